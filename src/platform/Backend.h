@@ -1,0 +1,39 @@
+// Backend: the one place that knows whether the program draws on a real
+// terminal (ncursesw) or on a virtual screen fed by a key script.
+//
+// Chosen once at start-up. The console and keyboard call the hooks below;
+// the rest of the program never sees which backend runs.
+#pragma once
+
+#include <string>
+
+// Terminal: takes over the terminal; false with `message` set when it cannot
+// (no terminal, or one smaller than 80 x 25).
+bool StartTerminalBackend(std::string& message);
+// Headless: keys come from the script text (the --keys syntax); `dumpAtEnd`
+// prints the screen once more when the script runs out.
+bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message);
+// Gives the terminal back as it was (idempotent; also run at exit and on signals).
+void StopBackend();
+bool HeadlessRunning();
+
+// Hooks the console and keyboard call.
+void BackendFlush();    // show TextScreen
+void BackendWaitKey();  // block until the queue holds a code; headless: the
+                        // script's end ends the program (exit 0)
+void BackendTone(int hertz, int milliseconds);
+void BackendShowCursor(bool visible);
+
+// Headless: run just before the program ends because the script ran out
+// (after the final dump), so the caller can tidy up; null for none.
+void SetBackendEndHook(void (*hook)());
+
+// The headless halves of the hooks; the hooks above call them while the
+// headless backend runs. The key script is fed into the keyboard queue up to
+// its next <dump>; HeadlessWaitKey prints the dump once the program has read
+// every key before it and waits for more, then feeds the keys after it.
+void HeadlessWaitKey();
+void HeadlessStop();
+
+// Prints TextScreen as text: 25 lines of UTF-8 with trailing blanks removed, then "----".
+void DumpScreen();

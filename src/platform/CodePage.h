@@ -1,0 +1,22 @@
+// CodePage: code page 437 and Unicode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The character a screen cell shows: 1 to 31 and 127 as their glyphs (☺ ☻ ♥ ...
+// ⌂), 0 as a blank.
+char32_t Cp437ToUnicode(uint8_t c);
+// The CP437 character for a code point, or -1 when there is none. ASCII is
+// itself; the glyphs of 1 to 31 and 127 and a few look-alikes (μ, Ω sign, ∑)
+// map to their characters too.
+int UnicodeToCp437(char32_t u);
+// Text to UTF-8; ASCII, control characters included, stays as it is, so line
+// ends and tabs keep their meaning.
+std::string Cp437ToUtf8(std::string_view cp437);
+// UTF-8 to CP437; characters without a CP437 form become '?'.
+std::string Utf8ToCp437(std::string_view utf8);
+void AppendUtf8(std::string& out, char32_t u);
+// Decodes one UTF-8 character at `pos` (advancing it); invalid bytes read as themselves.
+char32_t DecodeUtf8(std::string_view s, size_t& pos);

@@ -1,0 +1,94 @@
+// Heap: every block carries a small header with its size, so that giving a
+// block back needs no size from the caller and the use figure stays exact.
+#include "platform/Heap.h"
+
+#include <gmp.h>
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct BlockHeader {
+  size_t size;     // bytes the caller asked for
+  size_t padding;  // keeps the caller's block 16-byte aligned
+};
+
+long Budget = DefaultHeapBudget;
+long Use = 0;
+long Blocks = 0;
+char* StackLow = nullptr;  // lowest usable address of the main thread's stack
+
+}  // namespace
+
+void SetHeapBudget(long bytes) { Budget = bytes; }
+long HeapBudget() { return Budget; }
+long HeapUse() { return Use; }
+long FreeHeap() { return Budget - Use; }
+long LargestFreeBlock() { return FreeHeap() > 0 ? FreeHeap() : 0; }
+long HeapBlocks() { return Blocks; }
+
+void* HeapTake(size_t bytes) {
+  auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
+  if (!h)
+    std::abort();
+  h->size = bytes;
+  Use += static_cast<long>(bytes);
+  ++Blocks;
+  return h + 1;
+}
+
+void HeapGive(void* block) {
+  if (!block)
+    return;
+  BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
+  Use -= static_cast<long>(h->size);
+  --Blocks;
+  std::free(h);
+}
+
+void* HeapResize(void* block, size_t bytes) {
+  if (!block)
+    return HeapTake(bytes);
+  BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
+  long old = static_cast<long>(h->size);
+  auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + bytes));
+  if (!n)
+    std::abort();
+  n->size = bytes;
+  Use += static_cast<long>(bytes) - old;
+  return n + 1;
+}
+
+static void* GmpTake(size_t bytes) { return HeapTake(bytes); }
+static void* GmpResize(void* block, size_t, size_t bytes) { return HeapResize(block, bytes); }
+static void GmpGive(void* block, size_t) { HeapGive(block); }
+
+void RouteBigNumbersThroughHeap() { mp_set_memory_functions(GmpTake, GmpResize, GmpGive); }
+
+void MarkStackBase() {
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0)
+    return;
+  void* addr = nullptr;
+  size_t size = 0;
+  size_t guard = 0;
+  pthread_attr_getstack(&attr, &addr, &size);
+  pthread_attr_getguardsize(&attr, &guard);
+  pthread_attr_destroy(&attr);
+  StackLow = static_cast<char*>(addr) + guard;
+}
+
+long StackLeft() {
+  if (!StackLow)
+    MarkStackBase();
+  if (!StackLow)
+    return 1L << 20;
+  char here;
+  // The frame address of a local is the real depth; a sanitizer's fake stack
+  // may place `here` elsewhere, so use the frame of this call.
+  char* frame = static_cast<char*>(__builtin_frame_address(0));
+  (void)here;
+  return static_cast<long>(frame - StackLow);
+}

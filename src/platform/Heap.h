@@ -1,0 +1,32 @@
+// Heap: the accountant of every heap record the program makes.
+//
+// Owns the heap budget and the running use. Cells, text blocks, line and
+// variable records, saved screens and GMP's digits (through its memory hooks)
+// are all taken and given back here, so that the free-memory figure is true.
+// It counts; it never refuses: callers ask NotEnoughMemory (screen/ScreenState)
+// before they take, and report their own message.
+// It also measures the stack: MarkStackBase is called once at the top of
+// main, and StackLeft is the real distance to the thread's stack limit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr long DefaultHeapBudget = 64L * 1024 * 1024;  // enough for real work
+
+void SetHeapBudget(long bytes);
+long HeapBudget();
+long HeapUse();          // bytes now taken
+long FreeHeap();         // budget - use (may go below zero when callers ignore the reserve)
+long LargestFreeBlock(); // the largest single block that could still be taken
+long HeapBlocks();       // blocks now taken (tests use it to find leaks)
+
+void* HeapTake(size_t bytes);  // never null (the process aborts if the system is out)
+void HeapGive(void* block);    // null is allowed
+void* HeapResize(void* block, size_t bytes);
+
+// Makes GMP allocate through this accountant.
+void RouteBigNumbersThroughHeap();
+
+void MarkStackBase();    // records the current stack position as the base
+long StackLeft();        // bytes of stack still usable below the current frame
