@@ -1,0 +1,3 @@
+#include "value/Settings.h"
+
+bool DegreeMode = false;
