@@ -1,0 +1,91 @@
+#include "app/Batch.h"
+
+#include <cstdio>
+
+#include "app/MainLoop.h"
+#include "app/ProgramState.h"
+#include "display/ValueLine.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
+#include "lang/StatementCompiler.h"
+#include "platform/CodePage.h"
+#include "screen/LineRecord.h"
+
+// Writes a CP437 text as UTF-8 lines; a line feed + carriage return inside
+// it ends a line there.
+static void PrintLines(std::FILE* out, const std::string& cp437) {
+  std::string text = cp437;
+  for (size_t p; (p = text.find("\n\r")) != std::string::npos;) text.replace(p, 2, "\n");
+  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+  std::fprintf(out, "%s\n", Cp437ToUtf8(text).c_str());
+  std::fflush(out);
+}
+
+// A logical line in no window: pieces of up to 80 characters.
+static EditLine* BuildEntry(const std::string& text, EditLine*& last) {
+  EditLine* first = NewLine(nullptr, nullptr, 1);
+  last = first;
+  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
+    if (piece > 1) last = NewLine(last, nullptr, static_cast<int>(piece));
+    last->text = text.substr(at, MaxPieceLength);
+  }
+  return first;
+}
+
+static void FreeEntry(EditLine* first) {
+  while (first) {
+    EditLine* next = first->next;
+    FreeLine(first);
+    first = next;
+  }
+}
+
+bool RunBatchEntry(const std::string& utf8) {
+  ResetPass();
+  EditLine* last = nullptr;
+  EditLine* entry = BuildEntry(Utf8ToCp437(utf8), last);
+  CompileLine(last);
+  bool ok = true;
+  if (!entry->code && !entry->errorText) {
+    FreeEntry(entry);
+    return true;
+  }
+  ResultLabel.clear();
+  ResultValue = nullptr;
+  if (entry->errorText)
+    SetError(*entry->errorText);
+  else
+    RunEntry(entry);
+  if (!ErrorText.empty()) {
+    PrintLines(stderr, ErrorText);
+    ok = false;
+  } else {
+    if (!ResultLabel.empty())
+      PrintLines(stdout, ResultLabel);
+    else if (ResultValue)
+      PrintLines(stdout, ValueLine(ResultValue, false, 255));
+    else
+      PrintLines(stdout, "");
+    if (!NoticeText.empty()) PrintLines(stdout, NoticeText);
+  }
+  FreeCells(ResultValue);
+  FreeEntry(entry);
+  return ok;
+}
+
+int RunBatchEntries(const std::vector<std::string>& entries) {
+  bool ok = true;
+  for (const std::string& e : entries) ok = RunBatchEntry(e) && ok;
+  return ok ? 0 : 1;
+}
+
+int RunBatchStream(std::istream& in) {
+  bool ok = true;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    ok = RunBatchEntry(line) && ok;
+  }
+  return ok ? 0 : 1;
+}

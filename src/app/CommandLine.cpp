@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+const char* const UsageText =
+    "usage: qk [WORKFILE]                  interactive, in the terminal\n"
+    "       qk -e ENTRY [-e ENTRY ...]     run entries in one session, print their results\n"
+    "       qk --batch [FILE]              the same for each non-empty line of FILE\n"
+    "                                      (standard input when FILE is \"-\" or absent)\n"
+    "       qk --keys FILE [--dump]        headless: replay keystrokes from FILE on a\n"
+    "                                      virtual 80x25 screen\n"
+    "options:\n"
+    "       --heap BYTES                   the heap budget (free-memory figure = budget - use)\n"
+    "       --trace FILE                   write the evaluation trace to FILE (default QK.PRN)\n"
+    "       --help, --version              print the usage or the version and exit\n";
+const char* const VersionText = "QK 4.0\n";
+
+static bool ParseBytes(const std::string& text, long& out) {
+  if (text.empty() || text[0] == '-') return false;
+  errno = 0;
+  char* end = nullptr;
+  long n = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || n <= 0) return false;
+  out = n;
+  return true;
+}
+
+// Sets the mode once; a second, different mode is a bad command line.
+static bool SetMode(CommandLine& out, RunMode mode, std::string& error) {
+  if (out.mode != RunMode::Interactive && out.mode != mode) {
+    error = "qk: -e, --batch and --keys cannot be combined";
+    return false;
+  }
+  out.mode = mode;
+  return true;
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error) {
+  out = CommandLine{};
+  bool help = false, version = false, batchSeen = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    bool hasNext = i + 1 < args.size();
+    if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (a == "--version") {
+      version = true;
+    } else if (a == "-e") {
+      if (!hasNext) return error = "qk: -e needs an entry", false;
+      if (!SetMode(out, RunMode::Entries, error)) return false;
+      out.entries.push_back(args[++i]);
+    } else if (a == "--batch") {
+      if (!SetMode(out, RunMode::Batch, error)) return false;
+      batchSeen = true;
+      if (hasNext && (args[i + 1] == "-" || args[i + 1][0] != '-')) out.batchFile = args[++i];
+    } else if (a == "--keys") {
+      if (!hasNext) return error = "qk: --keys needs a file", false;
+      if (!SetMode(out, RunMode::Keys, error)) return false;
+      out.keysFile = args[++i];
+    } else if (a == "--dump") {
+      out.dump = true;
+    } else if (a == "--heap") {
+      if (!hasNext || !ParseBytes(args[i + 1], out.heap))
+        return error = "qk: --heap needs a number of bytes", false;
+      ++i;
+    } else if (a == "--trace") {
+      if (!hasNext) return error = "qk: --trace needs a file", false;
+      out.traceFile = args[++i];
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return error = "qk: unknown option " + a, false;
+    } else if (out.workFile.empty()) {
+      out.workFile = a;
+    } else {
+      return error = "qk: more than one work file given", false;
+    }
+  }
+  (void)batchSeen;
+  if (out.dump && out.mode != RunMode::Keys) return error = "qk: --dump goes with --keys", false;
+  if (help) out.mode = RunMode::Help;
+  else if (version) out.mode = RunMode::Version;
+  return true;
+}

@@ -1,0 +1,31 @@
+// CommandLine: the program's command line.
+//
+//   qk [WORKFILE]                  interactive, in the terminal
+//   qk -e ENTRY [-e ENTRY ...]     run entries in one session, print their results
+//   qk --batch [FILE]              the same for each non-empty line of FILE (stdin for "-" or none)
+//   qk --keys FILE [--dump]        headless: replay keystrokes on a virtual 80 x 25 screen
+//   --heap BYTES                   the heap budget
+//   --trace FILE                   where the evaluation trace goes (QK.PRN by default)
+//   --help, --version
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class RunMode { Interactive, Entries, Batch, Keys, Help, Version };
+
+struct CommandLine {
+  RunMode mode = RunMode::Interactive;
+  std::string workFile;              // interactive: the work file to load, or empty
+  std::vector<std::string> entries;  // -e
+  std::string batchFile;             // --batch: "-" or empty for standard input
+  std::string keysFile;              // --keys
+  bool dump = false;                 // --dump
+  long heap = 0;                     // --heap; 0 for the default budget
+  std::string traceFile;             // --trace
+};
+
+// Parses argv; false with `error` set for a bad command line.
+bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, std::string& error);
+extern const char* const UsageText;
+extern const char* const VersionText;

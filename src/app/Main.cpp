@@ -1,0 +1,77 @@
+// The program's entry point: reads the command line, chooses the backend
+// and hands over to the start-up and the main loop.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/Batch.h"
+#include "app/CommandLine.h"
+#include "app/MainLoop.h"
+#include "app/ProgramState.h"
+#include "app/StartUp.h"
+#include "platform/Backend.h"
+#include "platform/Console.h"
+#include "platform/Heap.h"
+#include "platform/Printer.h"
+#include "screen/LineEditor.h"
+
+static bool ReadFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+static int RunBatch(const CommandLine& cl) {
+  BatchMode = true;
+  if (cl.mode == RunMode::Entries) return RunBatchEntries(cl.entries);
+  if (cl.batchFile.empty() || cl.batchFile == "-") return RunBatchStream(std::cin);
+  std::ifstream in(cl.batchFile);
+  if (!in) {
+    std::fprintf(stderr, "qk: cannot read %s\n", cl.batchFile.c_str());
+    return 2;
+  }
+  return RunBatchStream(in);
+}
+
+static bool StartScreen(const CommandLine& cl) {
+  std::string message;
+  bool ok = false;
+  if (cl.mode == RunMode::Keys) {
+    std::string script;
+    if (!ReadFile(cl.keysFile, script)) {
+      std::fprintf(stderr, "qk: cannot read %s\n", cl.keysFile.c_str());
+      return false;
+    }
+    ok = StartHeadlessBackend(script, cl.dump, message);
+  } else {
+    ok = StartTerminalBackend(message);
+  }
+  if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
+  return ok;
+}
+
+int main(int argc, char** argv) {
+  MarkStackBase();
+  CommandLine cl;
+  std::string error;
+  if (!ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), cl, error)) {
+    std::fprintf(stderr, "%s\n%s", error.c_str(), UsageText);
+    return 2;
+  }
+  if (cl.mode == RunMode::Help) return std::printf("%s", UsageText), 0;
+  if (cl.mode == RunMode::Version) return std::printf("%s", VersionText), 0;
+  if (cl.heap > 0) SetHeapBudget(cl.heap);
+  if (!cl.traceFile.empty()) SetPrinterFile(cl.traceFile);
+  CommandLineWorkFile = cl.workFile;
+  InitConsole();
+  bool batch = cl.mode == RunMode::Entries || cl.mode == RunMode::Batch;
+  if (!batch && !StartScreen(cl)) return 1;
+  StartProgram();
+  if (batch) return RunBatch(cl);
+  RunMainLoop();
+  return 0;
+}

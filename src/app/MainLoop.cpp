@@ -1,0 +1,137 @@
+#include "app/MainLoop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/ProgramState.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
+#include "modules/Graphics2D.h"
+#include "modules/PrintEcho.h"
+#include "msg/MessageBox.h"
+#include "platform/Backend.h"
+#include "platform/Console.h"
+#include "platform/Heap.h"
+#include "screen/LineEditor.h"
+#include "screen/LineRecord.h"
+#include "screen/LineStore.h"
+#include "screen/StatusLine.h"
+
+std::string LastGraphFile = "LASTGRAF.___";
+static const char* EndOfLinesMarker = "senil fo dne ffo nar";
+
+void ResetPass() {
+  ErrorText.clear();
+  EvaluatingInput = false;
+  GraphShowing = false;
+  NoticeText.clear();
+  StackBase = 0;
+  ErrorLine = nullptr;
+  Interrupted = false;
+}
+
+// Redraws the entry just finished (from the line above the cursor) in the normal colour.
+static void RedrawEntry() {
+  if (CurrentLine->prev && CursorY > 1) DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
+}
+
+// The failure lies in the subroutine window: take the user to the failing line.
+static void ShowFailureInSubroutine() {
+  // Switching windows comes with the full screen layer; until then the
+  // message is shown where the user is.
+  if (ErrorLine && ErrorLine->text == EndOfLinesMarker) {
+    FreeLine(ErrorLine);
+    ErrorLine = nullptr;
+  }
+  ShowMessage(ErrorText);
+}
+
+// Marks the entry above the cursor as failed: compile state 3 on its first piece.
+static void MarkEntryFailed() {
+  ShowMessage(ErrorText);
+  ResultLabel = " ";
+  if (CurrentLine->prev) FirstPiece(CurrentLine->prev)->state = StateError;
+}
+
+static void ShowResultLine() {
+  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
+  int cx = WhereX(), cy = WhereY();
+  SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
+  GotoXY(1, 1);
+  ClearToLineEnd();
+  if (ResultLabel.empty() && ResultValue) {
+    ShowValueLine(ResultValue);
+  } else {
+    ShowLabel(ResultLabel, "  ");
+  }
+  FreeCells(ResultValue);
+  SetWindow(x1, y1, x2, y2);
+  GotoXY(cx, cy);
+}
+
+void WarnLowMemory(long figure) {
+  SaveScreen();
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  ClearWindow();
+  WriteChar(7);
+  WriteText("Available memory is only " + std::to_string(figure) +
+            " bytes. You may increase\r\n");
+  WriteText("available memory by erasing some old input from the calculator window or\r\n");
+  WriteText("some procedures from the subroutine window or by pressing Shift-F9 to change\r\n");
+  WriteText("the storage location of the last graph from memory to disk.   If you do not\r\n");
+  WriteText("increase available memory, QK may suddenly stop working.\r\n");
+  WriteText("\r\n");
+  WriteText("Push any key to continue");
+  GetKey();
+  RestoreScreen();
+}
+
+// One pass of the loop; false when the user asked to quit.
+static bool RunPass() {
+  ResetPass();
+  EditLine* entry = ReadEntry();
+  if (QuitRequested) return false;
+  if (EchoOn) EchoEntry(entry);
+  if (!entry->code && !entry->errorText) {
+    RedrawEntry();
+    return true;
+  }
+  ResultLabel.clear();
+  ResultValue = nullptr;
+  if (entry->errorText)
+    SetError(*entry->errorText);
+  else
+    RunEntry(entry);
+  if (GraphShowing) FinishGraphDisplay();
+  if (ErrorText.empty()) {
+    RedrawEntry();
+    if (!NoticeText.empty()) ShowMessage(NoticeText);
+  } else if (ErrorLine && !Interrupted) {
+    ShowFailureInSubroutine();
+    return true;
+  } else {
+    MarkEntryFailed();
+  }
+  ShowResultLine();
+  ShowFreeMemory(FreeMemoryFigure);
+  if (FreeMemoryFigure <= LowMemoryWarning) WarnLowMemory(FreeHeap());
+  return true;
+}
+
+void RunMainLoop() {
+  while (RunPass()) {
+  }
+  QuitProgram();
+}
+
+void QuitProgram() {
+  TextAttr = 0x07;
+  RestoreStartupScreen();
+  GotoXY(1, 1);
+  if (std::FILE* f = std::fopen(LastGraphFile.c_str(), "r")) {
+    std::fclose(f);
+    std::remove(LastGraphFile.c_str());
+  }
+  StopBackend();
+  std::exit(0);
+}

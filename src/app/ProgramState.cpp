@@ -1,0 +1,35 @@
+#include "app/ProgramState.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/Backend.h"
+#include "platform/CodePage.h"
+
+std::string ErrorText;
+std::string NoticeText;
+std::string ResultNotice;
+std::string ResultLabel;
+Cell* ResultValue = nullptr;
+bool QuitRequested = false;
+bool EchoOn = false;
+bool GraphShowing = false;
+bool EvaluatingInput = false;
+bool Interrupted = false;
+EditLine* ErrorLine = nullptr;
+int StackBase = 0;
+long FreeMemoryFigure = 0;
+bool BatchMode = false;
+
+void SetError(std::string_view text) {
+  if (!ErrorText.empty()) return;
+  ErrorText.assign(text.substr(0, MaxTextLength));
+}
+
+void Halt(std::string_view line) {
+  StopBackend();
+  std::string out = Cp437ToUtf8(line);
+  std::fprintf(stdout, "%s\n", out.c_str());
+  std::fflush(stdout);
+  std::exit(0);
+}

@@ -1,0 +1,3 @@
+#include "modules/Calculus.h"
+
+void InitCalculusModule() {}

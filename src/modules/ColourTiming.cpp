@@ -1,0 +1,3 @@
+#include "modules/ColourTiming.h"
+
+void InitColourTimingModule() {}

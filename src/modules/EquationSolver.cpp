@@ -1,0 +1,3 @@
+#include "modules/EquationSolver.h"
+
+void InitEquationSolverModule() {}

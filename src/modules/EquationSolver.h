@@ -1,0 +1,4 @@
+// EquationSolver: the equation solver (SOLVE, FSOLVE).
+#pragma once
+
+void InitEquationSolverModule();

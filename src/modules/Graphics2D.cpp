@@ -1,0 +1,7 @@
+#include "modules/Graphics2D.h"
+
+#include "app/ProgramState.h"
+
+void InitGraphics2DModule() {}
+
+void FinishGraphDisplay() { GraphShowing = false; }

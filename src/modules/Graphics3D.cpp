@@ -1,0 +1,3 @@
+#include "modules/Graphics3D.h"
+
+void InitGraphics3DModule() {}

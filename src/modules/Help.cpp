@@ -1,0 +1,3 @@
+#include "modules/Help.h"
+
+void InitHelpModule() {}

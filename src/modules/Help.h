@@ -1,0 +1,4 @@
+// Help: the help module (F1).
+#pragma once
+
+void InitHelpModule();

@@ -1,0 +1,3 @@
+#include "modules/ListString.h"
+
+void InitListStringModule() {}

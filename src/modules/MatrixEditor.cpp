@@ -1,0 +1,3 @@
+#include "modules/MatrixEditor.h"
+
+void InitMatrixEditorModule() {}

@@ -1,0 +1,4 @@
+// MatrixEditor: the matrix editor (MEDIT).
+#pragma once
+
+void InitMatrixEditorModule();

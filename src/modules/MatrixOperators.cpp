@@ -1,0 +1,3 @@
+#include "modules/MatrixOperators.h"
+
+void InitMatrixOperatorsModule() {}

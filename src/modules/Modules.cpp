@@ -1,0 +1,58 @@
+#include "modules/Modules.h"
+
+#include <iterator>
+
+#include "modules/BigNumber.h"
+#include "modules/Calculus.h"
+#include "modules/ColourTiming.h"
+#include "modules/EquationSolver.h"
+#include "modules/Files.h"
+#include "modules/Graphics2D.h"
+#include "modules/Graphics3D.h"
+#include "modules/Help.h"
+#include "modules/ListString.h"
+#include "modules/Matrix.h"
+#include "modules/MatrixEditor.h"
+#include "modules/MatrixOperators.h"
+#include "modules/Polynomial.h"
+#include "modules/PrintEcho.h"
+#include "modules/StartUp.h"
+#include "modules/Statement.h"
+#include "modules/Utility.h"
+
+struct ModuleInit {
+  const char* name;
+  void (*init)();
+};
+
+// ORDER: the start-up module must run last; the others as listed.
+constexpr ModuleInit Inits[] = {
+    {"colour and timing", InitColourTimingModule},
+    {"printing and echo", InitPrintEchoModule},
+    {"big number", InitBigNumberModule},
+    {"polynomial", InitPolynomialModule},
+    {"matrix operators", InitMatrixOperatorsModule},
+    {"matrix", InitMatrixModule},
+    {"3-D graphics", InitGraphics3DModule},
+    {"help", InitHelpModule},
+    {"file", InitFilesModule},
+    {"equation solver", InitEquationSolverModule},
+    {"2-D graphics", InitGraphics2DModule},
+    {"statement", InitStatementModule},
+    {"list and string", InitListStringModule},
+    {"utility", InitUtilityModule},
+    {"matrix editor", InitMatrixEditorModule},
+    {"calculus", InitCalculusModule},
+    {"start-up", InitStartUpModule},
+};
+static_assert(std::size(Inits) == 17);
+
+const char* const ModuleOrder[17] = {
+    Inits[0].name,  Inits[1].name,  Inits[2].name,  Inits[3].name,  Inits[4].name,  Inits[5].name,
+    Inits[6].name,  Inits[7].name,  Inits[8].name,  Inits[9].name,  Inits[10].name, Inits[11].name,
+    Inits[12].name, Inits[13].name, Inits[14].name, Inits[15].name, Inits[16].name,
+};
+
+void InitModules() {
+  for (const ModuleInit& m : Inits) m.init();
+}

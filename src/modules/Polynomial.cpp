@@ -1,0 +1,3 @@
+#include "modules/Polynomial.h"
+
+void InitPolynomialModule() {}

@@ -1,0 +1,4 @@
+// Polynomial: the polynomial module (SOLVEPOLY, EVALPOLY).
+#pragma once
+
+void InitPolynomialModule();

@@ -1,0 +1,3 @@
+#include "modules/Statement.h"
+
+void InitStatementModule() {}

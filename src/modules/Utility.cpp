@@ -1,0 +1,3 @@
+#include "modules/Utility.h"
+
+void InitUtilityModule() {}

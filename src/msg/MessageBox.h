@@ -1,0 +1,48 @@
+// MessageBox: message boxes on the text screen, the output writers that put
+// result lines and box texts on the screen and the echo, and the key reader
+// for typed answers.
+//
+// Owns LastError (the innermost open box, -1 when none) and the six box
+// slots. Boxes save what they cover on the saved-screen stack and put it
+// back when closed. A seventh box, or no memory for one, ends the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "value/Real6.h"
+
+struct Cell;
+
+constexpr int MaxOpenBoxes = 6;
+extern const std::string OpenBoxMarker;  // the answer that opens a box and leaves it open
+extern int LastError;
+
+// The general box. The answer on entry selects the kind: empty for a key box,
+// OpenBoxMarker for an open box, anything else for a line box (the typed line
+// comes back in it, "<ESC>" after ESC). `key` is the key that closed a key
+// box (0 for a two-code key).
+void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key);
+void CloseMessageBox();
+void ShowMessage(std::string_view text);
+void AskKey(std::string_view text, uint8_t& key);
+// Asks until Enter, ESC, N or Y; returns it upper-cased.
+void AskChoice(std::string_view text, uint8_t& key);
+void AskLine(std::string_view text, std::string& answer);
+void OpenMessage(std::string_view text);
+void ReplaceMessageText(std::string_view text);
+void ShowMessageWithNumber(std::string_view text, Real6 x);
+
+// Output writers; the cursor and console window are the caller's.
+extern const std::string CarriageReturnText;  // the one-character text that ends a line
+void WriteOutput(std::string_view text);
+void WriteOutputEchoed(std::string_view text);
+void WriteOutputLine(std::string_view text);
+// Two spaces and the value's display line (width 54), cut to 60 characters.
+void ShowValueLine(const Cell* value);
+void ShowLabel(std::string_view text, std::string_view prefix);
+
+// Waits for a key; Alt letters become the language's symbols, other
+// two-code keys come back as 300 plus their code.
+int ReadSymbolKey();

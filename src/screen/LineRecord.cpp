@@ -1,0 +1,55 @@
+#include "screen/LineRecord.h"
+
+#include <new>
+
+#include "lang/Cells.h"
+#include "platform/Heap.h"
+
+EditLine* NewLine(EditLine* prev, EditLine* next, int piece) {
+  EditLine* line = new (HeapTake(sizeof(EditLine))) EditLine;
+  line->piece = static_cast<int8_t>(piece);
+  line->prev = prev;
+  line->next = next;
+  if (prev) prev->next = line;
+  if (next) next->prev = line;
+  return line;
+}
+
+int DisplayLength(const EditLine* line) {
+  return static_cast<int>(line->text.size()) + (line->piece > 1 ? 1 : 0);
+}
+
+void ClearCompiled(EditLine* line) {
+  FreeCells(line->code);
+  FreeCells(line->targets);
+  if (line->errorText) {
+    line->errorText->~basic_string();
+    HeapGive(line->errorText);
+    line->errorText = nullptr;
+  }
+}
+
+void SetLineError(EditLine* line, std::string_view text) {
+  if (!line->errorText) line->errorText = new (HeapTake(sizeof(std::string))) std::string;
+  line->errorText->assign(text.substr(0, 255));
+}
+
+void FreeLine(EditLine* line) {
+  if (!line) return;
+  ClearCompiled(line);
+  line->~EditLine();
+  HeapGive(line);
+}
+
+EditLine* FirstPiece(EditLine* line) {
+  while (line && line->piece > 1 && line->prev) line = line->prev;
+  return line;
+}
+
+std::string LogicalText(const EditLine* first) {
+  std::string text;
+  if (!first) return text;
+  text = first->text;
+  for (const EditLine* l = first->next; l && l->piece > 1; l = l->next) text += l->text;
+  return text;
+}

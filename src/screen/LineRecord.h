@@ -1,0 +1,53 @@
+// LineRecord: the EditLine, one screen line of a window's text, with what
+// the compiler made of its logical line.
+//
+// Both windows keep their text as doubly linked lists of EditLines; the
+// compiled data of a logical line (targets, code, error text, state, extra)
+// lives on its first piece and is owned by it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct Cell;
+
+constexpr int MaxPieceLength = 80;         // characters of one screen line
+constexpr int MaxLogicalLength = 2048;     // characters of one logical line
+constexpr int MaxPieceNumber = 127;
+constexpr uint8_t BreakCharacter = 255;    // ends a piece where the user broke the line
+
+// Compile states kept on a logical line's first piece.
+constexpr uint8_t StatePlain = 0;     // assignment or plain expression (target ANS)
+constexpr uint8_t StateChanged = 2;   // new or changed, not compiled since
+constexpr uint8_t StateError = 3;     // compile error, or a run-time error marked by the loop
+constexpr uint8_t StateStatement = 6; // statement line of the subroutine window
+constexpr uint8_t StateEmpty = 7;     // a line without tokens
+
+struct EditLine {
+  std::string text;            // this piece's characters (CP437), at most 80
+  EditLine* next = nullptr;    // next screen line of the window; null at the end
+  EditLine* prev = nullptr;    // previous screen line; null at the start
+  int8_t piece = 1;            // 1 for a first piece, 2.. for continuation pieces
+  bool locked = false;         // text-changing keys are ignored; set by module code only
+  Cell* targets = nullptr;     // what the entry defines or assigns; owned (first piece)
+  Cell* code = nullptr;        // compiled code; owned (first piece)
+  std::string* errorText = nullptr;  // compile error; owned (first piece)
+  uint8_t state = StateChanged;      // compile state (first piece)
+  int16_t extra = 0;           // set by the compiler for definitions
+};
+
+// A new record with empty text, linked between prev and next (either may be null).
+EditLine* NewLine(EditLine* prev, EditLine* next, int piece);
+// Length of the text, plus 1 for a continuation piece (its indent).
+int DisplayLength(const EditLine* line);
+// Frees the compiled data of a line (code, targets, error text); state stays.
+void ClearCompiled(EditLine* line);
+// Gives the line a compile error text of its own (cut to 255 characters).
+void SetLineError(EditLine* line, std::string_view text);
+// Unlinks nothing: frees the record and what it owns. The caller has unlinked it.
+void FreeLine(EditLine* line);
+// The first piece of the logical line that holds `line`.
+EditLine* FirstPiece(EditLine* line);
+// The logical line from its first piece, pieces joined (break characters kept).
+std::string LogicalText(const EditLine* first);
