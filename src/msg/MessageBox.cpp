@@ -93,11 +93,8 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   OpenTextBox();
   bool keyBox = answer.empty();
   bool openBox = answer == OpenBoxMarker;
-  if (keyBox && text.size() < 68)
-    GotoXY(static_cast<int>(69 - text.size()) / 2, 2);
-  else
-    GotoXY(2, 2);
-  ClearKeys();
+  GotoXY(BoxTextColumn(text, keyBox), 2);
+  DiscardTypedAhead();
   ShowLabel(text, "  ");
   if (openBox) return;
   if (keyBox) {
@@ -107,6 +104,11 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
     ReadAnswerLine(answer, doubleFrame);
   }
   CloseMessageBox();
+}
+
+int BoxTextColumn(std::string_view text, bool keyBox) {
+  if (keyBox && text.size() < 68) return static_cast<int>(69 - text.size()) / 2;
+  return 2;
 }
 
 void CloseMessageBox() {

@@ -25,6 +25,9 @@ extern int LastError;
 // box (0 for a two-code key).
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key);
 void CloseMessageBox();
+// Column inside the box where its text starts: key-box texts under 68
+// characters are centred, everything else starts at column 2.
+int BoxTextColumn(std::string_view text, bool keyBox);
 void ShowMessage(std::string_view text);
 void AskKey(std::string_view text, uint8_t& key);
 // Asks until Enter, ESC, N or Y; returns it upper-cased.

@@ -1,0 +1,227 @@
+// HeadlessBackend: the virtual screen driven by a key script (--keys).
+//
+// Owns the parsed script: a list of items, each a key (numbered as in
+// platform/Keyboard.h) or a dump marker, and the place up to which it has
+// been fed into the keyboard queue. Keys are fed up to the next dump marker
+// at once, so a key the program polls for while computing is already there;
+// the dump is printed when the program has read them all and waits for more.
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/Backend.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/KeyDecoder.h"
+#include "platform/Keyboard.h"
+
+namespace {
+
+constexpr int DumpMarker = -1;  // an item that prints the screen
+constexpr int NoItem = -2;      // what a name that names no key yields
+
+bool Running = false;
+bool DumpAtEnd = false;
+std::vector<int> Items;  // keys and dump markers, in script order
+size_t NextItem = 0;     // the first item not yet fed into the queue
+void (*EndHook)() = nullptr;
+
+struct KeyName {
+  std::string_view name;  // as written in the script, compared without case
+  ModifiedKey key;
+};
+
+// The named keys of the key script; S-, C- and A- pick a column.
+constexpr KeyName KeyNames[] = {
+    {"Enter", EnterKey}, {"Esc", EscKey},   {"Tab", TabKey},           {"BS", BackspaceKey},
+    {"Del", DelKey},     {"Ins", InsKey},   {"Home", HomeKey},         {"End", EndKey},
+    {"Up", UpKey},       {"Down", DownKey}, {"Left", LeftKey},         {"Right", RightKey},
+    {"PgUp", PgUpKey},   {"PgDn", PgDnKey}, {"Space", {32, 32, 0, 0}},
+};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (Upper(a[i]) != Upper(b[i]))
+      return false;
+  return true;
+}
+
+int PickColumn(const ModifiedKey& k, char modifier) {
+  switch (modifier) {
+  case 'S':
+    return k.shift;
+  case 'C':
+    return k.ctrl;
+  case 'A':
+    return k.alt;
+  }
+  return k.plain;
+}
+
+// "Code N": a raw one-code key 0 to 255; -1 when `name` is not of that form.
+int RawCode(std::string_view name) {
+  if (name.size() < 6 || !SameName(name.substr(0, 5), "Code "))
+    return -1;
+  int code = 0;
+  for (char c : name.substr(5)) {
+    if (c < '0' || c > '9' || code > 255)
+      return -1;
+    code = code * 10 + (c - '0');
+  }
+  return code <= 255 ? code : -1;
+}
+
+// A single letter or digit after C- or A-.
+int ModifiedCharacter(char c, char modifier) {
+  bool letter = Upper(c) >= 'A' && Upper(c) <= 'Z';
+  if (modifier == 'C' && letter)
+    return Upper(c) - 'A' + 1;
+  if (modifier == 'A' && AltKeyCode(c))
+    return Tk(AltKeyCode(c));
+  return 0;
+}
+
+// A named key with its modifier; 0 when there is no such key.
+int NamedKey(std::string_view name) {
+  char modifier = 0;
+  if (name.size() > 2 && name[1] == '-' &&
+      std::string_view("SCA").find(Upper(name[0])) != std::string_view::npos) {
+    modifier = Upper(name[0]);
+    name.remove_prefix(2);
+  }
+  for (const KeyName& k : KeyNames)
+    if (SameName(k.name, name))
+      return PickColumn(k.key, modifier);
+  if (name.size() >= 2 && Upper(name[0]) == 'F') {
+    int n = RawCode(std::string("Code ") + std::string(name.substr(1)));
+    if (n >= 1 && n <= 12)
+      return PickColumn(FunctionKeys[n - 1], modifier);
+  }
+  if (name.size() == 1 && modifier)
+    return ModifiedCharacter(name[0], modifier);
+  return 0;
+}
+
+// The item a name in angle brackets stands for; NoItem when it names nothing.
+int NamedItem(std::string_view name) {
+  if (SameName(name, "dump"))
+    return DumpMarker;
+  if (int code = RawCode(name); code >= 0)
+    return code;
+  int key = NamedKey(name);
+  return key == 0 ? NoItem : key;
+}
+
+std::string LineNote(int line) { return " (line " + std::to_string(line) + ")"; }
+
+// key script: { character | "<<" | "<" name ">" | line end }
+bool ParseScript(std::string_view script, std::string& message) {
+  int line = 1;
+  size_t pos = 0;
+  while (pos < script.size()) {
+    char c = script[pos];
+    if (c == '<' && pos + 1 < script.size() && script[pos + 1] == '<') {
+      Items.push_back('<');
+      pos += 2;
+      continue;
+    }
+    if (c == '<') {
+      size_t close = script.find_first_of(">\n", pos + 1);
+      if (close == std::string_view::npos || script[close] != '>') {
+        message = "A < without its > in the key script" + LineNote(line);
+        return false;
+      }
+      std::string_view name = script.substr(pos + 1, close - pos - 1);
+      int item = NamedItem(name);
+      if (item == NoItem) {
+        message = "Unknown key <" + std::string(name) + "> in the key script" + LineNote(line);
+        return false;
+      }
+      Items.push_back(item);
+      pos = close + 1;
+      continue;
+    }
+    if (c == '\n')
+      line++;
+    if (static_cast<uint8_t>(c) < 32 || c == 127) {
+      pos++;  // line ends and other control bytes are layout, not keys
+      continue;
+    }
+    size_t start = pos;
+    int code = UnicodeToCp437(DecodeUtf8(script, pos));
+    if (code < 32 || code == 127) {
+      message = "The key script holds a character that has no key: \"" +
+                std::string(script.substr(start, pos - start)) + "\"" + LineNote(line);
+      return false;
+    }
+    Items.push_back(code);
+  }
+  return true;
+}
+
+void FeedUntilDump() {
+  while (NextItem < Items.size() && Items[NextItem] != DumpMarker)
+    PushKeyValue(Items[NextItem++]);
+}
+
+}  // namespace
+
+bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message) {
+  Items.clear();
+  NextItem = 0;
+  Running = false;
+  ClearKeys();
+  if (!ParseScript(script, message)) {
+    Items.clear();
+    return false;
+  }
+  DumpAtEnd = dumpAtEnd;
+  Running = true;
+  FeedUntilDump();
+  return true;
+}
+
+bool HeadlessRunning() { return Running; }
+
+void HeadlessStop() {
+  Running = false;
+  Items.clear();
+  NextItem = 0;
+}
+
+void SetBackendEndHook(void (*hook)()) { EndHook = hook; }
+
+void HeadlessWaitKey() {
+  while (!KeyPressed()) {
+    if (NextItem < Items.size()) {  // the queue ran dry at a dump marker
+      DumpScreen();
+      NextItem++;
+      FeedUntilDump();
+      continue;
+    }
+    if (DumpAtEnd)
+      DumpScreen();
+    if (EndHook)
+      EndHook();
+    std::fflush(stdout);
+    std::exit(0);
+  }
+}
+
+void DumpScreen() {
+  std::string text;
+  for (const auto& row : TextScreen) {
+    std::string line;
+    for (const ScreenCell& cell : row)
+      AppendUtf8(line, Cp437ToUnicode(cell.ch));
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + "\n";
+  }
+  text += "----\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,53 @@
+// Printer: the trace file, opened on the first text and appended to, so the
+// traces of several runs follow one another as on a printer's paper.
+#include "platform/Printer.h"
+
+#include <cstdio>
+
+#include "platform/CodePage.h"
+
+namespace {
+
+std::string PrinterPath = "QK.PRN";
+std::FILE* PrinterFile = nullptr;  // null until the first text, and after ClosePrinter
+bool OpenFailed = false;           // the file could not be opened: texts are dropped, as
+                                   // a printer that is off line drops them
+
+bool OpenPrinter() {
+  if (PrinterFile)
+    return true;
+  if (OpenFailed)
+    return false;
+  PrinterFile = std::fopen(PrinterPath.c_str(), "ab");
+  OpenFailed = PrinterFile == nullptr;
+  return PrinterFile != nullptr;
+}
+
+}  // namespace
+
+void SetPrinterFile(const std::string& path) {
+  ClosePrinter();
+  PrinterPath = path;
+}
+
+void PrintText(std::string_view cp437) {
+  if (!OpenPrinter())
+    return;
+  std::string text = Cp437ToUtf8(cp437);
+  std::fwrite(text.data(), 1, text.size(), PrinterFile);
+}
+
+void PrintLine(std::string_view cp437) {
+  PrintText(cp437);
+  if (!PrinterFile)
+    return;
+  std::fputc('\n', PrinterFile);
+  std::fflush(PrinterFile);  // a trace cut short by a crash keeps its lines
+}
+
+void ClosePrinter() {
+  if (PrinterFile)
+    std::fclose(PrinterFile);
+  PrinterFile = nullptr;
+  OpenFailed = false;
+}

@@ -1,0 +1,363 @@
+// TerminalBackend: TextScreen on a real terminal through ncursesw, keys from
+// the terminal's raw bytes, and the hooks of platform/Backend.h, which hand
+// over to the headless backend while it runs.
+//
+// Owns the curses screen, the copy of what the terminal shows (so a flush
+// sends only the cells that changed), the colour pairs made so far, the input
+// thread that reads standard input and fills the keyboard queue, and the
+// saved terminal modes that every way out (exit, SIGINT, SIGTERM, SIGHUP, a
+// crash) puts back. Curses is called from the main thread only; the input
+// thread touches nothing but standard input and the queue.
+#define NCURSES_WIDECHAR 1
+#include <ncurses.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "platform/Backend.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "platform/KeyDecoder.h"
+#include "platform/Keyboard.h"
+
+namespace {
+
+constexpr int EscapeWaitMilliseconds = 40;  // a lone ESC is settled after this quiet time
+constexpr int ResizeCheckMilliseconds = 100;
+
+bool TerminalRunning = false;
+SCREEN* Terminal = nullptr;
+ScreenCell Shown[ScreenRows][ScreenColumns];  // what the terminal shows now
+bool ShownValid = false;                      // false: the next flush draws every cell
+short PairOf[128];                            // colour pair of an attribute (low 7 bits); 0 unmade
+short PairsMade = 0;
+bool Colours = false;
+bool BrightColours = false;  // 16 colours: bright foregrounds as colours, not bold
+
+std::thread InputThread;
+int WakePipe[2] = {-1, -1};  // written to stop the input thread
+std::atomic<bool> Resized{false};
+std::atomic<bool> InputEnded{false};  // standard input reached its end: nobody types any more
+
+// Saved for the signal handlers, which may use only async-signal-safe calls.
+termios StartModes;
+bool StartModesSaved = false;
+char LeaveText[256];  // leave the alternate screen, show the cursor, plain attributes
+size_t LeaveLength = 0;
+std::atomic<bool> Restored{false};
+
+// ORDER: DOS colour numbers 0 to 7 (black, blue, green, cyan, red, magenta,
+// brown, light grey) as curses numbers them.
+constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void AddLeaveText(const char* capability) {
+  const char* s = tigetstr(const_cast<char*>(capability));
+  if (!s || s == reinterpret_cast<const char*>(-1))
+    return;
+  size_t n = std::strlen(s);
+  if (LeaveLength + n >= sizeof LeaveText)
+    return;
+  std::memcpy(LeaveText + LeaveLength, s, n);
+  LeaveLength += n;
+}
+
+// Async-signal-safe: the modes and the leave text were prepared at start.
+void RestoreFromSignal() {
+  if (Restored.exchange(true))
+    return;
+  if (LeaveLength > 0) {
+    ssize_t written = write(STDOUT_FILENO, LeaveText, LeaveLength);
+    (void)written;
+  }
+  if (StartModesSaved)
+    tcsetattr(STDIN_FILENO, TCSANOW, &StartModes);
+}
+
+void OnSignal(int sig) {
+  RestoreFromSignal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnResize(int) { Resized.store(true); }
+
+void InstallSignals() {
+  for (int sig : EndingSignals)
+    signal(sig, OnSignal);
+  for (int sig : FatalSignals)
+    signal(sig, OnSignal);
+  signal(SIGWINCH, OnResize);
+}
+
+void RemoveSignals() {
+  for (int sig : EndingSignals)
+    signal(sig, SIG_DFL);
+  for (int sig : FatalSignals)
+    signal(sig, SIG_DFL);
+  signal(SIGWINCH, SIG_DFL);
+}
+
+// True when a byte arrived within `milliseconds`; false on timeout or stop.
+bool WaitForInput(int milliseconds, bool& stop) {
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+  int n = poll(fds, 2, milliseconds);
+  if (n < 0)
+    return false;
+  if (fds[1].revents) {
+    stop = true;
+    return false;
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    stop = !(fds[0].revents & POLLIN);
+    return fds[0].revents & POLLIN;
+  }
+  return fds[0].revents & POLLIN;
+}
+
+// Decodes the keys at the front of `pending`; a partial sequence stays, unless
+// `settle` (nothing more came in time) turns it into keys.
+void DecodePending(std::string& pending, bool settle) {
+  while (!pending.empty()) {
+    DecodedKey k = DecodeKey(pending, settle);
+    if (k.status == DecodeStatus::NeedMore)
+      return;
+    if (k.status == DecodeStatus::Key)
+      PushKeyValue(k.key);
+    pending.erase(0, k.length);
+  }
+}
+
+void ReadInput() {
+  std::string pending;
+  bool stop = false;
+  while (!stop) {
+    int wait = pending.empty() ? -1 : EscapeWaitMilliseconds;
+    if (!WaitForInput(wait, stop)) {
+      if (!stop)
+        DecodePending(pending, true);
+      continue;
+    }
+    char bytes[256];
+    ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+      DecodePending(pending, true);
+      InputEnded.store(true);  // the terminal went away
+      return;
+    }
+    if (n < 0)
+      continue;
+    pending.append(bytes, static_cast<size_t>(n));
+    DecodePending(pending, false);
+  }
+}
+
+short PairFor(uint8_t attr, attr_t& extra) {
+  int foreground = attr & 0x0F;
+  int background = (attr >> 4) & 0x07;
+  extra = A_NORMAL;
+  if (!Colours) {
+    if (background != 0)
+      extra |= A_REVERSE;
+    if (foreground & 8)
+      extra |= A_BOLD;
+    return 0;
+  }
+  if (!BrightColours && (foreground & 8)) {
+    extra |= A_BOLD;
+    foreground &= 7;
+  }
+  int index = foreground | (background << 4);
+  if (PairOf[index] == 0 && PairsMade + 1 < COLOR_PAIRS) {
+    short colour = CursesColour[foreground & 7] + ((foreground & 8) ? 8 : 0);
+    PairsMade++;
+    init_pair(PairsMade, colour, CursesColour[background]);
+    PairOf[index] = PairsMade;
+  }
+  return PairOf[index];
+}
+
+void DrawCell(int row, int column, const ScreenCell& cell) {
+  attr_t extra;
+  short pair = PairFor(cell.attr, extra);
+  wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+  cchar_t c;
+  setcchar(&c, text, extra, pair, nullptr);
+  mvadd_wch(row, column, &c);
+}
+
+// A resized terminal is cleared by most emulators: draw everything again.
+void NoticeResize() {
+  if (!Resized.exchange(false))
+    return;
+  winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+    resizeterm(size.ws_row, size.ws_col);
+  clearok(curscr, TRUE);
+  ShownValid = false;
+}
+
+void DrawScreen() {
+  NoticeResize();
+  for (int y = 0; y < ScreenRows; y++)
+    for (int x = 0; x < ScreenColumns; x++) {
+      const ScreenCell& cell = TextScreen[y][x];
+      if (ShownValid && cell.ch == Shown[y][x].ch && cell.attr == Shown[y][x].attr)
+        continue;
+      DrawCell(y, x, cell);
+      Shown[y][x] = cell;
+    }
+  ShownValid = true;
+  move(WindowTop() - 1 + WhereY() - 1, WindowLeft() - 1 + WhereX() - 1);
+  refresh();
+}
+
+bool TerminalSize(int& columns, int& rows) {
+  winsize size;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+    return false;
+  columns = size.ws_col;
+  rows = size.ws_row;
+  return true;
+}
+
+bool CheckTerminal(std::string& message) {
+  int columns = 0, rows = 0;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !TerminalSize(columns, rows)) {
+    message = "QK needs a terminal: standard input and output must both be one "
+              "(--keys, -e and --batch run without)";
+    return false;
+  }
+  if (columns < ScreenColumns || rows < ScreenRows) {
+    message = "QK needs a terminal of at least 80 x 25 characters (this one is " +
+              std::to_string(columns) + " x " + std::to_string(rows) + ")";
+    return false;
+  }
+  return true;
+}
+
+void SetUpColours() {
+  Colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 16;
+  BrightColours = Colours && COLORS >= 16;
+  PairsMade = 0;
+  std::memset(PairOf, 0, sizeof PairOf);
+}
+
+void StopTerminal() {
+  if (!TerminalRunning)
+    return;
+  TerminalRunning = false;
+  if (InputThread.joinable()) {
+    char byte = 1;
+    ssize_t written = write(WakePipe[1], &byte, 1);
+    (void)written;
+    InputThread.join();
+  }
+  close(WakePipe[0]);
+  close(WakePipe[1]);
+  WakePipe[0] = WakePipe[1] = -1;
+  if (!Restored.exchange(true)) {
+    endwin();
+    delscreen(Terminal);
+  }
+  Terminal = nullptr;
+  RemoveSignals();
+}
+
+}  // namespace
+
+bool StartTerminalBackend(std::string& message) {
+  if (TerminalRunning)
+    return true;
+  if (!CheckTerminal(message))
+    return false;
+  std::setlocale(LC_ALL, "");
+  StartModesSaved = tcgetattr(STDIN_FILENO, &StartModes) == 0;
+  Terminal = newterm(nullptr, stdout, stdin);
+  if (!Terminal) {
+    const char* term = std::getenv("TERM");
+    message = std::string("QK cannot use this terminal (TERM=") + (term ? term : "") + ")";
+    return false;
+  }
+  if (pipe(WakePipe) != 0) {
+    endwin();
+    delscreen(Terminal);
+    message = "QK cannot start its keyboard reader";
+    return false;
+  }
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, FALSE);
+  SetUpColours();
+  LeaveLength = 0;
+  AddLeaveText("rmcup");
+  AddLeaveText("cnorm");
+  AddLeaveText("sgr0");
+  Restored.store(false);
+  InputEnded.store(false);
+  ShownValid = false;
+  TerminalRunning = true;
+  InstallSignals();
+  static bool exitHookSet = false;
+  if (!exitHookSet)
+    exitHookSet = std::atexit(StopBackend) == 0;
+  InputThread = std::thread(ReadInput);
+  return true;
+}
+
+void StopBackend() {
+  StopTerminal();
+  HeadlessStop();
+}
+
+void BackendFlush() {
+  if (TerminalRunning)
+    DrawScreen();
+}
+
+void BackendWaitKey() {
+  if (HeadlessRunning()) {
+    HeadlessWaitKey();
+    return;
+  }
+  if (!TerminalRunning) {
+    // Nobody can type: a program without a key source ends here, not in a hang.
+    std::fputs("BUG -- a key was awaited with no keyboard\n", stderr);
+    std::exit(0);
+  }
+  DrawScreen();
+  while (!WaitForKeys(ResizeCheckMilliseconds)) {
+    if (Resized.load())
+      DrawScreen();
+    if (InputEnded.load() && !KeyPressed()) {
+      StopBackend();
+      std::exit(0);
+    }
+  }
+}
+
+void BackendTone(int hertz, int milliseconds) {
+  (void)hertz;  // a terminal has one bell, whatever the pitch
+  (void)milliseconds;
+  if (TerminalRunning)
+    beep();
+}
+
+void BackendShowCursor(bool visible) {
+  if (TerminalRunning)
+    curs_set(visible ? 1 : 0);
+}

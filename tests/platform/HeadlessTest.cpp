@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/Backend.h"
+#include "platform/Console.h"
+#include "platform/Keyboard.h"
+
+namespace {
+
+// The codes a script types ahead, as "97 0 72", until the first dump.
+std::string TypedAhead(const std::string& script) {
+  std::string message;
+  if (!StartHeadlessBackend(script, false, message))
+    return "error: " + message;
+  std::string codes;
+  while (KeyPressed())
+    codes += (codes.empty() ? "" : " ") + std::to_string(ReadKey());
+  return codes;
+}
+
+struct ScriptCase {
+  const char* script;
+  const char* result;
+};
+
+const ScriptCase Scripts[] = {
+    {"ab\r\n c\n", "97 98 32 99"},  // line ends are layout
+    {"<<x>", "60 120 62"},
+    {"<Code 200><Code 0><code 7>", "200 0 7"},
+    {"π√²Σ", "227 251 253 228"},
+    {"<Enter><Esc><Tab><BS><C-BS><C-Enter>", "13 27 9 8 127 10"},
+    {"<Del><Ins><Home><End><Up><Down>", "0 83 0 82 0 71 0 79 0 72 0 80"},
+    {"<Left><Right><PgUp><PgDn>", "0 75 0 77 0 73 0 81"},
+    {"<F1><F10><S-F3><C-F8><A-F7><S-F10>", "0 59 0 68 0 86 0 101 0 110 0 93"},
+    {"<C-Left><C-Right><C-PgUp><C-PgDn><C-Home><C-End>", "0 115 0 116 0 132 0 118 0 119 0 117"},
+    {"<C-J><C-Y><C-Q><C-B><C-T><C-D><c-a>", "10 25 17 2 20 4 1"},
+    {"<A-P><A-Q><A-M><A-y><A-1>", "0 25 0 16 0 50 0 21 0 120"},
+    {"ab<dump>c", "97 98"},  // keys after a dump wait for it
+};
+
+const ScriptCase BadScripts[] = {
+    {"<Foo>", "error: Unknown key <Foo> in the key script (line 1)"},
+    {"a\n\n<S-Q>", "error: Unknown key <S-Q> in the key script (line 3)"},
+    {"<Code 256>", "error: Unknown key <Code 256> in the key script (line 1)"},
+    {"<F13>", "error: Unknown key <F13> in the key script (line 1)"},
+    {"<X-F1>", "error: Unknown key <X-F1> in the key script (line 1)"},
+    {"<>", "error: Unknown key <> in the key script (line 1)"},
+    {"ok <Enter", "error: A < without its > in the key script (line 1)"},
+    {"<Enter\n>", "error: A < without its > in the key script (line 1)"},
+    {"1€", "error: The key script holds a character that has no key: \"€\" (line 1)"},
+};
+
+class Headless : public testing::Test {
+protected:
+  void SetUp() override { InitConsole(); }
+  void TearDown() override {
+    StopBackend();
+    ClearKeys();
+  }
+};
+
+TEST_F(Headless, ScriptKeys) {
+  for (const ScriptCase& c : Scripts) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(TypedAhead(c.script), c.result);
+  }
+}
+
+TEST_F(Headless, BadScripts) {
+  for (const ScriptCase& c : BadScripts) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(TypedAhead(c.script), c.result);
+    EXPECT_FALSE(HeadlessRunning());
+  }
+}
+
+TEST_F(Headless, DumpWhenTheProgramWaits) {
+  std::string message;
+  ASSERT_TRUE(StartHeadlessBackend("a<dump><dump>b", false, message));
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_FALSE(KeyPressed());  // polling does not run past the dump
+  WriteText("x \xe3\xfb ");
+  GotoXY(80, 3);
+  WriteText("\xcd");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ReadKey(), 'b');
+  std::string screen = "x π√\n\n" + std::string(79, ' ') + "═\n" + std::string(22, '\n') + "----\n";
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), screen + screen);
+}
+
+void SayEnd() { fputs("script over\n", stderr); }
+
+TEST_F(Headless, ScriptEndEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string message;
+  ASSERT_TRUE(StartHeadlessBackend("a", true, message));
+  SetBackendEndHook(SayEnd);
+  EXPECT_EQ(ReadKey(), 'a');
+  // The final dump goes to standard error here, so the death test can see it.
+  auto readPastTheEnd = [] {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    ReadKey();
+  };
+  EXPECT_EXIT(readPastTheEnd(), testing::ExitedWithCode(0), "----\nscript over");
+  SetBackendEndHook(nullptr);
+}
+
+}  // namespace
