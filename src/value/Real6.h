@@ -1,0 +1,95 @@
+// Real6: the calculator's number, with the range and the 40-bit significand
+// of the 6-byte real, and the small number library built on it.
+//
+// Layout of the 6-byte form (what files and tests see):
+//   byte 0     exponent, biased by Real6Bias; 0 means the number is zero
+//   bytes 1-5  39-bit fraction, least significant byte first, with an implied
+//              leading 1 bit above it; bit 7 of byte 5 is the sign (1 = negative)
+// value = (-1)^sign * (1 + fraction / 2^39) * 2^(exponent - Real6Bias)
+//
+// In memory a Real6 holds a double that is always exactly representable in
+// that layout: zero, or at most 40 significant bits with a binary exponent
+// inside the format's range. Every operation rounds its exact (or long
+// double) result to 40 bits, to nearest with ties to even; a result below the
+// smallest magnitude becomes zero, one above the largest is clamped to the
+// largest. Zero is never negative.
+// Errors: none of these routines sets the pending error; the arithmetic of
+// the value layer guards the 1E37 limit before it calls them.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+constexpr int Real6Bias = 129;          // exponent byte of 2^0
+constexpr int Real6FractionBits = 39;   // stored fraction bits (plus the implied 1)
+constexpr int Real6SignificandBits = 40;
+
+struct Real6 {
+  double x = 0;  // the number; always exact in the 6-byte layout (see above)
+};
+
+// Rounds d to the nearest Real6 (40 bits, ties to even; tiny to 0, huge clamped).
+Real6 ToReal6(long double d);
+inline double ToDouble(Real6 r) { return r.x; }
+
+// The exact 6-byte layout. Unpack of exponent byte 0 gives zero whatever the rest holds.
+void PackReal6(Real6 r, uint8_t bytes[6]);
+Real6 UnpackReal6(const uint8_t bytes[6]);
+
+// Binary exponent: the exponent byte minus Real6Bias, so -129 for zero.
+int BinaryExponent(Real6 r);
+// Flips the sign; zero stays zero.
+Real6 Negate(Real6 r);
+Real6 AbsReal(Real6 r);
+bool IsZeroReal(Real6 r);
+
+Real6 operator+(Real6 a, Real6 b);
+Real6 operator-(Real6 a, Real6 b);
+Real6 operator*(Real6 a, Real6 b);
+Real6 operator/(Real6 a, Real6 b);  // the caller keeps b non-zero
+inline Real6 operator-(Real6 a) { return Negate(a); }
+inline bool operator==(Real6 a, Real6 b) { return a.x == b.x; }
+inline std::partial_ordering operator<=>(Real6 a, Real6 b) { return a.x <=> b.x; }
+
+// Truncation and rounding (half away from zero) to a 32-bit signed integer;
+// false, with `out` unchanged, when the result does not fit.
+bool TruncToInt32(Real6 r, int32_t& out);
+bool RoundToInt32(Real6 r, int32_t& out);
+// Truncation and rounding that stay in Real6 (no range limit).
+Real6 TruncReal(Real6 r);
+Real6 RoundReal(Real6 r);
+
+// The library's transcendental functions, in radians. Their arguments are the
+// caller's to keep in range: SqrtReal of a negative, LnReal of a non-positive
+// number give zero; ExpReal of an argument above 88 clamps.
+Real6 SqrtReal(Real6 r);
+Real6 SinReal(Real6 r);
+Real6 CosReal(Real6 r);
+Real6 ArcTanReal(Real6 r);
+Real6 LnReal(Real6 r);
+Real6 ExpReal(Real6 r);
+
+// Decimal text to Real6: digits, optional "." and fraction, optional E or e
+// with optional sign and digits; leading blanks and a sign allowed, nothing
+// after the number (so not "5." or ".5"). True when the whole text was read;
+// `out` is the nearest Real6 (huge values clamp to +-Real6Max, so callers
+// test the 1E37 limit themselves; a text beyond the format reads as Real6Max).
+bool ParseReal(std::string_view text, Real6& out);
+
+// d significant digits (2..11), rounded half away from zero on the exact
+// value: sign character (" " or "-"), first digit, "." and d-1 digits, "E",
+// sign and a two-digit exponent. Zero is " 0.000...E+00".
+std::string ScientificText(Real6 x, int d);
+// f decimals (0..11): "-" when negative, the integer digits (at least one),
+// "." and f digits when f > 0; digits past the 11th significant one are 0.
+std::string FixedText(Real6 x, int f);
+// The standard exponent-form conversion in a field of `width` characters
+// (right-aligned; used by ShowMessageWithNumber with width 17).
+std::string StandardText(Real6 x, int width);
+
+// Constants of the library.
+extern const Real6 Real6Max;      // largest magnitude of the format, about 1.7E38
+extern const Real6 Real6Min;      // smallest non-zero magnitude, about 2.9E-39
+extern const Real6 Real6Limit;    // 1E37 rounded to Real6 (9.999999999997E36): the kept range
