@@ -132,14 +132,49 @@ Real6 Negate(Real6 r) { return r.x == 0 ? Real6{} : Real6{-r.x}; }
 Real6 AbsReal(Real6 r) { return Real6{std::fabs(r.x)}; }
 bool IsZeroReal(Real6 r) { return r.x == 0; }
 
-// The operands are exact in long double, so each result is rounded twice:
-// to 64 bits by the operation, then to 40 here. The second rounding misses
-// the nearest Real6 only when the first lands exactly on a tie, and then by
-// one unit in the last place.
-Real6 operator+(Real6 a, Real6 b) { return ToReal6(static_cast<long double>(a.x) + b.x); }
-Real6 operator-(Real6 a, Real6 b) { return ToReal6(static_cast<long double>(a.x) - b.x); }
-Real6 operator*(Real6 a, Real6 b) { return ToReal6(static_cast<long double>(a.x) * b.x); }
-Real6 operator/(Real6 a, Real6 b) { return ToReal6(static_cast<long double>(a.x) / b.x); }
+// The four operations round the exact result once. Each gets its result
+// as a double p and the sign of what p lost (the exact error comes from
+// error-free transformations: TwoSum for + and -, a fused multiply-add for
+// * and /), so that a tie at 40 bits in p is decided the right way.
+// Far from the format's limits this runs on the double's bits alone;
+// near them the long double path does the range handling.
+static Real6 RoundResult(double p, int lostSign, long double exact) {
+  constexpr int DroppedDoubleBits = 52 - Real6FractionBits;  // 13
+  constexpr uint64_t Half = uint64_t{1} << (DroppedDoubleBits - 1);
+  constexpr uint64_t Mask = (uint64_t{1} << DroppedDoubleBits) - 1;
+  uint64_t bits = std::bit_cast<uint64_t>(p);
+  int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  if (p == 0 || exponent < -127 || exponent > 125) return ToReal6(exact);
+  uint64_t dropped = bits & Mask;
+  uint64_t kept = bits >> DroppedDoubleBits;
+  bool up = dropped > Half;
+  if (dropped == Half) up = lostSign == 0 ? (kept & 1) != 0 : (lostSign > 0) == (p > 0);
+  // A carry out of the significand moves into the exponent, as it should.
+  return Real6{std::bit_cast<double>((kept + (up ? 1 : 0)) << DroppedDoubleBits)};
+}
+
+static int SignOf(double d) { return (d > 0) - (d < 0); }
+
+Real6 operator+(Real6 a, Real6 b) {
+  double s = a.x + b.x;
+  double bb = s - a.x;
+  double e = (a.x - (s - bb)) + (b.x - bb);
+  return RoundResult(s, SignOf(e), static_cast<long double>(a.x) + b.x);
+}
+
+Real6 operator-(Real6 a, Real6 b) { return a + Negate(b); }
+
+Real6 operator*(Real6 a, Real6 b) {
+  double p = a.x * b.x;
+  double e = std::fma(a.x, b.x, -p);
+  return RoundResult(p, SignOf(e), static_cast<long double>(a.x) * b.x);
+}
+
+Real6 operator/(Real6 a, Real6 b) {
+  double q = a.x / b.x;
+  double r = std::fma(-q, b.x, a.x);  // a - q*b, exact
+  return RoundResult(q, SignOf(r) * SignOf(b.x), static_cast<long double>(a.x) / b.x);
+}
 
 // Whole numbers from -2^31 to 2^31 - 1 fit; a Real6 is never NaN.
 static bool StoreInt32(double whole, int32_t& out) {

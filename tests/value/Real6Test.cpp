@@ -496,3 +496,70 @@ TEST(Real6, ConversionsIgnoreTheLocale) {
 }
 
 }  // namespace
+
+// The exact product of two 40-bit significands fits 128 bits, so the nearest
+// Real6 of a product can be worked out independently of the double path.
+static double ExactProductRounded(double a, double b) {
+  int ea = 0, eb = 0;
+  double fa = std::frexp(std::fabs(a), &ea), fb = std::frexp(std::fabs(b), &eb);
+  auto ma = static_cast<unsigned __int128>(std::ldexp(fa, 40));
+  auto mb = static_cast<unsigned __int128>(std::ldexp(fb, 40));
+  unsigned __int128 m = ma * mb;  // 79 or 80 bits
+  int shift = (m >> 79) ? 40 : 39;
+  unsigned __int128 kept = m >> shift,
+                    dropped = m & ((static_cast<unsigned __int128>(1) << shift) - 1);
+  unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (dropped > half || (dropped == half && (kept & 1)))
+    ++kept;
+  double r = std::ldexp(static_cast<double>(kept), ea + eb - 80 + shift);
+  return (a < 0) != (b < 0) ? -r : r;
+}
+
+TEST(Real6, ProductsAreCorrectlyRounded) {
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    // Significands near a tie are likely when the low bits are sparse.
+    double a = ToReal6(std::ldexp(static_cast<long double>(next() >> 24 | 1ULL << 39), -39)).x;
+    double b = ToReal6(std::ldexp(static_cast<long double>((next() >> 44) << 20 | 1ULL << 39),
+                                  -39 + static_cast<int>(next() % 40) - 20))
+                   .x;
+    if (next() & 1)
+      a = -a;
+    Real6 p = Real6{a} * Real6{b};
+    ASSERT_EQ(p.x, ExactProductRounded(a, b)) << a << " * " << b;
+  }
+}
+
+TEST(Real6, SumsAndQuotientsAgreeWithTheWidePath) {
+  uint64_t state = 999;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    double a = ToReal6(std::ldexp(static_cast<long double>(next() >> 11),
+                                  -53 + static_cast<int>(next() % 60) - 30))
+                   .x;
+    double b = ToReal6(std::ldexp(static_cast<long double>(next() >> 11),
+                                  -53 + static_cast<int>(next() % 60) - 30))
+                   .x;
+    if (next() & 1)
+      b = -b;
+    // The exponents differ by at most 60, so the exact sum fits in 64 bits
+    // only sometimes; compare with the wide path where it is exact.
+    long double sum = static_cast<long double>(a) + b;
+    if (sum - a == b) {
+      ASSERT_EQ((Real6{a} + Real6{b}).x, ToReal6(sum).x) << a << " + " << b;
+    }
+    if (b != 0) {
+      Real6 q = Real6{a} / Real6{b};
+      long double wide = static_cast<long double>(a) / b;
+      ASSERT_LE(std::fabs(q.x - static_cast<double>(ToReal6(wide).x)), std::fabs(q.x) * 0x1p-39)
+          << a << " / " << b;
+    }
+  }
+}
