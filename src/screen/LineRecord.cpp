@@ -1,5 +1,6 @@
 #include "screen/LineRecord.h"
 
+#include <algorithm>
 #include <new>
 
 #include "lang/Cells.h"
@@ -7,7 +8,7 @@
 
 EditLine* NewLine(EditLine* prev, EditLine* next, int piece) {
   EditLine* line = new (HeapTake(sizeof(EditLine))) EditLine;
-  line->piece = static_cast<int8_t>(piece);
+  line->piece = static_cast<int8_t>(std::clamp(piece, 1, static_cast<int>(MaxPieceNumber)));
   line->prev = prev;
   line->next = next;
   if (prev) prev->next = line;

@@ -19,8 +19,11 @@ constexpr uint8_t BreakCharacter = 255;    // ends a piece where the user broke 
 
 // Compile states kept on a logical line's first piece.
 constexpr uint8_t StatePlain = 0;     // assignment or plain expression (target ANS)
+constexpr uint8_t StateDefinition = 1;  // one-line function definition (extra: parameters)
 constexpr uint8_t StateChanged = 2;   // new or changed, not compiled since
 constexpr uint8_t StateError = 3;     // compile error, or a run-time error marked by the loop
+constexpr uint8_t StateProcedure = 4; // PROCEDURE heading of the subroutine window
+constexpr uint8_t StateFunction = 5;  // FUNCTION heading of the subroutine window
 constexpr uint8_t StateStatement = 6; // statement line of the subroutine window
 constexpr uint8_t StateEmpty = 7;     // a line without tokens
 
@@ -37,7 +40,9 @@ struct EditLine {
   int16_t extra = 0;           // set by the compiler for definitions
 };
 
-// A new record with empty text, linked between prev and next (either may be null).
+// A new record with empty text, State 2, unlocked and with no compiled data,
+// linked between prev and next (either may be null). `piece` is kept within
+// 1..127, so an over-long logical line never turns a piece into a first one.
 EditLine* NewLine(EditLine* prev, EditLine* next, int piece);
 // Length of the text, plus 1 for a continuation piece (its indent).
 int DisplayLength(const EditLine* line);
