@@ -1,0 +1,53 @@
+// Arithmetic: the arithmetic operators of the formula language on scalar
+// values: + - * / \ DIV MOD ^ ROOT, unary minus, ABS, INT, FRAC and the square.
+//
+// Every result stays inside the guard band of IntegerGuard (1E37): a part
+// beyond it makes the result UNDEFINED instead of overflowing. HexInteger and
+// BinInteger are unsigned 32-bit integers that wrap modulo 2^32. A BigNumber
+// meets the big-number module whenever the result can stay exact.
+//
+// Operands are inputs only (never freed, except by the releasing variants);
+// a BigNumber result owns new digits, which its receiver releases.
+// Errors: only INT and FRAC set the pending error ("Value is too large to take
+// integer or fraction part"); everything else undefined gives UNDEFINED
+// quietly. With an error pending every routine gives UNDEFINED.
+#pragma once
+
+#include "value/ValueRecord.h"
+
+constexpr double IntegerModulus = 4294967296.0;  // 2^32: the wrap of the integer kinds
+
+Value AddValues(const Value& a, const Value& b);
+Value SubtractValues(const Value& a, const Value& b);
+Value MultiplyValues(const Value& a, const Value& b);
+// a / b; the left division a \ b is DivideValues(b, a). Integer kinds do not
+// survive it. Division by zero is UNDEFINED.
+Value DivideValues(const Value& a, const Value& b);
+// a DIV b, truncating toward zero; whole numbers or big integers.
+Value IntDivValues(const Value& a, const Value& b);
+// a MOD b = a - (a DIV b) * b: the sign of a.
+Value ModValues(const Value& a, const Value& b);
+// a ^ b: by squaring for a whole b (exact for integer kinds, big and complex
+// numbers), else EXP(LN(a) * b).
+Value PowerValues(const Value& a, const Value& b);
+// The real n-th root of a real-kind x (n whole > 0): odd roots of negatives
+// are negative, even ones UNDEFINED.
+Value RootValues(const Value& x, const Value& n);
+Value NegateValue(const Value& a);
+Value AbsValue(const Value& a);
+// AbsValue followed by the normalisation of a BigNumber result.
+Value AbsNormalized(const Value& a);
+// Truncation toward zero, same kind. Sets the error beyond 32-bit range.
+Value IntPartValue(const Value& a);
+Value FracPartValue(const Value& a);
+Value SquareValue(const Value& a);
+
+// Releasing variants: the plain operation, then the named operand's big
+// digits are released (when it is a BigNumber) and it is left UNDEFINED.
+Value AddReleasingFirst(Value& a, const Value& b);
+Value SubtractReleasingFirst(Value& a, const Value& b);
+Value SubtractReleasingSecond(const Value& a, Value& b);
+Value MultiplyReleasingFirst(Value& a, const Value& b);
+Value DivideReleasingFirst(Value& a, const Value& b);
+Value DivideReleasingSecond(const Value& a, Value& b);
+Value SquareReleasing(Value& a);

@@ -1,0 +1,330 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "lang/OperatorTable.h"
+#include "modules/BigNumber.h"
+#include "platform/Heap.h"
+#include "value/Arithmetic.h"
+#include "value/Compare.h"
+
+namespace {
+
+// Every test must give back every block it took, big digits included.
+class Arithmetic : public ::testing::Test {
+protected:
+  void SetUp() override {
+    InitBigNumberModule();
+    ErrorText.clear();
+    blocks = HeapBlocks();
+  }
+  void TearDown() override {
+    for (Value& v : kept)
+      ReleaseValue(v);
+    ErrorText.clear();
+    EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
+  }
+  // Keeps a value (a big temporary) to be released at the end of the test.
+  Value K(Value v) {
+    kept.push_back(v);
+    return v;
+  }
+  std::vector<Value> kept;
+  long blocks = 0;
+};
+
+std::string Number(Real6 x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10g", ToDouble(x));
+  return text;
+}
+
+// A value as kind and number: "R 3.5", "C 1 2", "$FF", "#5", "&1/3", "UNDEFINED".
+std::string Show(const Value& v) {
+  char text[40];
+  switch (v.kind) {
+  case ValueKind::Real:
+    return "R " + Number(v.re);
+  case ValueKind::Complex:
+    return "C " + Number(v.re) + " " + Number(v.im);
+  case ValueKind::HexInteger:
+    std::snprintf(text, sizeof text, "$%llX", static_cast<unsigned long long>(v.re.x));
+    return text;
+  case ValueKind::BinInteger:
+    return "#" + Number(v.re);
+  case ValueKind::BigNumber:
+    return "&" + BigNumberText(v);
+  case ValueKind::Undefined:
+    return "UNDEFINED";
+  case ValueKind::Boolean:
+    return IsZeroReal(v.re) ? "FALSE" : "TRUE";
+  default:
+    return "kind " + std::to_string(static_cast<int>(v.kind));
+  }
+}
+
+// Shows r and releases it.
+std::string Taken(Value r) {
+  std::string text = Show(r);
+  ReleaseValue(r);
+  return text;
+}
+
+Value R(double x) { return RealValue(x); }
+Value H(uint32_t n) { return IntegerValue(ValueKind::HexInteger, n); }
+Value B(uint32_t n) { return IntegerValue(ValueKind::BinInteger, n); }
+Value C(double re, double im) { return ComplexValue(ToReal6(re), ToReal6(im)); }
+
+// An exact big integer from decimal digits (the caller releases it).
+Value Big(const char* digits) {
+  Value v;
+  EXPECT_TRUE(ParseBigLiteral(digits, v));
+  return v;
+}
+
+using Binary = Value (*)(const Value&, const Value&);
+
+struct BinaryCase {
+  const char* name;
+  Binary op;
+  Value a, b;
+  const char* expected;
+};
+
+TEST_F(Arithmetic, FloatRulesAndGuard) {
+  const BinaryCase cases[] = {
+      {"1E37 + 1E37", AddValues, R(1e37), R(1e37), "UNDEFINED"},
+      {"1E37 + 0", AddValues, R(1e37), R(0), "R 1e+37"},
+      {"-1E37 - 1E37", SubtractValues, R(-1e37), R(1e37), "UNDEFINED"},
+      {"1E18 * 1E18", MultiplyValues, R(1e18), R(1e18), "R 1e+36"},
+      {"1E20 * 1E20 (exponents 132)", MultiplyValues, R(1e20), R(1e20), "UNDEFINED"},
+      {"4E36 * 4 (past G)", MultiplyValues, R(4e36), R(4), "UNDEFINED"},
+      {"0 * 1E37", MultiplyValues, R(0), R(1e37), "R 0"},
+      {"1E30 / 1E-30", DivideValues, R(1e30), R(1e-30), "UNDEFINED"},
+      {"1 / 0", DivideValues, R(1), R(0), "UNDEFINED"},
+      {"0 / 0", DivideValues, R(0), R(0), "UNDEFINED"},
+      {"(1+2i) * (3+4i)", MultiplyValues, C(1, 2), C(3, 4), "C -5 10"},
+      {"(1E20i) * (1E20)", MultiplyValues, C(0, 1e20), R(1e20), "UNDEFINED"},
+      {"(-5+10i) / (3+4i)", DivideValues, C(-5, 10), C(3, 4), "C 1 2"},
+      {"1 / i", DivideValues, R(1), C(0, 1), "C 0 -1"},
+      {"1 / 0i", DivideValues, R(1), C(0, 0), "UNDEFINED"},
+      {"(1+2i) - (1+2i)", SubtractValues, C(1, 2), C(1, 2), "C 0 0"},
+      {"2 + i", AddValues, R(2), C(0, 1), "C 2 1"},
+  };
+  for (const BinaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Taken(c.op(c.a, c.b)), c.expected);
+  }
+}
+
+TEST_F(Arithmetic, IntegerKindsWrapAround) {
+  const BinaryCase cases[] = {
+      {"$FFFFFFFF + 1", AddValues, H(0xFFFFFFFF), R(1), "$0"},
+      {"$0 - 1", SubtractValues, H(0), R(1), "$FFFFFFFF"},
+      {"$5 - 10", SubtractValues, H(5), R(10), "$FFFFFFFB"},
+      {"$10 * $10000000", MultiplyValues, H(0x10), H(0x10000000), "$0"},
+      {"$FFFFFFFF * $FFFFFFFF (-1 * -1)", MultiplyValues, H(0xFFFFFFFF), H(0xFFFFFFFF), "$1"},
+      {"$10 * -1", MultiplyValues, H(0x10), R(-1), "$FFFFFFF0"},
+      {"$80000000 * 2", MultiplyValues, H(0x80000000), R(2), "$0"},
+      {"$7 / 2", DivideValues, H(7), R(2), "R 3.5"},
+      {"$10 + 2.5 (non-whole: float rule)", AddValues, H(0x10), R(2.5), "R 18.5"},
+      {"$10 * 0.5", MultiplyValues, H(0x10), R(0.5), "R 8"},
+      {"#101 + $1", AddValues, B(5), H(1), "$6"},
+      {"#101 + 1", AddValues, B(5), R(1), "#6"},
+      {"#101 - #110", SubtractValues, B(5), B(6), "#4294967295"},
+      {"$1 + i", AddValues, H(1), C(0, 1), "C 1 1"},
+      {"$1 + (2+0i)", AddValues, H(1), C(2, 0), "$3"},
+  };
+  for (const BinaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Taken(c.op(c.a, c.b)), c.expected);
+  }
+}
+
+TEST_F(Arithmetic, DivAndModTruncateTowardZero) {
+  const BinaryCase cases[] = {
+      {"-7 DIV 2", IntDivValues, R(-7), R(2), "R -3"},
+      {"7 DIV -2", IntDivValues, R(7), R(-2), "R -3"},
+      {"-7 MOD 2", ModValues, R(-7), R(2), "R -1"},
+      {"7 MOD -2", ModValues, R(7), R(-2), "R 1"},
+      {"7 MOD 2", ModValues, R(7), R(2), "R 1"},
+      {"$10 DIV 0", IntDivValues, H(16), R(0), "UNDEFINED"},
+      {"10 DIV 0", IntDivValues, R(10), R(0), "UNDEFINED"},
+      {"10 MOD 0", ModValues, R(10), R(0), "UNDEFINED"},
+      {"7 DIV 2.5", IntDivValues, R(7), R(2.5), "UNDEFINED"},
+      {"$FFFFFFFF DIV 2", IntDivValues, H(0xFFFFFFFF), R(2), "$7FFFFFFF"},
+      {"$FFFFFFFF DIV 1", IntDivValues, H(0xFFFFFFFF), R(1), "$FFFFFFFF"},
+      {"$10 DIV -2 (negative: Real)", IntDivValues, H(16), R(-2), "R -8"},
+      {"$FFFFFFFF DIV -1", IntDivValues, H(0xFFFFFFFF), R(-1), "UNDEFINED"},
+      {"10 DIV $3", IntDivValues, R(10), H(3), "R 3"},
+      {"$7 MOD 2", ModValues, H(7), R(2), "$1"},
+      {"-2147483648 DIV -1", IntDivValues, R(-2147483648.0), R(-1), "R 2147483648"},
+  };
+  for (const BinaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Taken(c.op(c.a, c.b)), c.expected);
+  }
+  EXPECT_EQ(ErrorText, "");
+}
+
+TEST_F(Arithmetic, Powers) {
+  const BinaryCase cases[] = {
+      {"0 ^ 0", PowerValues, R(0), R(0), "UNDEFINED"},
+      {"0 ^ 2.5", PowerValues, R(0), R(2.5), "R 0"},
+      {"2 ^ -1", PowerValues, R(2), R(-1), "R 0.5"},
+      {"2 ^ 10", PowerValues, R(2), R(10), "R 1024"},
+      {"i ^ 2 (by squaring)", PowerValues, C(0, 1), R(2), "C -1 0"},
+      {"(1+i) ^ 2", PowerValues, C(1, 1), R(2), "C 0 2"},
+      {"$2 ^ 33 (wraps)", PowerValues, H(2), R(33), "$0"},
+      {"$3 ^ 3", PowerValues, H(3), R(3), "$1B"},
+      {"10 ^ 40", PowerValues, R(10), R(40), "UNDEFINED"},
+      {"4 ^ 0.5", PowerValues, R(4), R(0.5), "R 2"},
+      {"0 ^ -1", PowerValues, R(0), R(-1), "UNDEFINED"},
+      {"1 ^ -2147483648", PowerValues, R(1), R(-2147483648.0), "R 1"},
+  };
+  for (const BinaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Taken(c.op(c.a, c.b)), c.expected);
+  }
+  // A negative base with a non-whole exponent: the principal complex value.
+  Value r = PowerValues(R(-8), DivideValues(R(1), R(3)));
+  ASSERT_EQ(r.kind, ValueKind::Complex);
+  EXPECT_NEAR(ToDouble(r.re), 1.0, 1e-9);
+  EXPECT_NEAR(ToDouble(r.im), 1.7320508076, 1e-9);
+}
+
+TEST_F(Arithmetic, Roots) {
+  Value r = RootValues(R(-8), R(3));
+  ASSERT_EQ(r.kind, ValueKind::Real);
+  EXPECT_NEAR(ToDouble(r.re), -2.0, 1e-9);
+  EXPECT_NEAR(ToDouble(RootValues(R(81), R(4)).re), 3.0, 1e-9);
+  EXPECT_EQ(Show(RootValues(R(-8), R(2))), "UNDEFINED");
+  EXPECT_EQ(Show(RootValues(R(8), R(0))), "UNDEFINED");
+  EXPECT_EQ(Show(RootValues(R(8), R(1.5))), "UNDEFINED");
+  EXPECT_EQ(Show(RootValues(C(8, 1), R(3))), "UNDEFINED");
+  EXPECT_EQ(Show(RootValues(R(0), R(3))), "R 0");
+  EXPECT_EQ(Show(RootValues(R(5), R(1))), "R 5");
+}
+
+using Unary = Value (*)(const Value&);
+
+struct UnaryCase {
+  const char* name;
+  Unary op;
+  Value a;
+  const char* expected;
+};
+
+TEST_F(Arithmetic, UnaryOperators) {
+  const UnaryCase cases[] = {
+      {"CHS $0", NegateValue, H(0), "$0"},
+      {"CHS $1", NegateValue, H(1), "$FFFFFFFF"},
+      {"CHS #1", NegateValue, B(1), "#4294967295"},
+      {"CHS 0", NegateValue, R(0), "R 0"},
+      {"CHS (1-2i)", NegateValue, C(1, -2), "C -1 2"},
+      {"ABS (3+4i)", AbsValue, C(3, 4), "R 5"},
+      {"ABS 0i", AbsValue, C(0, 0), "R 0"},
+      {"ABS -2", AbsValue, R(-2), "R 2"},
+      {"ABS $FFFFFFFF", AbsValue, H(0xFFFFFFFF), "$FFFFFFFF"},
+      {"INT -2.7", IntPartValue, R(-2.7), "R -2"},
+      {"INT 2.7", IntPartValue, R(2.7), "R 2"},
+      {"INT (2.5-3.5i)", IntPartValue, C(2.5, -3.5), "C 2 -3"},
+      {"INT $FFFFFFFF", IntPartValue, H(0xFFFFFFFF), "$FFFFFFFF"},
+      {"INT -2147483648.5", IntPartValue, R(-2147483648.5), "R -2147483648"},
+      {"FRAC -2.7", FracPartValue, R(-2.7), "R -0.7"},
+      {"FRAC $10", FracPartValue, H(16), "$0"},
+      {"SQUARE 3", SquareValue, R(3), "R 9"},
+      {"SQUARE i", SquareValue, C(0, 1), "C -1 0"},
+      {"CHS UNDEFINED", NegateValue, UndefinedValue, "UNDEFINED"},
+  };
+  for (const UnaryCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Taken(c.op(c.a)), c.expected);
+  }
+  EXPECT_EQ(ErrorText, "");
+}
+
+TEST_F(Arithmetic, IntAndFracOfHugeNumbersReportTheError) {
+  const Value huge[] = {R(3e9), R(2147483648.0), R(-2147483649.0), C(1, 3e9)};
+  for (const Value& v : huge) {
+    for (Unary op : {IntPartValue, FracPartValue}) {
+      ErrorText.clear();
+      EXPECT_EQ(Show(op(v)), "UNDEFINED");
+      EXPECT_EQ(ErrorText, "Value is too large to take integer or fraction part");
+    }
+  }
+}
+
+TEST_F(Arithmetic, PendingErrorOrWrongKindGivesUndefined) {
+  Value text = NewStringValue("1");
+  EXPECT_EQ(Show(AddValues(text, R(1))), "UNDEFINED");
+  EXPECT_EQ(Show(MultiplyValues(TrueValue, R(1))), "UNDEFINED");
+  EXPECT_EQ(Show(PowerValues(text, R(2))), "UNDEFINED");
+  ReleaseValue(text);
+  SetError("earlier");
+  EXPECT_EQ(Show(AddValues(R(1), R(2))), "UNDEFINED");
+  EXPECT_EQ(Show(NegateValue(R(1))), "UNDEFINED");
+  EXPECT_EQ(Show(PowerValues(R(2), R(2))), "UNDEFINED");
+  EXPECT_EQ(ErrorText, "earlier");
+}
+
+// Big numbers stay exact wherever the other operand is whole.
+TEST_F(Arithmetic, BigNumbersStayExact) {
+  Value two = K(Big("2"));
+  Value p200 = K(PowerValues(two, R(200))), p100 = K(PowerValues(two, R(100)));
+  EXPECT_EQ(Show(p100), "&1267650600228229401496703205376");
+  EXPECT_EQ(Show(CompareValues(K(IntDivValues(p200, p100)), p100, OP_EQ)), "TRUE");
+
+  Value third = K(DivideValues(K(Big("1")), R(3)));
+  Value sixth = K(DivideValues(OneValue, K(Big("6"))));
+  EXPECT_EQ(Show(third), "&1/3");
+  Value sum = K(AddValues(third, sixth));
+  EXPECT_EQ(Show(sum), "&1/2");
+  EXPECT_EQ(Show(CompareValues(sum, K(DivideValues(OneValue, K(Big("2")))), OP_EQ)), "TRUE");
+
+  EXPECT_EQ(Taken(MultiplyValues(two, R(2.5))), "R 5");  // non-whole: float form
+  EXPECT_EQ(Taken(AddValues(two, C(0, 1.5))), "C 2 1.5");
+  EXPECT_EQ(Taken(PowerValues(K(Big("3")), R(-2))), "&1/9");
+  EXPECT_EQ(Taken(PowerValues(K(Big("0")), R(2.5))), "R 0");
+  EXPECT_EQ(Taken(PowerValues(K(FloatToBigNumber(C(1, 1))), R(2))), "&2\x8C");  // by squaring
+  EXPECT_EQ(Taken(PowerValues(K(FloatToBigNumber(C(1, 1))), R(-2))), "&-1\x8C/2");
+  EXPECT_EQ(Taken(NegateValue(p100)), "&-1267650600228229401496703205376");
+  Value minusSeven = K(NegateValue(K(Big("7"))));
+  EXPECT_EQ(Taken(IntDivValues(minusSeven, R(2))), "&-3");
+  EXPECT_EQ(Taken(ModValues(minusSeven, R(2))), "&-1");
+  EXPECT_EQ(Taken(IntDivValues(minusSeven, R(0))), "UNDEFINED");
+  EXPECT_EQ(Taken(IntDivValues(third, R(2))), "UNDEFINED");  // not a big integer
+  EXPECT_EQ(Taken(IntPartValue(K(DivideValues(minusSeven, R(2))))), "&-3");
+  EXPECT_EQ(Taken(FracPartValue(K(DivideValues(minusSeven, R(2))))), "&-1/2");
+  EXPECT_EQ(Taken(AbsValue(minusSeven)), "&7");
+  EXPECT_EQ(Taken(DivideValues(two, K(Big("0")))), "UNDEFINED");
+  EXPECT_EQ(Taken(AddValues(p200, R(1))),
+            "&1606938044258990275541962092341162602522202993782792835301377");
+  EXPECT_EQ(Taken(MultiplyValues(p200, R(0.5))), "UNDEFINED");  // float form is past 1E37
+  EXPECT_EQ(Taken(MultiplyValues(C(0, 1), K(AddValues(two, K(MultiplyValues(two, C(0, 1))))))),
+            "C -2 2");  // (2+2i) has an imaginary part: float form
+  EXPECT_EQ(ErrorText, "");
+}
+
+// A big power under shrinking heap budgets: the exact result or the
+// memory message, and never a block left behind.
+TEST_F(Arithmetic, BigPowerUnderShrinkingBudget) {
+  long budget = HeapBudget();
+  Value three = K(Big("3"));
+  for (long room : {1000000L, 20000L, 9000L, 6000L, 1000L}) {
+    SCOPED_TRACE(room);
+    ErrorText.clear();
+    SetHeapBudget(HeapUse() + room);
+    Value r = PowerValues(three, R(20000));
+    if (r.kind == ValueKind::BigNumber)
+      EXPECT_EQ(BigPartText(r.a).size(), 9543u);
+    else
+      EXPECT_EQ(ErrorText, "Not enough memory for this big number");
+    ReleaseValue(r);
+  }
+  SetHeapBudget(budget);
+}
+}  // namespace
