@@ -190,16 +190,18 @@ bool RoundToInt32(Real6 r, int32_t& out) { return StoreInt32(std::round(r.x), ou
 Real6 TruncReal(Real6 r) { return ToReal6(std::trunc(r.x)); }
 Real6 RoundReal(Real6 r) { return ToReal6(std::round(r.x)); }
 
-Real6 SqrtReal(Real6 r) {
-  return r.x < 0 ? Real6{} : ToReal6(std::sqrt(static_cast<long double>(r.x)));
-}
-Real6 SinReal(Real6 r) { return ToReal6(std::sin(static_cast<long double>(r.x))); }
-Real6 CosReal(Real6 r) { return ToReal6(std::cos(static_cast<long double>(r.x))); }
-Real6 ArcTanReal(Real6 r) { return ToReal6(std::atan(static_cast<long double>(r.x))); }
-Real6 LnReal(Real6 r) {
-  return r.x <= 0 ? Real6{} : ToReal6(std::log(static_cast<long double>(r.x)));
-}
-Real6 ExpReal(Real6 r) { return ToReal6(std::exp(static_cast<long double>(r.x))); }
+// The double library's functions are good to well within a unit of the
+// 53-bit last place, so rounding their result to 40 bits gives the nearest
+// Real6 but for results within a hair of a tie; the x87 versions are an
+// order of magnitude slower for no digit the display can show.
+static Real6 FromDouble(double d) { return RoundResult(d, 0, d); }
+
+Real6 SqrtReal(Real6 r) { return r.x < 0 ? Real6{} : FromDouble(std::sqrt(r.x)); }
+Real6 SinReal(Real6 r) { return FromDouble(std::sin(r.x)); }
+Real6 CosReal(Real6 r) { return FromDouble(std::cos(r.x)); }
+Real6 ArcTanReal(Real6 r) { return FromDouble(std::atan(r.x)); }
+Real6 LnReal(Real6 r) { return r.x <= 0 ? Real6{} : FromDouble(std::log(r.x)); }
+Real6 ExpReal(Real6 r) { return FromDouble(std::exp(r.x)); }
 
 // ---- Decimal text to Real6 ----
 
