@@ -1,0 +1,55 @@
+// Simplifier: keeps the formulas that operators build over unknowns in a
+// canonical form, so that x+x gives 2*X, x/x gives 1 and y+x gives X+Y.
+//
+// Three passes work in place over a copy of the formula: Normalize writes
+// -, /, \, CHS and the square with +, * and ^ only; Simplify folds constants,
+// drops neutral and absorbing elements, flattens, sorts and collects sums and
+// products, expands products of sums and powers of products, and applies the
+// few logical rules; Denormalize writes the usual operators back.
+//
+// In the normal form sums and products are binary and lean to the left,
+// ((t1 + t2) + t3) + t4, with their terms (factors) in ascending order of
+// CompareTerms; a numeric coefficient comes first in its product.
+//
+// Owns no state. ResolveParameters (owned and defined by the evaluator) is
+// false while SymbolicApply runs and has its old value afterwards.
+// Errors: an error raised while simplifying (ESC, the memory and stack check,
+// a comparison that cannot be made) leaves the formula being simplified as an
+// UNDEFINED constant; the error stays pending.
+#pragma once
+
+#include "value/ValueRecord.h"
+
+struct Cell;
+
+// The relations CompareTerms answers with, as operator numbers:
+// OP_LT (<), OP_GT (>), OP_EQ (==) or OP_NE (<>, not comparable).
+
+// The only entry of the evaluator: result := op applied to copies of x and
+// y (y may be null for a one-operand operator), simplified. x and y stay the
+// caller's; result is a new chain the caller owns. With an error pending on
+// entry it does nothing (result is left as it is). `final` is handed on to
+// the evaluation that folds constants.
+void SymbolicApply(bool final, int op, const Cell* x, const Cell* y, Cell*& result);
+
+// The three passes, in place over a whole chain (Normalize, Denormalize) or
+// one formula (Simplify). A cell that is replaced hands its successor link to
+// its replacement.
+void Normalize(Cell*& chain, bool final);
+void Simplify(bool final, Cell*& formula);
+void Denormalize(Cell*& chain);
+
+// Orders the chains that begin at x and y (either may be null), cell by cell:
+// OP_LT, OP_GT, OP_EQ or OP_NE. Constants come first, then parameters, names,
+// operator cells and lists; like terms are told apart by exponent, then
+// coefficient. Reads only: a term whose coefficient leads a longer product
+// is relinked for a moment to read it without that coefficient, then put back.
+int CompareTerms(const Cell* x, const Cell* y);
+
+// term = coefficient * rest. rest is a new cell (a copy, without successors)
+// that the caller frees; coefficient is a plain copy of the term's constant
+// (owning nothing), valid while the term lives.
+void SplitCoefficient(const Cell* term, Value& coefficient, Cell*& rest);
+// factor = base ^ exponent, exponent a constant. base is a new cell the
+// caller frees; exponent is read like coefficient above.
+void SplitPower(const Cell* factor, Cell*& base, Value& exponent);
