@@ -1,33 +1,170 @@
-// ValueLine: until the number formatter lands, scalars are written plainly.
+// ValueLine: results as display lines, the pager and the trace dump (see
+// the header).
 #include "display/ValueLine.h"
 
 #include <cstdio>
 
+#include "app/ProgramState.h"
+#include "display/FormulaWriter.h"
+#include "display/NumberFormat.h"
 #include "lang/Cells.h"
+#include "lang/OperatorTable.h"
+#include "modules/Matrix.h"
+#include "platform/Console.h"
+#include "platform/Printer.h"
+#include "screen/StatusLine.h"
 
-static std::string ScalarText(const Value& v) {
-  char buf[40];
-  switch (v.kind) {
-  case ValueKind::Real:
-  case ValueKind::HexInteger:
-  case ValueKind::BinInteger:
-    std::snprintf(buf, sizeof buf, "%.7g", v.re.x);
-    return buf;
-  case ValueKind::Complex:
-    std::snprintf(buf, sizeof buf, "%.7g%+.7g\x8C", v.re.x, v.im.x);
-    return buf;
-  case ValueKind::Boolean: return v.re.x != 0 ? "TRUE" : "FALSE";
-  case ValueKind::String: return StringText(v);
-  default: return "UNDEFINED";
+std::string TraceIndent;
+
+void NegateText(std::string& text) {
+  if (!text.empty() && text.back() == '+')
+    text.pop_back();
+  text += '-';
+}
+
+static std::string CutToWidth(const std::string& text, int width) {
+  return text.substr(0, static_cast<size_t>(width > 3 ? width - 3 : 0)) + "...";
+}
+
+// The whole text on the cleared screen, then the prompt and a key. The
+// writer has saved and cleared the screen already when it broke lines.
+static void ShowWhole(const std::string& text, bool& overflowed, bool stopped) {
+  if (!overflowed) {
+    SaveScreen();
+    SetWindow(1, 1, ScreenColumns, ScreenRows);
+    ClearWindow();
+    overflowed = true;
+  }
+  if (!stopped) {
+    WriteText(text);
+    WriteText("\r\n");
+    WriteText(PausePromptText);
+    GetKey();
+  }
+  RestoreScreen();
+}
+
+std::string FormatChain(const Cell* chain, bool paging, bool allCells, int width, bool quoteStrings,
+                        bool& overflowed) {
+  int left = WindowLeft(), top = WindowTop(), right = WindowRight(), bottom = WindowBottom();
+  int x = WhereX(), y = WhereY();
+  std::string text, firstLine;
+  overflowed = false;
+  int key = 0;
+  if (!chain)
+    text = "NIL";
+  else
+    key = WriteCells(chain, firstLine, text, overflowed, paging, allCells, width, quoteStrings,
+                     ScreenMode, nullptr, true);
+  bool tooLong = static_cast<int>(text.size()) > width;
+  if (paging && (overflowed || tooLong)) {
+    if (!overflowed)
+      firstLine = CutToWidth(text, width);
+    ShowWhole(text, overflowed, key == EscKey);
+  } else if (tooLong) {
+    firstLine = CutToWidth(text, width);
+    overflowed = true;
+  } else {
+    firstLine = text;
+  }
+  SetWindow(left, top, right, bottom);
+  GotoXY(x, y);
+  return firstLine;
+}
+
+std::string ValueLine(const Cell* chain, bool paging, int width) {
+  bool overflowed = false;
+  return FormatChain(chain, paging, true, width, true, overflowed);
+}
+
+std::string FirstValueLine(const Cell* chain, bool paging, int width) {
+  bool overflowed = false;
+  return FormatChain(chain, paging, false, width, true, overflowed);
+}
+
+// ---- Trace dump ----
+
+static void TraceLine(const std::string& line) { PrintLine(TraceIndent + line); }
+
+static std::string Padded(int n, int width) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%*d", width, n);
+  return buffer;
+}
+
+static void DumpCell(const Cell* c);
+
+// Up to `limit` cells of a chain (all when negative), one blank further in.
+static void DumpNested(const Cell* chain, int limit = -1) {
+  TraceIndent += ' ';
+  for (const Cell* c = chain; c && limit != 0 && !ErrorPending(); c = c->next, --limit)
+    DumpCell(c);
+  TraceIndent.pop_back();
+}
+
+static void DumpConstant(const Value& v) {
+  if (IsFloatKind(v.kind) || v.kind == ValueKind::BigNumber || v.kind == ValueKind::Boolean ||
+      v.kind == ValueKind::Undefined)
+    TraceLine(OutputString(v));
+}
+
+static void DumpMatrix(const Cell* m) {
+  TraceLine("MATRIX" + Padded(m->rows, 3) + Padded(m->columns, 3));
+  if (!m->matrix)
+    return;
+  TraceIndent += ' ';
+  for (int i = 1; i <= m->rows && !ErrorPending(); ++i)
+    for (int j = 1; j <= m->columns && !ErrorPending(); ++j) {
+      const Cell* e = MatrixElement(const_cast<Cell*>(m), i, j);
+      if (e)
+        DumpCell(e);
+      else
+        TraceLine("NIL");
+    }
+  TraceIndent.pop_back();
+}
+
+static void DumpCell(const Cell* c) {
+  switch (c->kind) {
+  case CellKind::Constant:
+    return DumpConstant(c->value);
+  case CellKind::Parameter:
+    return TraceLine("*" + Padded(c->index, 2) + "*" + c->name);
+  case CellKind::Name:
+    TraceLine(c->name);
+    if (c->args)
+      DumpNested(c->args);
+    return;
+  case CellKind::Operator:
+    TraceLine(OperatorName(c->op));
+    DumpNested(c->operands);
+    return;
+  case CellKind::List:
+    TraceLine("LIST " + Padded(c->count, 4));
+    DumpNested(c->elements);
+    return;
+  case CellKind::Sublist:
+    TraceLine("SUBLIST");
+    DumpNested(c->items, 4);
+    return;
+  case CellKind::Matrix:
+    return DumpMatrix(c);
+  case CellKind::MatrixForm:
+    TraceLine("MATRIXFORM");
+    DumpNested(c->rowsChain);
+    return;
+  case CellKind::Row:
+    if (c->element)
+      DumpCell(c->element);
+    if (c->endOfRow)
+      TraceLine("END OF ROW");
+    return;
   }
 }
 
-std::string ValueLine(const Cell* chain, bool, int width) {
-  std::string line;
-  for (const Cell* c = chain; c; c = c->next) {
-    if (!line.empty()) line += ", ";
-    line += c->kind == CellKind::Constant ? ScalarText(c->value) : "...";
-  }
-  if (static_cast<int>(line.size()) > width) line.resize(width);
-  return line;
+void TraceDump(const Cell* chain) {
+  if (!chain)
+    return TraceLine("NIL");
+  for (const Cell* c = chain; c && !ErrorPending(); c = c->next)
+    DumpCell(c);
 }

@@ -1,0 +1,34 @@
+// NumberFormat: one scalar Value as the text the user sees: numbers in the
+// calculator's compact notation at the display precision (value/Settings.h,
+// Precision), complex numbers with î, the hexadecimal and binary integer
+// kinds with their prefixes, TRUE, FALSE, UNDEFINED, strings, big numbers
+// and the names of the code markers.
+//
+// Owns no state: every call reads Precision afresh, so a change of
+// PRECISION shows in the next display. Every text is at most 50 characters.
+// Errors: OutputString of a kind above 20 sets "BUG--illegal value sent to
+// OutputString" and returns an empty text; nothing else sets the error.
+#pragma once
+
+#include <string>
+
+#include "value/Real6.h"
+#include "value/ValueRecord.h"
+
+constexpr int MaxScalarText = 50;     // the longest text OutputString returns
+constexpr int MaxDisplayDigits = 11;  // precisions above this are read as 11
+
+// The text of one Value, by kind (empty for kind 20 and after the BUG error).
+std::string OutputString(const Value& value);
+// One real number at the display precision: P = 0 gives 11 digits in
+// exponent form; otherwise fixed notation where the decimal exponent lies
+// in -10..10, exponent form outside it; trailing zeros go.
+std::string FormatReal(Real6 x);
+// "$" and the hexadecimal digits of a whole number 0 <= x < 2^32.
+std::string FormatHex(Real6 x);
+// "#" and the binary digits of a whole number 0 <= n (used up to 65535).
+std::string FormatBinary(Real6 x);
+// re + im·î in the display's form ("2 - î", "-3 + 0.5î", "î").
+std::string FormatComplex(Real6 re, Real6 im);
+// The name of a marker kind 8..19 ("IfTrue" .. "Function"); "" for others.
+const char* MarkerName(ValueKind kind);
