@@ -1,0 +1,66 @@
+// What compiling an entry costs against cutting it into tokens alone. The
+// expression compiler rescans each range at every level, so its cost grows
+// faster than the tokenizer's with the entry's length; the entry here sits
+// at the 300-token limit.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "app/ProgramState.h"
+#include "lang/StatementCompiler.h"
+#include "lang/Tokenizer.h"
+#include "screen/LineRecord.h"
+
+namespace {
+
+// An assignment as close to the 300-token limit as whole terms allow.
+std::string LongEntry() {
+  std::string entry = "y = 1";
+  while (true) {
+    std::string next = entry + " + SIN(a*2)^2 - b[1]";  // 13 tokens a term
+    SetInputText(next);
+    Tokenize();
+    if (TokenCount > MaxTokens - 13)
+      break;
+    entry = next;
+  }
+  ErrorText.clear();
+  return entry;
+}
+
+void TokenizeEntry(benchmark::State& state) {
+  const std::string entry = LongEntry();
+  for (auto _ : state) {
+    SetInputText(entry);
+    Tokenize();
+    benchmark::DoNotOptimize(TokenCount);
+  }
+  state.counters["tokens"] = TokenCount;
+}
+BENCHMARK(TokenizeEntry);
+
+void CompileWholeEntry(benchmark::State& state) {
+  const std::string entry = LongEntry();
+  EditLine* first = NewLine(nullptr, nullptr, 1);
+  EditLine* last = first;
+  for (size_t at = 0, piece = 1; at < entry.size(); at += MaxPieceLength, ++piece) {
+    if (piece > 1)
+      last = NewLine(last, nullptr, static_cast<int>(piece));
+    last->text = entry.substr(at, MaxPieceLength);
+  }
+  for (auto _ : state) {
+    CompileEntry(last, WindowId::Calculator);
+    benchmark::DoNotOptimize(first->code);
+  }
+  if (first->state != StatePlain)
+    state.SkipWithError("the entry did not compile");
+  state.counters["tokens"] = TokenCount;
+  while (first) {
+    EditLine* next = first->next;
+    FreeLine(first);
+    first = next;
+  }
+}
+BENCHMARK(CompileWholeEntry);
+
+}  // namespace
