@@ -5,6 +5,7 @@
 #include "app/MainLoop.h"
 #include "app/ProgramState.h"
 #include "display/ValueLine.h"
+#include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
@@ -15,8 +16,10 @@
 // it ends a line there.
 static void PrintLines(std::FILE* out, const std::string& cp437) {
   std::string text = cp437;
-  for (size_t p; (p = text.find("\n\r")) != std::string::npos;) text.replace(p, 2, "\n");
-  for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+  for (size_t p; (p = text.find("\n\r")) != std::string::npos;)
+    text.replace(p, 2, "\n");
+  for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
+    text.replace(p, 2, "\n");
   std::fprintf(out, "%s\n", Cp437ToUtf8(text).c_str());
   std::fflush(out);
 }
@@ -26,7 +29,8 @@ static EditLine* BuildEntry(const std::string& text, EditLine*& last) {
   EditLine* first = NewLine(nullptr, nullptr, 1);
   last = first;
   for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1) last = NewLine(last, nullptr, static_cast<int>(piece));
+    if (piece > 1)
+      last = NewLine(last, nullptr, static_cast<int>(piece));
     last->text = text.substr(at, MaxPieceLength);
   }
   return first;
@@ -66,7 +70,8 @@ bool RunBatchEntry(const std::string& utf8) {
       PrintLines(stdout, ValueLine(ResultValue, false, 255));
     else
       PrintLines(stdout, "");
-    if (!NoticeText.empty()) PrintLines(stdout, NoticeText);
+    if (!NoticeText.empty())
+      PrintLines(stdout, NoticeText);
   }
   FreeCells(ResultValue);
   FreeEntry(entry);
@@ -75,7 +80,8 @@ bool RunBatchEntry(const std::string& utf8) {
 
 int RunBatchEntries(const std::vector<std::string>& entries) {
   bool ok = true;
-  for (const std::string& e : entries) ok = RunBatchEntry(e) && ok;
+  for (const std::string& e : entries)
+    ok = RunBatchEntry(e) && ok;
   return ok ? 0 : 1;
 }
 
@@ -83,8 +89,10 @@ int RunBatchStream(std::istream& in) {
   bool ok = true;
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos)
+      continue;
     ok = RunBatchEntry(line) && ok;
   }
   return ok ? 0 : 1;

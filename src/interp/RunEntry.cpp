@@ -1,16 +1,197 @@
 #include "interp/RunEntry.h"
 
 #include "app/ProgramState.h"
+#include "display/ValueLine.h"
+#include "interp/Evaluator.h"
+#include "lang/Cells.h"
+#include "lang/OperatorTable.h"
+#include "modules/ListString.h"
+#include "modules/Statement.h"
+#include "names/VariablePanel.h"
+#include "names/VariableStore.h"
 #include "platform/Console.h"
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "screen/LineRecord.h"
+#include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
-void RunEntry(EditLine*) {
+int PollCount = 0;
+bool WorkingShown = false;
+bool WorkingSuppressed = false;
+
+constexpr int PollsPerRefresh = 40;  // the Working line blinks at this pace
+constexpr int EscapeKey = 27;
+constexpr const char* WorkingLine = "Working          Press <ESC> to interrupt computing";
+constexpr const char* BlankWorkingLine = "                 Press <ESC> to interrupt computing";
+
+// ---------------------------------------------------------------- the screen
+
+// Writes a text on the message line and puts the console window and the
+// cursor back where they were.
+static void WriteMessageLine(const char* text, bool showMemory) {
   int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
   int cx = WhereX(), cy = WhereY();
   SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
-  ClearWindow();
-  WriteText("Working          Press <ESC> to interrupt computing");
+  GotoXY(1, 1);
+  ClearToLineEnd();
+  WriteText(text);
+  if (showMemory)
+    ShowFreeMemory(FreeMemoryFigure);
   SetWindow(x1, y1, x2, y2);
   GotoXY(cx, cy);
-  SetError("The interpreter is not available in this version of QK");
+}
+
+void PollInterrupt() {
+  if (NotEnoughMemory(0) || StackLeft() < EvaluationStackReserve) {
+    SetError("Formula is too complex to evaluate--check for infinite recursion");
+    return;
+  }
+  if (KeyPressed()) {
+    int key = ReadKey();
+    // A two-code key is dropped whole, so that its second code is not read as ESC.
+    if (key == 0 && KeyPressed())
+      ReadKey();
+    if (key == EscapeKey) {
+      SetError("Computing interrupted--press any key to continue");
+      Interrupted = true;
+      return;
+    }
+  }
+  if (!ErrorText.empty())
+    return;
+  if (++PollCount < PollsPerRefresh)
+    return;
+  PollCount = 0;
+  if (GraphShowing || WorkingSuppressed)
+    return;
+  WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
+  WorkingShown = !WorkingShown;
+}
+
+// ---------------------------------------------------------------- entries
+
+static Cell* EvaluateCode(Cell* code, bool final) {
+  bool copy = false;
+  Cell* result = nullptr;
+  Evaluate(copy, false, final, code, result);
+  return result;
+}
+
+static bool CalculatorCurrent() { return CurrentWindow == WindowId::Calculator; }
+
+static void NoteAssigned(VariableRecord* record, const std::string& text) {
+  if (!CalculatorCurrent())
+    return;
+  LastAssigned = record;
+  LastAssignedText = text.substr(0, MaxAssignedText);
+}
+
+// target = value: the variable takes the value over; the caller gets a copy
+// to show. Null when the name cannot be assigned.
+static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& position) {
+  position = 0;
+  VariableRecord* record = DefineName(target, VariableRecordKind);
+  if (!ErrorText.empty())
+    return nullptr;
+  Cell* shown = CopyCells(result);
+  AssignValue(record, result);
+  result = shown;
+  NoteAssigned(record, record->name);
+  return record;
+}
+
+// v[i] = value: the list module takes the value over and stores it.
+static VariableRecord* AssignToElement(Cell* target, Cell*& result, int& position) {
+  VariableRecord* record = nullptr;
+  position = 0;
+  std::string indexText;
+  Cell* shown = CopyCells(result);
+  IndexedAssign(result, target, record, position, indexText);
+  result = shown;
+  if (!ErrorText.empty() || !record)
+    return nullptr;
+  NoteAssigned(record, std::string(record->name) + "[" + indexText);
+  return record;
+}
+
+// The variables panel follows an assignment typed in the calculator window;
+// a procedure or an input line being evaluated leaves it alone.
+static void AfterAssignment(VariableRecord* record, int position) {
+  if (EvaluatingInput)
+    return;
+  if (GraphShowing)
+    ShowTextScreen();
+  ShowVariables(PanelPosition{record, position});
+}
+
+static void RunAssignment(EditLine* line, std::string& label, Cell*& result) {
+  ResultNotice.clear();
+  result = EvaluateCode(line->code, true);
+  if (ErrorText.empty() && !ResultNotice.empty())
+    label = ResultNotice.substr(0, MaxLabelLength);
+  if (!ErrorText.empty() || !label.empty()) {
+    FreeCells(result);
+    return;
+  }
+  Cell* target = line->targets;
+  bool isName = target && target->kind == CellKind::Name;
+  bool isElement = target && target->kind == CellKind::Sublist;
+  if (result && (isName || isElement)) {
+    int position = 0;
+    VariableRecord* record =
+        isName ? AssignToName(target, result, position) : AssignToElement(target, result, position);
+    if (!record)
+      FreeCells(result);
+    if (record)
+      AfterAssignment(record, position);
+    return;
+  }
+  if (!result)
+    return;  // a command or statement without a value
+  SetError("BUG -- Cannot Assign value to " + ValueLine(target, false, 50));
+  FreeCells(result);
+}
+
+static void RunDefinition(EditLine* line, std::string& label) {
+  VariableRecord* record = DefineName(line->targets, FunctionRecordKind);
+  if (!ErrorText.empty() || !record)
+    return;
+  Cell* code = line->code;
+  Cell* body = nullptr;
+  if (code && code->kind == CellKind::Operator && code->op == OP_EVAL)
+    body = EvaluateCode(code->operands, false);  // simplified now, parameters kept
+  else
+    body = CopyCell(code);
+  FreeCells(record->code);
+  record->code = body;
+  record->parameterCount = line->extra;
+  label = "Function Defined";
+}
+
+void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
+  ResolveParameters = true;
+  label.clear();
+  result = nullptr;
+  switch (line->state) {
+  case StateChanged:
+  case StateError:
+  case StateEmpty:
+    return;
+  case StateStatement:
+    ResultNotice.clear();
+    result = EvaluateCode(line->code, true);
+    return;
+  case StatePlain:
+    RunAssignment(line, label, result);
+    return;
+  default:
+    RunDefinition(line, label);
+    return;
+  }
+}
+
+void RunEntry(EditLine* entry) {
+  WriteMessageLine(WorkingLine, false);
+  ExecuteEntry(entry, ResultLabel, ResultValue);
 }

@@ -1,8 +1,41 @@
-// RunEntry: runs a compiled entry of the calculator window.
+// RunEntry: runs one compiled line by its compile state and keeps the user
+// informed while it runs.
+//
+// An assignment or a plain expression (target ANS) is evaluated and stored,
+// a definition stores a function body (simplified once when it begins with
+// EVAL), a statement line is evaluated. PollInterrupt, called at every
+// evaluation and simplification step, stops a run that is about to exhaust
+// the heap or the stack, takes ESC, and on every 40th call makes the word
+// "Working" on the message line blink.
+//
+// Owns PollCount, WorkingShown and WorkingSuppressed (which only the
+// modules set). Sets Interrupted (app/ProgramState.h) on ESC.
+// Errors: "Formula is too complex to evaluate--check for infinite
+// recursion", "Computing interrupted--press any key to continue", "BUG --
+// Cannot Assign value to ...", and those of the code run and of DefineName.
 #pragma once
 
+#include <string>
+
+struct Cell;
 struct EditLine;
 
-// Shows the Working line, runs the entry's code and fills ResultLabel and
-// ResultValue; errors are left in ErrorText.
+extern int PollCount;           // polls since the Working line was last written
+extern bool WorkingShown;       // which of the two Working lines is written next
+extern bool WorkingSuppressed;  // set by the modules: the Working line is left alone
+
+// Stack the evaluator keeps in hand at every step: enough to report, unwind
+// and free whatever a step builds below its last poll, also under the
+// sanitizers' larger frames.
+constexpr long EvaluationStackReserve = 256L * 1024;
+
+// Writes the Working line, runs the entry with ExecuteEntry into ResultLabel
+// and ResultValue (app/ProgramState.h), and puts the console window and
+// cursor back. ResultValue is the loop's to free.
 void RunEntry(EditLine* entry);
+// The run without the screen. `label` is set for a definition or a notice;
+// `result` is a new chain the caller owns (for an assignment, a copy of the
+// value stored), or null.
+void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
+// The check at every step: memory and stack, ESC, the Working line.
+void PollInterrupt();

@@ -1,3 +1,8 @@
 #include "modules/Graphics3D.h"
 
+#include "lang/OperatorTable.h"
+#include "modules/Modules.h"
+
 void InitGraphics3DModule() {}
+
+void Graph3DCommand(Cell* node) { ModuleNotAvailable(NodeOp(node)); }

@@ -1,3 +1,8 @@
 #include "modules/MatrixEditor.h"
 
+#include "lang/OperatorTable.h"
+#include "modules/Modules.h"
+
 void InitMatrixEditorModule() {}
+
+void MatrixEditCommand(Cell*) { ModuleNotAvailable(OP_MEDIT); }

@@ -1,4 +1,8 @@
 // MatrixEditor: the matrix editor (MEDIT).
 #pragma once
 
+struct Cell;
+
 void InitMatrixEditorModule();
+
+void MatrixEditCommand(Cell* node);  // MEDIT

@@ -1,3 +1,9 @@
 #include "modules/MatrixOperators.h"
 
+#include "lang/OperatorTable.h"
+#include "modules/Modules.h"
+
 void InitMatrixOperatorsModule() {}
+
+void MatrixUnary(bool, Cell*, int op, Cell*&) { ModuleNotAvailable(op); }
+void MatrixBinary(bool, Cell*, Cell*, int op, Cell*&) { ModuleNotAvailable(op); }

@@ -1,7 +1,11 @@
 #include "modules/Modules.h"
 
 #include <iterator>
+#include <string>
 
+#include "app/ProgramState.h"
+#include "lang/Cells.h"
+#include "lang/OperatorTable.h"
 #include "modules/BigNumber.h"
 #include "modules/Calculus.h"
 #include "modules/ColourTiming.h"
@@ -54,5 +58,16 @@ const char* const ModuleOrder[17] = {
 };
 
 void InitModules() {
-  for (const ModuleInit& m : Inits) m.init();
+  for (const ModuleInit& m : Inits)
+    m.init();
 }
+
+void ModuleNotAvailable(std::string_view what) {
+  SetError(std::string(what) + " is not available in this version of QK");
+}
+
+void ModuleNotAvailable(int op) {
+  ModuleNotAvailable(op > 0 && op < OperatorRowCount ? OperatorTable[op].name : "This operation");
+}
+
+int NodeOp(const Cell* node) { return node && node->kind == CellKind::Operator ? node->op : 0; }

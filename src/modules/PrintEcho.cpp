@@ -1,5 +1,7 @@
 #include "modules/PrintEcho.h"
 
+#include "lang/OperatorTable.h"
+#include "modules/Modules.h"
 #include "platform/Printer.h"
 #include "screen/LineRecord.h"
 
@@ -8,3 +10,5 @@ void InitPrintEchoModule() {}
 void EchoEntry(const EditLine* entry) { PrintLine(LogicalText(entry)); }
 void EchoText(std::string_view text) { PrintText(text); }
 void EchoLine(std::string_view text) { PrintLine(text); }
+
+void PrintGraph() { ModuleNotAvailable(OP_PRINTGRAPH); }

@@ -8,5 +8,7 @@ struct EditLine;
 
 void InitPrintEchoModule();
 void EchoEntry(const EditLine* entry);  // the entry's logical line
-void EchoText(std::string_view text);    // text with no line end
-void EchoLine(std::string_view text);    // text, then a line end
+void EchoText(std::string_view text);   // text with no line end
+void EchoLine(std::string_view text);   // text, then a line end
+
+void PrintGraph();  // PRINTGRAPH

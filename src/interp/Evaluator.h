@@ -1,0 +1,50 @@
+// Evaluator: turns compiled code (trees of cells) into results by a plain
+// recursive walk: Evaluate looks at the kind of one code cell, and
+// ExecuteOperator carries out one operator cell by its operator number,
+// calling the arithmetic of the value layer, the module handlers, the
+// simplifier for operands that are not plain values, or code of its own for
+// lists, short-circuit logic, constants and settings.
+//
+// Ownership flag `owned` of Evaluate: on entry true means the caller accepts
+// a result shared with the code or a variable's value (share mode), false
+// that it wants a fresh result (copy mode; one read-only false serves all
+// such callers). On return false means shared: the caller must neither
+// change nor free it; true means the caller owns it and frees it with
+// FreeCells. Evaluate only ever clears the flag. A shared result may still
+// be linked to its successors in the code; callers read it as one cell.
+//
+// Switches handed on unchanged to every nested evaluation: `valuesOnly`
+// (names, lists, index specifications and matrices give a fresh UNDEFINED
+// without being looked at; only the modules ask for it) and `final` (false
+// while a definition that begins with EVAL is simplified: RANDOM is kept as
+// a formula and procedure calls as names).
+//
+// Owns ResolveParameters, EvalDepth, AxesOn and VaryLineStyle.
+// Errors: once ErrorText is set every Evaluate returns an empty result at
+// once, operators drop their remaining operands and the partial results are
+// freed, so the whole entry unwinds to the entry runner.
+#pragma once
+
+#include "value/ValueRecord.h"
+
+struct Cell;
+
+extern bool ResolveParameters;  // parameter references are looked up on the VariableStack
+extern int EvalDepth;       // nesting depth of Evaluate; 0 between entries (the trace prints it)
+extern bool AxesOn;         // the next graphics screen draws axes; true at start
+extern bool VaryLineStyle;  // line style or colour changes between curves; true at start
+
+// Evaluates one code cell (its successors are not looked at) into `result`.
+void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result);
+// Carries out one operator cell; only Evaluate calls it. `result` is a new
+// chain (or null for commands and statements without a value).
+void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);
+// For the modules: the Value of `code` evaluated in share mode with final
+// true; UNDEFINED after an error or when the result is not a constant. A
+// String comes as a copy with its own text block, a BigNumber as a copy
+// with its own digits (`keepBig`) or converted to a float as FLOAT does;
+// the caller releases v with ReleaseValue.
+void EvaluateToValue(bool keepBig, bool valuesOnly, Cell* code, Value& v);
+// DISPLAY: shows the first operand's value in a message box and leaves the
+// notice "Value displayed".
+void DisplayValue(Cell* node);

@@ -1,0 +1,94 @@
+// EntryRunner: runs entries of the calculator window in-process, as the
+// main loop does, and returns what the message line would show, as text.
+#pragma once
+
+#include <string>
+
+#include "app/MainLoop.h"
+#include "app/ProgramState.h"
+#include "display/ValueLine.h"
+#include "interp/Calls.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
+#include "lang/StatementCompiler.h"
+#include "names/VariableStore.h"
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "screen/LineRecord.h"
+#include "value/Settings.h"
+
+// A logical line in no window, cut into pieces of up to 80 characters.
+inline EditLine* BuildTestEntry(const std::string& text) {
+  EditLine* first = NewLine(nullptr, nullptr, 1);
+  EditLine* last = first;
+  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
+    if (piece > 1)
+      last = NewLine(last, nullptr, static_cast<int>(piece));
+    last->text = text.substr(at, MaxPieceLength);
+  }
+  CompileLine(last);
+  return first;
+}
+
+inline void FreeTestEntry(EditLine* first) {
+  while (first) {
+    EditLine* next = first->next;
+    FreeLine(first);
+    first = next;
+  }
+}
+
+// Compiles and runs one entry (code page 437): the label, else the value as
+// ValueLine writes it at width 255, else "" ; "error: " and the message on
+// failure.
+inline std::string RunText(const std::string& entry) {
+  ResetPass();
+  ReleaseTemporaries();
+  EditLine* line = BuildTestEntry(entry);
+  std::string label;
+  Cell* result = nullptr;
+  if (line->errorText)
+    SetError(*line->errorText);
+  else
+    ExecuteEntry(line, label, result);
+  std::string text;
+  if (!ErrorText.empty())
+    text = "error: " + ErrorText;
+  else if (!label.empty())
+    text = label;
+  else if (result)
+    text = ValueLine(result, false, 255);
+  FreeCells(result);
+  FreeTestEntry(line);
+  ErrorText.clear();
+  return text;
+}
+
+// Runs a row of entries; the text of the last one.
+inline std::string RunAll(std::initializer_list<const char*> entries) {
+  std::string text;
+  for (const char* e : entries)
+    text = RunText(e);
+  return text;
+}
+
+// Every test starts and ends with an empty store and default settings, and
+// leaves the heap accountant where it found it.
+class InterpTest : public ::testing::Test {
+protected:
+  long blocks = 0;
+  void SetUp() override {
+    ClearVariables();
+    ResetSettings();
+    ClearKeys();
+    blocks = HeapBlocks();
+  }
+  void TearDown() override {
+    ClearVariables();
+    ReleaseTemporaries();
+    ResetSettings();
+    ErrorText.clear();
+    ResultNotice.clear();
+    EXPECT_EQ(HeapBlocks(), blocks);
+  }
+};
