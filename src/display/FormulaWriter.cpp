@@ -95,13 +95,9 @@ static bool IsComplexConstant(const Cell* c) {
   return IsFloatConstant(c) && c->value.kind == ValueKind::Complex && !IsZeroReal(c->value.im);
 }
 
-// The name a row is written with. The glyphs ≤ and ≥ are written as typed,
-// <= and >=, because the compiler splits comparisons only at the typed forms.
+// The name a row is written with: an alias row by its main row's name, so a
+// typed <= is listed as the glyph ≤.
 static std::string WrittenName(int op) {
-  if (op == OP_LE || op == OP_LE_ALIAS)
-    return "<=";
-  if (op == OP_GE || op == OP_GE_ALIAS)
-    return ">=";
   if (IsAliasRow(op))
     op -= 1;
   return OperatorName(op);

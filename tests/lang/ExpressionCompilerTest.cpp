@@ -95,7 +95,7 @@ const CompileCase Primaries[] = {
     {"PI", "\xE3"},
     {"TRUE", "TRUE"},
     {"SQRT(4)", "\xFB(4)"},
-    {"x \xF3 2", "error: Cannot interpret X ... 2"},
+    {"x \xF3 2", "\xF3(X, 2)"},  // the glyph splits as the typed <= does
     {"{1, 2, 3}", "(1, 2, 3)"},
     {"{1, 2; 3, 4}", "{1, 2; 3, 4}"},
     {"{1, 2;}", "{1, 2}"},
