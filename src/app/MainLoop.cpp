@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/ProgramState.h"
+#include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "modules/Graphics2D.h"
@@ -26,6 +27,7 @@ void ResetPass() {
   GraphShowing = false;
   NoticeText.clear();
   StackBase = 0;
+  ReleaseTemporaries();
   ErrorLine = nullptr;
   Interrupted = false;
 }
@@ -35,15 +37,27 @@ static void RedrawEntry() {
   if (CurrentLine->prev && CursorY > 1) DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
 }
 
-// The failure lies in the subroutine window: take the user to the failing line.
+// The failure lies in the subroutine window: take the user to the failing
+// line there and show it highlighted from the start of its logical line.
 static void ShowFailureInSubroutine() {
-  // Switching windows comes with the full screen layer; until then the
-  // message is shown where the user is.
+  SwitchWindow();
+  EntryDirty = false;  // the calculator entry's state must not compile a line here
   if (ErrorLine && ErrorLine->text == EndOfLinesMarker) {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
   }
+  while (CurrentLine != ErrorLine && CurrentLine->prev) CursorUp();
+  while (CurrentLine != ErrorLine && CurrentLine->next) CursorDown();
+  do {
+    CursorHome();
+    GotoXY(1, CursorY);
+    DrawLineHighlighted(CurrentLine);
+    CursorDown();
+  } while (CurrentLine->piece > 1);
+  PreviousLogicalLine();
+  CursorHome();
   ShowMessage(ErrorText);
+  PlaceCursor();
 }
 
 // Marks the entry above the cursor as failed: compile state 3 on its first piece.
