@@ -4,13 +4,14 @@
 
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "app/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
 #include "modules/BigNumber.h"
 #include "modules/Matrix.h"
 #include "platform/Heap.h"
+#include "screen/StatusLine.h"
 
 Value RealValue(Real6 x) {
   Value v;
@@ -142,28 +143,41 @@ Cell* NewOpCell(int op, Cell* first, Cell* second) {
   return c;
 }
 
-// Frees what one cell owns below it, not the cell and not its successors.
-static void FreePayload(Cell* c) {
+// Frees what one cell owns besides its chains (text, digits, matrix
+// elements) and hands the chains below it to `pending`.
+static void TakeApart(Cell* c, std::vector<Cell*>& pending) {
+  auto push = [&pending](Cell*& chain) {
+    if (chain) pending.push_back(chain);
+    chain = nullptr;
+  };
   switch (c->kind) {
   case CellKind::Constant: ReleaseValue(c->value); break;
-  case CellKind::Name: FreeCells(c->args); break;
-  case CellKind::Operator: FreeCells(c->operands); break;
-  case CellKind::List: FreeCells(c->elements); break;
-  case CellKind::Sublist: FreeCells(c->items); break;
+  case CellKind::Name: push(c->args); break;
+  case CellKind::Operator: push(c->operands); break;
+  case CellKind::List: push(c->elements); break;
+  case CellKind::Sublist: push(c->items); break;
   case CellKind::Matrix: FreeMatrixElements(c); break;
-  case CellKind::MatrixForm: FreeCells(c->rowsChain); break;
-  case CellKind::Row: FreeCells(c->element); break;
+  case CellKind::MatrixForm: push(c->rowsChain); break;
+  case CellKind::Row: push(c->element); break;
   case CellKind::Parameter: break;
   }
 }
 
+// Works through a list of pending chains rather than recursing, so that a
+// formula nested as deep as memory allows is freed without using the stack.
 void FreeCells(Cell*& chain) {
-  while (chain) {
-    Cell* next = chain->next;
-    FreePayload(chain);
-    HeapGive(chain);
-    chain = next;
+  std::vector<Cell*> pending;
+  for (Cell* c = chain; c || !pending.empty();) {
+    if (!c) {
+      c = pending.back();
+      pending.pop_back();
+    }
+    Cell* next = c->next;
+    TakeApart(c, pending);
+    HeapGive(c);
+    c = next;
   }
+  chain = nullptr;
 }
 
 // Copies what hangs under `source` into `copy` (a bitwise copy of it).
@@ -193,7 +207,7 @@ Cell* CopyCells(const Cell* chain) {
   Cell* head = nullptr;
   Cell** tail = &head;
   for (const Cell* s = chain; s && !ErrorPending(); s = s->next) {
-    if (FreeHeap() < 5000) {
+    if (NotEnoughMemory(0)) {
       SetError("Not enough memory to complete this operation");
       break;
     }

@@ -188,3 +188,17 @@ TEST_F(ValueRecord, StringsAreCutAt255) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ValueRecord, DeepFormulasAreCopiedOrRefusedAndFreed) {
+  // -(-(-(...1))) nested far deeper than the stack could recurse.
+  Cell* deep = NewValueCell(OneValue);
+  for (int i = 0; i < 1000000; ++i) deep = NewOpCell(OP_CHS, deep, nullptr);
+  Cell* copy = CopyCells(deep);
+  EXPECT_TRUE(copy != nullptr || ErrorText == "Not enough memory to complete this operation");
+  FreeCells(copy);
+  FreeCells(deep);
+}
+
+}  // namespace
