@@ -1,13 +1,51 @@
 // Files: the file module: the work file (both windows' text) and the
 // document, graph and printer-image files.
+//
+// Owns WorkFileName. A work file is UTF-8 text that any editor can read and
+// write: one text line for each logical line, the calculator window's
+// lines first, then a line holding a form feed and "Subroutine window", then
+// the subroutine window's lines. A tab inside a line is a break made with
+// the Tab key. Lines before any marker line belong to the calculator
+// window, so a plain file of entries loads too.
+// Errors are shown in message boxes, never left pending: "Error in writing
+// file" (the old file is kept: a save writes a new file and renames it over
+// the old one) and "Error in reading file" (nothing changes).
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
-extern std::string WorkFileName;  // the work file the module loads and saves
+extern std::string WorkFileName;  // the work file (a path as the system names it)
+constexpr char DefaultWorkFileName[] = "FORMULA.QK";
+extern const std::string CalculatorMarker;  // "\fCalculator window"
+extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
 void InitFilesModule();
-// Loads the work file; the start-up form passes both flags false.
-void LoadWorkFile(bool askName, bool merge);
-// Saves the work; `failed` is set when saving did not succeed.
-void SaveWorkFile(int what, bool askName, bool& failed, bool quiet);
+// Loads the work file in place of both windows' text, or (append) after
+// their lines; askName asks for the name first. The start-up form (both
+// false) loads WorkFileName quietly when it exists. The subroutine
+// window's new lines are compiled.
+void LoadWorkFile(bool askName, bool append);
+// Saves both windows' text (what = 1) to WorkFileName, asking for a name
+// first when askName is set or no name is known; `report` writes a short
+// note on the message line. `failed` is set when nothing was saved
+// (an error, or ESC at the name).
+void SaveWorkFile(int what, bool report, bool& failed, bool askName);
+
+// The other keys of the file module; this version answers plainly.
+void MoveLastGraph();      // Shift-F9
+void DocumentFiles();      // Shift-F8
+void GraphFiles();         // Ctrl-F8
+void PrinterImageFiles();  // Ctrl-F9
+
+// The work-file text of both windows (UTF-8, lines ended by "\n").
+std::string WorkFileText();
+// Splits a work file's text into the two windows' logical lines (code page
+// 437, user breaks as character 255). Overlong lines are cut into several
+// logical lines, so nothing is lost; control characters become blanks.
+void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
+                   std::vector<std::string>& subroutine);
+// Writes `text` to a new file beside `name` and renames it over `name`;
+// false (and no file changed) when any step fails.
+bool ReplaceFile(const std::string& name, const std::string& text);

@@ -1,73 +1,164 @@
+// StartUp: the two screen images, the display attributes, the variable
+// that erasing everything keeps, and the default work file.
 #include "modules/StartUp.h"
 
+#include <fstream>
 #include <string>
 
+#include "app/ProgramState.h"
+#include "lang/Cells.h"
+#include "modules/Files.h"
+#include "names/VariablePanel.h"
+#include "names/VariableStore.h"
+#include "platform/Backend.h"
 #include "platform/Console.h"
+#include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "value/ValueRecord.h"
 
-constexpr uint8_t FrameAttr = 0x03;  // cyan frames
-constexpr uint8_t LabelAttr = 0x0B;  // light cyan labels
+namespace {
 
-static void Put(int column, int row, uint8_t c, uint8_t attr = FrameAttr) {
+// The attributes of one kind of display.
+struct DisplayColours {
+  uint8_t normal, highlight, plain, markedPlain, markedHighlight, frame, label, title;
+};
+constexpr DisplayColours ColourScheme = {0x17, 0x1E, 0x17, 0x71, 0x71, 0x1B, 0x1F, 0x1E};
+// Monochrome: the low two bits of a marked attribute are zero, so marks can be found again.
+constexpr DisplayColours MonochromeScheme = {0x07, 0x0F, 0x07, 0x70, 0x78, 0x07, 0x0F, 0x0F};
+
+uint8_t FrameAttr = ColourScheme.frame;
+uint8_t LabelAttr = ColourScheme.label;
+uint8_t TitleAttr = ColourScheme.title;
+
+constexpr char KeptVariable[] =
+    "ANS";  // the variable EraseAll keeps; entries without a target set it
+
+// A fixed text of a screen image.
+struct ScreenText {
+  int column, row;
+  const char* text;
+};
+
+// ORDER: the F3 label covers the mark indicator's nine cells (columns 17 to
+// 25 here, 20 to 28 on the subroutine screen); the last-graph key text is
+// written by the status redraw at column 63 (47), so these leave it free.
+constexpr ScreenText CalculatorTexts[] = {
+    {2, 2, "F1 Help"},
+    {10, 2, "F2 Echo"},
+    {17, 2, " F3 Mark "},
+    {27, 2, "F4 Recall"},
+    {37, 2, "F5/6 Vars"},
+    {47, 2, "F7 Save"},
+    {55, 2, "F8 Load"},
+    {2, 3, "F10 Subroutine window   Shift-F3 Mark line   Ctrl-Y Delete line   Ctrl-Q Quit"},
+    {21, 4, "Enter: compute   Ins: insert/overwrite   Shift-F10: clear"},
+    {60, 24, "Free:"},
+};
+constexpr ScreenText SubroutineTexts[] = {
+    {2, 2, "F1 Help"},
+    {10, 2, "F2 Echo"},
+    {20, 2, " F3 Mark "},
+    {30, 2, "F4 Recall"},
+    {62, 2, "F7 Save"},
+    {70, 2, "F8 Load"},
+    {2, 3, "F10 Calculator window   Enter: new line   Ctrl-J: insert line"},
+};
+
+void Put(int column, int row, uint8_t c, uint8_t attr) {
   TextScreen[row - 1][column - 1] = ScreenCell{c, attr};
 }
 
-static void PutText(int column, int row, const std::string& text, uint8_t attr = LabelAttr) {
-  for (size_t i = 0; i < text.size(); ++i)
+void PutText(int column, int row, const std::string& text, uint8_t attr) {
+  for (size_t i = 0; i < text.size() && column + static_cast<int>(i) <= ScreenColumns; ++i)
     Put(column + static_cast<int>(i), row, static_cast<uint8_t>(text[i]), attr);
 }
 
-static void HorizontalRule(int row, uint8_t left, uint8_t right) {
-  Put(1, row, left);
-  for (int x = 2; x < ScreenColumns; ++x) Put(x, row, 196);  // ─
-  Put(ScreenColumns, row, right);
+void HorizontalRule(int row, uint8_t left, uint8_t right) {
+  Put(1, row, left, FrameAttr);
+  for (int x = 2; x < ScreenColumns; ++x)
+    Put(x, row, 205, FrameAttr);  // ═
+  Put(ScreenColumns, row, right, FrameAttr);
 }
 
-static void Sides(int fromRow, int toRow, int column) {
-  for (int y = fromRow; y <= toRow; ++y) Put(column, y, 179);  // │
+void Sides(int fromRow, int toRow, int column) {
+  for (int y = fromRow; y <= toRow; ++y)
+    Put(column, y, 186, FrameAttr);  // ║
 }
 
-static void BlankScreen() {
+void BlankScreen() {
   for (auto& row : TextScreen)
-    for (auto& cell : row) cell = ScreenCell{' ', NormalAttr};
+    for (auto& cell : row)
+      cell = ScreenCell{' ', NormalAttr};
 }
+
+template <size_t N> void PutTexts(const ScreenText (&texts)[N]) {
+  for (const ScreenText& t : texts)
+    PutText(t.column, t.row, t.text, LabelAttr);
+}
+
+void ChooseAttributes() {
+  ColourDisplay = TerminalHasColours();
+  const DisplayColours& d = ColourDisplay ? ColourScheme : MonochromeScheme;
+  NormalAttr = d.normal;
+  HighlightAttr = d.highlight;
+  PlainAttr = d.plain;
+  MarkedPlainAttr = d.markedPlain;
+  MarkedHighlightAttr = d.markedHighlight;
+  FrameAttr = d.frame;
+  LabelAttr = d.label;
+  TitleAttr = d.title;
+  TextAttr = NormalAttr;
+}
+
+void CreateKeptVariable() {
+  if (FindVariable(KeptVariable))
+    return;
+  VariableRecord* r = PushVariable(KeptVariable, VariableRecordKind);
+  AssignValue(r, NewValueCell(ZeroValue));
+}
+
+bool FileExists(const char* name) {
+  std::ifstream in(name);
+  return static_cast<bool>(in);
+}
+
+}  // namespace
 
 void DrawCalculatorScreen() {
   BlankScreen();
-  HorizontalRule(1, 218, 191);  // ┌ ┐
-  PutText(3, 1, " QK Calculator ");
+  HorizontalRule(1, 201, 187);  // ╔ ╗
+  PutText(31, 1, " QK Calculator ", TitleAttr);
   Sides(2, 24, 1);
   Sides(2, 24, ScreenColumns);
-  HorizontalRule(5, 195, 180);  // ├ ┤
-  Put(50, 5, 194);              // ┬
+  HorizontalRule(5, 204, 185);  // ╠ ╣
+  Put(50, 5, 203, FrameAttr);   // ╦
   Sides(6, 22, 50);
-  PutText(52, 5, " Variables ");
-  HorizontalRule(23, 195, 180);
-  Put(50, 23, 193);  // ┴
-  Put(59, 23, 194);
-  Put(59, 24, 179);
-  PutText(60, 24, "Free:");
-  HorizontalRule(25, 192, 217);  // └ ┘
-  PutText(2, 2, "F1 Help  F2 Subroutine window  Ctrl-Q Quit", LabelAttr);
-  PutText(2, 3, "Enter runs the entry", LabelAttr);
+  PutText(58, 5, " Variables ", TitleAttr);
+  HorizontalRule(23, 204, 185);
+  Put(50, 23, 202, FrameAttr);  // ╩
+  Put(59, 23, 203, FrameAttr);
+  Put(59, 24, 186, FrameAttr);
+  HorizontalRule(25, 200, 188);  // ╚ ╝
+  PutTexts(CalculatorTexts);
 }
 
 void DrawSubroutineScreen() {
   BlankScreen();
-  HorizontalRule(1, 218, 191);
-  PutText(3, 1, " QK Subroutine window ");
+  HorizontalRule(1, 201, 187);
+  PutText(27, 1, " QK Subroutine window ", TitleAttr);
   Sides(2, 24, 1);
   Sides(2, 24, ScreenColumns);
-  HorizontalRule(4, 195, 180);
-  HorizontalRule(25, 192, 217);
-  PutText(2, 2, "F2 Calculator window", LabelAttr);
+  HorizontalRule(4, 204, 185);
+  HorizontalRule(25, 200, 188);
+  PutTexts(SubroutineTexts);
 }
 
 void InitStartUpModule() {
   SaveStartupScreen();
+  ChooseAttributes();
   InitWindows();
-  TextAttr = NormalAttr;
+  GraphState = 6;
   // The subroutine screen's image waits on the stack above the start-up screen.
   DrawSubroutineScreen();
   InCalculatorScreen = false;
@@ -77,9 +168,20 @@ void InitStartUpModule() {
   SaveScreen();
   DrawCalculatorScreen();
   InCalculatorScreen = true;
-  RedrawStatus();
+  CurrentWindow = WindowId::Calculator;
+  HeaderLeft = CalcHeaderLeft;
+  HeaderTop = CalcHeaderTop;
+  HeaderRight = CalcHeaderRight;
+  HeaderBottom = CalcHeaderBottom;
   SetGeometry(WindowId::Calculator);
+  RedrawStatus();
   long figure = 0;
   ShowFreeMemory(figure);
+  CreateKeptVariable();
+  ShowVariables(PanelPosition{VariableTop, 0});
   GotoXY(1, 1);
+  // Without a work file on the command line, the default one is the work
+  // file, loaded by the editor's first call when it exists.
+  if (CommandLineWorkFile.empty() && !BatchMode && FileExists(DefaultWorkFileName))
+    CommandLineWorkFile = DefaultWorkFileName;
 }

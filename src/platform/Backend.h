@@ -16,6 +16,9 @@ bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string
 // Gives the terminal back as it was (idempotent; also run at exit and on signals).
 void StopBackend();
 bool HeadlessRunning();
+// True when the display shows colours: a colour terminal, or the headless
+// screen (which keeps attributes as they are written).
+bool TerminalHasColours();
 
 // Hooks the console and keyboard call.
 void BackendFlush();    // show TextScreen

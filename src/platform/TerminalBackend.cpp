@@ -29,6 +29,7 @@
 #include "platform/Console.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Keyboard.h"
+#include "platform/ScreenDiff.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void ReadInput() {
 short PairFor(uint8_t attr, attr_t& extra) {
   int foreground = attr & 0x0F;
   int background = (attr >> 4) & 0x07;
-  extra = A_NORMAL;
+  extra = (attr & 0x80) ? A_BLINK : A_NORMAL;  // the mark indicator blinks
   if (!Colours) {
     if (background != 0)
       extra |= A_REVERSE;
@@ -210,19 +211,21 @@ void NoticeResize() {
   ShownValid = false;
 }
 
-void DrawScreen() {
-  NoticeResize();
-  for (int y = 0; y < ScreenRows; y++)
-    for (int x = 0; x < ScreenColumns; x++) {
-      const ScreenCell& cell = TextScreen[y][x];
-      if (ShownValid && cell.ch == Shown[y][x].ch && cell.attr == Shown[y][x].attr)
-        continue;
-      DrawCell(y, x, cell);
-      Shown[y][x] = cell;
-    }
+CellChange Changes[ScreenRows * ScreenColumns];
+
+// Sends the changed cells (all of them after a resize) and the cursor.
+void DrawChanges() {
+  int n = DiffScreen(TextScreen, Shown, ShownValid, Changes);
+  for (int i = 0; i < n; i++)
+    DrawCell(Changes[i].row, Changes[i].column, TextScreen[Changes[i].row][Changes[i].column]);
   ShownValid = true;
   move(WindowTop() - 1 + WhereY() - 1, WindowLeft() - 1 + WhereX() - 1);
   refresh();
+}
+
+void DrawScreen() {
+  NoticeResize();
+  DrawChanges();
 }
 
 bool TerminalSize(int& columns, int& rows) {
@@ -278,6 +281,49 @@ void StopTerminal() {
 }
 
 }  // namespace
+
+int DiffScreen(const ScreenCell (&now)[ScreenRows][ScreenColumns],
+               ScreenCell (&shown)[ScreenRows][ScreenColumns], bool shownValid,
+               CellChange* changes) {
+  int n = 0;
+  for (int y = 0; y < ScreenRows; y++)
+    for (int x = 0; x < ScreenColumns; x++) {
+      const ScreenCell& cell = now[y][x];
+      if (shownValid && cell.ch == shown[y][x].ch && cell.attr == shown[y][x].attr)
+        continue;
+      shown[y][x] = cell;
+      changes[n++] = CellChange{static_cast<uint8_t>(y), static_cast<uint8_t>(x)};
+    }
+  return n;
+}
+
+bool TerminalHasColours() { return !TerminalRunning || Colours; }
+
+bool StartOffscreenTerminal(const char* term, std::FILE* output, std::FILE* input) {
+  if (TerminalRunning || Terminal)
+    return false;
+  std::setlocale(LC_ALL, "");
+  Terminal = newterm(term, output, input);
+  if (!Terminal)
+    return false;
+  SetUpColours();
+  ShownValid = false;
+  return true;
+}
+
+void RedrawOffscreen(bool everything) {
+  if (everything)
+    ShownValid = false;
+  DrawChanges();
+}
+
+void StopOffscreenTerminal() {
+  if (!Terminal || TerminalRunning)
+    return;
+  endwin();
+  delscreen(Terminal);
+  Terminal = nullptr;
+}
 
 bool StartTerminalBackend(std::string& message) {
   if (TerminalRunning)

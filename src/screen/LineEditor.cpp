@@ -1,131 +1,739 @@
-// LineEditor: the keys of the calculator window. This first editor keeps
-// each entry on one row: printable keys, Backspace, Del, the cursor keys,
-// Enter and the quit prompt.
+// LineEditor: the keys of both windows and the editing of logical lines.
 #include "screen/LineEditor.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 #include "app/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
+#include "names/VariablePanel.h"
 #include "platform/Console.h"
+#include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "screen/LineRecord.h"
 #include "screen/LineStore.h"
+#include "screen/StatusLine.h"
+#include "screen/TextBuffers.h"
 
 bool InsertMode = true;
 bool WordWrap = true;
 bool TraceOn = false;
+bool Recalling = false;
 std::string CommandLineWorkFile;
 
-static bool FirstCall = true;
+namespace {
 
-static void StartWithWorkFile() {
+bool FirstCall = true;
+
+constexpr int EnterCode = 13;
+constexpr int WrapTries = 15;  // word wrap looks this far back for a good break
+
+// Break sets of word wrap and of pulling text back.
+constexpr std::string_view WrapBefore = "*+-/<=>\\|\xF2\xF3";
+constexpr std::string_view WrapAfter = " ),]}";
+constexpr std::string_view PullEnd = " )*+,-/<>\\]|}\xF2\xF3";
+constexpr std::string_view PullStart = "(*+,/<>[\\_{|";
+// Word delimiters of the four word operations.
+constexpr std::string_view WordDelimiters = " '(*+,-/:;<=>[\\^{";
+
+bool In(std::string_view set, char c) { return set.find(c) != std::string_view::npos; }
+
+bool EndsWithBreak(const EditLine* line) {
+  return !line->text.empty() && static_cast<uint8_t>(line->text.back()) == BreakCharacter;
+}
+
+bool IsLastPiece(const EditLine* line) { return !line->next || line->next->piece == 1; }
+
+// Pieces after `from` that belong to its logical line get the numbers that
+// follow its own (kept within the record's limit).
+void RenumberAfter(EditLine* from) {
+  int k = from->piece;
+  for (EditLine* l = from->next; l && l->piece > 1; l = l->next)
+    l->piece = static_cast<int8_t>(std::min(++k, static_cast<int>(MaxPieceNumber)));
+}
+
+void DropErrorText(EditLine* line) {
+  if (!line->errorText)
+    return;
+  using std::string;
+  line->errorText->~string();
+  HeapGive(line->errorText);
+  line->errorText = nullptr;
+}
+
+// Redraws, highlighted, the current piece and the following pieces of its
+// logical line; a row is first inserted for the piece `added`.
+void RedrawFromCursor(const EditLine* added) {
+  int row = CursorY;
+  for (EditLine* l = CurrentLine; l && row <= AreaH; l = l->next, ++row) {
+    if (l != CurrentLine && l->piece == 1)
+      break;
+    GotoXY(1, row);
+    if (l == added)
+      InsertRow();
+    DrawLineHighlighted(l);
+  }
+  PlaceCursor();
+}
+
+// How many characters of an overflowing piece of length n go to the next
+// row: with word wrap the first of 15 tries that breaks before a
+// wrap-before character or after a wrap-after one.
+int CharactersToMove(const std::string& text, int capacity) {
+  int n = static_cast<int>(text.size());
+  int m0 = n - capacity;
+  if (!WordWrap)
+    return m0;
+  for (int m = m0; m < m0 + WrapTries && m < n; ++m)
+    if (In(WrapBefore, text[static_cast<size_t>(n - m)]) ||
+        In(WrapAfter, text[static_cast<size_t>(n - m - 1)]))
+      return m;
+  return m0;
+}
+
+struct Overflow {
+  bool happened = false;
+  int start = 0;              // position of the first moved character in the cursor's piece
+  int lastMoved = 0;          // characters moved by the cascade's last step
+  EditLine* added = nullptr;  // the piece the cascade made, if any
+};
+
+// Moves what a piece holds beyond its capacity onto the following rows.
+// Targets are not cut: a target over its capacity overflows in turn.
+Overflow Cascade(EditLine* piece) {
+  Overflow o;
+  while (static_cast<int>(piece->text.size()) > PieceCapacity(piece)) {
+    int n = static_cast<int>(piece->text.size());
+    int m = CharactersToMove(piece->text, PieceCapacity(piece));
+    if (!o.happened)
+      o.start = n - m + 1;
+    o.happened = true;
+    EditLine* target = piece->next;
+    if (!target || target->piece == 1 || EndsWithBreak(piece)) {
+      target = NewLine(piece, piece->next, piece->piece + 1);
+      RenumberAfter(target);
+      o.added = target;
+    }
+    target->text.insert(0, piece->text, static_cast<size_t>(n - m));
+    piece->text.resize(static_cast<size_t>(n - m));
+    o.lastMoved = m;
+    piece = target;
+  }
+  return o;
+}
+
+// Pulls text from the following pieces of the logical line back into the
+// room that a deletion made, up to a user break.
+void PullBack(EditLine* b) {
+  for (EditLine* q = b->next; q && q->piece > 1; b = q, q = q->next) {
+    if (EndsWithBreak(b))
+      return;
+    int room = PieceCapacity(b) - static_cast<int>(b->text.size());
+    if (room < 1 || q->text.empty())
+      return;
+    int size = static_cast<int>(q->text.size());
+    int k = 1;
+    if (WordWrap && size <= room) {
+      k = size;
+    } else if (WordWrap) {
+      for (k = room; k >= 1; --k)
+        if (In(PullEnd, q->text[static_cast<size_t>(k - 1)]) ||
+            In(PullStart, q->text[static_cast<size_t>(k)]))
+          break;
+      if (k < 1)
+        return;
+    }
+    b->text.append(q->text, 0, static_cast<size_t>(k));
+    q->text.erase(0, static_cast<size_t>(k));
+  }
+}
+
+// After a deletion: the cursor's row, then the following pieces; a piece
+// that became empty is deleted and the walk stops there.
+void RedrawAfterDelete() {
+  GotoXY(1, CursorY);
+  DrawLineHighlighted(CurrentLine);
+  int row = CursorY + 1;
+  for (EditLine* l = CurrentLine->next; l && l->piece > 1; ++row) {
+    EditLine* next = l->next;
+    if (l->text.empty()) {
+      DeleteLine(l, row);
+      break;
+    }
+    if (row <= AreaH) {
+      GotoXY(1, row);
+      DrawLineHighlighted(l);
+    }
+    l = next;
+  }
+  PlaceCursor();
+}
+
+// Del at the end of a logical line in the subroutine window: the next
+// logical line becomes continuation pieces of this one.
+void JoinNextLine() {
+  EditLine* next = CurrentLine->next;
+  int total = LineLength + LogicalLength(next);
+  if (total > MaxLogicalLength) {
+    ShowMessage("Lines are too long to combine");
+    PlaceCursor();
+    return;
+  }
+  EditLine* end = LastPiece(next);
+  // Marked as continuations first, so RenumberAfter sees them as ours.
+  for (EditLine* l = next; l != end->next; l = l->next)
+    l->piece = 2;
+  RenumberAfter(CurrentLine);
+  LineLength = total;
+  PullBack(CurrentLine);
+  RedrawAfterDelete();
+  EntryDirty = false;
+  MarkChanged();
+  DrawLogicalLine(CurrentLine, CursorY, true);
+}
+
+void StartWithWorkFile() {
   FirstCall = false;
-  if (CommandLineWorkFile.empty()) return;
-  std::string name = CommandLineWorkFile.substr(0, 80);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  WorkFileName = name;
+  if (CommandLineWorkFile.empty())
+    return;
+  // The name is kept as typed: upper-casing would name another file on a
+  // file system that tells the cases apart.
+  WorkFileName = CommandLineWorkFile;
   LoadWorkFile(false, false);
 }
 
-static void RedrawCurrent() {
-  GotoXY(1, CursorY);
-  DrawLineStateColoured(CurrentLine);
-  GotoXY(CursorX, CursorY);
+bool OnLockedLine() { return CurrentLine->locked; }
+
+// The piece's first column and the column one past its last character.
+int PieceStart() { return CurrentLine->piece > 1 ? 2 : 1; }
+int PieceEnd() { return DisplayLength(CurrentLine) + 1; }
+char LeftOfCursor() { return CurrentLine->text[static_cast<size_t>(TextPosition() - 2)]; }
+char AtCursor() { return CurrentLine->text[static_cast<size_t>(TextPosition() - 1)]; }
+
+void ShowModuleMissing(const char* what) {
+  ShowMessage(std::string(what) + " is not available in this version of QK");
+  PlaceCursor();
 }
 
-static void Changed() {
-  EntryDirty = true;
-  FirstPiece(CurrentLine)->state = StateChanged;
-  LineLength = static_cast<int>(CurrentLine->text.size());
-  RedrawCurrent();
-}
+// Alt letters that type the language's symbols (code page 437).
+struct SymbolKey {
+  int code;        // second code of the Alt key
+  uint8_t symbol;  // the character it types
+};
+constexpr SymbolKey SymbolKeys[] = {
+    {16, 251},  // Alt-Q √
+    {18, 136},  // Alt-E ê
+    {19, 253},  // Alt-R ²
+    {20, 233},  // Alt-T Θ
+    {23, 140},  // Alt-I î
+    {24, 234},  // Alt-O Ω
+    {25, 227},  // Alt-P π
+    {30, 224},  // Alt-A α
+    {31, 228},  // Alt-S Σ
+    {32, 235},  // Alt-D δ
+    {33, 237},  // Alt-F φ
+    {34, 226},  // Alt-G Γ
+    {35, 238},  // Alt-H ε
+    {38, 243},  // Alt-L ≤
+    {48, 225},  // Alt-B ß
+    {50, 242},  // Alt-M ≥
+};
 
-static void TypeCharacter(uint8_t c) {
-  std::string& t = CurrentLine->text;
-  size_t p = static_cast<size_t>(CursorX - 1);
-  if (p > t.size()) t.resize(p, ' ');
-  if (InsertMode || p == t.size()) {
-    if (static_cast<int>(t.size()) >= AreaR) return;
-    t.insert(t.begin() + static_cast<long>(p), static_cast<char>(c));
-  } else {
-    t[p] = static_cast<char>(c);
+// One-code keys.
+void CharacterKey(int c) {
+  if (OnLockedLine() && c != 10 && c != 17 && c != 4)
+    return;
+  switch (c) {
+  case 10:
+    InsertLineAbove();
+    return;
+  case 17:
+    QuitPrompt();
+    return;
+  case 4:
+    TraceOn = !TraceOn;
+    return;
+  case 127:
+    DeleteWordLeft();
+    return;
+  case 8:
+    Backspace();
+    return;
+  case 2:
+    DeleteToRowStart();
+    return;
+  case 20:
+    DeleteToRowEnd();
+    return;
+  case 25:
+    DeleteLogicalLine();
+    return;
+  case 9:
+    BreakLine();
+    return;
+  case 6:
+    DeleteWordRight();
+    return;
+  default:
+    if ((c >= 32 && c <= 126) || (c >= 128 && c <= 255))
+      InsertCharacter(static_cast<uint8_t>(c));
   }
-  ++CursorX;
-  Changed();
 }
 
-static void Backspace() {
-  if (CursorX <= 1) return;
-  --CursorX;
-  if (static_cast<size_t>(CursorX - 1) < CurrentLine->text.size())
-    CurrentLine->text.erase(static_cast<size_t>(CursorX - 1), 1);
-  Changed();
+// Two-code keys that change text: ignored on a Locked line.
+void EditingKey(int code) {
+  if (OnLockedLine())
+    return;
+  if (code == 83)
+    return DeleteAtCursor();
+  if (code == 6)
+    return DeleteWordRight();
+  if (code == 62)
+    return Recall(0);
+  if (code == 21)
+    return Recall(-1);
+  if (code >= 120 && code <= 128)
+    return Recall(code - 119);
+  for (const SymbolKey& k : SymbolKeys)
+    if (k.code == code)
+      return InsertCharacter(k.symbol);
 }
 
-static void DeleteAtCursor() {
-  if (static_cast<size_t>(CursorX - 1) >= CurrentLine->text.size()) return;
-  CurrentLine->text.erase(static_cast<size_t>(CursorX - 1), 1);
-  Changed();
-}
-
-static void QuitPrompt() {
-  if (GraphShowing) return;
-  uint8_t key = 0;
-  do AskChoice("Do you want to save your work (y/n) (<ESC> to cancel)?", key);
-  while (key != 'Y' && key != 'N' && key != 27);
+void WorkFileKey(bool load, bool second) {
   bool failed = false;
-  if (key == 'Y') SaveWorkFile(1, true, failed, false);
-  if (key != 27 && !failed) QuitRequested = true;
-  GotoXY(CursorX, CursorY);
+  if (load)
+    LoadWorkFile(true, second);
+  else
+    SaveWorkFile(1, true, failed, second);
+  PlaceCursor();
 }
 
-static void ExtendedKey(int code) {
+void TwoCodeKeyPressed(int code) {
   switch (code) {
-  case 71: CursorX = 1; break;  // Home
-  case 79: CursorX = static_cast<int>(CurrentLine->text.size()) + 1; break;  // End
-  case 75: if (CursorX > 1) --CursorX; break;  // Left
-  case 77: if (CursorX < AreaR) ++CursorX; break;  // Right
-  case 72: CursorUp(); break;
-  case 80: CursorDown(); break;
-  case 83: DeleteAtCursor(); break;  // Del
-  case 82: InsertMode = !InsertMode; break;  // Ins
-  default: break;
+  case 59:
+    return ShowModuleMissing("Help");
+  case 60:
+    return ShowModuleMissing("Printing");
+  case 61:
+    return MarkBlock();
+  case 86:
+    return MarkLine();
+  case 87:
+    return EraseTextBuffers();
+  case 63:
+    return PanelUp();
+  case 88:
+    return PanelPageUp();
+  case 64:
+    return PanelDown();
+  case 89:
+    return PanelPageDown();
+  case 65:
+    return WorkFileKey(false, false);
+  case 110:
+    return WorkFileKey(false, true);
+  case 66:
+    return WorkFileKey(true, false);
+  case 111:
+    return WorkFileKey(true, true);
+  case 67:
+    return ShowModuleMissing("The last graph");
+  case 92:
+    return MoveLastGraph();
+  case 91:
+    return DocumentFiles();
+  case 101:
+    return GraphFiles();
+  case 102:
+    return PrinterImageFiles();
+  case 68:
+    return SwitchWindowKey();
+  case 93:
+    return EraseAll();
+  case 71:
+    return CursorHome();
+  case 72:
+    return CursorUp();
+  case 73:
+    return CursorPageUp();
+  case 75:
+    return CursorLeft();
+  case 77:
+    return CursorRight();
+  case 79:
+    return CursorEnd();
+  case 80:
+    return CursorDown();
+  case 81:
+    return CursorPageDown();
+  case 132:
+    return PreviousLogicalLine();
+  case 118:
+    return NextLogicalLine();
+  case 115:
+    return WordLeft();
+  case 116:
+    return WordRight();
+  case 82:
+    return ToggleInsertMode();
+  default:
+    return EditingKey(code);
   }
-  GotoXY(CursorX, CursorY);
 }
 
-// Finishes the entry under the cursor: moves to the start of the next
-// logical line and compiles the entry.
-static EditLine* FinishEntry() {
+// Enter: moves to the start of the next logical line and compiles the entry.
+EditLine* FinishEntry() {
   EditLine* entry = FirstPiece(CurrentLine);
-  EditLine* last = CurrentLine;
-  while (last->next && last->next->piece > 1) last = last->next;
-  do CursorDown();
-  while (CurrentLine->piece > 1);
-  CompileLine(last);
+  NextLogicalLine();
+  CompileLine(LastPiece(entry));
   CursorHome();
   return entry;
 }
 
+// A key as GetKey numbers it, but with the case of letters kept.
+int ReadEditorKey() {
+  int c = ReadKey();
+  return c == 0 ? TwoCodeKey + ReadKey() : c;
+}
+
+}  // namespace
+
+void HandleKey(int key) {
+  if (key >= TwoCodeKey)
+    TwoCodeKeyPressed(key - TwoCodeKey);
+  else
+    CharacterKey(key);
+}
+
 EditLine* ReadEntry() {
-  if (FirstCall) StartWithWorkFile();
+  if (FirstCall)
+    StartWithWorkFile();
   EntryDirty = false;
-  GotoXY(CursorX, CursorY);
+  PlaceCursor();
   for (;;) {
-    int c = ReadKey();
-    if (c == 0) {
-      ExtendedKey(ReadKey());
-    } else if (c == 13) {
-      return FinishEntry();
-    } else if (c == 17) {
-      QuitPrompt();
-      if (QuitRequested) return nullptr;
-    } else if (c == 8) {
-      Backspace();
-    } else if (c >= 32 && c != 127) {
-      TypeCharacter(static_cast<uint8_t>(c));
+    int key = ReadEditorKey();
+    if (key != EnterCode) {
+      HandleKey(key);
+      if (QuitRequested)
+        return nullptr;
+      continue;
+    }
+    if (CurrentWindow == WindowId::Subroutine && !CurrentLine->locked) {
+      SplitLine();
+      if (EchoOn && CurrentLine->prev)
+        EchoEntry(FirstPiece(CurrentLine->prev));
+      continue;
+    }
+    return FinishEntry();
+  }
+}
+
+void InsertCharacter(uint8_t c) {
+  if (LineLength >= MaxLogicalLength)
+    return;
+  EditLine* piece = CurrentLine;
+  std::string& text = piece->text;
+  int p = TextPosition();
+  bool past = p > static_cast<int>(text.size());
+  if (p > static_cast<int>(text.size()) + 1)
+    text.resize(static_cast<size_t>(p - 1), ' ');
+  if (InsertMode || past) {
+    ++LineLength;
+    text.insert(text.begin() + (p - 1), static_cast<char>(c));
+  } else {
+    text[static_cast<size_t>(p - 1)] = static_cast<char>(c);
+  }
+  Overflow o = Cascade(piece);
+  RedrawFromCursor(o.added);
+  if (!o.happened || p < o.start) {
+    CursorRight();
+  } else {
+    CursorHome();
+    CursorDown();
+    for (int i = 0; i < p - o.start + 1; ++i)
+      CursorRight();
+    const std::string& now = CurrentLine->text;
+    if (!now.empty() && now[0] == ' ' && now.size() > 1 && o.lastMoved == 1) {
+      CursorHome();
+      DeleteAtCursor();
+      for (int i = 0; i < p - o.start; ++i)
+        CursorRight();
     }
   }
+  MarkChanged();
+  DropErrorText(CurrentLine);
+}
+
+void DeleteAtCursor() {
+  std::string& text = CurrentLine->text;
+  int p = TextPosition();
+  bool past = p > static_cast<int>(text.size());
+  if (past && IsLastPiece(CurrentLine)) {
+    if (CurrentWindow == WindowId::Subroutine && CurrentLine->next)
+      JoinNextLine();
+    return;
+  }
+  if (!past) {
+    --LineLength;
+    text.erase(static_cast<size_t>(p - 1), 1);
+  }
+  PullBack(CurrentLine);
+  RedrawAfterDelete();
+  MarkChanged();
+}
+
+void Backspace() {
+  if (CursorX > 2 || (CursorX == 2 && CurrentLine->piece == 1)) {
+    CursorLeft();
+    DeleteAtCursor();
+  } else if (CurrentLine->piece > 1) {
+    CursorUp();
+    CursorEnd();
+    CursorLeft();
+    DeleteAtCursor();
+  } else if (CurrentWindow == WindowId::Subroutine && CurrentLine->prev) {
+    EntryDirty = false;
+    CursorUp();
+    CursorEnd();
+    DeleteAtCursor();
+  }
+}
+
+void DeleteToRowStart() {
+  int p = TextPosition();
+  if (p < 2)
+    return;
+  CurrentLine->text.erase(0, static_cast<size_t>(p - 2));
+  LineLength -= p - 2;
+  CursorHome();
+  DeleteAtCursor();
+}
+
+void DeleteToRowEnd() {
+  std::string& text = CurrentLine->text;
+  int p = TextPosition();
+  if (p <= static_cast<int>(text.size())) {
+    LineLength -= static_cast<int>(text.size()) - (p - 1);
+    text.resize(static_cast<size_t>(p - 1));
+  }
+  // The text changed, so the line needs compiling again even though the
+  // redraw below is all that shows it.
+  FirstPiece(CurrentLine)->state = StateChanged;
+  DrawLogicalLine(CurrentLine, CursorY, true);
+  EntryDirty = true;
+  PlaceCursor();
+}
+
+void BreakLine() {
+  bool insert = InsertMode;
+  InsertMode = true;
+  EditLine* start = CurrentLine;
+  int p = TextPosition();
+  int i = 1;
+  while (i < p && start->text[static_cast<size_t>(i - 1)] == ' ')
+    ++i;
+  if (start->piece > 1)
+    ++i;
+  for (int guard = 0; (CurrentLine == start || CursorX < i) && guard < MaxLogicalLength; ++guard) {
+    if (LineLength >= MaxLogicalLength)
+      break;  // the blank would be ignored
+    InsertCharacter(' ');
+  }
+  if (CurrentLine != start) {
+    if (static_cast<int>(start->text.size()) >= p)
+      start->text.resize(static_cast<size_t>(p - 1));
+    if (static_cast<int>(start->text.size()) < PieceCapacity(start))
+      start->text += static_cast<char>(BreakCharacter);
+    LineLength = LogicalLength(CurrentLine);
+    if (CursorY > 1 && CurrentLine->prev == start) {
+      GotoXY(1, CursorY - 1);
+      DrawLineHighlighted(start);
+    }
+  }
+  InsertMode = insert;
+  PlaceCursor();
+}
+
+void SplitLine() {
+  int p = TextPosition();
+  EntryDirty = false;
+  CursorDown();
+  GotoXY(1, CursorY);
+  InsertRow();
+  --CursorY;
+  CurrentLine = CurrentLine->prev;
+  EditLine* old = CurrentLine;
+  size_t cut = std::min(static_cast<size_t>(p - 1), old->text.size());
+  std::string tail = old->text.substr(cut);
+  EditLine* fresh = NewLine(old, old->next, 1);
+  int column = 1;
+  if (!Recalling) {
+    int j = 1;
+    while (j < p && old->text[static_cast<size_t>(j - 1)] == ' ')
+      ++j;
+    if (static_cast<int>(old->text.size()) < j)
+      j = 1;
+    // A long remainder keeps only the indentation that still fits the row.
+    int room = AreaR - static_cast<int>(tail.size());
+    j = std::max(1, std::min(j, room + 1));
+    tail.insert(0, static_cast<size_t>(j - 1), ' ');
+    column = j;
+  }
+  fresh->text = tail;
+  old->text.resize(cut);
+  RenumberAfter(fresh);
+  EntryDirty = true;
+  DrawLogicalLine(old, CursorY, true);
+  CursorX = column;
+  CursorDown();
+  CursorX = std::min(column, DisplayLength(CurrentLine) + 1);
+  PlaceCursor();
+  MarkChanged();
+  LineLength = LogicalLength(CurrentLine);
+}
+
+void InsertLineAbove() {
+  while (CurrentLine->piece > 1)
+    CursorUp();
+  if (CurrentWindow == WindowId::Subroutine && EntryDirty) {
+    CompileLogicalLine(CurrentLine);
+    if (CurrentLine->state != StateChanged && CurrentLine->state != StateError)
+      DrawLogicalLine(CurrentLine, CursorY, false);
+  }
+  GotoXY(1, CursorY);
+  InsertRow();
+  CursorX = 1;
+  CurrentLine = NewLine(CurrentLine->prev, CurrentLine, 1);
+  if (!CurrentLine->prev)
+    FirstLine = CurrentLine;
+  LineLength = 0;
+  EntryDirty = false;
+  PlaceCursor();
+}
+
+void DeleteLogicalLine() {
+  while (CurrentLine->piece > 1)
+    CursorUp();
+  SaveLines(CurrentLine, LastPiece(CurrentLine)->next, 1, 1, false, true);
+  EditLine* before = CurrentLine->prev;
+  do {
+    EditLine* line = CurrentLine;
+    CurrentLine = line->next;
+    DeleteLine(line, CursorY);
+  } while (CurrentLine && CurrentLine->piece > 1);
+  if (!CurrentLine)
+    CurrentLine = NewLine(before, nullptr, 1);
+  if (!CurrentLine->prev)
+    FirstLine = CurrentLine;
+  LineLength = LogicalLength(CurrentLine);
+  CursorX = std::min(CursorX, DisplayLength(CurrentLine) + 1);
+  EntryDirty = false;
+  if (CurrentWindow == WindowId::Calculator) {
+    long figure = 0;
+    ShowFreeMemory(figure);
+  }
+  PlaceCursor();
+}
+
+void WordLeft() {
+  for (bool flag = true;;) {
+    if (CursorX <= PieceStart())
+      break;
+    if (!flag && In(WordDelimiters, LeftOfCursor()))
+      break;
+    char over = LeftOfCursor();
+    CursorLeft();
+    flag = In(WordDelimiters, over);
+  }
+}
+
+void DeleteWordLeft() {
+  for (bool flag = true;;) {
+    if (CursorX <= PieceStart())
+      break;
+    if (!flag && In(WordDelimiters, LeftOfCursor()))
+      break;
+    Backspace();
+    flag = flag && CursorX > PieceStart() && In(WordDelimiters, LeftOfCursor());
+  }
+}
+
+void WordRight() {
+  for (bool flag = true;;) {
+    if (CursorX >= PieceEnd())
+      break;
+    if (!flag && !In(WordDelimiters, AtCursor()))
+      break;
+    CursorRight();
+    flag = flag && CursorX < PieceEnd() && !In(WordDelimiters, AtCursor());
+  }
+}
+
+void DeleteWordRight() {
+  for (bool flag = true;;) {
+    if (CursorX >= PieceEnd())
+      break;
+    if (!flag && !In(WordDelimiters, AtCursor()))
+      break;
+    DeleteAtCursor();  // not past the end, so a character goes each time
+    flag = flag && CursorX < PieceEnd() && !In(WordDelimiters, AtCursor());
+  }
+}
+
+void ToggleInsertMode() {
+  InsertMode = !InsertMode;
+  ShowInsertMode(InsertMode ? "Insert   " : "OverWrite");
+  PlaceCursor();
+}
+
+void QuitPrompt() {
+  if (GraphShowing)
+    return;
+  uint8_t key = 0;
+  do
+    AskChoice("Do you want to save your work (y/n) (<ESC> to cancel)?", key);
+  while (key != 'Y' && key != 'N' && key != 27);
+  bool failed = false;
+  if (key == 'Y')
+    SaveWorkFile(1, true, failed, false);
+  if (key != 27 && !failed)
+    QuitRequested = true;
+  PlaceCursor();
+}
+
+void SwitchWindowKey() {
+  if (CurrentWindow == WindowId::Subroutine && EntryDirty) {
+    CompileLogicalLine(CurrentLine);
+    EditLine* first = FirstPiece(CurrentLine);
+    if (first->state != StateChanged && first->state != StateError)
+      DrawLogicalLine(CurrentLine, CursorY, false);
+  }
+  ErrorText.clear();
+  SwitchWindow();
+  EntryDirty = false;
+}
+
+EditLine* LayOutLogicalLine(EditLine* after, std::string_view text, int capacity, EditLine*& last) {
+  EditLine* first = NewLine(after, after ? after->next : nullptr, 1);
+  last = first;
+  std::string rest(text);
+  for (int piece = 1;; ++piece) {
+    int cap = piece > 1 ? capacity - 1 : capacity;
+    size_t brk = rest.find(static_cast<char>(BreakCharacter));
+    size_t take = std::min(rest.size(), brk == std::string::npos ? rest.size() : brk + 1);
+    if (static_cast<int>(take) > cap) {
+      std::string head = rest.substr(0, static_cast<size_t>(cap) + 1);
+      take = static_cast<size_t>(cap + 1 - CharactersToMove(head, cap));
+    }
+    last->text = rest.substr(0, take);
+    rest.erase(0, take);
+    if (rest.empty())
+      break;
+    last = NewLine(last, last->next, piece + 1);
+  }
+  return first;
 }

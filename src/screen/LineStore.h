@@ -1,8 +1,14 @@
-// LineStore: the two windows' text, geometry and cursor, and the drawing of
-// their lines in the colours of their compile state.
+// LineStore: the two windows' text, geometry and cursor, the drawing of
+// their lines in the colours of their compile state, the cursor moves with
+// scrolling, and the mark display used while text is marked.
 //
 // Owns the current window's geometry and cursor, the per-window save slots,
-// CurrentWindow, LineLength, EntryDirty and the display attributes.
+// CurrentWindow, LineLength, EntryDirty, the marking state and the display
+// attributes (set by the start-up module). The console window is the
+// current line area whenever the editor runs; the cursor (CursorX, CursorY)
+// is 1-based inside it.
+// A piece holds at most AreaR characters (first piece) or AreaR - 1
+// (continuation piece, whose first column is the indent).
 #pragma once
 
 #include <cstdint>
@@ -22,29 +28,87 @@ struct WindowSlot {
 extern WindowId CurrentWindow;
 extern EditLine* CurrentLine;
 extern EditLine* FirstLine;
-extern int CursorX, CursorY;        // 1-based inside the line area
-extern int LineLength;
-extern bool EntryDirty;
+extern int CursorX, CursorY;  // 1-based inside the line area
+extern int LineLength;        // characters of the logical line under the cursor, at most 2048
+extern bool EntryDirty;       // the logical line under the cursor changed since compiled or left
 extern WindowSlot CalculatorSlot, SubroutineSlot;
 
 // Geometry of the current window's line area (screen columns and rows).
 extern int AreaLeft, AreaRight, AreaTop, AreaBottom;
-extern int AreaR, AreaW, AreaH;     // right - left, width, height
+extern int AreaR, AreaW, AreaH;  // right - left, width, height
 
-extern uint8_t HighlightAttr;       // changed or wrong entries
-extern uint8_t NormalAttr;          // the console's normal text attribute
+// Marking (text buffers): in progress, and the signed count of rows moved.
+extern bool Marking;
+extern int MarkedLines;
+
+// Display attributes. NormalAttr is the line text's attribute; on a
+// monochrome display marking uses the last three.
+extern uint8_t HighlightAttr;  // changed or wrong entries
+extern uint8_t NormalAttr;
+extern uint8_t PlainAttr, MarkedPlainAttr, MarkedHighlightAttr;
 extern bool ColourDisplay;
 
 // Loads the geometry of a window and makes the console window its line area.
 void SetGeometry(WindowId window);
-// Makes one empty line the whole text of both windows.
+// Makes one empty line the whole text of both windows (the old lines are not freed).
 void InitWindows();
+// The save slot of a window.
+WindowSlot& SlotOf(WindowId window);
 
-// Draws one screen line at the cursor's row, coloured by its logical line's state.
+// Characters a piece may hold in the current window.
+int PieceCapacity(const EditLine* line);
+// The cursor's text position in the current piece (column, less the indent).
+int TextPosition();
+// Sum of the text lengths of the logical line holding `line`.
+int LogicalLength(const EditLine* line);
+// The last piece of the logical line holding `line`.
+EditLine* LastPiece(EditLine* line);
+// Compiles the logical line holding `line` (given its last piece).
+void CompileLogicalLine(EditLine* line);
+
+// Unlinks and frees a record; when row is 1..AreaH its screen row is
+// deleted and the line that comes into the bottom row is drawn. Neither the
+// cursor nor the current line changes. Keeps FirstLine true.
+void DeleteLine(EditLine* line, int row);
+// Frees a whole list of records from `first` on.
+void FreeLines(EditLine* first);
+
+// The three ways to draw a line on the cursor's row (from column 1):
+// coloured by its logical line's state, highlighted, normal.
 void DrawLineStateColoured(const EditLine* line);
-// Draws the logical line holding `line` (shown at `row`), normal or highlighted.
+void DrawLineHighlighted(const EditLine* line);
+void DrawLineNormal(const EditLine* line);
+// Draws the logical line holding `line` (shown at `row`), normal or
+// highlighted, from its first piece or row 1; the cursor is put back.
 void DrawLogicalLine(const EditLine* line, int row, bool highlighted);
+// Clears the bottom row and draws `line` there, state-coloured.
+void DrawBottomRow(const EditLine* line);
+// Puts the console cursor where CursorX, CursorY say.
+void PlaceCursor();
 
+// The first change of the logical line under the cursor: EntryDirty, State
+// 2 and the line drawn highlighted.
+void MarkChanged();
+
+// Cursor moves. Down on the last record appends an empty logical line; Up
+// drops a blank trailing piece it leaves; leaving a changed logical line of
+// the subroutine window compiles it.
 void CursorUp();
-void CursorDown();   // at the last line of the window a new empty logical line is appended
+void CursorDown();
+void CursorLeft();
+void CursorRight();
 void CursorHome();
+void CursorEnd();
+void CursorPageUp();
+void CursorPageDown();
+void PreviousLogicalLine();
+void NextLogicalLine();
+
+// The mark display, straight in the text screen's attributes of the line area.
+void ToggleCell(int column, int row);
+void ToggleRange(int column1, int row1, int column2, int row2);
+void UnmarkAll();
+
+// Redraws the whole line area from the record on row 1 (state-coloured),
+// clearing the rows below the window's last record.
+void RedrawLineArea();

@@ -7,14 +7,23 @@
 #include <string>
 
 #include "app/ProgramState.h"
+#include "interp/Evaluator.h"
+#include "lang/Cells.h"
+#include "lang/StatementCompiler.h"
+#include "msg/MessageBox.h"
+#include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "screen/LineEditor.h"
+#include "screen/LineRecord.h"
+#include "screen/LineStore.h"
 #include "value/Settings.h"
 
 uint8_t GraphState = 6;  // no last graph yet
 bool InCalculatorScreen = true;
+int HeaderLeft = CalcHeaderLeft, HeaderTop = CalcHeaderTop, HeaderRight = CalcHeaderRight,
+    HeaderBottom = CalcHeaderBottom;
 
 namespace {
 
@@ -68,7 +77,8 @@ void SaveStartupScreen() {
 }
 
 void SaveScreen() {
-  if (NotEnoughMemory(4000)) HaltOnScreen("Not enough memory to save screen--must halt");
+  if (NotEnoughMemory(4000))
+    HaltOnScreen("Not enough memory to save screen--must halt");
   Top = CaptureScreen();
 }
 
@@ -78,7 +88,8 @@ void RestoreScreen() {
   SavedScreen* s = Top;
   PutBack(s);
   Top = s->below;
-  if (s == StartupScreen) StartupScreen = nullptr;
+  if (s == StartupScreen)
+    StartupScreen = nullptr;
   HeapGive(s);
 }
 
@@ -91,18 +102,21 @@ void RestoreStartupScreen() {
     HeapGive(s);
   }
   SetWindow(1, 1, ScreenColumns, ScreenRows);
-  if (Top) RestoreScreen();
+  if (Top)
+    RestoreScreen();
 }
 
 int SavedScreenCount() {
   int n = 0;
-  for (SavedScreen* s = Top; s; s = s->below) ++n;
+  for (SavedScreen* s = Top; s; s = s->below)
+    ++n;
   return n;
 }
 
 int GetKey() {
   int c = ReadKey();
-  if (c == 0) return 300 + ReadKey();
+  if (c == 0)
+    return 300 + ReadKey();
   return c >= 'a' && c <= 'z' ? c - 32 : c;
 }
 
@@ -112,7 +126,8 @@ void DrawFrame(int x1, int y1, int x2, int y2) {
   SetWindow(x1, y1, x2, y2);
   ClearWindow();
   auto put = [](int col, int row, uint8_t c) {
-    if (col < 1 || col > ScreenColumns || row < 1 || row > ScreenRows) return;
+    if (col < 1 || col > ScreenColumns || row < 1 || row > ScreenRows)
+      return;
     TextScreen[row - 1][col - 1] = ScreenCell{c, TextAttr};
   };
   put(x1 - 1, y1 - 1, 201);
@@ -130,13 +145,15 @@ void DrawFrame(int x1, int y1, int x2, int y2) {
 }
 
 void PutScreenChar(int column, int row, uint8_t c) {
-  if (column < 0 || column >= ScreenColumns || row < 0 || row >= ScreenRows) return;
+  if (column < 0 || column >= ScreenColumns || row < 0 || row >= ScreenRows)
+    return;
   TextScreen[row][column].ch = c;
 }
 
 std::string FreeMemoryText(long bytes) {
   std::string text = std::to_string(bytes);
-  if (text.size() > 7) text = std::to_string(bytes / 1024) + "K";
+  if (text.size() > 7)
+    text = std::to_string(bytes / 1024) + "K";
   return std::string(text.size() < 7 ? 7 - text.size() : 0, ' ') + text;
 }
 
@@ -147,7 +164,8 @@ static void PutScreenText(int column, int row, const std::string& text) {
 }
 
 void ShowFreeMemory(long& figure) {
-  if (!InCalculatorScreen || GraphShowing) return;
+  if (!InCalculatorScreen || GraphShowing)
+    return;
   int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
   int cx = WhereX(), cy = WhereY();
   figure = FreeHeap();
@@ -158,13 +176,13 @@ void ShowFreeMemory(long& figure) {
   GotoXY(cx, cy);
 }
 
-static const char* GraphKeyText() {
-  return GraphState <= 3 ? "F9  Last Graph" : "No Last Graph ";
-}
+static const char* GraphKeyText() { return GraphState <= 3 ? "F9  Last Graph" : "No Last Graph "; }
 
 static const std::string& PlaceLabel() {
-  if (GraphState <= 1 || GraphState == 5) return PlaceInMemory;
-  if (GraphState <= 4) return PlaceOnDisk;
+  if (GraphState <= 1 || GraphState == 5)
+    return PlaceInMemory;
+  if (GraphState <= 4)
+    return PlaceOnDisk;
   return PlaceNotSaved;
 }
 
@@ -179,4 +197,133 @@ void RedrawStatus() {
     PutScreenText(67, 3, mode);
     PutScreenText(47, 2, GraphKeyText());
   }
+}
+
+void ShowInsertMode(std::string_view text) {
+  if (InCalculatorScreen)
+    PutScreenText(2, 4, std::string(text));
+  else
+    PutScreenText(67, 3, std::string(text));
+}
+
+void RestoreWindow(WindowId window) {
+  GraphShowing = false;  // the text screen is what shows from here on
+  RestoreScreen();
+  const WindowSlot& slot = SlotOf(window);
+  CursorX = slot.cursorX;
+  CursorY = slot.cursorY;
+  CurrentLine = slot.currentLine;
+  FirstLine = slot.firstLine;
+  LineLength = slot.lineLength;
+  bool calc = window == WindowId::Calculator;
+  CurrentWindow = window;
+  InCalculatorScreen = calc;
+  HeaderLeft = calc ? CalcHeaderLeft : SubHeaderLeft;
+  HeaderTop = calc ? CalcHeaderTop : SubHeaderTop;
+  HeaderRight = calc ? CalcHeaderRight : SubHeaderRight;
+  HeaderBottom = calc ? CalcHeaderBottom : SubHeaderBottom;
+  SetGeometry(window);
+  RedrawStatus();
+  if (calc) {
+    long figure = 0;
+    ShowFreeMemory(figure);
+  }
+  GotoXY(CursorX, CursorY);
+}
+
+void SwitchWindow() {
+  SavedScreen* other = Top;
+  // Only the start-up screen below: there is no other window's image.
+  if (!other || other == StartupScreen)
+    return;
+  SaveScreen();
+  SlotOf(CurrentWindow) = WindowSlot{CurrentLine, FirstLine, CursorX, CursorY, LineLength};
+  SavedScreen* left = Top;
+  left->below = other->below;
+  other->below = left;
+  Top = other;
+  RestoreWindow(CurrentWindow == WindowId::Calculator ? WindowId::Subroutine
+                                                      : WindowId::Calculator);
+}
+
+void ShowText(bool asError, std::string_view text) {
+  text = text.substr(0, 80);
+  if (asError) {
+    SetError(text);
+    return;
+  }
+  Beep();
+  ShowMessage(text);
+}
+
+namespace {
+
+// A logical line in no window: pieces of 80 characters.
+EditLine* BuildInputLine(std::string_view text) {
+  EditLine* first = NewLine(nullptr, nullptr, 1);
+  EditLine* last = first;
+  text = text.substr(0, MaxLogicalLength);
+  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
+    if (piece > 1)
+      last = NewLine(last, nullptr, static_cast<int>(piece));
+    last->text = std::string(text.substr(at, MaxPieceLength));
+  }
+  return first;
+}
+
+bool IsPlainExpression(const EditLine* line) {
+  const Cell* t = line->targets;
+  return line->state == StatePlain && t && t->kind == CellKind::Name && !t->next && !t->args &&
+         std::string_view(t->name) == "ANS";
+}
+
+// Runs the compiled code and leaves a chain of its own in `result`.
+void RunInputCode(Cell* code, Cell*& result) {
+  bool owned = true;
+  Cell* value = nullptr;
+  Evaluate(owned, false, true, code, value);
+  if (!ErrorText.empty()) {
+    if (owned)
+      FreeCells(value);
+    return;
+  }
+  result = owned ? value : CopyCell(value);
+}
+
+}  // namespace
+
+void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& result) {
+  bool evaluating = EvaluatingInput;
+  EvaluatingInput = true;
+  ErrorText.clear();
+  error.clear();
+  result = nullptr;
+  EditLine* line = BuildInputLine(text);
+  EditLine* last = line;
+  while (last->next)
+    last = last->next;
+  CompileEntry(last, WindowId::Calculator);
+  if (!line->errorText && !IsPlainExpression(line) && line->state != StateEmpty)
+    SetLineError(line, "Entry line includes assignment to variable or function name");
+  if (!line->errorText && line->code)
+    RunInputCode(line->code, result);
+  if (line->errorText) {
+    error = *line->errorText;
+  } else if (!ErrorText.empty()) {
+    error = ErrorText;
+    ErrorText.clear();
+  }
+  while (line) {
+    EditLine* next = line->next;
+    FreeLine(line);
+    line = next;
+  }
+  EvaluatingInput = evaluating;
+}
+
+void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result) {
+  VariableRecord* scope = ScopeBase;
+  ScopeBase = nullptr;
+  EvaluateInputLineInScope(text, error, result);
+  ScopeBase = scope;
 }

@@ -1,7 +1,9 @@
 // StatusLine: the screen as a whole. Owns the saved-screen stack (with the
 // start-up screen at its bottom), the status texts of the header, the
 // free-memory figure on the calculator screen, key reading for prompts, the
-// framed box and the beep.
+// framed box and the beep, switching between the two windows (each window's
+// image waits on the stack while the other is current), and the evaluation
+// of a typed line of text as an expression (the entry line).
 //
 // Fatal conditions here end the program with exit code 0: no memory to save
 // a screen, or a restore that would pop the start-up screen while not quitting.
@@ -9,6 +11,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+struct Cell;
+enum class WindowId : uint8_t;
 
 // The calculator screen's areas (1-based screen columns and rows).
 constexpr int CalcLineLeft = 2, CalcLineRight = 49, CalcLineTop = 6, CalcLineBottom = 22;
@@ -19,8 +25,10 @@ constexpr int CalcHeaderLeft = 2, CalcHeaderRight = 79, CalcHeaderTop = 2, CalcH
 constexpr int SubLineLeft = 2, SubLineRight = 79, SubLineTop = 5, SubLineBottom = 24;
 constexpr int SubHeaderLeft = 2, SubHeaderRight = 79, SubHeaderTop = 2, SubHeaderBottom = 3;
 
-extern uint8_t GraphState;  // where the last graph is kept; set by the graph module
+extern uint8_t GraphState;       // where the last graph is kept; set by the graph module
 extern bool InCalculatorScreen;  // which screen image is showing
+// The header area of the current window (set with its geometry).
+extern int HeaderLeft, HeaderTop, HeaderRight, HeaderBottom;
 
 // True when less than 4,096 bytes of stack are left or the free heap is below n + 5,000.
 bool NotEnoughMemory(long n);
@@ -47,5 +55,34 @@ void PutScreenChar(int column, int row, uint8_t c);
 void ShowFreeMemory(long& figure);
 // The free heap as the 7-column figure shows it (in K when it does not fit).
 std::string FreeMemoryText(long bytes);
-// Writes the header status texts of the screen that is showing.
+// Writes the status texts of the screen that is showing: insert mode, angle
+// mode and the last-graph key text in the header, and on the calculator
+// screen the last-graph place label of row 25 (characters only).
 void RedrawStatus();
+// Writes the Ins key's text ("Insert   " or "OverWrite") in the header.
+void ShowInsertMode(std::string_view text);
+
+// Makes the other window current: the screen is saved with the window's
+// cursor and lines into its save slot, the other window's image comes back
+// from the stack (no line is redrawn) and its state is loaded.
+void SwitchWindow();
+// Brings a window's image back from the top of the stack and loads its
+// state: leaves graphics (GraphShowing false), geometry, status texts and,
+// on the calculator screen, the free-memory figure.
+void RestoreWindow(WindowId window);
+
+// Cuts the text to 80 characters; asError: it becomes the pending error
+// (unless one is pending), else a beep and a message box show it.
+void ShowText(bool asError, std::string_view text);
+
+// The entry line: compiles `text` (any length up to 2048) as a plain
+// expression of the calculator window and evaluates it, with the variables
+// visible as the running code sees them. `result` is a new chain owned by
+// the caller, or null; `error` is the compile or run-time message, or empty
+// ("Entry line includes assignment to variable or function name" for an
+// assignment or definition, which is not run). ErrorText is left as found
+// empty, EvaluatingInput as it was.
+void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& result);
+// The form offered to the modules: the same with the whole variable store
+// visible (no scope limit) for its duration.
+void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result);
