@@ -1,11 +1,18 @@
 #include "app/StartUp.h"
 
+#include <cstdlib>
+
 #include "app/ProgramState.h"
 #include "modules/Modules.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 
 static void* OverlayBuffer = nullptr;  // held for the program's life
+
+static void ReleaseOverlayBuffer() {
+  HeapGive(OverlayBuffer);
+  OverlayBuffer = nullptr;
+}
 
 std::string OverlayLoadMessage(bool fileFound, long freeHeap, bool managerOk) {
   if (!fileFound) return "Cannot load overlay file QK4.OVR";
@@ -21,5 +28,6 @@ void StartProgram() {
   std::string message = OverlayLoadMessage(true, FreeHeap(), ModuleOrder[16] != nullptr);
   if (!message.empty()) Halt(message);
   OverlayBuffer = HeapTake(OverlayBufferSize);
+  std::atexit(ReleaseOverlayBuffer);
   InitModules();
 }
