@@ -67,6 +67,7 @@ void PollInterrupt() {
     return;
   WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
   WorkingShown = !WorkingShown;
+  FlushScreenSoon();
 }
 
 // ---------------------------------------------------------------- entries

@@ -144,3 +144,13 @@ void Delay(int milliseconds) {
 void ShowCursor(bool visible) { BackendShowCursor(visible); }
 
 void FlushScreen() { BackendFlush(); }
+
+void FlushScreenSoon() {
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point lastDraw;
+  Clock::time_point now = Clock::now();
+  if (now - lastDraw < std::chrono::milliseconds(100))
+    return;
+  lastDraw = now;
+  BackendFlush();
+}

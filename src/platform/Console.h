@@ -58,3 +58,6 @@ void ShowCursor(bool visible);
 
 // Asks the backend to bring the real display up to date with TextScreen.
 void FlushScreen();
+// The same while the program computes: at most ten times a second, so that
+// the Working line is seen without the drawing slowing the run.
+void FlushScreenSoon();
