@@ -207,7 +207,12 @@ int ReadSymbolKey() {
   int c = ReadKey();
   if (c != 0) return c;
   int code = ReadKey();
-  for (const AltSymbol& a : AltSymbols)
-    if (a.code == code) return a.symbol;
+  if (int symbol = AltLetterSymbol(code)) return symbol;
   return 300 + code;
+}
+
+int AltLetterSymbol(int secondCode) {
+  for (const AltSymbol& a : AltSymbols)
+    if (a.code == secondCode) return a.symbol;
+  return 0;
 }

@@ -49,3 +49,6 @@ void ShowLabel(std::string_view text, std::string_view prefix);
 // Waits for a key; Alt letters become the language's symbols, other
 // two-code keys come back as 300 plus their code.
 int ReadSymbolKey();
+// The symbol an Alt letter types (its second code), or 0 for other keys;
+// the editor and typed answers share this table.
+int AltLetterSymbol(int secondCode);

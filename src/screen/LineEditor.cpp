@@ -219,30 +219,6 @@ void ShowModuleMissing(const char* what) {
   PlaceCursor();
 }
 
-// Alt letters that type the language's symbols (code page 437).
-struct SymbolKey {
-  int code;        // second code of the Alt key
-  uint8_t symbol;  // the character it types
-};
-constexpr SymbolKey SymbolKeys[] = {
-    {16, 251},  // Alt-Q √
-    {18, 136},  // Alt-E ê
-    {19, 253},  // Alt-R ²
-    {20, 233},  // Alt-T Θ
-    {23, 140},  // Alt-I î
-    {24, 234},  // Alt-O Ω
-    {25, 227},  // Alt-P π
-    {30, 224},  // Alt-A α
-    {31, 228},  // Alt-S Σ
-    {32, 235},  // Alt-D δ
-    {33, 237},  // Alt-F φ
-    {34, 226},  // Alt-G Γ
-    {35, 238},  // Alt-H ε
-    {38, 243},  // Alt-L ≤
-    {48, 225},  // Alt-B ß
-    {50, 242},  // Alt-M ≥
-};
-
 // One-code keys.
 void CharacterKey(int c) {
   if (OnLockedLine() && c != 10 && c != 17 && c != 4)
@@ -298,9 +274,8 @@ void EditingKey(int code) {
     return Recall(-1);
   if (code >= 120 && code <= 128)
     return Recall(code - 119);
-  for (const SymbolKey& k : SymbolKeys)
-    if (k.code == code)
-      return InsertCharacter(k.symbol);
+  if (int symbol = AltLetterSymbol(code))
+    return InsertCharacter(static_cast<uint8_t>(symbol));
 }
 
 void WorkFileKey(bool load, bool second) {
