@@ -1,41 +1,1192 @@
 #include "modules/ListString.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "app/ProgramState.h"
+#include "display/ValueLine.h"
 #include "interp/Evaluator.h"
+#include "interp/Simplifier.h"
 #include "lang/Cells.h"
 #include "lang/OperatorTable.h"
+#include "modules/Matrix.h"
+#include "modules/MatrixOperators.h"
 #include "modules/Modules.h"
+#include "names/NameRules.h"
+#include "names/VariableStore.h"
+#include "value/Arithmetic.h"
+#include "value/Compare.h"
 #include "value/ValueRecord.h"
 
 void InitListStringModule() {}
 
-void ListFunction(Cell* node, Cell*&, bool) { ModuleNotAvailable(NodeOp(node)); }
+// ---------------------------------------------------------------- small helpers
+
+static std::string OpName(int op) { return OperatorTable[op].name; }
+static bool IsKind(const Cell* c, CellKind k) { return c && c->kind == k; }
+static bool IsList(const Cell* c) { return IsKind(c, CellKind::List); }
+static bool IsConstant(const Cell* c) { return IsKind(c, CellKind::Constant); }
+static bool IsMatrix(const Cell* c) {
+  return IsKind(c, CellKind::Matrix) || IsKind(c, CellKind::MatrixForm);
+}
+static bool IsStringCell(const Cell* c) {
+  return IsConstant(c) && c->value.kind == ValueKind::String;
+}
+static bool IsRealCell(const Cell* c) { return IsConstant(c) && IsRealKind(c->value.kind); }
+// A value the list functions cannot look into: a name, a parameter, a formula.
+static bool IsFormula(const Cell* c) { return c && !IsConstant(c) && !IsList(c) && !IsMatrix(c); }
+
+static Cell* StringCell(std::string_view text) {
+  Cell* c = NewCell(CellKind::Constant);
+  c->value = NewStringValue(text);
+  return c;
+}
+static Cell* RealCell(double x) { return NewValueCell(RealValue(x)); }
+
+// A fresh result of `code` (copy mode); the caller owns it.
+static Cell* EvaluateCopy(bool final, Cell* code) {
+  bool copy = false;
+  Cell* result = nullptr;
+  Evaluate(copy, false, final, code, result);
+  return result;
+}
+
+static int PositionsOf(const Cell* e) { return IsList(e) && e->count > 0 ? e->count : 1; }
+
+int ListCount(const Cell* elements) {
+  long n = 0;
+  for (const Cell* e = elements; e; e = e->next)
+    n += PositionsOf(e);
+  return n > MaxListCount ? MaxListCount + 1 : static_cast<int>(n);
+}
+
+// Sets a new list's count from its elements; a list too long for its count
+// is refused and freed.
+static void FinishList(Cell*& list) {
+  int n = ListCount(list->elements);
+  if (n > MaxListCount) {
+    SetError("A list cannot hold more than 32767 elements");
+    FreeCells(list);
+    return;
+  }
+  list->count = static_cast<int16_t>(n);
+}
+
+// The function's own formula over an operand it cannot compute on: op(x).
+static Cell* KeepAsFormula(int op, const Cell* x) { return NewOpCell(op, CopyCell(x), nullptr); }
+
+// op applied to a and b (b null for a one-operand operator), both taken
+// over; the evaluator's rules decide (numbers, formulas, lists element by
+// element, matrices). Plain numbers added or multiplied skip the evaluator:
+// that is the inner step of every long sum.
+static Cell* Combine(bool final, int op, Cell* a, Cell* b) {
+  bool plain = IsConstant(a) && IsConstant(b) && IsFloatKind(a->value.kind) &&
+               IsFloatKind(b->value.kind) && (op == OP_PLUS || op == OP_TIMES);
+  if (plain) {
+    a->value = op == OP_PLUS ? AddValues(a->value, b->value) : MultiplyValues(a->value, b->value);
+    FreeCells(b);
+    return a;
+  }
+  Cell* temp = NewOpCell(op, a, b);
+  Cell* result = EvaluateCopy(final, temp);
+  FreeCells(temp);
+  return result;
+}
+
+// An evaluated operand in share mode, released by ~SharedOperand.
+struct SharedOperand {
+  bool owned = true;     // the evaluation handed the cell over
+  Cell* cell = nullptr;  // read as one cell: it may still be linked in code
+  SharedOperand(bool final, Cell* code) { Evaluate(owned, false, final, code, cell); }
+  ~SharedOperand() {
+    if (owned)
+      FreeCells(cell);
+  }
+  SharedOperand(const SharedOperand&) = delete;
+  SharedOperand& operator=(const SharedOperand&) = delete;
+};
+
+// ---------------------------------------------------------------- lists in the code
 
 void EvaluateList(bool final, Cell* list, Cell*& result) {
   result = NewListCell(nullptr, 0);
   Cell** tail = &result->elements;
   for (Cell* e = list->elements; e && ErrorText.empty(); e = e->next) {
-    bool owned = false;
-    Evaluate(owned, false, final, e, *tail);
-    while (*tail) {
+    Cell* value = EvaluateCopy(final, e);
+    // An element that gives no value (a procedure without RETURN) keeps its place.
+    *tail = value ? value : NewUndefinedCell();
+    while (*tail)
       tail = &(*tail)->next;
-      ++result->count;
-    }
   }
+  if (!ErrorText.empty()) {
+    FreeCells(result);
+    return;
+  }
+  FinishList(result);
+}
+
+// ---------------------------------------------------------------- ranges of a bound index
+
+// The Real6 of a real constant, or false.
+static bool RealOf(const Cell* c, Real6& x) {
+  if (!IsRealCell(c))
+    return false;
+  x = c->value.re;
+  return true;
+}
+
+RangeKind ReadBoundRange(Cell* startCode, int op, BoundRange& range) {
+  Cell* endCode = startCode ? startCode->next : nullptr;
+  Cell* stepCode = endCode ? endCode->next : nullptr;
+  if (!stepCode) {
+    SetError("BUG -- " + OpName(op) + " without its range");
+    return RangeKind::Failed;
+  }
+  Cell* start = EvaluateCopy(true, startCode);
+  Cell* end = EvaluateCopy(true, endCode);
+  Cell* step = EvaluateCopy(true, stepCode);
+  Real6 a, b, s;
+  RangeKind kind = RangeKind::Numbers;
+  if (!ErrorText.empty())
+    kind = RangeKind::Failed;
+  else if (IsFormula(start) || IsFormula(end) || IsFormula(step))
+    kind = RangeKind::Formula;
+  else if (!RealOf(start, a) || !RealOf(end, b) || !RealOf(step, s))
+    SetError("The range of " + OpName(op) + " must be real numbers");
+  else if (IsZeroReal(s))
+    SetError("The step of " + OpName(op) + " must not be 0");
+  FreeCells(start);
+  FreeCells(end);
+  FreeCells(step);
+  if (kind != RangeKind::Numbers || !ErrorText.empty())
+    return ErrorText.empty() ? kind : RangeKind::Failed;
+  // A small allowance keeps 0 to 1 step 0.1 at eleven values despite rounding.
+  long double steps = std::floor((ToDouble(b) - (long double)ToDouble(a)) / ToDouble(s) + 1e-9L);
+  if (steps + 1 > MaxRangeSteps) {
+    SetError("The range of " + OpName(op) + " has too many steps");
+    return RangeKind::Failed;
+  }
+  range.start = a;
+  range.step = s;
+  range.count = steps < 0 ? 0 : static_cast<int32_t>(steps) + 1;
+  return RangeKind::Numbers;
+}
+
+Real6 RangeValue(const BoundRange& range, int32_t k) {
+  return ToReal6(ToDouble(range.start) + static_cast<long double>(k) * ToDouble(range.step));
+}
+
+// The operation over a range its bounds do not fix yet: kept as a formula of
+// the expression and the index as written and the bounds as evaluated, so
+// that it is computed once the unknowns have values.
+static Cell* RangeAsFormula(int op, Cell* operands) {
+  Cell* formula = NewOpCell(op, CopyCell(operands), CopyCell(operands->next));
+  Cell** tail = &formula->operands->next->next;
+  for (Cell* b = operands->next->next; b; b = b->next) {
+    *tail = EvaluateCopy(true, b);
+    if (*tail)
+      tail = &(*tail)->next;
+  }
+  if (!ErrorText.empty())
+    FreeCells(formula);
+  return formula;
+}
+
+void SetIndexValue(VariableRecord* record, Real6 x) {
+  Cell* value = record->value;
+  if (!IsConstant(value) || value->value.kind != ValueKind::Real || value->next) {
+    AssignValue(record, NewValueCell(RealValue(x)));
+    return;
+  }
+  value->value = RealValue(x);  // a Real owns nothing, so it is overwritten in place
+  DropShownText(record);
+}
+
+// Runs `visit` on a fresh value of `expression` for every value of the
+// index named by `index` (a name cell with the internal name) over `range`.
+// The index is a variable of its own while this runs and is removed after.
+template <class Visit>
+static void ForEachIndexValue(bool final, Cell* expression, const Cell* index,
+                              const BoundRange& range, Visit visit) {
+  VariableRecord* record = CreateVariable(index);
+  if (!record)
+    return;
+  for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    SetIndexValue(record, RangeValue(range, k));
+    Cell* term = EvaluateCopy(final, expression);
+    if (!ErrorText.empty()) {
+      FreeCells(term);
+      break;
+    }
+    if (!visit(term))
+      break;
+  }
+  RemoveVariable(record);
+}
+
+// ---------------------------------------------------------------- Σ and PRODUCT
+
+static int FoldOperator(int op) { return op == OP_PRODUCT ? OP_TIMES : OP_PLUS; }
+
+// A running sum or product. While every term is a Real it is kept in a long
+// double, so that a million terms lose no more than one rounding to the
+// 40-bit significand (a Real6 running sum of SUM(1/i^2, i, 1, 1000000) is
+// wrong in its seventh digit); the first other term moves it into a cell,
+// and from there on the evaluator's rules combine the terms.
+struct Fold {
+  int op = OP_PLUS;        // OP_PLUS or OP_TIMES
+  bool plain = true;       // the running value is `number`, not `total`
+  long double number = 0;  // the running value of plain terms
+  Cell* total = nullptr;   // the running value once a term was not plain (owned)
+};
+
+static Fold StartFold(int op) {
+  Fold f;
+  f.op = FoldOperator(op);
+  f.number = f.op == OP_TIMES ? 1 : 0;
+  return f;
+}
+
+// The running value as a cell; UNDEFINED beyond the 1E37 range of a number.
+static Cell* PlainTotal(long double x) {
+  if (std::fabs(x) > ToDouble(Real6Limit))
+    return NewUndefinedCell();
+  return NewValueCell(RealValue(ToReal6(x)));
+}
+
+// Takes the term over.
+static void FoldTerm(bool final, Fold& f, Cell* term) {
+  if (!term)
+    term = NewUndefinedCell();  // a term without value
+  if (f.plain && IsConstant(term) && term->value.kind == ValueKind::Real) {
+    long double x = ToDouble(term->value.re);
+    f.number = f.op == OP_TIMES ? f.number * x : f.number + x;
+    FreeCells(term);
+    return;
+  }
+  if (f.plain)
+    f.total = PlainTotal(f.number);
+  f.plain = false;
+  f.total = Combine(final, f.op, f.total, term);
+}
+
+// The result of the fold; null after an error.
+static Cell* EndFold(Fold& f) {
+  Cell* result = f.plain ? PlainTotal(f.number) : f.total;
+  f.total = nullptr;
+  if (!ErrorText.empty())
+    FreeCells(result);
+  return result;
+}
+
+// Σ(expression, index, start, end, step) and PRODUCT(...).
+static void FoldOverRange(bool final, int op, Cell* operands, Cell*& result) {
+  BoundRange range;
+  RangeKind kind = ReadBoundRange(operands->next->next, op, range);
+  if (kind == RangeKind::Formula)
+    result = RangeAsFormula(op, operands);
+  if (kind != RangeKind::Numbers)
+    return;
+  Fold f = StartFold(op);
+  ForEachIndexValue(final, operands, operands->next, range, [&](Cell* term) {
+    FoldTerm(final, f, term);
+    return ErrorText.empty();
+  });
+  result = EndFold(f);
+}
+
+// Σ(list) and PRODUCT(list): the elements combined in order.
+static void FoldList(bool final, int op, const Cell* x, Cell*& result) {
+  if (IsFormula(x)) {
+    result = KeepAsFormula(op, x);
+    return;
+  }
+  if (!IsList(x)) {
+    result = CopyCell(x);
+    return;
+  }
+  Fold f = StartFold(op);
+  for (const Cell* e = x->elements; e && ErrorText.empty(); e = e->next)
+    FoldTerm(final, f, CopyCell(e));
+  result = EndFold(f);
+}
+
+// ---------------------------------------------------------------- statistics
+
+static void LengthOf(const Cell* x, Cell*& result) {
+  if (IsFormula(x)) {
+    result = KeepAsFormula(OP_LENGTH, x);
+  } else if (IsList(x)) {
+    result = RealCell(ChainLength(x->elements));
+  } else if (IsStringCell(x)) {
+    result = RealCell(StringText(x->value).size());
+  } else if (IsKind(x, CellKind::Matrix)) {
+    result = RealCell(static_cast<double>(x->rows) * x->columns);
+  } else {
+    result = RealCell(1);
+  }
+}
+
+// The sum of copies of the elements.
+static Cell* SumOfElements(bool final, const Cell* x) {
+  Fold f = StartFold(OP_SIGMA);
+  for (const Cell* e = x->elements; e && ErrorText.empty(); e = e->next)
+    FoldTerm(final, f, CopyCell(e));
+  return EndFold(f);
+}
+
+static Cell* MeanOf(bool final, const Cell* x, int n) {
+  return Combine(final, OP_DIVIDE, SumOfElements(final, x), RealCell(n));
+}
+
+static void AverageOf(bool final, const Cell* x, Cell*& result) {
+  int n = IsList(x) ? ChainLength(x->elements) : 0;
+  if (IsFormula(x))
+    result = KeepAsFormula(OP_AVERAGE, x);
+  else if (!IsList(x))
+    result = CopyCell(x);
+  else if (n == 0)
+    result = NewUndefinedCell();
+  else
+    result = MeanOf(final, x, n);
+}
+
+// √(Σ (e - mean)² / (n - 1)).
+static void StandardDeviationOf(bool final, const Cell* x, Cell*& result) {
+  int n = IsList(x) ? ChainLength(x->elements) : 0;
+  if (IsFormula(x)) {
+    result = KeepAsFormula(OP_STANDEV, x);
+    return;
+  }
+  if (n < 2) {
+    result = NewUndefinedCell();
+    return;
+  }
+  Cell* mean = MeanOf(final, x, n);
+  Cell* squares = NewValueCell(ZeroValue);
+  for (const Cell* e = x->elements; e && ErrorText.empty(); e = e->next) {
+    Cell* deviation = Combine(final, OP_MINUS, CopyCell(e), CopyCell(mean));
+    squares = Combine(final, OP_PLUS, squares, Combine(final, OP_SQUARE, deviation, nullptr));
+  }
+  FreeCells(mean);
+  Cell* variance = Combine(final, OP_DIVIDE, squares, RealCell(n - 1));
+  result = Combine(final, OP_SQRT, variance, nullptr);
   if (!ErrorText.empty())
     FreeCells(result);
 }
 
-void EvaluateIndex(bool, Cell*, Cell*&) { ModuleNotAvailable("Indexing"); }
-void ChrFunction(const Cell*, Cell*&, bool) { ModuleNotAvailable(OP_CHR); }
-void StrFunction(const Cell*, Cell*&, bool) { ModuleNotAvailable(OP_STR); }
-void AscFunction(const Value&, Cell*&) { ModuleNotAvailable(OP_ASC); }
-void UpcaseValue(const Value&, Value&) { ModuleNotAvailable(OP_UPCASE); }
-void ValValue(const Value&, Value&) { ModuleNotAvailable(OP_VAL); }
-void BarOperator(Cell*, Cell*, Cell*&) { ModuleNotAvailable(OP_BAR); }
-void PosFunction(const Value&, const Value&, Cell*&) { ModuleNotAvailable(OP_POS); }
-void IndexedAssign(Cell* chain, Cell*, VariableRecord*& record, int&, std::string&) {
-  FreeCells(chain);
+// The search of MAX and MIN over the leaves of a list.
+struct ExtremeSearch {
+  int op = OP_MAX;
+  const Cell* best = nullptr;  // the leaf found so far, read-only
+  bool unordered = false;      // numbers without an order (complex) were met
+};
+
+// False when a leaf is not a constant, so that the caller keeps the formula.
+static bool SearchExtreme(const Cell* x, ExtremeSearch& s) {
+  if (IsList(x)) {
+    for (const Cell* e = x->elements; e && ErrorText.empty(); e = e->next)
+      if (!SearchExtreme(e, s))
+        return false;
+    return true;
+  }
+  if (!IsConstant(x))
+    return false;
+  if (!s.best) {
+    s.best = x;
+    return true;
+  }
+  Value better = CompareValues(x->value, s.best->value, s.op == OP_MAX ? OP_GT : OP_LT);
+  if (better.kind != ValueKind::Boolean)
+    s.unordered = true;
+  else if (!IsZeroReal(better.re))
+    s.best = x;
+  return true;
+}
+
+static void ExtremeOf(int op, const Cell* x, Cell*& result) {
+  if (IsMatrix(x)) {
+    SetError(OpName(op) + " needs a list");
+    return;
+  }
+  ExtremeSearch s;
+  s.op = op;
+  if (!SearchExtreme(x, s)) {
+    result = KeepAsFormula(op, x);
+    return;
+  }
+  if (!ErrorText.empty())
+    return;
+  result = s.best && !s.unordered ? CopyCell(s.best) : NewUndefinedCell();
+}
+
+// Sums of the least-squares line over the points (x, y).
+struct LineSums {
+  long n = 0;
+  long double sx = 0, sy = 0, sxx = 0, sxy = 0;
+};
+
+// The x of point i (from 1): the element of `xs`, or i itself without xs.
+static bool PointsOf(const Cell* xs, const Cell* ys, LineSums& sums, long double mx, long double my,
+                     bool centred) {
+  const Cell* f = xs ? xs->elements : nullptr;
+  long i = 1;
+  for (const Cell* e = ys->elements; e; e = e->next, ++i) {
+    if (!IsRealCell(e) || (xs && !IsRealCell(f))) {
+      SetError("REGR needs lists of real numbers");
+      return false;
+    }
+    long double x = xs ? ToDouble(f->value.re) : i;
+    long double y = ToDouble(e->value.re);
+    if (xs)
+      f = f->next;
+    if (!centred) {
+      ++sums.n;
+      sums.sx += x;
+      sums.sy += y;
+      continue;
+    }
+    sums.sxx += (x - mx) * (x - mx);
+    sums.sxy += (x - mx) * (y - my);
+  }
+  return true;
+}
+
+// REGR(y) and REGR(x, y): y = a + b*x as the list (a, b).
+static void RegressionOf(const Cell* first, const Cell* second, Cell*& result) {
+  const Cell* xs = second ? first : nullptr;
+  const Cell* ys = second ? second : first;
+  if (!IsList(ys) || (second && !IsList(xs))) {
+    SetError("REGR needs one or two lists of real numbers");
+    return;
+  }
+  if (xs && ChainLength(xs->elements) != ChainLength(ys->elements)) {
+    SetError("REGR needs two lists of the same length");
+    return;
+  }
+  LineSums sums;
+  if (!PointsOf(xs, ys, sums, 0, 0, false))
+    return;
+  long double mx = sums.n ? sums.sx / sums.n : 0, my = sums.n ? sums.sy / sums.n : 0;
+  PointsOf(xs, ys, sums, mx, my, true);
+  if (sums.n < 2 || sums.sxx == 0) {
+    result = NewUndefinedCell();
+    return;
+  }
+  long double b = sums.sxy / sums.sxx;
+  Cell* a = RealCell(static_cast<double>(my - b * mx));
+  a->next = RealCell(static_cast<double>(b));
+  result = NewListCell(a, 2);
+}
+
+// ---------------------------------------------------------------- LIST
+
+static void ListOverRange(bool final, Cell* operands, Cell*& result) {
+  BoundRange range;
+  RangeKind kind = ReadBoundRange(operands->next->next, OP_LIST, range);
+  if (kind == RangeKind::Formula)
+    result = RangeAsFormula(OP_LIST, operands);
+  if (kind != RangeKind::Numbers)
+    return;
+  if (range.count > MaxListCount) {
+    SetError("A list cannot hold more than 32767 elements");
+    return;
+  }
+  Cell* list = NewListCell(nullptr, 0);
+  Cell** tail = &list->elements;
+  ForEachIndexValue(final, operands, operands->next, range, [&](Cell* term) {
+    *tail = term ? term : NewUndefinedCell();
+    while (*tail)
+      tail = &(*tail)->next;
+    return true;
+  });
+  if (!ErrorText.empty()) {
+    FreeCells(list);
+    return;
+  }
+  FinishList(list);
+  result = list;
+}
+
+// ---------------------------------------------------------------- the list functions
+
+// The functions of one evaluated operand (two for REGR).
+static void OneOperandFunction(bool final, int op, Cell* operands, Cell*& result) {
+  SharedOperand x(final, operands);
+  if (!ErrorText.empty())
+    return;
+  if (!x.cell) {
+    result = NewUndefinedCell();
+    return;
+  }
+  switch (op) {
+  case OP_SIGMA:
+  case OP_PRODUCT:
+    FoldList(final, op, x.cell, result);
+    return;
+  case OP_LENGTH:
+    LengthOf(x.cell, result);
+    return;
+  case OP_AVERAGE:
+    AverageOf(final, x.cell, result);
+    return;
+  case OP_STANDEV:
+    StandardDeviationOf(final, x.cell, result);
+    return;
+  case OP_MAX:
+  case OP_MIN:
+    ExtremeOf(op, x.cell, result);
+    return;
+  default:
+    break;
+  }
+  if (!operands->next) {
+    RegressionOf(x.cell, nullptr, result);
+    return;
+  }
+  SharedOperand y(final, operands->next);
+  if (ErrorText.empty())
+    RegressionOf(x.cell, y.cell, result);
+}
+
+void ListFunction(Cell* node, Cell*& result, bool final) {
+  result = nullptr;
+  int op = NodeOp(node);
+  Cell* operands = node->operands;
+  int n = ChainLength(operands);
+  bool overRange = (op == OP_SIGMA || op == OP_PRODUCT || op == OP_LIST) && n > 1;
+  if (n == 0 || (overRange && n != 5)) {
+    SetError("BUG -- wrong operands for " + OpName(op));
+    return;
+  }
+  if (op == OP_LIST)
+    ListOverRange(final, operands, result);
+  else if (overRange)
+    FoldOverRange(final, op, operands, result);
+  else
+    OneOperandFunction(final, op, operands, result);
+}
+
+// ---------------------------------------------------------------- indexes
+
+constexpr int MaxIndexPairs = 8;  // x[i, j, ...]: positions inside the brackets
+
+struct IndexPair {
+  Cell* low = nullptr;   // evaluated lower bound (owned)
+  Cell* high = nullptr;  // evaluated upper bound (owned); null for a single index
+  int from = 0, to = 0;  // the bounds as whole numbers, once read
+};
+
+struct IndexList {
+  IndexPair pairs[MaxIndexPairs];
+  int count = 0;
+  IndexList() = default;
+  IndexList(const IndexList&) = delete;
+  IndexList& operator=(const IndexList&) = delete;
+  ~IndexList() {
+    for (IndexPair& p : pairs) {
+      FreeCells(p.low);
+      FreeCells(p.high);
+    }
+  }
+};
+
+static bool IsSameAsLow(const Cell* c) {
+  return IsKind(c, CellKind::Name) && std::string_view(c->name) == "%%";
+}
+
+// Evaluates the bound pairs that follow the indexed expression.
+static void EvaluateBounds(bool final, Cell* bounds, IndexList& list) {
+  for (Cell* b = bounds; b && ErrorText.empty(); b = b->next ? b->next->next : nullptr) {
+    if (list.count == MaxIndexPairs) {
+      SetError("Too many indexes: at most 8 are allowed");
+      return;
+    }
+    if (!b->next) {
+      SetError("BUG -- index without its upper bound");
+      return;
+    }
+    IndexPair& p = list.pairs[list.count++];
+    p.low = EvaluateCopy(final, b);
+    if (!IsSameAsLow(b->next))
+      p.high = EvaluateCopy(final, b->next);
+  }
+}
+
+static bool AnyFormula(const IndexList& list) {
+  for (int i = 0; i < list.count; ++i)
+    if (IsFormula(list.pairs[i].low) || IsFormula(list.pairs[i].high))
+      return true;
+  return false;
+}
+
+// A bound as a whole number; a tiny rounding error is forgiven (0.1*30 is 3).
+static bool WholeIndex(const Cell* c, int& n) {
+  if (!IsRealCell(c)) {
+    SetError("An index must be a whole number");
+    return false;
+  }
+  double x = ToDouble(c->value.re);
+  double r = std::round(x);
+  if (std::fabs(x - r) > 1e-9 * std::fmax(1.0, std::fabs(x)) || std::fabs(r) > 1e9) {
+    SetError("An index must be a whole number");
+    return false;
+  }
+  n = static_cast<int>(r);
+  return true;
+}
+
+static bool ReadWholeBounds(IndexList& list) {
+  for (int i = 0; i < list.count; ++i) {
+    IndexPair& p = list.pairs[i];
+    if (!WholeIndex(p.low, p.from))
+      return false;
+    p.to = p.from;
+    if (p.high && !WholeIndex(p.high, p.to))
+      return false;
+  }
+  return true;
+}
+
+static std::string OutOfRange(int index, int length, const char* what) {
+  if (length == 0)
+    return "Index " + std::to_string(index) + " is out of range: the " + what + " is empty";
+  return "Index " + std::to_string(index) + " is out of range 1 to " + std::to_string(length);
+}
+
+// Checks a pair against a length: a single index 1..n, a range i..j with
+// 1 <= i <= j + 1 and j <= n (i = j + 1 selects nothing).
+static bool InRange(const IndexPair& p, bool single, int n, const char* what) {
+  if (single) {
+    if (p.from >= 1 && p.from <= n)
+      return true;
+    SetError(OutOfRange(p.from, n, what));
+    return false;
+  }
+  if (p.from < 1 || p.from > n + 1) {
+    SetError(OutOfRange(p.from, n, what));
+    return false;
+  }
+  if (p.to > n || p.to < p.from - 1) {
+    SetError(OutOfRange(p.to, n, what));
+    return false;
+  }
+  return true;
+}
+
+static Cell* NthElement(const Cell* list, int i) {
+  Cell* e = list->elements;
+  while (e && --i > 0)
+    e = e->next;
+  return e;
+}
+
+static void Select(const Cell* x, const IndexList& list, int k, Cell*& result);
+
+static void SelectFromList(const Cell* x, const IndexList& list, int k, Cell*& result) {
+  const IndexPair& p = list.pairs[k];
+  int n = ChainLength(x->elements);
+  if (!InRange(p, !p.high, n, "list"))
+    return;
+  if (!p.high) {
+    Select(NthElement(x, p.from), list, k + 1, result);
+    return;
+  }
+  Cell* sub = NewListCell(nullptr, 0);
+  Cell** tail = &sub->elements;
+  const Cell* e = NthElement(x, p.from);
+  for (int i = p.from; i <= p.to && e && ErrorText.empty(); ++i, e = e->next) {
+    Select(e, list, k + 1, *tail);
+    while (*tail)
+      tail = &(*tail)->next;
+  }
+  if (!ErrorText.empty()) {
+    FreeCells(sub);
+    return;
+  }
+  FinishList(sub);
+  result = sub;
+}
+
+static void SelectFromString(const Cell* x, const IndexList& list, int k, Cell*& result) {
+  const IndexPair& p = list.pairs[k];
+  std::string text = StringText(x->value);
+  int n = static_cast<int>(text.size());
+  if (!InRange(p, !p.high, n, "string"))
+    return;
+  Cell* piece = StringCell(text.substr(p.from - 1, p.to - p.from + 1));
+  Select(piece, list, k + 1, result);
+  FreeCells(piece);
+}
+
+// m[i, j]: the element; m[i]: row i as a list.
+static void SelectFromMatrix(const Cell* x, const IndexList& list, int k, Cell*& result) {
+  const IndexPair& row = list.pairs[k];
+  bool twoIndexes = k + 1 < list.count;
+  if (row.high || (twoIndexes && list.pairs[k + 1].high)) {
+    SetError("A matrix is indexed by single row and column numbers");
+    return;
+  }
+  if (!InRange(row, true, x->rows, "matrix"))
+    return;
+  Cell* m = const_cast<Cell*>(x);
+  if (twoIndexes) {
+    if (!InRange(list.pairs[k + 1], true, x->columns, "matrix"))
+      return;
+    Select(MatrixElement(m, row.from, list.pairs[k + 1].from), list, k + 2, result);
+    return;
+  }
+  Cell* rowList = NewListCell(nullptr, 0);
+  Cell** tail = &rowList->elements;
+  for (int j = 1; j <= x->columns; ++j, tail = &(*tail)->next) {
+    Cell* e = MatrixElement(m, row.from, j);
+    *tail = e ? CopyCell(e) : NewUndefinedCell();
+  }
+  FinishList(rowList);
+  result = rowList;
+}
+
+// Applies index pairs k, k+1, ... to x; result is a new chain.
+static void Select(const Cell* x, const IndexList& list, int k, Cell*& result) {
+  if (!ErrorText.empty())
+    return;
+  if (k == list.count) {
+    result = x ? CopyCell(x) : NewUndefinedCell();
+    return;
+  }
+  if (IsList(x)) {
+    SelectFromList(x, list, k, result);
+  } else if (IsStringCell(x)) {
+    SelectFromString(x, list, k, result);
+  } else if (IsKind(x, CellKind::Matrix)) {
+    SelectFromMatrix(x, list, k, result);
+  } else {
+    // A single value is a list of one element.
+    const IndexPair& p = list.pairs[k];
+    if (InRange(p, !p.high, 1, "list")) {
+      if (p.high) {
+        Cell* one = NewListCell(CopyCell(x), 1);
+        SelectFromList(one, list, k, result);
+        FreeCells(one);
+      } else {
+        Select(x, list, k + 1, result);
+      }
+    }
+  }
+}
+
+// x[i] over an unknown x or i: the selection with its bounds evaluated. A
+// variable keeps its name, so that V[K] is computed once K has a value.
+static Cell* IndexAsFormula(const Cell* code, const Cell* x, IndexList& list) {
+  bool plainName = IsKind(code, CellKind::Name) && !code->args;
+  Cell* spec = NewCell(CellKind::Sublist);
+  spec->items = CopyCell(plainName ? code : x);
+  Cell** tail = &spec->items->next;
+  for (int i = 0; i < list.count; ++i) {
+    IndexPair& p = list.pairs[i];
+    *tail = p.low;
+    tail = &(*tail)->next;
+    *tail = p.high ? p.high : NewNameCell("%%", nullptr);
+    tail = &(*tail)->next;
+    p.low = p.high = nullptr;
+  }
+  return spec;
+}
+
+void EvaluateIndex(bool final, Cell* spec, Cell*& result) {
+  result = nullptr;
+  Cell* code = spec->items;
+  if (!code) {
+    SetError("BUG -- index without a value");
+    return;
+  }
+  SharedOperand x(final, code);
+  IndexList list;
+  if (ErrorText.empty())
+    EvaluateBounds(final, code->next, list);
+  if (!ErrorText.empty())
+    return;
+  if (IsMatrix(x.cell) && !IsKind(x.cell, CellKind::Matrix)) {
+    SetError("BUG -- matrix literal left unevaluated");
+    return;
+  }
+  if (!x.cell) {
+    result = NewUndefinedCell();
+    return;
+  }
+  if (IsFormula(x.cell) || AnyFormula(list)) {
+    result = IndexAsFormula(code, x.cell, list);
+    return;
+  }
+  if (ReadWholeBounds(list))
+    Select(x.cell, list, 0, result);
+}
+
+// ---------------------------------------------------------------- indexed assignment
+
+struct AssignPlace {
+  Cell** slot = nullptr;  // the link that holds the first element concerned
+  Cell* list = nullptr;   // the list that holds it (null for the variable's value itself)
+};
+
+// Recounts the lists on the path from the variable's value down, innermost first.
+static void Recount(Cell* const* path, int depth) {
+  for (int i = depth - 1; i >= 0; --i) {
+    int n = ListCount(path[i]->elements);
+    path[i]->count = static_cast<int16_t>(n > MaxListCount ? MaxListCount : n);
+  }
+}
+
+// The link of element i (from 1) of a list.
+static Cell** ElementLink(Cell* list, int i) {
+  Cell** link = &list->elements;
+  while (*link && --i > 0)
+    link = &(*link)->next;
+  return link;
+}
+
+// Positions taken by the first i - 1 elements.
+static int PositionsBefore(const Cell* list, int i) {
+  int n = 0;
+  for (const Cell* e = list->elements; e && --i > 0; e = e->next)
+    n += PositionsOf(e);
+  return n;
+}
+
+// Replaces elements from..to of `list` by the elements the value gives.
+static void SpliceElements(Cell* list, int from, int to, Cell* value) {
+  Cell* inserted = value;
+  if (IsList(value)) {
+    inserted = value->elements;
+    value->elements = nullptr;
+    FreeCells(value);
+  }
+  Cell** link = ElementLink(list, from);
+  Cell* old = *link;
+  Cell* after = old;
+  for (int i = from; i <= to && after; ++i)
+    after = after->next;
+  // Detach the replaced run and free it alone.
+  if (old != after) {
+    Cell* last = old;
+    while (last->next != after)
+      last = last->next;
+    last->next = nullptr;
+    FreeCells(old);
+  }
+  Cell* lastNew = LastCell(inserted);
+  if (lastNew) {
+    lastNew->next = after;
+    *link = inserted;
+  } else {
+    *link = after;
+  }
+}
+
+// Replaces characters from..to of the string in `c` by the string `value`.
+static void SpliceText(Cell* c, int from, int to, Cell* value) {
+  if (!IsStringCell(value)) {
+    SetError("Only a string can be stored into a string");
+    FreeCells(value);
+    return;
+  }
+  std::string text = StringText(c->value);
+  text.replace(from - 1, to - from + 1, StringText(value->value));
+  FreeCells(value);
+  if (text.size() > MaxTextLength) {
+    SetError("The string would be longer than 255 characters");
+    return;
+  }
+  ReleaseValue(c->value);
+  c->value = NewStringValue(text);
+}
+
+// Whether replacing elements p.from..p.to of `list` by `value` would make
+// the variable's whole list `top` longer than a list may be.
+static bool Overfills(const Cell* top, const Cell* list, const IndexPair& p, const Cell* value) {
+  long removed = 0;
+  const Cell* e = NthElement(list, p.from);
+  for (int i = p.from; i <= p.to && e; ++i, e = e->next)
+    removed += PositionsOf(e);
+  long added = IsList(value) ? ListCount(value->elements) : 1;
+  if (top->count - removed + added <= MaxListCount)
+    return false;
+  SetError("A list cannot hold more than 32767 elements");
+  return true;
+}
+
+// A stored value is one cell: of a longer chain the first cell is kept.
+static Cell* SingleCell(Cell* chain) {
+  if (chain && chain->next)
+    FreeCells(chain->next);
+  return chain;
+}
+
+// Walks the indexes down the record's value and stores the value at the
+// last one. `position` gets the panel element number of the first element.
+static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, int& position,
+                    std::string& indexText) {
+  std::string name = StripBoundSuffix(record->name);
+  Cell* path[MaxIndexPairs];
+  int depth = 0;
+  Cell* here = record->value;
+  for (int k = 0; k < list.count; ++k) {
+    const IndexPair& p = list.pairs[k];
+    bool last = k + 1 == list.count;
+    if (!indexText.empty())
+      indexText += ",";
+    indexText += std::to_string(p.from);
+    if (p.high && !last) {
+      SetError("Only the last index of an assignment may be a range");
+      break;
+    }
+    if (IsStringCell(here) && last) {
+      if (InRange(p, !p.high, static_cast<int>(StringText(here->value).size()), "string"))
+        SpliceText(here, p.from, p.to, value);
+      else
+        FreeCells(value);
+      value = nullptr;
+      break;
+    }
+    if (!IsList(here)) {
+      SetError(name + (k ? "[" + indexText.substr(0, indexText.rfind(',')) + "]" : "") +
+               " is not a list or a string");
+      break;
+    }
+    if (!InRange(p, !p.high, ChainLength(here->elements), "list"))
+      break;
+    path[depth++] = here;
+    position += PositionsBefore(here, p.from);
+    if (last && Overfills(record->value, here, p, value))
+      break;
+    if (last) {
+      SpliceElements(here, p.from, p.to, value);
+      value = nullptr;
+    } else {
+      here = NthElement(here, p.from);
+    }
+  }
+  FreeCells(value);
+  Recount(path, depth);
+}
+
+void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& position,
+                   std::string& indexText) {
   record = nullptr;
-  ModuleNotAvailable("Assignment to an element");
+  position = 0;
+  indexText.clear();
+  chain = SingleCell(chain);
+  Cell* nameCell = target ? target->items : nullptr;
+  if (!IsKind(nameCell, CellKind::Name) || nameCell->args) {
+    SetError(FirstValueLine(nameCell, false, 50) + " is not a variable name");
+    FreeCells(chain);
+    return;
+  }
+  VariableRecord* found = FindVariable(nameCell->name);
+  IndexList list;
+  EvaluateBounds(true, nameCell->next, list);
+  if (ErrorText.empty() && found && found->kind == FunctionRecordKind)
+    SetError(std::string(nameCell->name) + " is the name of one of your functions");
+  if (ErrorText.empty() && (!found || !(IsList(found->value) || IsStringCell(found->value))))
+    SetError(std::string(nameCell->name) + " is not a list or a string");
+  if (!ErrorText.empty() || !ReadWholeBounds(list)) {
+    FreeCells(chain);
+    return;
+  }
+  StoreAt(found, list, chain, position, indexText);
+  DropShownText(found);
+  if (!ErrorText.empty())
+    return;
+  // The panel shows ten elements of a list, then "...more..." at number 10.
+  int last = IsList(found->value) ? found->value->count - 1 : 0;
+  position = std::max(0, std::min({position, last, 10}));
+  record = found;
+}
+
+// ---------------------------------------------------------------- |
+
+// Copies of what an operand contributes to a joined list.
+static Cell* JoinedElements(const Cell* x) {
+  return IsList(x) ? CopyCells(x->elements) : CopyCell(x);
+}
+
+void BarOperator(Cell* x, Cell* y, Cell*& result) {
+  result = nullptr;
+  if (!x || !y) {
+    result = NewUndefinedCell();
+    return;
+  }
+  if (IsMatrix(x) || IsMatrix(y)) {
+    MatrixBinary(true, x, y, OP_BAR, result);
+    return;
+  }
+  if (IsStringCell(x) && IsStringCell(y)) {
+    std::string text = StringText(x->value) + StringText(y->value);
+    if (text.size() > MaxTextLength)
+      SetError("The joined string would be longer than 255 characters");
+    else
+      result = StringCell(text);
+    return;
+  }
+  Cell* elements = JoinedElements(x);
+  Cell* last = LastCell(elements);
+  (last ? last->next : elements) = JoinedElements(y);
+  Cell* list = NewListCell(elements, 0);
+  FinishList(list);
+  result = list;
+}
+
+// ---------------------------------------------------------------- strings
+
+// A character code 0..255 from a real constant; false with the error set.
+static bool CharacterCode(const Cell* c, unsigned char& code) {
+  double x = IsRealCell(c) ? ToDouble(c->value.re) : -1;
+  if (x < 0 || x > 255 || x != std::floor(x)) {
+    SetError("CHR needs a whole character code from 0 to 255");
+    return false;
+  }
+  code = static_cast<unsigned char>(x);
+  return true;
+}
+
+void ChrFunction(const Cell* x, Cell*& result, bool final) {
+  result = nullptr;
+  if (IsStringCell(x)) {
+    SetError("CHR cannot be applied to a string");
+    return;
+  }
+  if (CellIsUndefined(x)) {
+    result = NewUndefinedCell();
+    return;
+  }
+  if (IsFormula(x)) {
+    SymbolicApply(final, OP_CHR, x, nullptr, result);
+    return;
+  }
+  if (!IsList(x)) {
+    unsigned char code = 0;
+    if (CharacterCode(x, code))
+      result = StringCell(std::string(1, static_cast<char>(code)));
+    return;
+  }
+  std::string text;
+  for (const Cell* e = x->elements; e; e = e->next) {
+    if (IsFormula(e)) {
+      result = KeepAsFormula(OP_CHR, x);
+      return;
+    }
+    unsigned char code = 0;
+    if (!CharacterCode(e, code))
+      return;
+    text += static_cast<char>(code);
+  }
+  if (text.size() > MaxTextLength)
+    SetError("The joined string would be longer than 255 characters");
+  else
+    result = StringCell(text);
+}
+
+void StrFunction(const Cell* x, Cell*& result, bool final) {
+  result = nullptr;
+  if (!x) {
+    result = NewUndefinedCell();
+    return;
+  }
+  if (IsStringCell(x)) {
+    result = CopyCell(x);
+    return;
+  }
+  // While a definition is simplified its parameters have no values yet.
+  if (!final && IsFormula(x)) {
+    SymbolicApply(final, OP_STR, x, nullptr, result);
+    return;
+  }
+  bool overflowed = false;
+  result = StringCell(FormatChain(x, false, false, MaxTextLength, false, overflowed));
+}
+
+void AscFunction(const Value& v, Cell*& result) {
+  if (v.kind != ValueKind::String)
+    return;  // result stays UNDEFINED
+  std::string text = StringText(v);
+  FreeCells(result);
+  if (text.size() == 1) {
+    result = RealCell(static_cast<unsigned char>(text[0]));
+    return;
+  }
+  Cell* codes = nullptr;
+  Cell** tail = &codes;
+  for (unsigned char c : text) {
+    *tail = RealCell(c);
+    tail = &(*tail)->next;
+  }
+  result = NewListCell(codes, static_cast<int>(text.size()));
+}
+
+// Lower-case letters of code page 437 and their capitals.
+struct CasePair {
+  unsigned char lower, upper;
+};
+constexpr CasePair CasePairs[] = {
+    {129, 154},  // ü Ü
+    {130, 144},  // é É
+    {132, 142},  // ä Ä
+    {134, 143},  // å Å
+    {135, 128},  // ç Ç
+    {145, 146},  // æ Æ
+    {148, 153},  // ö Ö
+    {164, 165},  // ñ Ñ
+};
+
+static unsigned char UpperOf(unsigned char c) {
+  if (c >= 'a' && c <= 'z')
+    return static_cast<unsigned char>(c - 'a' + 'A');
+  for (const CasePair& p : CasePairs)
+    if (p.lower == c)
+      return p.upper;
+  return c;
+}
+
+void UpcaseValue(const Value& v, Value& out) {
+  if (v.kind != ValueKind::String) {
+    out = DuplicateValue(v);
+    return;
+  }
+  std::string text = StringText(v);
+  for (char& c : text)
+    c = static_cast<char>(UpperOf(static_cast<unsigned char>(c)));
+  out = NewStringValue(text);
+}
+
+void ValValue(const Value& v, Value& out) {
+  if (v.kind != ValueKind::String) {
+    out = DuplicateValue(v);
+    return;
+  }
+  std::string text = StringText(v);
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  if (first == std::string::npos)
+    return;  // out stays UNDEFINED
+  text = text.substr(first, last - first + 1);
+  // "5." and ".5" are numbers to a user, though not to the literal reader.
+  if (text.back() == '.')
+    text += '0';
+  size_t digits = text.find_first_not_of("+-");
+  if (digits != std::string::npos && text[digits] == '.')
+    text.insert(digits, "0");
+  Real6 x;
+  if (ParseReal(text, x) && std::fabs(ToDouble(x)) <= 1e37)
+    out = RealValue(x);
+}
+
+void PosFunction(const Value& a, const Value& b, Cell*& result) {
+  if (!result)
+    result = NewUndefinedCell();
+  if (a.kind != ValueKind::String || b.kind != ValueKind::String)
+    return;
+  std::string needle = StringText(a);
+  size_t at = needle.empty() ? std::string::npos : StringText(b).find(needle);
+  result->value = RealValue(at == std::string::npos ? 0.0 : static_cast<double>(at + 1));
 }
