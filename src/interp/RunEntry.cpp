@@ -63,7 +63,7 @@ void PollInterrupt() {
   if (++PollCount < PollsPerRefresh)
     return;
   PollCount = 0;
-  if (GraphShowing || WorkingSuppressed)
+  if (GraphShowing || WorkingSuppressed || BatchMode)
     return;
   WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
   WorkingShown = !WorkingShown;

@@ -216,7 +216,8 @@ void VarName(const PanelPosition& position, std::string& label, Cell*& cell) {
       m = 1;
       continue;
     }
-    k -= IsList(q) ? std::max<int>(q->count, 0) : 1;  // a list takes its count of positions
+    // A list takes its count of positions; an empty one still takes a row.
+    k -= IsList(q) ? std::max<int>(q->count, 1) : 1;
     q = q->next;
     m++;
   }

@@ -186,6 +186,11 @@ TEST_F(Store, PanelLabels) {
   VariableRecord* empty = PushVariable("E", VariableRecordKind);
   EXPECT_EQ(Label(empty, 0, &cell), "E");
   EXPECT_EQ(cell, nullptr);
+  // ((), 7): the empty list takes the first row, so 7 is U[2].
+  VariableRecord* u = PushVariable("U", VariableRecordKind);
+  AssignValue(u, NewListCell(Chain(NewListCell(nullptr, 0), Number(7)), 2));
+  EXPECT_EQ(Label(u, 1, &cell), "U[2]");
+  EXPECT_EQ(cell, u->value->elements->next);
 }
 
 }  // namespace
