@@ -14,7 +14,7 @@
 // be linked to its successors in the code; callers read it as one cell.
 //
 // Switches handed on unchanged to every nested evaluation: `valuesOnly`
-// (names, lists, index specifications and matrices give a fresh UNDEFINED
+// (names, lists, index selections and matrices give a fresh UNDEFINED
 // without being looked at; only the modules ask for it) and `final` (false
 // while a definition that begins with EVAL is simplified: RANDOM is kept as
 // a formula and procedure calls as names).

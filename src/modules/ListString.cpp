@@ -780,9 +780,9 @@ static void Select(const Cell* x, const IndexList& list, int k, Cell*& result) {
 // variable keeps its name, so that V[K] is computed once K has a value.
 static Cell* IndexAsFormula(const Cell* code, const Cell* x, IndexList& list) {
   bool plainName = IsKind(code, CellKind::Name) && !code->args;
-  Cell* spec = NewCell(CellKind::Sublist);
-  spec->items = CopyCell(plainName ? code : x);
-  Cell** tail = &spec->items->next;
+  Cell* selection = NewCell(CellKind::Sublist);
+  selection->items = CopyCell(plainName ? code : x);
+  Cell** tail = &selection->items->next;
   for (int i = 0; i < list.count; ++i) {
     IndexPair& p = list.pairs[i];
     *tail = p.low;
@@ -791,12 +791,12 @@ static Cell* IndexAsFormula(const Cell* code, const Cell* x, IndexList& list) {
     tail = &(*tail)->next;
     p.low = p.high = nullptr;
   }
-  return spec;
+  return selection;
 }
 
-void EvaluateIndex(bool final, Cell* spec, Cell*& result) {
+void EvaluateIndex(bool final, Cell* selection, Cell*& result) {
   result = nullptr;
-  Cell* code = spec->items;
+  Cell* code = selection->items;
   if (!code) {
     SetError("BUG -- index without a value");
     return;

@@ -55,7 +55,7 @@ void EvaluateList(bool final, Cell* list, Cell*& result);
 // and an element of an element; on a string a character or a substring; on
 // a matrix x[i, j] its element and x[i] its row. An unknown x or index
 // leaves the selection as a formula.
-void EvaluateIndex(bool final, Cell* spec, Cell*& result);
+void EvaluateIndex(bool final, Cell* selection, Cell*& result);
 // CHR: the character of a code 0..255; of a list of codes, the string of them.
 void ChrFunction(const Cell* x, Cell*& result, bool final);
 // STR: the text of a value or formula as the calculator shows it.
