@@ -10,6 +10,8 @@
 #include "app/MainLoop.h"
 #include "app/ProgramState.h"
 #include "app/StartUp.h"
+#include "lang/StatementCompiler.h"
+#include "modules/Files.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
@@ -27,6 +29,15 @@ static bool ReadFile(const std::string& path, std::string& out) {
 
 static int RunBatch(const CommandLine& cl) {
   BatchMode = true;
+  if (!cl.workFile.empty()) {
+    // The routines of the work file's subroutine window, for the entries to
+    // call; a line that does not compile keeps its message for the run
+    // instead of a message box that would wait for a key.
+    WorkFileName = cl.workFile;
+    InsertingBuffer = true;
+    LoadWorkFile(false, false);
+    InsertingBuffer = false;
+  }
   if (cl.mode == RunMode::Entries) return RunBatchEntries(cl.entries);
   if (cl.batchFile.empty() || cl.batchFile == "-") return RunBatchStream(std::cin);
   std::ifstream in(cl.batchFile);

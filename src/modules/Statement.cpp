@@ -1,19 +1,1005 @@
 #include "modules/Statement.h"
 
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "app/ProgramState.h"
+#include "display/ValueLine.h"
+#include "interp/Calls.h"
+#include "interp/Evaluator.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
 #include "lang/OperatorTable.h"
+#include "lang/StatementCompiler.h"
 #include "modules/Modules.h"
+#include "msg/MessageBox.h"
+#include "names/VariablePanel.h"
+#include "names/VariableStore.h"
+#include "platform/CodePage.h"
+#include "platform/Console.h"
+#include "screen/LineRecord.h"
+#include "screen/LineStore.h"
+#include "screen/StatusLine.h"
+#include "value/Arithmetic.h"
+
+namespace {
+
+constexpr const char* InterruptedText = "Computing interrupted--press any key to continue";
+constexpr const char* UndefinedInputText = "Input value was UNDEFINED";
+constexpr int EnterKey = 13;
+constexpr int EscapeKey = 27;
+constexpr int BackspaceKey = 8;
+
+std::string OpText(int op) { return OperatorName(op); }
+
+Cell* EvaluateCopy(Cell* code) {
+  bool copy = false;
+  Cell* value = nullptr;
+  Evaluate(copy, false, true, code, value);
+  return value;
+}
+
+Cell* MarkerCell(ValueKind kind) {
+  Cell* c = NewUndefinedCell();
+  c->value.kind = kind;
+  return c;
+}
+
+bool IsConstantOf(const Cell* c, ValueKind kind) {
+  return c && c->kind == CellKind::Constant && c->value.kind == kind;
+}
+
+bool IsRealConstant(const Cell* c) {
+  return c && c->kind == CellKind::Constant && IsRealKind(c->value.kind);
+}
+
+// The condition of IF, ELSE IF, WHILE or UNTIL must come out TRUE or FALSE;
+// a formula (a name without a value in it) or a number is refused, so that
+// a misspelt name does not quietly count as FALSE.
+bool ConditionHolds(Cell* condition, int op) {
+  if (!condition)
+    return true;  // a plain ELSE
+  Cell* value = EvaluateCopy(condition);
+  bool holds = false;
+  if (ErrorText.empty()) {
+    if (IsConstantOf(value, ValueKind::Boolean))
+      holds = !IsZeroReal(value->value.re);
+    else
+      SetError(OpText(op) +
+               " condition is neither TRUE nor FALSE: " + ValueLine(value, false, MaxLabelLength));
+  }
+  FreeCells(value);
+  return holds;
+}
+
+void Decide(Cell* node, ValueKind yes, ValueKind no, Cell*& result) {
+  bool holds = ConditionHolds(node->operands, node->op);
+  if (ErrorText.empty())
+    result = MarkerCell(holds ? yes : no);
+}
+
+}  // namespace
 
 void InitStatementModule() {}
 
-void IfStatement(Cell*, Cell*&) { ModuleNotAvailable(OP_IF); }
-void WhileStatement(Cell*, Cell*&) { ModuleNotAvailable(OP_WHILE); }
-void RepeatStatement(Cell*&) { ModuleNotAvailable(OP_REPEAT); }
-void UntilStatement(Cell*, Cell*&) { ModuleNotAvailable(OP_UNTIL); }
-void ForStatement(Cell*, Cell*&) { ModuleNotAvailable(OP_FOR); }
-void InputStatement(Cell* node) { ModuleNotAvailable(NodeOp(node)); }
-void WriteStatement(Cell*) { ModuleNotAvailable(OP_WRITE); }
-void ReturnStatement(Cell*, Cell*&) { ModuleNotAvailable(OP_RETURN); }
+// ---------------------------------------------------------------- statement handlers
+
+void IfStatement(Cell* node, Cell*& result) {
+  Decide(node, ValueKind::IfTrue, ValueKind::IfFalse, result);
+}
+void WhileStatement(Cell* node, Cell*& result) {
+  Decide(node, ValueKind::WhileTrue, ValueKind::WhileFalse, result);
+}
+void UntilStatement(Cell* node, Cell*& result) {
+  Decide(node, ValueKind::UntilTrue, ValueKind::UntilFalse, result);
+}
+void RepeatStatement(Cell*& result) { result = MarkerCell(ValueKind::Repeat); }
+
+// FOR variable, start, end, step (the compiler supplies step 1): the three
+// values are evaluated once, when the loop starts.
+void ForStatement(Cell* node, Cell*& result) {
+  Cell* variable = node->operands;
+  Cell* values = nullptr;
+  Cell** tail = &values;
+  for (Cell* operand = variable ? variable->next : nullptr; operand && ErrorText.empty();
+       operand = operand->next) {
+    Cell* v = EvaluateCopy(operand);
+    if (v)
+      FreeCells(v->next);
+    if (ErrorText.empty() && !IsRealConstant(v))
+      SetError("FOR limits and STEP must be real numbers: " + ValueLine(v, false, MaxLabelLength));
+    *tail = v;
+    if (v)
+      tail = &v->next;
+  }
+  if (ErrorText.empty() && ChainLength(values) != 3)
+    SetError("BUG -- FOR without its limits");
+  if (ErrorText.empty() && IsZeroReal(values->next->next->value.re))
+    SetError("FOR cannot count with a STEP of 0");
+  if (!ErrorText.empty()) {
+    FreeCells(values);
+    return;
+  }
+  result = MarkerCell(ValueKind::For);
+  result->next = values;
+}
+
+void ReturnStatement(Cell* node, Cell*& result) {
+  result = node->operands ? EvaluateCopy(node->operands) : nullptr;
+  if (ErrorText.empty() && !result)
+    result = NewUndefinedCell();
+}
+
+// Graphs are drawn by the 2-D graphics module, which this version does not
+// carry; there is no graphics screen to show.
 void ShowGraphicsScreen() { ModuleNotAvailable(OP_GRAPHICS); }
 void ShowTextScreen() { GraphShowing = false; }
-void CallProcedure(Cell*, EditLine*, Cell*&) { ModuleNotAvailable("Running a procedure"); }
+
+// ---------------------------------------------------------------- the output view of WRITE
+
+namespace {
+
+bool ViewOpen = false;                    // the output screen is showing
+bool ViewKeptWorking = false;             // WorkingSuppressed as it was before the view came up
+int ViewX = 1, ViewY = 1;                 // where the next line goes
+constexpr int ViewRows = ScreenRows - 1;  // rows 1 to 24 take the lines, row 25 the prompt
+
+// Runs `draw` with the console window on the view, keeping the caller's window and cursor.
+template <class Draw> void InView(int top, int bottom, Draw draw) {
+  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
+  int cx = WhereX(), cy = WhereY();
+  SetWindow(1, top, ScreenColumns, bottom);
+  draw();
+  SetWindow(x1, y1, x2, y2);
+  GotoXY(cx, cy);
+}
+
+void OpenOutputView() {
+  SaveScreen();
+  ViewOpen = true;
+  ViewKeptWorking = WorkingSuppressed;
+  WorkingSuppressed = true;  // the Working line would be written over the output
+  InView(1, ScreenRows, [] { ClearWindow(); });
+  ViewX = ViewY = 1;
+}
+
+void ShowInOutputView(const std::string& line) {
+  if (!ViewOpen)
+    OpenOutputView();
+  InView(1, ViewRows, [&] {
+    GotoXY(ViewX, ViewY);
+    WriteOutputLine(line);
+    ViewX = WhereX();
+    ViewY = WhereY();
+  });
+  FlushScreen();
+}
+
+// At the end of the outermost call: the user reads the output, presses a
+// key, and the screen comes back as it was. After ESC nobody waits.
+void CloseOutputView() {
+  if (!ViewOpen)
+    return;
+  ViewOpen = false;
+  if (!Interrupted) {
+    InView(ScreenRows, ScreenRows, [] {
+      ClearWindow();
+      WriteText(PausePromptText);
+    });
+    GetKey();
+  }
+  RestoreScreen();
+  WorkingSuppressed = ViewKeptWorking;
+}
+
+// The text of one value for WRITE and for prompts: strings as they are.
+std::string ItemText(const Cell* value) {
+  if (IsConstantOf(value, ValueKind::String))
+    return StringText(value->value);
+  bool overflowed = false;
+  return FormatChain(value, false, true, MaxTextLength, false, overflowed);
+}
+
+// The values of WRITE as one line: a blank between two values, none next to a string.
+std::string OutputLine(Cell* node) {
+  std::string line;
+  bool afterString = true;
+  for (Cell* operand = node->operands; operand && ErrorText.empty(); operand = operand->next) {
+    Cell* value = EvaluateCopy(operand);
+    bool isString = IsConstantOf(value, ValueKind::String);
+    if (ErrorText.empty()) {
+      if (!isString && !afterString)
+        line += ' ';
+      line += ItemText(value);
+    }
+    afterString = isString;
+    FreeCells(value);
+  }
+  return line;
+}
+
+void PrintLine(const std::string& cp437) {
+  std::printf("%s\n", Cp437ToUtf8(cp437).c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+void WriteStatement(Cell* node) {
+  std::string line = OutputLine(node);
+  if (!ErrorText.empty())
+    return;
+  if (BatchMode)
+    PrintLine(line);
+  else
+    ShowInOutputView(line);
+}
+
+// ---------------------------------------------------------------- INPUT
+
+namespace {
+
+struct InputPlace {
+  bool given = false;  // INPUT@ / INPUTS@
+  int column = 1, row = 1;
+};
+
+// A column or row of INPUT@, kept on the screen.
+int ScreenPosition(Cell* code, int highest) {
+  Value v;
+  EvaluateToValue(false, false, code, v);
+  int32_t n = 1;
+  if (ErrorText.empty() && (!IsRealKind(v.kind) || !RoundToInt32(v.re, n)))
+    SetError("INPUT@ needs a column and a row");
+  ReleaseValue(v);
+  return n < 1 ? 1 : n > highest ? highest : static_cast<int>(n);
+}
+
+// Reads a line where INPUT@ puts its prompt; false after ESC.
+bool ReadLineAt(const InputPlace& place, const std::string& prompt, std::string& answer) {
+  SaveScreen();
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  GotoXY(place.column, place.row);
+  WriteText(prompt);
+  answer.clear();
+  int key = 0;
+  while ((key = ReadSymbolKey()) != EnterKey && key != EscapeKey) {
+    if (key == BackspaceKey && !answer.empty()) {
+      answer.pop_back();
+      WriteText("\b \b");
+    } else if (key >= ' ' && key < BreakCharacter && answer.size() < MaxTextLength) {
+      answer += static_cast<char>(key);
+      WriteChar(static_cast<uint8_t>(key));
+    }
+  }
+  RestoreScreen();
+  return key == EnterKey;
+}
+
+// Batch mode: the prompt on its own line, the answer from standard input.
+bool ReadStandardInput(const std::string& prompt, std::string& answer) {
+  PrintLine(prompt);
+  std::string line;
+  if (!std::getline(std::cin, line)) {
+    SetError("INPUT found no more lines to read");
+    return false;
+  }
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  answer = Utf8ToCp437(line);
+  return true;
+}
+
+// The line the user answers; false with the error set when there is none.
+bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& answer) {
+  if (BatchMode)
+    return ReadStandardInput(prompt, answer);
+  bool answered = false;
+  if (place.given && !GraphShowing) {
+    answered = ReadLineAt(place, prompt, answer);
+  } else {
+    AskLine(prompt, answer);
+    answered = answer != "<ESC>";
+  }
+  if (!answered) {
+    SetError(InterruptedText);
+    Interrupted = true;
+  }
+  return answered;
+}
+
+// A failure inside a routine that a typed line called was reported to the
+// user already; its line must not be taken for the failure of this run.
+void ForgetInnerErrorLine(EditLine* before) {
+  if (ErrorLine == before)
+    return;
+  if (ErrorLine && ErrorLine->text == EndOfLinesText)
+    FreeLine(ErrorLine);
+  ErrorLine = before;
+}
+
+// INPUT: the typed line is evaluated as an entry line would be, until it
+// gives a value (after an error or UNDEFINED the user is told and asked again).
+Cell* AskValue(const InputPlace& place, const std::string& prompt) {
+  while (ErrorText.empty()) {
+    std::string answer;
+    if (!AskAnswer(place, prompt, answer))
+      return nullptr;
+    std::string error;
+    Cell* result = nullptr;
+    EditLine* errorLine = ErrorLine;
+    EvaluateInputLine(answer, error, result);
+    ForgetInnerErrorLine(errorLine);
+    if (Interrupted) {
+      SetError(error);
+      FreeCells(result);
+      return nullptr;
+    }
+    if (error.empty() && result && !CellIsUndefined(result))
+      return result;
+    FreeCells(result);
+    std::string message = error.empty() ? UndefinedInputText : error;
+    if (BatchMode)
+      SetError(message);
+    else
+      ShowMessage(message);
+  }
+  return nullptr;
+}
+
+Cell* AskString(const InputPlace& place, const std::string& prompt) {
+  std::string answer;
+  if (!AskAnswer(place, prompt, answer))
+    return nullptr;
+  Value text = NewStringValue(answer);
+  Cell* result = NewValueCell(text);
+  ReleaseValue(text);
+  return result;
+}
+
+}  // namespace
+
+// INPUT(prompt, variable), INPUTS(prompt, variable), and INPUT@ and INPUTS@
+// with a column and a row before them.
+void InputStatement(Cell* node) {
+  int op = node->op;
+  InputPlace place;
+  place.given = op == OP_INPUTAT || op == OP_INPUTSAT;
+  Cell* operand = node->operands;
+  if (place.given && operand && operand->next) {
+    place.column = ScreenPosition(operand, ScreenColumns);
+    place.row = ScreenPosition(operand->next, ScreenRows);
+    operand = operand->next->next;
+  }
+  if (!operand || !operand->next || !ErrorText.empty())
+    return;
+  Cell* promptValue = EvaluateCopy(operand);
+  std::string prompt = ItemText(promptValue);
+  FreeCells(promptValue);
+  if (!ErrorText.empty())
+    return;
+  bool asString = op == OP_INPUTS || op == OP_INPUTSAT;
+  Cell* value = asString ? AskString(place, prompt) : AskValue(place, prompt);
+  VariableRecord* record =
+      ErrorText.empty() ? DefineName(operand->next, VariableRecordKind) : nullptr;
+  if (!record) {
+    FreeCells(value);
+    return;
+  }
+  AssignValue(record, value);
+}
+
+// ---------------------------------------------------------------- block plans
+
+namespace {
+
+// What the runner does at a line of a routine.
+enum class StepKind : uint8_t {
+  Line,       // an assignment, expression or definition: run as an entry
+  Statement,  // INPUT, WRITE, GRAPHICS, TEXT, PAUSE: evaluated, the value dropped
+  If,         // false: to `jump`, the next ELSE or the END
+  Else,       // reached in order: the branch before it ran, on to `chainEnd` + 1
+  EndIf,
+  While,     // false: to `jump`, past the END
+  EndWhile,  // back to `jump`, the WHILE
+  Repeat,
+  Until,    // false: back to `jump`, the first line after REPEAT
+  For,      // no turn at all: to `jump`, past the END
+  EndFor,   // another turn: back to `jump`, the first line of the body
+  Exit,     // to `jump`, past the innermost loop
+  ExitFor,  // the same, leaving a FOR
+  Return,
+  EndRoutine,
+};
+
+struct Step {
+  EditLine* line = nullptr;  // first piece of the logical line (owned by the window)
+  StepKind kind = StepKind::Line;
+  size_t jump = 0;      // as StepKind says
+  size_t chainEnd = 0;  // Else: the END of its IF
+};
+
+// The lines of one routine with their jumps, found once per outermost call.
+struct Plan {
+  std::vector<Step> steps;
+};
+
+// A block whose END (or UNTIL) has not been met yet while a plan is built.
+struct OpenBlock {
+  StepKind kind;              // If, While, Repeat or For
+  size_t at;                  // its step
+  size_t branch;              // If: the IF or its last ELSE, whose jump the next one fills
+  std::vector<size_t> elses;  // If: the ELSEs, whose chainEnd the END fills
+  std::vector<size_t> exits;  // loops: the EXITs, whose jump the loop's end fills
+};
+
+std::unordered_map<const EditLine*, Plan> Plans;
+
+EditLine* NextLogicalLine(EditLine* line) {
+  for (line = line->next; line && line->piece > 1; line = line->next) {
+  }
+  return line;
+}
+
+bool IsHeading(const EditLine* line) {
+  return line->state == StateProcedure || line->state == StateFunction;
+}
+
+std::string HeadingText(const EditLine* heading) {
+  std::string kind = heading->state == StateFunction ? "FUNCTION" : "PROCEDURE";
+  const Cell* name = heading->targets;
+  return name && name->kind == CellKind::Name ? kind + " " + name->name : kind;
+}
+
+// A failure at `line` (null: past the last line of the window). Without a
+// screen there is no window to take the user to, so no marker line is made.
+bool FailAt(EditLine* line, const std::string& message) {
+  SetError(message);
+  if (ErrorLine)
+    return false;
+  if (line) {
+    ErrorLine = line;
+  } else if (!BatchMode) {
+    ErrorLine = NewLine(nullptr, nullptr, 1);
+    ErrorLine->text = EndOfLinesText;
+  }
+  return false;
+}
+
+// A line changed and left without being compiled is compiled now; its
+// error, if any, is reported by the run, not by a box of its own.
+void CompileQuietly(EditLine* line) {
+  bool inserting = InsertingBuffer;
+  InsertingBuffer = true;
+  CompileEntry(line, WindowId::Subroutine);
+  InsertingBuffer = inserting;
+}
+
+std::string OpenBlockName(StepKind kind) {
+  switch (kind) {
+  case StepKind::If:
+    return "IF";
+  case StepKind::While:
+    return "WHILE";
+  case StepKind::Repeat:
+    return "REPEAT";
+  default:
+    return "FOR";
+  }
+}
+
+bool IsLoop(StepKind kind) {
+  return kind == StepKind::While || kind == StepKind::Repeat || kind == StepKind::For;
+}
+
+void CloseLoop(Plan& plan, const OpenBlock& block, size_t after) {
+  for (size_t e : block.exits)
+    plan.steps[e].jump = after;
+  if (block.kind != StepKind::Repeat)
+    plan.steps[block.at].jump = after;
+}
+
+// END: closes the innermost block, or the routine when none is open.
+bool AddEnd(Plan& plan, std::vector<OpenBlock>& open, EditLine* line, bool& done) {
+  size_t at = plan.steps.size();
+  if (open.empty()) {
+    plan.steps.push_back({line, StepKind::EndRoutine});
+    done = true;
+    return true;
+  }
+  OpenBlock block = std::move(open.back());
+  open.pop_back();
+  switch (block.kind) {
+  case StepKind::If:
+    plan.steps[block.branch].jump = at;
+    for (size_t e : block.elses)
+      plan.steps[e].chainEnd = at;
+    plan.steps.push_back({line, StepKind::EndIf});
+    return true;
+  case StepKind::While:
+    plan.steps.push_back({line, StepKind::EndWhile, block.at});
+    break;
+  case StepKind::For:
+    plan.steps.push_back({line, StepKind::EndFor, block.at + 1});
+    break;
+  default:
+    return FailAt(line, "REPEAT without UNTIL");
+  }
+  CloseLoop(plan, block, at + 1);
+  return true;
+}
+
+bool AddElse(Plan& plan, std::vector<OpenBlock>& open, EditLine* line) {
+  if (open.empty() || open.back().kind != StepKind::If)
+    return FailAt(line, "ELSE without IF");
+  size_t at = plan.steps.size();
+  OpenBlock& block = open.back();
+  plan.steps[block.branch].jump = at;
+  block.branch = at;
+  block.elses.push_back(at);
+  plan.steps.push_back({line, StepKind::Else});
+  return true;
+}
+
+bool AddUntil(Plan& plan, std::vector<OpenBlock>& open, EditLine* line) {
+  if (open.empty() || open.back().kind != StepKind::Repeat)
+    return FailAt(line, "UNTIL without REPEAT");
+  size_t at = plan.steps.size();
+  plan.steps.push_back({line, StepKind::Until, open.back().at + 1});
+  CloseLoop(plan, open.back(), at + 1);
+  open.pop_back();
+  return true;
+}
+
+bool AddExit(Plan& plan, std::vector<OpenBlock>& open, EditLine* line) {
+  for (size_t k = open.size(); k-- > 0;) {
+    if (!IsLoop(open[k].kind))
+      continue;
+    open[k].exits.push_back(plan.steps.size());
+    plan.steps.push_back(
+        {line, open[k].kind == StepKind::For ? StepKind::ExitFor : StepKind::Exit});
+    return true;
+  }
+  return FailAt(line, "EXIT outside of a loop");
+}
+
+void AddOpening(Plan& plan, std::vector<OpenBlock>& open, EditLine* line, StepKind kind) {
+  size_t at = plan.steps.size();
+  plan.steps.push_back({line, kind});
+  open.push_back({kind, at, at, {}, {}});
+}
+
+// A statement line (State 6) by its keyword.
+bool AddStatement(Plan& plan, std::vector<OpenBlock>& open, EditLine* line, bool& done) {
+  int op = line->code && line->code->kind == CellKind::Operator ? line->code->op : 0;
+  switch (op) {
+  case OP_END:
+    return AddEnd(plan, open, line, done);
+  case OP_ELSE:
+    return AddElse(plan, open, line);
+  case OP_UNTIL:
+    return AddUntil(plan, open, line);
+  case OP_EXIT:
+    return AddExit(plan, open, line);
+  case OP_IF:
+    AddOpening(plan, open, line, StepKind::If);
+    return true;
+  case OP_WHILE:
+    AddOpening(plan, open, line, StepKind::While);
+    return true;
+  case OP_REPEAT:
+    AddOpening(plan, open, line, StepKind::Repeat);
+    return true;
+  case OP_FOR:
+    AddOpening(plan, open, line, StepKind::For);
+    return true;
+  case OP_RETURN:
+    plan.steps.push_back({line, StepKind::Return});
+    return true;
+  default:
+    plan.steps.push_back({line, StepKind::Statement});
+    return true;
+  }
+}
+
+// The lines of the routine headed by `heading`, down to its matching END.
+bool BuildPlan(EditLine* heading, Plan& plan) {
+  std::vector<OpenBlock> open;
+  bool done = false;
+  for (EditLine* line = NextLogicalLine(heading); !done; line = NextLogicalLine(line)) {
+    if (!ErrorText.empty())
+      return false;
+    if (line && line->state == StateChanged)
+      CompileQuietly(line);
+    if (!line || IsHeading(line)) {
+      std::string what = open.empty() ? HeadingText(heading) : OpenBlockName(open.back().kind);
+      return FailAt(line, what + " without END");
+    }
+    switch (line->state) {
+    case StateEmpty:
+      break;
+    case StateError:
+      return FailAt(line, line->errorText ? *line->errorText : "BUG -- error line without text");
+    case StateStatement:
+      if (!AddStatement(plan, open, line, done))
+        return false;
+      break;
+    default:
+      plan.steps.push_back({line, StepKind::Line});
+      break;
+    }
+  }
+  return true;
+}
+
+const Plan* PlanOf(EditLine* heading) {
+  auto found = Plans.find(heading);
+  if (found != Plans.end())
+    return &found->second;
+  Plan plan;
+  if (!BuildPlan(heading, plan))
+    return nullptr;
+  return &Plans.emplace(heading, std::move(plan)).first->second;
+}
+
+// ---------------------------------------------------------------- calls in progress
+
+// One parameter record of a running call.
+struct Parameter {
+  VariableRecord* record = nullptr;  // pushed for the call, removed when it ends
+  char first = 0;                    // its name's first character while it is hidden
+};
+
+struct Frame {
+  Frame* caller = nullptr;
+  std::vector<Parameter> parameters;
+};
+
+Frame* Running = nullptr;  // the innermost call
+int Depth = 0;             // calls in progress
+
+// A routine may have removed a record (FORGET); a record no longer in the
+// store is left alone.
+bool InStore(const VariableRecord* record) {
+  for (const VariableRecord* r = VariableTop; r; r = r->older)
+    if (r == record)
+      return true;
+  return false;
+}
+
+// The caller's parameters are hidden from the routine it calls by an empty
+// name, which no lookup matches, and get their names back when it returns.
+void HideParameters(Frame& frame) {
+  for (Parameter& p : frame.parameters) {
+    p.first = p.record->name[0];
+    p.record->name[0] = '\0';
+  }
+}
+
+void RevealParameters(Frame& frame) {
+  for (Parameter& p : frame.parameters)
+    if (InStore(p.record))
+      p.record->name[0] = p.first;
+}
+
+const Cell* ParameterValue(const Frame* frame, const char* name) {
+  if (!frame)
+    return nullptr;
+  for (const Parameter& p : frame->parameters)
+    if (std::string_view(p.record->name) == name)
+      return p.record->value;
+  return nullptr;
+}
+
+// A % argument is passed as written, but the caller's own parameters in it
+// (which the routine cannot see) are replaced by their values, as are the
+// parameters of a one-line function being evaluated.
+void PutInCallerValues(Cell** link) {
+  for (; *link; link = &(*link)->next) {
+    Cell* c = *link;
+    Cell* value = nullptr;
+    if (c->kind == CellKind::Name && !c->args) {
+      if (const Cell* known = ParameterValue(Running, c->name))
+        value = CopyCell(known);
+    } else if (c->kind == CellKind::Parameter && ResolveParameters) {
+      ResolveParameter(c, value);
+    }
+    if (value) {
+      FreeCells(value->next);
+      value->next = c->next;
+      c->next = nullptr;
+      FreeCells(c);
+      *link = value;
+      continue;
+    }
+    PutInCallerValues(&c->args);
+    PutInCallerValues(&c->operands);
+    PutInCallerValues(&c->elements);
+    PutInCallerValues(&c->items);
+  }
+}
+
+// The arguments, one value each: evaluated, or as written for a % parameter.
+Cell* BindArguments(Cell* arguments, const Cell* formals) {
+  Cell* values = nullptr;
+  Cell** tail = &values;
+  for (Cell* a = arguments; a && formals && ErrorText.empty();
+       a = a->next, formals = formals->next) {
+    Cell* v = nullptr;
+    if (formals->name[0] == '%') {
+      v = CopyCell(a);
+      PutInCallerValues(&v);
+    } else {
+      v = EvaluateCopy(a);
+    }
+    if (!v && ErrorText.empty())
+      v = NewUndefinedCell();  // a command gives nothing
+    if (v)
+      FreeCells(v->next);
+    *tail = v;
+    if (v)
+      tail = &v->next;
+  }
+  return values;
+}
+
+// Pushes a record for each parameter with its value (the chain is taken over).
+void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
+  if (Running)
+    HideParameters(*Running);
+  frame.caller = Running;
+  Running = &frame;
+  for (const Cell* f = formals; f && values; f = f->next) {
+    Cell* value = values;
+    values = values->next;
+    value->next = nullptr;
+    VariableRecord* record = PushVariable(f->name, VariableRecordKind);
+    AssignValue(record, value);
+    frame.parameters.push_back({record, 0});
+  }
+  FreeCells(values);
+}
+
+void CloseFrame(Frame& frame) {
+  for (Parameter& p : frame.parameters)
+    if (InStore(p.record))
+      RemoveVariable(p.record);
+  Running = frame.caller;
+  if (Running)
+    RevealParameters(*Running);
+}
+
+// ---------------------------------------------------------------- the runner
+
+// A FOR loop in progress: its variable and its limits, fixed when it started.
+struct ForLoop {
+  Cell* variable;  // the FOR line's variable cell (in its code)
+  Value end;       // plain reals; they own nothing
+  Value step;
+};
+
+bool MarkerIs(Cell* code, ValueKind kind) {
+  Cell* marker = EvaluateCopy(code);
+  bool is = IsConstantOf(marker, kind);
+  FreeCells(marker);
+  return is;
+}
+
+bool InRange(const Value& v, const ForLoop& loop) {
+  if (loop.step.re > ZeroValue.re)
+    return v.re <= loop.end.re;
+  return v.re >= loop.end.re;
+}
+
+// The loop variable takes v; a real already there is overwritten in place.
+void SetLoopVariable(VariableRecord* record, const Value& v) {
+  Cell* now = record->value;
+  if (IsRealConstant(now) && !now->next) {
+    now->value = v;
+    DropShownText(record);
+    return;
+  }
+  AssignValue(record, NewValueCell(v));
+}
+
+bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
+  Cell* marker = EvaluateCopy(code);
+  bool entered = false;
+  if (ErrorText.empty() && IsConstantOf(marker, ValueKind::For) && ChainLength(marker) == 4) {
+    ForLoop loop{code->operands, marker->next->next->value, marker->next->next->next->value};
+    Value start = marker->next->value;
+    VariableRecord* record = DefineName(loop.variable, VariableRecordKind);
+    if (record) {
+      SetLoopVariable(record, start);
+      entered = InRange(start, loop);
+      if (entered)
+        loops.push_back(loop);
+    }
+  }
+  FreeCells(marker);
+  return entered;
+}
+
+// At the END of a FOR: the variable steps on; true for another turn.
+bool NextFor(std::vector<ForLoop>& loops) {
+  PollInterrupt();
+  if (!ErrorText.empty() || loops.empty())
+    return false;
+  ForLoop& loop = loops.back();
+  VariableRecord* record = DefineName(loop.variable, VariableRecordKind);
+  if (!record)
+    return false;
+  Value next = UndefinedValue;
+  if (IsRealConstant(record->value))
+    next = AddValues(record->value->value, loop.step);
+  if (!IsRealKind(next.kind)) {
+    SetError(std::string("FOR variable ") + record->name + " is no longer a number");
+    return false;
+  }
+  SetLoopVariable(record, next);
+  if (InRange(next, loop))
+    return true;
+  loops.pop_back();
+  return false;
+}
+
+// IF (or an ELSE IF) was false: the first branch whose condition holds, or the END.
+size_t TakeBranch(const Plan& plan, size_t target) {
+  while (ErrorText.empty() && plan.steps[target].kind == StepKind::Else) {
+    EditLine* line = plan.steps[target].line;
+    if (ConditionHolds(line->code->operands, OP_ELSE))
+      return target + 1;
+    if (!ErrorText.empty() && !ErrorLine)
+      ErrorLine = line;
+    target = plan.steps[target].jump;
+  }
+  return target;
+}
+
+void RunLine(EditLine* line) {
+  std::string label;
+  Cell* result = nullptr;
+  ExecuteEntry(line, label, result);
+  FreeCells(result);
+}
+
+// PAUSE on the text screen: the user reads what is showing and presses a
+// key (ESC interrupts the run). On the graphics screen the graphics module
+// pauses; without a screen there is nothing to wait for.
+void PauseForKey() {
+  PollInterrupt();
+  if (BatchMode || !ErrorText.empty())
+    return;
+  SaveScreen();
+  InView(ScreenRows, ScreenRows, [] {
+    ClearWindow();
+    WriteText(PausePromptText);
+  });
+  int key = GetKey();
+  RestoreScreen();
+  if (key == EscapeKey) {
+    SetError(InterruptedText);
+    Interrupted = true;
+  }
+}
+
+void RunStatement(Cell* code) {
+  if (code->op == OP_PAUSE && !GraphShowing) {
+    PauseForKey();
+    return;
+  }
+  Cell* result = EvaluateCopy(code);
+  FreeCells(result);
+}
+
+// Carries out the step at `at`; the step to go on with.
+size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& returned) {
+  const Step& step = plan.steps[at];
+  Cell* code = step.line->code;
+  switch (step.kind) {
+  case StepKind::Line:
+    RunLine(step.line);
+    return at + 1;
+  case StepKind::Statement:
+    RunStatement(code);
+    return at + 1;
+  case StepKind::If:
+    return MarkerIs(code, ValueKind::IfTrue) ? at + 1 : TakeBranch(plan, step.jump);
+  case StepKind::Else:
+    return step.chainEnd + 1;
+  case StepKind::EndIf:
+  case StepKind::Repeat:
+    return at + 1;
+  case StepKind::While:
+    return MarkerIs(code, ValueKind::WhileTrue) ? at + 1 : step.jump;
+  case StepKind::EndWhile:
+    return step.jump;
+  case StepKind::Until:
+    return MarkerIs(code, ValueKind::UntilTrue) ? at + 1 : step.jump;
+  case StepKind::For:
+    return StartFor(code, loops) ? at + 1 : step.jump;
+  case StepKind::EndFor:
+    return NextFor(loops) ? step.jump : at + 1;
+  case StepKind::ExitFor:
+    loops.pop_back();
+    return step.jump;
+  case StepKind::Exit:
+    return step.jump;
+  case StepKind::Return:
+    returned = EvaluateCopy(code);
+    return plan.steps.size();
+  case StepKind::EndRoutine:
+    return plan.steps.size();
+  }
+  return plan.steps.size();
+}
+
+// Runs a routine's lines; the value of its RETURN, or null. A failure names
+// its line in ErrorLine unless a routine it called named one already.
+Cell* RunPlan(const Plan& plan) {
+  std::vector<ForLoop> loops;
+  Cell* returned = nullptr;
+  for (size_t at = 0; at < plan.steps.size() && ErrorText.empty();) {
+    size_t next = RunStep(plan, at, loops, returned);
+    if (!ErrorText.empty() && !ErrorLine)
+      ErrorLine = plan.steps[at].line;
+    at = next;
+  }
+  return returned;
+}
+
+// After the outermost call: the plans are dropped (the lines may be edited
+// before the next run), the output waits for its key, and the variables
+// panel shows what the routine assigned.
+void FinishOutermostCall(bool fromCalculator) {
+  Plans.clear();
+  CloseOutputView();
+  if (fromCalculator && !BatchMode && VariableTop && CurrentWindow == WindowId::Calculator)
+    ShowVariables(PanelPosition{LastAssigned ? LastAssigned : VariableTop, 0});
+}
+
+}  // namespace
+
+int ProcedureDepth() { return Depth; }
+
+void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
+  result = nullptr;
+  if (!ErrorText.empty() || !procedure || !procedure->code)
+    return;
+  bool isFunction = procedure->state == StateFunction;
+  const Cell* formals = procedure->code->operands;
+  int count = ChainLength(formals);
+  if (ChainLength(call->args) != count) {
+    SetError(std::string(isFunction ? "Function " : "Procedure ") + call->name + " requires " +
+             std::to_string(count) + " variable(s)");
+    return;
+  }
+  Cell* values = BindArguments(call->args, formals);
+  if (!ErrorText.empty()) {
+    FreeCells(values);
+    return;
+  }
+  bool fromCalculator = !EvaluatingInput;
+  ++Depth;
+  Cell* returned = nullptr;
+  if (const Plan* plan = PlanOf(procedure)) {
+    Frame frame;
+    OpenFrame(frame, formals, values);
+    EvaluatingInput = true;
+    returned = RunPlan(*plan);
+    EvaluatingInput = !fromCalculator;
+    CloseFrame(frame);
+  } else {
+    FreeCells(values);
+  }
+  if (--Depth == 0)
+    FinishOutermostCall(fromCalculator);
+  if (!ErrorText.empty() || !isFunction) {
+    FreeCells(returned);
+    return;
+  }
+  result = returned ? returned : NewUndefinedCell();
+}

@@ -1,22 +1,64 @@
-// Statement: the statement module: procedures, functions and their statements.
+// Statement: the statement module. Runs the PROCEDUREs and FUNCTIONs of the
+// subroutine window: a heading "PROCEDURE NAME(a, b)" or "FUNCTION NAME(a)"
+// and the logical lines below it down to its matching END (blocks nest).
+//
+// A call binds the arguments to the parameters in records of the variable
+// store that live for the call only: the parameters of the calls in
+// progress outside it are hidden meanwhile, so a routine sees its own
+// parameters and the calculator's variables. A parameter whose name begins
+// with % takes its argument as written, a formula that is evaluated each
+// time the routine uses it (the caller's parameters in it are put in at the
+// call). The lines of a routine run as entries do, with EvaluatingInput
+// set; the statement lines are carried out by the handlers below, which
+// leave marker values (IfTrue, WhileFalse, For ...) that the runner reads.
+//
+// Owns the running calls (their parameter records), the block plans of the
+// routines of the outermost call in progress (forgotten when it ends, so an
+// edited line is always run as it stands) and the output view of WRITE: a
+// cleared screen that the first WRITE of a call brings up and that waits for
+// a key when the outermost call ends. In batch mode WRITE prints on standard
+// output and INPUT reads standard input.
+// Errors: a failing line, a block without its END, an ELSE, UNTIL or EXIT
+// without its opening statement, a wrong argument count, a condition that is
+// neither TRUE nor FALSE, a FOR with a zero STEP: the message is the pending
+// error and ErrorLine is the first piece of the failing line of the
+// innermost routine (a temporary line holding "senil fo dne ffo nar" when
+// the failure lies past the last line of the window; the main loop frees it).
 #pragma once
+
+#include <string_view>
 
 struct Cell;
 struct EditLine;
 
+// The text of the temporary line that stands for "past the last line".
+constexpr std::string_view EndOfLinesText = "senil fo dne ffo nar";
+
 void InitStatementModule();
 
-// Statement handlers; the interpreter refuses them while EvaluatingInput is false.
+// Statement handlers; the interpreter refuses them while EvaluatingInput is
+// false. IF, WHILE and UNTIL evaluate their condition and leave a marker
+// (IfTrue/IfFalse, WhileTrue/WhileFalse, UntilTrue/UntilFalse) in `result`;
+// REPEAT leaves Repeat; FOR leaves a For marker followed by the start, end
+// and step values; RETURN leaves its value. The caller frees `result`.
 void IfStatement(Cell* node, Cell*& result);
 void WhileStatement(Cell* node, Cell*& result);
 void RepeatStatement(Cell*& result);
 void UntilStatement(Cell* node, Cell*& result);
 void ForStatement(Cell* node, Cell*& result);
-void InputStatement(Cell* node);  // INPUT INPUTS INPUT@ INPUTS@
+// INPUT INPUTS INPUT@ INPUTS@: asks for a line and assigns it (evaluated,
+// or as a string for INPUTS) to the variable; asks again after an error or
+// an UNDEFINED value. ESC interrupts the run.
+void InputStatement(Cell* node);
+// Its values as one line of output (strings without quotes).
 void WriteStatement(Cell* node);
 void ReturnStatement(Cell* node, Cell*& result);
 void ShowGraphicsScreen();  // GRAPHICS
 void ShowTextScreen();      // TEXT, and before the variables panel is drawn
 // A call of a PROCEDURE or FUNCTION of the subroutine window by the name
-// cell `call`; `procedure` is the first piece of its heading.
+// cell `call`; `procedure` is the first piece of its heading. A FUNCTION
+// gives a new chain (its RETURN value, UNDEFINED when it ends without one)
+// that the caller owns; a PROCEDURE gives null.
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result);
+// The calls in progress (0 between entries).
+int ProcedureDepth();

@@ -1,0 +1,127 @@
+// Routines of the subroutine window against what a user would pick
+// instead: the same programs in python3, timed in the same run through a
+// child process (best of three rounds).
+//
+// A FOR loop of 1,000,000 turns adding i*i into a variable, and a
+// recursive Fibonacci(25) (242,785 calls), each called as an entry of the
+// calculator window would call it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/ProgramState.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
+#include "lang/StatementCompiler.h"
+#include "names/VariableStore.h"
+#include "screen/LineRecord.h"
+#include "screen/LineStore.h"
+
+namespace {
+
+const char* const Routines[] = {
+    "PROCEDURE SQUARES(n)",
+    "s = 0",
+    "FOR i = 1 TO n",
+    "  s = s + i*i",
+    "END",
+    "END",
+    "FUNCTION FIB(n)",
+    "IF n < 2",
+    "  RETURN n",
+    "END",
+    "RETURN FIB(n-1) + FIB(n-2)",
+    "END",
+};
+
+// The routines as the subroutine window's lines, compiled.
+std::vector<EditLine*> MakeWindow() {
+  std::vector<EditLine*> lines;
+  EditLine* prev = nullptr;
+  for (const char* text : Routines) {
+    prev = NewLine(prev, nullptr, 1);
+    prev->text = text;
+    lines.push_back(prev);
+  }
+  InsertingBuffer = true;
+  for (EditLine* line : lines)
+    CompileEntry(line, WindowId::Subroutine);
+  InsertingBuffer = false;
+  SubroutineSlot.firstLine = lines.front();
+  return lines;
+}
+
+void RunRoutine(benchmark::State& state, const char* entryText) {
+  BatchMode = true;
+  ErrorText.clear();
+  std::vector<EditLine*> window = MakeWindow();
+  EditLine* entry = NewLine(nullptr, nullptr, 1);
+  entry->text = entryText;
+  CompileLine(entry);
+  std::string label;
+  Cell* result = nullptr;
+  for (auto _ : state) {
+    ExecuteEntry(entry, label, result);
+    FreeCells(result);
+    if (!ErrorText.empty())
+      break;
+  }
+  if (!ErrorText.empty())
+    state.SkipWithError(ErrorText.c_str());
+  ErrorText.clear();
+  FreeLine(entry);
+  for (EditLine* line : window)
+    FreeLine(line);
+  SubroutineSlot.firstLine = nullptr;
+  ClearVariables();
+}
+
+void BM_QkForLoopMillion(benchmark::State& state) { RunRoutine(state, "SQUARES(1000000)"); }
+BENCHMARK(BM_QkForLoopMillion)->Unit(benchmark::kMillisecond);
+
+void BM_QkFibonacci25(benchmark::State& state) { RunRoutine(state, "FIB(25)"); }
+BENCHMARK(BM_QkFibonacci25)->Unit(benchmark::kMillisecond);
+
+// Seconds per call of `call` in python3 (best of three), or a negative
+// figure when python3 is missing.
+double PythonSeconds(const char* call) {
+  std::string command = std::string("python3 -c '\n"
+                                    "import timeit\n"
+                                    "def squares(n):\n"
+                                    "    s = 0\n"
+                                    "    for i in range(1, n + 1):\n"
+                                    "        s = s + i*i\n"
+                                    "    return s\n"
+                                    "def fib(n):\n"
+                                    "    if n < 2:\n"
+                                    "        return n\n"
+                                    "    return fib(n-1) + fib(n-2)\n"
+                                    "print(min(timeit.repeat(lambda: ") +
+                        call + ", number=1, repeat=3)))' 2>/dev/null";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe)
+    return -1;
+  double seconds = -1;
+  if (std::fscanf(pipe, "%lf", &seconds) != 1)
+    seconds = -1;
+  pclose(pipe);
+  return seconds;
+}
+
+void ReportPython(benchmark::State& state, const char* call) {
+  double seconds = PythonSeconds(call);
+  for (auto _ : state)
+    state.SetIterationTime(seconds > 0 ? seconds : 0);
+  if (seconds < 0)
+    state.SkipWithError("python3 is not installed");
+}
+
+void BM_PythonForLoopMillion(benchmark::State& state) { ReportPython(state, "squares(1000000)"); }
+BENCHMARK(BM_PythonForLoopMillion)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PythonFibonacci25(benchmark::State& state) { ReportPython(state, "fib(25)"); }
+BENCHMARK(BM_PythonFibonacci25)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,342 @@
+// Routines of the subroutine window, run in-process: the lines are compiled
+// as the window compiles them, called from calculator entries, and their
+// WRITE lines read from standard output (batch mode).
+#include "modules/Statement.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "interp/EntryRunner.h"
+
+namespace {
+
+class StatementTest : public InterpTest {
+protected:
+  std::vector<EditLine*> lines;  // the subroutine window, one piece a line
+  EditLine* oldFirst = nullptr;
+
+  void SetUp() override {
+    InterpTest::SetUp();
+    BatchMode = true;
+    oldFirst = SubroutineSlot.firstLine;
+  }
+  void TearDown() override {
+    FreeLines();
+    SubroutineSlot.firstLine = oldFirst;
+    BatchMode = false;
+    InterpTest::TearDown();
+  }
+  void FreeLines() {
+    for (EditLine* line : lines)
+      FreeLine(line);
+    lines.clear();
+    SubroutineSlot.firstLine = nullptr;
+  }
+  // Makes `text` the subroutine window and compiles its lines.
+  void Window(std::initializer_list<const char*> text) {
+    FreeLines();
+    EditLine* prev = nullptr;
+    for (const char* t : text) {
+      prev = NewLine(prev, nullptr, 1);
+      prev->text = t;
+      lines.push_back(prev);
+    }
+    bool inserting = InsertingBuffer;
+    InsertingBuffer = true;
+    for (EditLine* line : lines)
+      CompileEntry(line, WindowId::Subroutine);
+    InsertingBuffer = inserting;
+    SubroutineSlot.firstLine = lines.empty() ? nullptr : lines.front();
+  }
+  // Runs an entry; what it printed, then its result line.
+  std::string Output(const char* entry) {
+    testing::internal::CaptureStdout();
+    std::string result = RunText(entry);
+    return testing::internal::GetCapturedStdout() + result;
+  }
+  // The index of ErrorLine among the window's lines, -1 when it is none of them.
+  int ErrorIndex() {
+    for (size_t k = 0; k < lines.size(); ++k)
+      if (lines[k] == ErrorLine)
+        return static_cast<int>(k);
+    return -1;
+  }
+};
+
+const std::initializer_list<const char*> Recursion = {
+    "FUNCTION FACT(n)",  //
+    "IF n <= 1",         //
+    "  RETURN 1",        //
+    "END",               //
+    "RETURN n*FACT(n-1)",
+    "END",
+    "",
+    "FUNCTION FIB(n)",  //
+    "IF n < 2 THEN",    //
+    "  RETURN n",       //
+    "END",              //
+    "RETURN FIB(n-1) + FIB(n-2)",
+    "END",
+};
+
+TEST_F(StatementTest, RecursiveFunctionsInFormulas) {
+  Window(Recursion);
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"FACT(1)", "1"},
+      {"FACT(10)", "3628800"},
+      {"FIB(0)", "0"},
+      {"FIB(15)", "610"},
+      {"2*FACT(3)+1", "13"},
+      {"FACT(FIB(5))", "120"},
+      {"FACT(3, 4)", "error: Function FACT requires 1 variable(s)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+  EXPECT_EQ(FindVariable("N"), nullptr);  // the parameters lived for their calls only
+  EXPECT_EQ(RunText("ANS"), "120");       // a call in a formula is a plain entry
+}
+
+TEST_F(StatementTest, ProceduresWriteAndNestedLoopsExit) {
+  Window({
+      "PROCEDURE GRID(last)",
+      "FOR i = 1 TO last",
+      "  j = 0",
+      "  WHILE TRUE",
+      "    j = j + 1",
+      "    IF j > i THEN",
+      "      EXIT",
+      "    END",
+      "  END",
+      "  WRITE('row ', i, ': ', j, i*j)",
+      "  IF i == 3",
+      "    EXIT",
+      "  END",
+      "END",
+      "k = 0",
+      "REPEAT",
+      "  k = k + 4",
+      "UNTIL k > 9",
+      "PAUSE",  // nothing to wait for without a screen
+      "WRITE(k, i)",
+      "END",
+  });
+  EXPECT_EQ(Output("GRID(5)"),
+            "row 1: 2 2\nrow 2: 3 6\nrow 3: 4 12\n12 3\nSubroutine Procedure executed");
+  EXPECT_EQ(Output("GRID(0)"), "12 1\nSubroutine Procedure executed");  // no turn of the FOR
+}
+
+TEST_F(StatementTest, ForCountsUpDownAndRefusesAZeroStep) {
+  Window({
+      "PROCEDURE COUNT(a, b, s)",
+      "n = 0",
+      "FOR t = a TO b STEP s",
+      "  n = n + 1",
+      "END",
+      "WRITE(n, t)",
+      "END",
+  });
+  struct Case {
+    const char* entry;
+    const char* output;
+  } cases[] = {
+      {"COUNT(1, 10, 1)", "10 11\n"},    {"COUNT(5, 1, -2)", "3 -1\n"},
+      {"COUNT(0, 1, 0.25)", "5 1.25\n"}, {"COUNT(1, 0, 1)", "0 1\n"},
+      {"COUNT(3, 3, -1)", "1 2\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Output(c.entry), std::string(c.output) + "Subroutine Procedure executed") << c.entry;
+  EXPECT_EQ(Output("COUNT(1, 2, 0)"), "error: FOR cannot count with a STEP of 0");
+  EXPECT_EQ(ErrorIndex(), 2);
+  EXPECT_EQ(Output("COUNT(1, 'a', 1)"), "error: FOR limits and STEP must be real numbers: 'a'");
+}
+
+TEST_F(StatementTest, IfElseChains) {
+  Window({
+      "FUNCTION KIND(x)",
+      "IF x < 0",
+      "  RETURN 'negative'",
+      "ELSE IF x == 0",
+      "  RETURN 'zero'",
+      "ELSE IF x < 10",
+      "  k = 'small'",
+      "ELSE",
+      "  k = 'large'",
+      "END",
+      "RETURN k",
+      "END",
+  });
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {{"KIND(-2)", "'negative'"},
+               {"KIND(0)", "'zero'"},
+               {"KIND(3)", "'small'"},
+               {"KIND(99)", "'large'"},
+               {"KIND(y)", "error: IF condition is neither TRUE nor FALSE: Y<0"}};
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+  EXPECT_EQ(ErrorIndex(), 1);
+}
+
+TEST_F(StatementTest, ParametersAreLocalToTheirCall) {
+  Window({
+      "FUNCTION ADD(x, y)",  // x shadows the calculator's x
+      "x = x + y",
+      "RETURN x + SEEN",
+      "END",
+      "FUNCTION SEEN",  // sees the calculator's variables, not its caller's parameters
+      "RETURN y",
+      "END",
+      "FUNCTION NOVALUE(a)",
+      "b = a",
+      "END",
+  });
+  EXPECT_EQ(RunText("x = 100"), "100");
+  EXPECT_EQ(RunText("ADD(1, 2)"), "3+Y");
+  EXPECT_EQ(RunText("y = 7"), "7");
+  EXPECT_EQ(RunText("ADD(1, 2)"), "10");
+  EXPECT_EQ(RunText("x"), "100");
+  EXPECT_EQ(RunText("NOVALUE(4)"), "UNDEFINED");  // no RETURN
+  EXPECT_EQ(RunText("b"), "4");
+}
+
+TEST_F(StatementTest, PercentParametersTakeTheFormula) {
+  Window({
+      "PROCEDURE TABLE2(%f, n)",
+      "FOR x = 1 TO n",
+      "  WRITE(x, %f)",
+      "END",
+      "END",
+      "PROCEDURE SCALED(a)",
+      "TABLE2(a*x, 2)",  // the caller's a goes into the formula
+      "END",
+  });
+  EXPECT_EQ(Output("TABLE2(x^2 + 1, 3)"), "1 2\n2 5\n3 10\nSubroutine Procedure executed");
+  EXPECT_EQ(Output("SCALED(10)"), "1 10\n2 20\nSubroutine Procedure executed");
+  EXPECT_EQ(RunText("f(t) = TABLE2(t*x, 1)"), "Function Defined");
+  // The one-line function's parameter is put in.
+  EXPECT_EQ(Output("f(3)"), "1 3\nSubroutine Procedure executed");
+}
+
+// A failure takes the user to its line: the innermost routine's failing
+// line, or the heading that cut a routine short.
+TEST_F(StatementTest, ErrorsNameTheirLine) {
+  struct Case {
+    std::initializer_list<const char*> window;
+    const char* entry;
+    const char* message;
+    int line;  // index in the window
+  } cases[] = {
+      {{"PROCEDURE A", "x = 1", "B(2)", "END", "PROCEDURE B(n)", "C(n)", "END", "PROCEDURE C(m)",
+        "q = m", "w = SIN('a')", "END"},
+       "A",
+       "SIN cannot be applied to a string",
+       9},
+      {{"PROCEDURE A", "ELSE", "END"}, "A", "ELSE without IF", 1},
+      {{"PROCEDURE A", "WHILE TRUE", "UNTIL TRUE", "END"}, "A", "UNTIL without REPEAT", 2},
+      {{"PROCEDURE A", "IF TRUE", "EXIT", "END", "END"}, "A", "EXIT outside of a loop", 2},
+      {{"PROCEDURE A", "REPEAT", "x = 1", "END", "END"}, "A", "REPEAT without UNTIL", 3},
+      {{"PROCEDURE A", "FOR i = 1 TO 2", "PROCEDURE B", "END"}, "A", "FOR without END", 2},
+      {{"PROCEDURE A", "x = 1", "FUNCTION B", "RETURN 1", "END"},
+       "A",
+       "PROCEDURE A without END",
+       2},
+      {{"PROCEDURE A", "B(1, 2)", "END", "PROCEDURE B(x)", "END"},
+       "A",
+       "Procedure B requires 1 variable(s)",
+       1},
+      {{"PROCEDURE A", "FOR i = 1 TO 3", "i = 'x'", "END", "END"},
+       "A",
+       "FOR variable I is no longer a number",
+       3},
+      {{"PROCEDURE A", "WHILE 1", "END", "END"},
+       "A",
+       "WHILE condition is neither TRUE nor FALSE: 1",
+       1},
+  };
+  for (const Case& c : cases) {
+    Window(c.window);
+    EXPECT_EQ(RunText(c.entry), std::string("error: ") + c.message) << c.message;
+    EXPECT_EQ(ErrorIndex(), c.line) << c.message;
+    EXPECT_EQ(ProcedureDepth(), 0);
+  }
+}
+
+TEST_F(StatementTest, CompileErrorsAndChangedLines) {
+  Window({"PROCEDURE A", "WRITE(1)", "x = 1/", "END"});
+  ASSERT_NE(lines[2]->errorText, nullptr);
+  std::string message = *lines[2]->errorText;
+  EXPECT_EQ(RunText("A"), "error: " + message);  // nothing ran: no WRITE line
+  EXPECT_EQ(ErrorIndex(), 2);
+  // A line left changed and not compiled runs as it now stands.
+  lines[2]->text = "WRITE(2)";
+  lines[2]->state = StateChanged;
+  EXPECT_EQ(Output("A"), "1\n2\nSubroutine Procedure executed");
+}
+
+TEST_F(StatementTest, FailurePastTheLastLineUsesTheMarkerLine) {
+  BatchMode = false;  // with a screen, the main loop takes the user to the window
+  Window({"PROCEDURE A", "WHILE TRUE"});
+  EXPECT_EQ(RunText("A"), "error: WHILE without END");
+  ASSERT_NE(ErrorLine, nullptr);
+  EXPECT_EQ(ErrorLine->text, EndOfLinesText);
+  FreeLine(ErrorLine);  // the main loop's part
+  ErrorLine = nullptr;
+}
+
+TEST_F(StatementTest, EndlessRecursionAndLoopsAreStopped) {
+  Window({
+      "FUNCTION DEEP(n)",
+      "RETURN DEEP(n + 1)",
+      "END",
+      "PROCEDURE SPIN",
+      "WHILE TRUE",
+      "END",
+      "END",
+      "PROCEDURE SPIN2",
+      "REPEAT",
+      "UNTIL FALSE",
+      "END",
+      "PROCEDURE SPIN3",
+      "FOR i = 1 TO 1E30",
+      "END",
+      "END",
+  });
+  EXPECT_EQ(RunText("DEEP(1)"),
+            "error: Formula is too complex to evaluate--check for infinite recursion");
+  EXPECT_EQ(VariableCount(), 0);  // every level's parameter went
+  for (const char* spin : {"SPIN", "SPIN2", "SPIN3"}) {
+    ClearKeys();
+    PushKey(27);  // ESC, read by the first interrupt check
+    EXPECT_EQ(RunText(spin), "error: Computing interrupted--press any key to continue") << spin;
+    EXPECT_TRUE(Interrupted);
+  }
+}
+
+TEST_F(StatementTest, InputReadsStandardInputInBatchMode) {
+  Window({
+      "PROCEDURE ASK",
+      "INPUT('Radius', r)",
+      "INPUTS(s)",
+      "WRITE('area ', 2*r, ' of ', s)",
+      "END",
+  });
+  std::streambuf* keep = std::cin.rdbuf();
+  std::istringstream typed("1+2\nthe circle\nUNDEFINED\n");
+  std::cin.rdbuf(typed.rdbuf());
+  EXPECT_EQ(Output("ASK"),
+            "Radius\nEnter anything: \narea 6 of the circle\nSubroutine Procedure executed");
+  EXPECT_EQ(RunText("s"), "'the circle'");
+  EXPECT_EQ(Output("ASK"), "Radius\nerror: Input value was UNDEFINED");
+  EXPECT_EQ(Output("ASK"), "Radius\nerror: INPUT found no more lines to read");
+  std::cin.rdbuf(keep);
+  std::cin.clear();
+}
+
+}  // namespace
