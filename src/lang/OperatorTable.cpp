@@ -2,6 +2,8 @@
 #include "lang/OperatorTable.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 // Compile-time checks of the facts the rest of the program leans on: the
 // group bounds that the range helpers name, the alias rule and the name
@@ -42,15 +44,25 @@ static const OperatorRow& RowOf(int op) {
   return OperatorTable[op];
 }
 
+// Every name with the row a lookup gives for it, made once: the
+// interpreter asks for each name it meets on every evaluation, so a scan of
+// 248 names per lookup would dominate a procedure call.
+static const std::unordered_map<std::string_view, int>& NameIndex() {
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> m;
+    // Upward, so that of two equal names the highest row wins, as a
+    // downward search finds it first; row 0 stays out.
+    for (int op = 1; op < OperatorRowCount; op++)
+      m[OperatorTable[op].name] = OperatorTable[op].alias ? op - 1 : op;
+    return m;
+  }();
+  return index;
+}
+
 int LookupOperator(std::string_view name) {
   name = name.substr(0, std::min(name.size(), size_t(MaxLookupLength)));
-  // Downward, so that the first equal row is the highest; row 0 stays out.
-  for (int op = OperatorRowCount - 1; op >= 1; op--) {
-    if (name != OperatorTable[op].name)
-      continue;
-    return OperatorTable[op].alias ? op - 1 : op;
-  }
-  return 0;
+  auto found = NameIndex().find(name);
+  return found == NameIndex().end() ? 0 : found->second;
 }
 
 const char* OperatorName(int op) { return RowOf(op).name; }
