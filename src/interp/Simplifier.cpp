@@ -666,6 +666,14 @@ void DenormalizeCell(Cell* c) {
     SetOperands(c, a, d);
     return;
   }
+  // a + k * d with a negative number k := a - (-k) * d, so that a sum with
+  // a negative term reads 7-2*Y rather than 7+(-2*Y).
+  if (c->op == OP_PLUS && IsOp(b, OP_TIMES) && IsConstant(First(b)) &&
+      First(b)->value.kind == ValueKind::Real && First(b)->value.re < ZeroValue.re) {
+    First(b)->value.re = Negate(First(b)->value.re);
+    c->op = OP_MINUS;
+    return;
+  }
   if (c->op != OP_POWER || !IsConstant(b) || !IsRealKind(b->value.kind))
     return;
   Real6 n = b->value.re;

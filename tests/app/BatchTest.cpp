@@ -29,6 +29,8 @@ const BatchCase Session[] = {
     {"x==x", "TRUE\n", ""},
     {"x<>x", "FALSE\n", ""},
     {"y+x", "X+Y\n", ""},
+    {"x-2*y", "X-2*Y\n", ""},
+    {"x-y/2", "X-0.5*Y\n", ""},
     {"TRUE OR x", "TRUE\n", ""},
     {"f(x,y) = x-y", "Function Defined\n", ""},
     {"f(5,2)", "3\n", ""},
