@@ -235,7 +235,9 @@ void CursorUp() {
   }
   PlaceCursor();
   bool gone = false;
-  if (IsBlank(left) && (!left->next || (left->piece > 1 && left->next->piece == 1))) {
+  // Not while marking: the mark may have started on that piece, and the
+  // marker keeps a pointer to it (a random key run found the freed line).
+  if (!Marking && IsBlank(left) && (!left->next || (left->piece > 1 && left->next->piece == 1))) {
     DeleteLine(left, CursorY + 1);
     gone = true;
   }

@@ -41,7 +41,9 @@ std::vector<Screen> RunScript(const fs::path& script) {
     std::string out;
     while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
       out.append(buffer, n);
-    pclose(p);
+    // A script always ends the program with status 0; anything else (a
+    // sanitizer's report among them) fails the script.
+    EXPECT_EQ(pclose(p), 0) << out;
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {
       if (line == "----")
