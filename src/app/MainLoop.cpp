@@ -83,6 +83,8 @@ static void ShowResultLine() {
   GotoXY(cx, cy);
 }
 
+bool MemoryIsLow(long figure) { return figure <= LowMemoryWarning; }
+
 void WarnLowMemory(long figure) {
   SaveScreen();
   SetWindow(1, 1, ScreenColumns, ScreenRows);
@@ -128,7 +130,7 @@ static bool RunPass() {
   }
   ShowResultLine();
   ShowFreeMemory(FreeMemoryFigure);
-  if (FreeMemoryFigure <= LowMemoryWarning) WarnLowMemory(FreeHeap());
+  if (MemoryIsLow(FreeMemoryFigure)) WarnLowMemory(FreeHeap());
   return true;
 }
 

@@ -10,6 +10,8 @@ constexpr long LowMemoryWarning = 16384;  // free bytes at or below which the lo
 void RunMainLoop();
 // The resets at the top of every pass.
 void ResetPass();
+// 16,384 free bytes or fewer call for the warning; 16,385 are enough.
+bool MemoryIsLow(long figure);
 // The low-memory warning screen, shown when the figure is at or below the limit.
 void WarnLowMemory(long figure);
 // Restores the start-up screen, deletes the last-graph file and ends with exit code 0.
