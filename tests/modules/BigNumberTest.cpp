@@ -7,34 +7,17 @@
 #include "lang/OperatorTable.h"
 #include "modules/BigNumber.h"
 #include "platform/Heap.h"
+#include "value/ValueFixture.h"
 
 namespace {
 
-// Every test must give back every block it took, GMP's digits included.
-class BigNumber : public ::testing::Test {
+class BigNumber : public ValueFixture {
 protected:
-  void SetUp() override {
-    InitBigNumberModule();
-    ErrorText.clear();
-    blocks = HeapBlocks();
-  }
-  void TearDown() override {
-    for (Value& v : kept)
-      ReleaseValue(v);
-    ErrorText.clear();
-    EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
-  }
-  Value K(Value v) {
-    kept.push_back(v);
-    return v;
-  }
   Value Big(const char* digits) {
     Value v;
     EXPECT_TRUE(ParseBigLiteral(digits, v)) << digits;
     return K(v);
   }
-  std::vector<Value> kept;
-  long blocks = 0;
 };
 
 // The display text of a result, or "error: " and the message; releases it.
@@ -48,9 +31,6 @@ std::string Text(Value r) {
   ErrorText.clear();
   return text;
 }
-
-Value R(double x) { return RealValue(x); }
-Value C(double re, double im) { return ComplexValue(ToReal6(re), ToReal6(im)); }
 
 TEST_F(BigNumber, LiteralsAndText) {
   Value big = Big("000123456789012345678901234567890");

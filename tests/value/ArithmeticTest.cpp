@@ -10,73 +10,11 @@
 #include "platform/Heap.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
+#include "value/ValueFixture.h"
 
 namespace {
 
-// Every test must give back every block it took, big digits included.
-class Arithmetic : public ::testing::Test {
-protected:
-  void SetUp() override {
-    InitBigNumberModule();
-    ErrorText.clear();
-    blocks = HeapBlocks();
-  }
-  void TearDown() override {
-    for (Value& v : kept)
-      ReleaseValue(v);
-    ErrorText.clear();
-    EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
-  }
-  // Keeps a value (a big temporary) to be released at the end of the test.
-  Value K(Value v) {
-    kept.push_back(v);
-    return v;
-  }
-  std::vector<Value> kept;
-  long blocks = 0;
-};
-
-std::string Number(Real6 x) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.10g", ToDouble(x));
-  return text;
-}
-
-// A value as kind and number: "R 3.5", "C 1 2", "$FF", "#5", "&1/3", "UNDEFINED".
-std::string Show(const Value& v) {
-  char text[40];
-  switch (v.kind) {
-  case ValueKind::Real:
-    return "R " + Number(v.re);
-  case ValueKind::Complex:
-    return "C " + Number(v.re) + " " + Number(v.im);
-  case ValueKind::HexInteger:
-    std::snprintf(text, sizeof text, "$%llX", static_cast<unsigned long long>(v.re.x));
-    return text;
-  case ValueKind::BinInteger:
-    return "#" + Number(v.re);
-  case ValueKind::BigNumber:
-    return "&" + BigNumberText(v);
-  case ValueKind::Undefined:
-    return "UNDEFINED";
-  case ValueKind::Boolean:
-    return IsZeroReal(v.re) ? "FALSE" : "TRUE";
-  default:
-    return "kind " + std::to_string(static_cast<int>(v.kind));
-  }
-}
-
-// Shows r and releases it.
-std::string Taken(Value r) {
-  std::string text = Show(r);
-  ReleaseValue(r);
-  return text;
-}
-
-Value R(double x) { return RealValue(x); }
-Value H(uint32_t n) { return IntegerValue(ValueKind::HexInteger, n); }
-Value B(uint32_t n) { return IntegerValue(ValueKind::BinInteger, n); }
-Value C(double re, double im) { return ComplexValue(ToReal6(re), ToReal6(im)); }
+class Arithmetic : public ValueFixture {};
 
 // An exact big integer from decimal digits (the caller releases it).
 Value Big(const char* digits) {

@@ -10,74 +10,19 @@
 #include "platform/Heap.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
+#include "value/ValueFixture.h"
 
 namespace {
 
-// Every test must give back every block it took (text blocks and big digits).
-class Compare : public ::testing::Test {
+class Compare : public ValueFixture {
 protected:
-  void SetUp() override {
-    InitBigNumberModule();
-    ErrorText.clear();
-    blocks = HeapBlocks();
-  }
-  void TearDown() override {
-    for (Value& v : kept)
-      ReleaseValue(v);
-    ErrorText.clear();
-    EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
-  }
-  Value K(Value v) {
-    kept.push_back(v);
-    return v;
-  }
   Value S(const char* text) { return K(NewStringValue(text)); }
   Value Big(const char* digits) {
     Value v;
     EXPECT_TRUE(ParseBigLiteral(digits, v));
     return K(v);
   }
-  std::vector<Value> kept;
-  long blocks = 0;
 };
-
-// A value as kind and number: "R 3.5", "C 1 2", "$FF", "#5", "&1/3", "TRUE".
-std::string Show(const Value& v) {
-  char text[60];
-  switch (v.kind) {
-  case ValueKind::Real:
-    std::snprintf(text, sizeof text, "R %.10g", v.re.x);
-    return text;
-  case ValueKind::Complex:
-    std::snprintf(text, sizeof text, "C %.10g %.10g", v.re.x, v.im.x);
-    return text;
-  case ValueKind::HexInteger:
-    std::snprintf(text, sizeof text, "$%llX", static_cast<unsigned long long>(v.re.x));
-    return text;
-  case ValueKind::BinInteger:
-    std::snprintf(text, sizeof text, "#%.10g", v.re.x);
-    return text;
-  case ValueKind::BigNumber:
-    return "&" + BigNumberText(v);
-  case ValueKind::Boolean:
-    return IsZeroReal(v.re) ? "FALSE" : "TRUE";
-  case ValueKind::Undefined:
-    return "UNDEFINED";
-  default:
-    return "kind " + std::to_string(static_cast<int>(v.kind));
-  }
-}
-
-std::string Taken(Value r) {
-  std::string text = Show(r);
-  ReleaseValue(r);
-  return text;
-}
-
-Value R(double x) { return RealValue(x); }
-Value H(uint32_t n) { return IntegerValue(ValueKind::HexInteger, n); }
-Value B(uint32_t n) { return IntegerValue(ValueKind::BinInteger, n); }
-Value C(double re, double im) { return ComplexValue(ToReal6(re), ToReal6(im)); }
 
 struct CompareCase {
   const char* name;
