@@ -24,34 +24,13 @@ static void PrintLines(std::FILE* out, const std::string& cp437) {
   std::fflush(out);
 }
 
-// A logical line in no window: pieces of up to 80 characters.
-static EditLine* BuildEntry(const std::string& text, EditLine*& last) {
-  EditLine* first = NewLine(nullptr, nullptr, 1);
-  last = first;
-  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1)
-      last = NewLine(last, nullptr, static_cast<int>(piece));
-    last->text = text.substr(at, MaxPieceLength);
-  }
-  return first;
-}
-
-static void FreeEntry(EditLine* first) {
-  while (first) {
-    EditLine* next = first->next;
-    FreeLine(first);
-    first = next;
-  }
-}
-
 bool RunBatchEntry(const std::string& utf8) {
   ResetPass();
-  EditLine* last = nullptr;
-  EditLine* entry = BuildEntry(Utf8ToCp437(utf8), last);
-  CompileLine(last);
+  EditLine* entry = NewDetachedLine(Utf8ToCp437(utf8));
+  CompileLine(LastPiece(entry));
   bool ok = true;
   if (!entry->code && !entry->errorText) {
-    FreeEntry(entry);
+    FreeDetachedLine(entry);
     return true;
   }
   ResultLabel.clear();
@@ -74,7 +53,7 @@ bool RunBatchEntry(const std::string& utf8) {
       PrintLines(stdout, NoticeText);
   }
   FreeCells(ResultValue);
-  FreeEntry(entry);
+  FreeDetachedLine(entry);
   return ok;
 }
 

@@ -54,3 +54,29 @@ std::string LogicalText(const EditLine* first) {
   for (const EditLine* l = first->next; l && l->piece > 1; l = l->next) text += l->text;
   return text;
 }
+
+EditLine* NewDetachedLine(std::string_view text) {
+  EditLine* first = NewLine(nullptr, nullptr, 1);
+  EditLine* last = first;
+  text = text.substr(0, MaxLogicalLength);
+  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
+    if (piece > 1)
+      last = NewLine(last, nullptr, static_cast<int>(piece));
+    last->text = std::string(text.substr(at, MaxPieceLength));
+  }
+  return first;
+}
+
+void FreeDetachedLine(EditLine* first) {
+  while (first) {
+    EditLine* next = first->next;
+    FreeLine(first);
+    first = next;
+  }
+}
+
+EditLine* LastPiece(EditLine* line) {
+  while (line && line->next && line->next->piece > 1)
+    line = line->next;
+  return line;
+}

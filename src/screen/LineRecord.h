@@ -52,6 +52,13 @@ void ClearCompiled(EditLine* line);
 void SetLineError(EditLine* line, std::string_view text);
 // Unlinks nothing: frees the record and what it owns. The caller has unlinked it.
 void FreeLine(EditLine* line);
+// A logical line in no window (typed input, batch entries): the text, cut
+// to 2048 characters, in pieces of 80. Returns the first piece.
+EditLine* NewDetachedLine(std::string_view text);
+// Frees a detached line, all its pieces, from the first.
+void FreeDetachedLine(EditLine* first);
+// The last piece of the logical line that holds `line`.
+EditLine* LastPiece(EditLine* line);
 // The first piece of the logical line that holds `line`.
 EditLine* FirstPiece(EditLine* line);
 // The logical line from its first piece, pieces joined (break characters kept).

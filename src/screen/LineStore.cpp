@@ -72,12 +72,6 @@ int LogicalLength(const EditLine* line) {
   return n;
 }
 
-EditLine* LastPiece(EditLine* line) {
-  while (line->next && line->next->piece > 1)
-    line = line->next;
-  return line;
-}
-
 void CompileLogicalLine(EditLine* line) { CompileLine(LastPiece(line)); }
 
 void PlaceCursor() { GotoXY(CursorX, CursorY); }

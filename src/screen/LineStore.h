@@ -61,8 +61,6 @@ int PieceCapacity(const EditLine* line);
 int TextPosition();
 // Sum of the text lengths of the logical line holding `line`.
 int LogicalLength(const EditLine* line);
-// The last piece of the logical line holding `line`.
-EditLine* LastPiece(EditLine* line);
 // Compiles the logical line holding `line` (given its last piece).
 void CompileLogicalLine(EditLine* line);
 

@@ -258,19 +258,6 @@ void ShowText(bool asError, std::string_view text) {
 
 namespace {
 
-// A logical line in no window: pieces of 80 characters.
-EditLine* BuildInputLine(std::string_view text) {
-  EditLine* first = NewLine(nullptr, nullptr, 1);
-  EditLine* last = first;
-  text = text.substr(0, MaxLogicalLength);
-  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1)
-      last = NewLine(last, nullptr, static_cast<int>(piece));
-    last->text = std::string(text.substr(at, MaxPieceLength));
-  }
-  return first;
-}
-
 bool IsPlainExpression(const EditLine* line) {
   const Cell* t = line->targets;
   return line->state == StatePlain && t && t->kind == CellKind::Name && !t->next && !t->args &&
@@ -298,11 +285,8 @@ void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& 
   ErrorText.clear();
   error.clear();
   result = nullptr;
-  EditLine* line = BuildInputLine(text);
-  EditLine* last = line;
-  while (last->next)
-    last = last->next;
-  CompileEntry(last, WindowId::Calculator);
+  EditLine* line = NewDetachedLine(text);
+  CompileEntry(LastPiece(line), WindowId::Calculator);
   if (!line->errorText && !IsPlainExpression(line) && line->state != StateEmpty)
     SetLineError(line, "Entry line includes assignment to variable or function name");
   if (!line->errorText && line->code)
@@ -313,11 +297,7 @@ void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& 
     error = ErrorText;
     ErrorText.clear();
   }
-  while (line) {
-    EditLine* next = line->next;
-    FreeLine(line);
-    line = next;
-  }
+  FreeDetachedLine(line);
   EvaluatingInput = evaluating;
 }
 
