@@ -26,7 +26,14 @@ static void PrintLines(std::FILE* out, const std::string& cp437) {
 
 bool RunBatchEntry(const std::string& utf8) {
   ResetPass();
-  EditLine* entry = NewDetachedLine(Utf8ToCp437(utf8));
+  std::string text = Utf8ToCp437(utf8);
+  // The editor never lets a line grow past this, so neither does a batch
+  // entry: cutting it would run a different formula.
+  if (text.size() > MaxLogicalLength) {
+    PrintLines(stderr, "Entry is longer than " + std::to_string(MaxLogicalLength) + " characters");
+    return false;
+  }
+  EditLine* entry = NewDetachedLine(text);
   CompileLine(LastPiece(entry));
   bool ok = true;
   if (!entry->code && !entry->errorText) {

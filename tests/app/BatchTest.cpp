@@ -95,6 +95,15 @@ TEST_F(BatchTest, EntriesPrintAsTheMessageLineShowsThem) {
   EXPECT_EQ(HeapBlocks(), blocks);
 }
 
+TEST_F(BatchTest, EntriesLongerThanALineCanHoldAreRefused) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(RunBatchEntry("1" + std::string(2047, ' ')));
+  EXPECT_FALSE(RunBatchEntry(std::string(2049, '1')));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Entry is longer than 2048 characters\n");
+}
+
 TEST_F(BatchTest, ExitStatus) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
