@@ -216,7 +216,13 @@ std::vector<PanelRow> BuildPanel(const PanelPosition& wanted) {
 void ShowVariables(const PanelPosition& target) {
   if (!PanelMayDraw())
     return;
+  // The panel is also drawn after a run that failed (a routine stopped by
+  // ESC); the writers stop at a pending error, so it is set aside meanwhile.
+  std::string pending;
+  pending.swap(ErrorText);
   DrawRows(BuildPanel(PanelPosition(target)));
+  if (!pending.empty())
+    ErrorText.swap(pending);
 }
 
 void PanelDown() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ProgramState.h"
 #include "lang/Cells.h"
 #include "names/VariablePanel.h"
 #include "names/VariableStore.h"
@@ -141,6 +142,24 @@ TEST_F(VariablePanel, MovementsScrollByOneAndBySixteen) {
   // At the end nothing moves.
   PanelDown();
   EXPECT_EQ(row(PaneBottom), "A30 = 30");
+}
+
+}  // namespace
+
+namespace {
+
+// A routine stopped by ESC still leaves the panel showing what it assigned.
+TEST_F(VariablePanel, DrawnWhileAnErrorIsPending) {
+  VariableRecord* n = Scalar("N", 42);
+  ErrorText = "Computing interrupted--press any key to continue";
+  ShowVariables(PanelPosition{n, 0});
+  std::string row;
+  for (int c = PaneLeft - 1; c < PaneLeft - 1 + 6; ++c)
+    row += static_cast<char>(TextScreen[PaneTop - 1][c].ch);
+  EXPECT_EQ(row, "N = 42");
+  EXPECT_EQ(ErrorText, "Computing interrupted--press any key to continue")
+      << "the error stays pending";
+  ErrorText.clear();
 }
 
 }  // namespace
