@@ -95,6 +95,8 @@ static Value FloatAddOrSubtract(const Value& a, const Value& b, bool subtract) {
 Value AddValues(const Value& a, const Value& b) {
   if (!NumericPair(a, b))
     return UndefinedValue;
+  if (a.kind != ValueKind::BigNumber && b.kind != ValueKind::BigNumber)
+    return FloatAddOrSubtract(a, b, false);  // the common case, without copies
   if (BigRule(a, b))
     return BigAddValues(a, b);
   Value x = FloatForm(a), y = FloatForm(b);
@@ -106,6 +108,8 @@ Value AddValues(const Value& a, const Value& b) {
 Value SubtractValues(const Value& a, const Value& b) {
   if (!NumericPair(a, b))
     return UndefinedValue;
+  if (a.kind != ValueKind::BigNumber && b.kind != ValueKind::BigNumber)
+    return FloatAddOrSubtract(a, b, true);  // the common case, without copies
   if (BigRule(a, b))
     return BigSubtractValues(a, b);
   Value x = FloatForm(a), y = FloatForm(b);
@@ -143,6 +147,8 @@ static Value FloatMultiply(const Value& a, const Value& b) {
 Value MultiplyValues(const Value& a, const Value& b) {
   if (!NumericPair(a, b))
     return UndefinedValue;
+  if (a.kind != ValueKind::BigNumber && b.kind != ValueKind::BigNumber)
+    return FloatMultiply(a, b);  // the common case, without copies
   if (BigRule(a, b))
     return BigMultiplyValues(a, b);
   Value x = FloatForm(a), y = FloatForm(b);
@@ -187,6 +193,8 @@ static Value FloatDivide(const Value& a, const Value& b) {
 Value DivideValues(const Value& a, const Value& b) {
   if (!NumericPair(a, b))
     return UndefinedValue;
+  if (a.kind != ValueKind::BigNumber && b.kind != ValueKind::BigNumber)
+    return FloatDivide(a, b);  // the common case, without copies
   if (BigRule(a, b))
     return BigDivideValues(a, b);
   Value x = FloatForm(a), y = FloatForm(b);

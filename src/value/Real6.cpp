@@ -126,7 +126,12 @@ Real6 UnpackReal6(const uint8_t bytes[6]) {
   return Real6{bytes[5] & 0x80 ? -magnitude : magnitude};
 }
 
-int BinaryExponent(Real6 r) { return r.x == 0 ? -Real6Bias : std::ilogb(r.x); }
+// Read off the double's exponent field: a Real6 is never subnormal as a double.
+int BinaryExponent(Real6 r) {
+  if (r.x == 0)
+    return -Real6Bias;
+  return static_cast<int>((std::bit_cast<uint64_t>(r.x) >> 52) & 0x7ff) - 1023;
+}
 
 Real6 Negate(Real6 r) { return r.x == 0 ? Real6{} : Real6{-r.x}; }
 Real6 AbsReal(Real6 r) { return Real6{std::fabs(r.x)}; }
