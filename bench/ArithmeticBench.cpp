@@ -12,7 +12,8 @@ namespace {
 
 constexpr int LoopLength = 1000;  // operations a benchmark iteration
 
-// s := s * a + b through AddValues and MultiplyValues, one call per operation.
+// s := s * a + b through AddValues and MultiplyValues, one call per operation;
+// the same loop on double is DoubleMultiplyAdd in Real6Bench.cpp.
 void ValueMultiplyAdd(benchmark::State& state) {
   Value a = RealValue(0.999), b = RealValue(0.001);
   for (auto _ : state) {
@@ -24,20 +25,6 @@ void ValueMultiplyAdd(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * LoopLength * 2);
 }
 BENCHMARK(ValueMultiplyAdd);
-
-void DoubleMultiplyAdd(benchmark::State& state) {
-  double a = 0.999, b = 0.001;
-  benchmark::DoNotOptimize(a);
-  benchmark::DoNotOptimize(b);
-  for (auto _ : state) {
-    double s = 1;
-    for (int i = 0; i < LoopLength; ++i)
-      s = s * a + b;
-    benchmark::DoNotOptimize(s);
-  }
-  state.SetItemsProcessed(state.iterations() * LoopLength * 2);
-}
-BENCHMARK(DoubleMultiplyAdd);
 
 // &1000! through the module (size checks, heap-accounted parts) against mpz_fac_ui.
 void BigFactorial1000(benchmark::State& state) {
