@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BatchSession.h"
 #include "app/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "names/VariableStore.h"
@@ -13,12 +14,6 @@
 #include "value/Settings.h"
 
 namespace {
-
-struct BatchCase {
-  const char* entry;  // UTF-8, as given after -e
-  const char* out;    // standard output, every line ended
-  const char* err;    // standard error
-};
 
 // One session: every row sees what the rows before it defined.
 const BatchCase Session[] = {
@@ -63,37 +58,9 @@ const BatchCase Session[] = {
     {"ANS", "0.5\n", ""},  // notices and failures leave ANS alone
 };
 
-class BatchTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    BatchMode = true;
-    ClearVariables();
-    ResetSettings();
-  }
-  void TearDown() override {
-    ClearVariables();
-    ResetSettings();
-    AxesOn = true;
-    BatchMode = false;
-  }
-};
+class BatchTest : public BatchSession {};
 
-TEST_F(BatchTest, EntriesPrintAsTheMessageLineShowsThem) {
-  long blocks = HeapBlocks();
-  for (const BatchCase& c : Session) {
-    SCOPED_TRACE(c.entry);
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    bool ok = RunBatchEntry(c.entry);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(out, c.out);
-    EXPECT_EQ(err, c.err);
-    EXPECT_EQ(ok, *c.err == 0);
-  }
-  ClearVariables();
-  EXPECT_EQ(HeapBlocks(), blocks);
-}
+TEST_F(BatchTest, EntriesPrintAsTheMessageLineShowsThem) { RunSession(Session); }
 
 TEST_F(BatchTest, EntriesLongerThanALineCanHoldAreRefused) {
   testing::internal::CaptureStdout();

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lang/Cells.h"
-#include "modules/BatchSession.h"
+#include "app/BatchSession.h"
 #include "names/VariableStore.h"
 #include "value/ValueRecord.h"
 

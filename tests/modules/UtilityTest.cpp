@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "modules/BatchSession.h"
+#include "app/BatchSession.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "screen/LineStore.h"

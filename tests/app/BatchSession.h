@@ -10,6 +10,7 @@
 
 #include "app/Batch.h"
 #include "app/ProgramState.h"
+#include "interp/Evaluator.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "value/Settings.h"
@@ -35,6 +36,7 @@ protected:
     ResetSettings();
     ErrorText.clear();
     ResultNotice.clear();
+    AxesOn = true;
     BatchMode = false;
     EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
   }
