@@ -110,8 +110,27 @@ static bool StartsWithLetter(const std::string& name) {
 
 static bool LeftNeedsParens(int op, const Cell* left);
 
-// Whether the written text of `c` begins with a minus sign. Such a text
-// after an operator would be read as a subtraction (a+-b*c is a+ minus b*c).
+static bool IsBigConstant(const Cell* c) {
+  return c && c->kind == CellKind::Constant && c->value.kind == ValueKind::BigNumber;
+}
+
+// The rank of the operator a big number's text is built with ("5/3" and
+// "2î" are products, "1+2î" a sum), or -1 when it reads as a primary.
+static int BigNumberRank(const Cell* c) {
+  if (!IsBigConstant(c))
+    return -1;
+  const Value& v = c->value;
+  bool hasA = v.a.length != 0, hasB = v.b.length != 0, hasC = v.c.length != 0;
+  if (hasC && (hasA || hasB))
+    return WriterRank(OP_TIMES);
+  if (hasA && hasB)
+    return WriterRank(OP_PLUS);
+  return hasB ? WriterRank(OP_TIMES) : -1;
+}
+
+// Whether the written text of `c` begins with a minus sign (or the plus of a
+// big number's î part). Such a text after an operator would be read as a
+// subtraction (a+-b*c is a+ minus b*c).
 static bool LeadsWithMinus(const Cell* c) {
   if (IsUnaryMinus(c))
     return true;
@@ -119,6 +138,11 @@ static bool LeadsWithMinus(const Cell* c) {
     const Value& v = c->value;
     bool complex = v.kind == ValueKind::Complex && !IsZeroReal(v.im);
     return v.re.x < 0 || (complex && IsZeroReal(v.re) && v.im.x < 0);
+  }
+  if (IsBigConstant(c)) {
+    const Value& v = c->value;
+    // A big number without a real part starts with the sign of its î part.
+    return v.a.length != 0 ? !v.a.positive : v.b.length != 0;
   }
   if (IsBinaryCell(c) && !LeftNeedsParens(c->op, c->operands))
     return LeadsWithMinus(c->operands);
@@ -128,6 +152,9 @@ static bool LeadsWithMinus(const Cell* c) {
 static bool LeftNeedsParens(int op, const Cell* left) {
   if (IsBinaryCell(left) && (left->op == OP_POWER || WriterRank(left->op) > WriterRank(op)))
     return true;
+  int big = BigNumberRank(left);
+  if (big >= 0 && (op == OP_POWER || big > WriterRank(op)))
+    return true;
   // A leading NOT takes everything up to the next AND, OR or XOR with it.
   if (IsOperatorCell(left, OP_NOT) && WriterRank(op) < LogicalRank)
     return true;
@@ -136,8 +163,22 @@ static bool LeftNeedsParens(int op, const Cell* left) {
   return IsComplexConstant(left) && !IsZeroReal(left->value.re);
 }
 
+// A complex constant whose text is a product, as 3î is: after ^, / or any
+// other operator of the products, 3 would be taken alone (X^3î is X^3 times î).
+static bool WrittenAsProduct(const Cell* c) {
+  if (!IsComplexConstant(c) || !IsZeroReal(c->value.re))
+    return false;
+  std::string im = FormatReal(c->value.im);
+  return im != "1" && im != "-1";
+}
+
 static bool RightNeedsParens(int op, const Cell* right) {
   if (IsUnaryMinus(right))
+    return true;
+  if (WriterRank(op) <= WriterRank(OP_TIMES) && WrittenAsProduct(right))
+    return true;
+  int big = BigNumberRank(right);
+  if (big >= 0 && (op == OP_POWER || big >= WriterRank(op)))
     return true;
   // The compiler leans left, so any right operand of the same rank keeps
   // its parentheses: a AND (b OR c), a-(b-c), a+(b+c).
@@ -153,7 +194,7 @@ static bool RightNeedsParens(int op, const Cell* right) {
 
 static bool PostfixNeedsParens(const Cell* operand) {
   return IsBinaryCell(operand) || IsUnaryMinus(operand) || IsOperatorCell(operand, OP_NOT) ||
-         LeadsWithMinus(operand) || IsComplexConstant(operand);
+         LeadsWithMinus(operand) || IsComplexConstant(operand) || BigNumberRank(operand) >= 0;
 }
 
 // ---- Line breaking ----
@@ -447,7 +488,11 @@ static void WriteOperator(Writer& w, const Cell* c) {
   if (IsUnaryMinus(c)) {
     NegateText(w.text);
     // A second minus straight after the first would read as a subtraction.
-    return WriteWrapped(w, operand, IsBinaryCell(operand) || LeadsWithMinus(operand));
+    // A complex constant's written sum would lose the minus to its real part.
+    return WriteWrapped(w, operand,
+                        IsBinaryCell(operand) || LeadsWithMinus(operand) ||
+                            (IsComplexConstant(operand) && !IsZeroReal(operand->value.re)) ||
+                            BigNumberRank(operand) > WriterRank(OP_TIMES));
   }
   if (IsPostfix(op)) {
     if (operand)

@@ -229,6 +229,14 @@ TEST_F(Writing, Constants) {
       {Op(OP_PLUS, N("X"), Complex(2, 1)), "X+(2 + \x8C)"},
       {Op(OP_TIMES, Complex(1, 1), N("X")), "(1 + \x8C)*X"},
       {Op(OP_TIMES, K(1e-12), N("X")), "1E-12*X"},
+      // 3î is a product, so it is bracketed where a product would split it.
+      {Op(OP_POWER, N("X"), Complex(0, 3)), "X^(3\x8C)"},
+      {Op(OP_DIVIDE, N("X"), Complex(0, 3)), "X/(3\x8C)"},
+      {Op(OP_MOD, N("X"), Complex(0, 3)), "X MOD(3\x8C)"},
+      {Op(OP_POWER, N("X"), Complex(0, 1)), "X^\x8C"},
+      {Op(OP_PLUS, N("X"), Complex(0, 3)), "X+3\x8C"},
+      {Chs(Complex(2, 3)), "-(2 + 3\x8C)"},
+      {Chs(Complex(0, 3)), "-3\x8C"},
   });
   // Without quoting, a string is its bare text.
   std::string first, text;
@@ -269,6 +277,21 @@ TEST_F(Writing, BigNumbers) {
       {Big(0, 0, 3), "0"},
       {Big(1, 0, -2), "1/(-2)"},
       {Big(-1, 2, 0), "-1+2\x8C"},
+  });
+  // As operands, a fraction, a sum and a leading sign are bracketed where
+  // the compiler would otherwise split them apart.
+  Check({
+      {Op(OP_POWER, N("X"), Big(5, 0, 3)), "X^(5/3)"},
+      {Op(OP_POWER, Big(5, 0, 3), N("X")), "(5/3)^X"},
+      {Op(OP_POWER, Big(-5, 0, 0), N("X")), "(-5)^X"},
+      {Op(OP_POWER, N("X"), Big(1, 2, 0)), "X^(1+2\x8C)"},
+      {Op(OP_TIMES, N("X"), Big(1, 2, 0)), "X*(1+2\x8C)"},
+      {Op(OP_PLUS, N("X"), Big(0, 4, 0)), "X+(+4\x8C)"},
+      {Op(OP_DIVIDE, N("X"), Big(5, 0, 3)), "X/(5/3)"},
+      {Op(OP_PLUS, N("X"), Big(5, 0, 3)), "X+5/3"},
+      {Op(OP_TIMES, Big(5, 0, 3), N("X")), "5/3*X"},
+      {Op(OP_FACT, Big(5, 0, 3)), "(5/3)!"},
+      {Chs(Big(1, 2, 0)), "-(1+2\x8C)"},
   });
   // A negative part after a written "+" takes its place.
   Cell* list = NewListCell(Chain({Big(2, 0, 0), Big(-2, 0, 0)}), 2);
