@@ -161,7 +161,9 @@ void RedrawAfterDelete() {
   for (EditLine* l = CurrentLine->next; l && l->piece > 1; ++row) {
     EditLine* next = l->next;
     if (l->text.empty()) {
+      EditLine* before = l->prev;
       DeleteLine(l, row);
+      RenumberAfter(before);  // the pieces after it close the gap
       break;
     }
     if (row <= AreaH) {
