@@ -95,7 +95,11 @@ static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& posi
   VariableRecord* record = DefineName(target, VariableRecordKind);
   if (!ErrorText.empty())
     return nullptr;
+  // The copy for the result line comes first: when memory runs short the
+  // variable keeps its old value.
   Cell* shown = CopyCells(result);
+  if (!ErrorText.empty())
+    return nullptr;
   AssignValue(record, result);
   result = shown;
   NoteAssigned(record, record->name);
@@ -108,6 +112,8 @@ static VariableRecord* AssignToElement(Cell* target, Cell*& result, int& positio
   position = 0;
   std::string indexText;
   Cell* shown = CopyCells(result);
+  if (!ErrorText.empty())
+    return nullptr;
   IndexedAssign(result, target, record, position, indexText);
   result = shown;
   if (!ErrorText.empty() || !record)
@@ -160,9 +166,12 @@ static void RunDefinition(EditLine* line, std::string& label) {
     return;
   Cell* code = line->code;
   Cell* body = nullptr;
-  if (code && code->kind == CellKind::Operator && code->op == OP_EVAL)
+  if (code && code->kind == CellKind::Operator && code->op == OP_EVAL) {
     body = EvaluateCode(code->operands, false);  // simplified now, parameters kept
-  else
+    // An operand that failed gave nothing; calls then give UNDEFINED.
+    if (!body)
+      body = NewUndefinedCell();
+  } else
     body = CopyCell(code);
   FreeCells(record->code);
   record->code = body;

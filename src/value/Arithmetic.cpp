@@ -82,10 +82,12 @@ static Value FloatAddOrSubtract(const Value& a, const Value& b, bool subtract) {
     return BeyondGuard(re) ? UndefinedValue : RealValue(re);
   }
   if (IntegerRule(a, b)) {
-    double re = a.re.x + bre.x;  // exact: both are below 2^32 in magnitude
-    if (re < 0)
+    // Exact: both are below 2^32 in magnitude. A negative whole real mixed
+    // with a large integer can need two turns of the modulus.
+    double re = a.re.x + bre.x;
+    while (re < 0)
       re += IntegerModulus;
-    else if (re >= IntegerModulus)
+    while (re >= IntegerModulus)
       re -= IntegerModulus;
     return IntegerResult(IntegerResultKind(a, b), re);
   }

@@ -47,6 +47,14 @@ TEST_F(InterpTest, DefinitionsWithAndWithoutEval) {
   EXPECT_EQ(RunText("f(3)"), "4");
 }
 
+// An EVAL body whose operand failed leaves a function that is UNDEFINED
+// rather than one without code.
+TEST_F(InterpTest, EvalBodyWithoutValue) {
+  EXPECT_EQ(RunText("h(x) = EVAL(x+INT(3E9))"),
+            "error: Value is too large to take integer or fraction part");
+  EXPECT_EQ(RunText("h(1)"), "UNDEFINED");
+}
+
 TEST_F(InterpTest, LinesThatDoNotRun) {
   for (uint8_t state : {StateChanged, StateError, StateEmpty}) {
     EditLine* line = BuildTestEntry("1+1");
@@ -119,6 +127,27 @@ TEST_F(InterpTest, ShortHeapStopsTheRun) {
   PollInterrupt();
   SetHeapBudget(budget);
   EXPECT_EQ(ErrorText, "Formula is too complex to evaluate--check for infinite recursion");
+}
+
+// Between the heap a value needs and the heap its copy for the result line
+// needs, the assignment fails as a whole: the variable keeps its old value.
+TEST_F(InterpTest, AssignmentShortOfMemoryKeepsTheOldValue) {
+  for (const char* entry : {"v = LIST(k,k,1,300)", "v[1] = LIST(k,k,1,300)"}) {
+    SCOPED_TRACE(entry);
+    RunText("v = {7}");
+    long budget = HeapBudget(), base = HeapUse();
+    std::string seen;
+    for (long extra = 8000; extra < 400000 && seen.rfind("error: Not enough", 0) != 0;
+         extra += 1000) {
+      SetHeapBudget(base + extra);
+      seen = RunText(entry);
+      if (seen.rfind("error: ", 0) != 0)
+        break;  // it succeeded: no budget between the two
+    }
+    SetHeapBudget(budget);
+    EXPECT_EQ(seen, "error: Not enough memory to complete this operation");
+    EXPECT_EQ(StoredValue("V"), "(7)");
+  }
 }
 
 }  // namespace

@@ -75,6 +75,11 @@ TEST_F(Arithmetic, IntegerKindsWrapAround) {
       {"#101 - #110", SubtractValues, B(5), B(6), "#4294967295"},
       {"$1 + i", AddValues, H(1), C(0, 1), "C 1 1"},
       {"$1 + (2+0i)", AddValues, H(1), C(2, 0), "$3"},
+      // A whole real mixed in may take the sum past one turn of the modulus.
+      {"-7 - $FFFFFFFA", SubtractValues, R(-7), H(0xFFFFFFFA), "$FFFFFFFF"},
+      {"-2147483648 - $FFFFFFFF", SubtractValues, R(-2147483648.0), H(0xFFFFFFFF), "$80000001"},
+      {"-2147483648 + $FFFFFFFF", AddValues, R(-2147483648.0), H(0xFFFFFFFF), "$7FFFFFFF"},
+      {"2147483647 - $80000000", SubtractValues, R(2147483647), H(0x80000000), "$FFFFFFFF"},
   };
   for (const BinaryCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -99,6 +104,7 @@ TEST_F(Arithmetic, DivAndModTruncateTowardZero) {
       {"$FFFFFFFF DIV -1", IntDivValues, H(0xFFFFFFFF), R(-1), "UNDEFINED"},
       {"10 DIV $3", IntDivValues, R(10), H(3), "R 3"},
       {"$7 MOD 2", ModValues, H(7), R(2), "$1"},
+      {"-7 MOD $2", ModValues, R(-7), H(2), "$FFFFFFFF"},
       {"-2147483648 DIV -1", IntDivValues, R(-2147483648.0), R(-1), "R 2147483648"},
   };
   for (const BinaryCase& c : cases) {
