@@ -81,6 +81,10 @@ static Cell* KeepAsFormula(int op, const Cell* x) { return NewOpCell(op, CopyCel
 // element, matrices). Plain numbers added or multiplied skip the evaluator:
 // that is the inner step of every long sum.
 static Cell* Combine(bool final, int op, Cell* a, Cell* b) {
+  if (!a) {  // the first operand failed: the error is pending
+    FreeCells(b);
+    return nullptr;
+  }
   bool plain = IsConstant(a) && IsConstant(b) && IsFloatKind(a->value.kind) &&
                IsFloatKind(b->value.kind) && (op == OP_PLUS || op == OP_TIMES);
   if (plain) {
@@ -854,10 +858,11 @@ static int PositionsBefore(const Cell* list, int i) {
   return n;
 }
 
-// Replaces elements from..to of `list` by the elements the value gives.
-static void SpliceElements(Cell* list, int from, int to, Cell* value) {
+// Replaces elements from..to of `list` by the elements the value gives (a
+// range) or by the value itself (one element: v[2] = (7, 8) nests the list).
+static void SpliceElements(Cell* list, int from, int to, bool range, Cell* value) {
   Cell* inserted = value;
-  if (IsList(value)) {
+  if (range && IsList(value)) {
     inserted = value->elements;
     value->elements = nullptr;
     FreeCells(value);
@@ -909,7 +914,7 @@ static bool Overfills(const Cell* top, const Cell* list, const IndexPair& p, con
   const Cell* e = NthElement(list, p.from);
   for (int i = p.from; i <= p.to && e; ++i, e = e->next)
     removed += PositionsOf(e);
-  long added = IsList(value) ? ListCount(value->elements) : 1;
+  long added = p.high && IsList(value) ? ListCount(value->elements) : PositionsOf(value);
   if (top->count - removed + added <= MaxListCount)
     return false;
   SetError("A list cannot hold more than 32767 elements");
@@ -961,7 +966,7 @@ static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, 
     if (last && Overfills(record->value, here, p, value))
       break;
     if (last) {
-      SpliceElements(here, p.from, p.to, value);
+      SpliceElements(here, p.from, p.to, p.high != nullptr, value);
       value = nullptr;
     } else {
       here = NthElement(here, p.from);

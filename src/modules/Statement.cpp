@@ -221,8 +221,10 @@ std::string OutputLine(Cell* node) {
   return line;
 }
 
+// Written whole: a string may hold the character 0.
 void PrintLine(const std::string& cp437) {
-  std::printf("%s\n", Cp437ToUtf8(cp437).c_str());
+  std::string text = Cp437ToUtf8(cp437) + '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
@@ -679,10 +681,33 @@ void HideParameters(Frame& frame) {
   }
 }
 
+// Puts `record` on top of the store, where lookups meet it first.
+void MoveToTop(VariableRecord* record) {
+  if (record == VariableTop)
+    return;
+  if (record->older)
+    record->older->newer = record->newer;
+  record->newer->older = record->older;
+  record->older = VariableTop;
+  record->newer = nullptr;
+  VariableTop->newer = record;
+  VariableTop = record;
+}
+
+// A variable of a parameter's name that the called routine made while the
+// parameter was hidden lies above it; the parameter goes back on top, so
+// that the caller sees its own parameter again.
 void RevealParameters(Frame& frame) {
-  for (Parameter& p : frame.parameters)
-    if (InStore(p.record))
-      p.record->name[0] = p.first;
+  for (Parameter& p : frame.parameters) {
+    if (!InStore(p.record))
+      continue;
+    p.record->name[0] = p.first;
+    for (VariableRecord* r = p.record->newer; r; r = r->newer)
+      if (std::string_view(r->name) == p.record->name) {
+        MoveToTop(p.record);
+        break;
+      }
+  }
 }
 
 const Cell* ParameterValue(const Frame* frame, const char* name) {
@@ -775,10 +800,16 @@ void CloseFrame(Frame& frame) {
 // ---------------------------------------------------------------- the runner
 
 // A FOR loop in progress: its variable and its limits, fixed when it started.
+// The variable's values are reckoned from where the count started, not by
+// adding the step again and again, so that 0 TO 1 STEP 0.1 keeps its eleven
+// turns; a value the body gave the variable restarts the count from there.
 struct ForLoop {
   Cell* variable;  // the FOR line's variable cell (in its code)
   Value end;       // plain reals; they own nothing
   Value step;
+  Value from;      // where the count started
+  long turns = 0;  // steps taken since then
+  Value last;      // the value the loop gave the variable last
 };
 
 bool MarkerIs(Cell* code, ValueKind kind) {
@@ -788,10 +819,11 @@ bool MarkerIs(Cell* code, ValueKind kind) {
   return is;
 }
 
+// A small allowance forgives the rounding of a fractional step at the end.
 bool InRange(const Value& v, const ForLoop& loop) {
-  if (loop.step.re > ZeroValue.re)
-    return v.re <= loop.end.re;
-  return v.re >= loop.end.re;
+  long double past =
+      (static_cast<long double>(ToDouble(v.re)) - ToDouble(loop.end.re)) / ToDouble(loop.step.re);
+  return past <= 1e-9L;
 }
 
 // The loop variable takes v; a real already there is overwritten in place.
@@ -809,8 +841,10 @@ bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
   Cell* marker = EvaluateCopy(code);
   bool entered = false;
   if (ErrorText.empty() && IsConstantOf(marker, ValueKind::For) && ChainLength(marker) == 4) {
-    ForLoop loop{code->operands, marker->next->next->value, marker->next->next->next->value};
     Value start = marker->next->value;
+    ForLoop loop{
+        code->operands, marker->next->next->value, marker->next->next->next->value, start, 0,
+        start};
     VariableRecord* record = DefineName(loop.variable, VariableRecordKind);
     if (record) {
       SetLoopVariable(record, start);
@@ -832,14 +866,19 @@ bool NextFor(std::vector<ForLoop>& loops) {
   VariableRecord* record = DefineName(loop.variable, VariableRecordKind);
   if (!record)
     return false;
-  Value next = UndefinedValue;
-  if (IsRealConstant(record->value))
-    next = AddValues(record->value->value, loop.step);
-  if (!IsRealKind(next.kind)) {
+  if (!IsRealConstant(record->value)) {
     SetError(std::string("FOR variable ") + record->name + " is no longer a number");
     return false;
   }
+  if (ToDouble(record->value->value.re) != ToDouble(loop.last.re)) {
+    loop.from = record->value->value;  // the body set the variable: count on from there
+    loop.turns = 0;
+  }
+  ++loop.turns;
+  Value next = RealValue(ToReal6(ToDouble(loop.from.re) +
+                                 loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
   SetLoopVariable(record, next);
+  loop.last = next;
   if (InRange(next, loop))
     return true;
   loops.pop_back();

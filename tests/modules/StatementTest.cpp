@@ -129,6 +129,8 @@ TEST_F(StatementTest, ProceduresWriteAndNestedLoopsExit) {
   EXPECT_EQ(Output("GRID(5)"),
             "row 1: 2 2\nrow 2: 3 6\nrow 3: 4 12\n12 3\nSubroutine Procedure executed");
   EXPECT_EQ(Output("GRID(0)"), "12 1\nSubroutine Procedure executed");  // no turn of the FOR
+  Window({"PROCEDURE NULS", "WRITE('a'|CHR(0)|'b', 1)", "END"});
+  EXPECT_EQ(Output("NULS"), std::string("a\0b1\n", 5) + "Subroutine Procedure executed");
 }
 
 TEST_F(StatementTest, ForCountsUpDownAndRefusesAZeroStep) {
@@ -140,14 +142,29 @@ TEST_F(StatementTest, ForCountsUpDownAndRefusesAZeroStep) {
       "END",
       "WRITE(n, t)",
       "END",
+      "PROCEDURE SKIP",  // the body moves the variable on by itself
+      "n = 0",
+      "FOR t = 1 TO 10",
+      "  t = t + 2",
+      "  n = n + 1",
+      "END",
+      "WRITE(n, t)",
+      "END",
   });
   struct Case {
     const char* entry;
     const char* output;
   } cases[] = {
-      {"COUNT(1, 10, 1)", "10 11\n"},    {"COUNT(5, 1, -2)", "3 -1\n"},
-      {"COUNT(0, 1, 0.25)", "5 1.25\n"}, {"COUNT(1, 0, 1)", "0 1\n"},
+      {"COUNT(1, 10, 1)", "10 11\n"},
+      {"COUNT(5, 1, -2)", "3 -1\n"},
+      {"COUNT(0, 1, 0.25)", "5 1.25\n"},
+      {"COUNT(1, 0, 1)", "0 1\n"},
       {"COUNT(3, 3, -1)", "1 2\n"},
+      // fractional steps keep their last turn despite rounding
+      {"COUNT(0, 1, 0.1)", "11 1.1\n"},
+      {"COUNT(1, 0, -0.1)", "11 -0.1\n"},
+      {"COUNT(0, 100, 0.01)", "10001 100.01\n"},
+      {"SKIP", "4 13\n"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Output(c.entry), std::string(c.output) + "Subroutine Procedure executed") << c.entry;
@@ -196,7 +213,16 @@ TEST_F(StatementTest, ParametersAreLocalToTheirCall) {
       "FUNCTION NOVALUE(a)",
       "b = a",
       "END",
+      "FUNCTION KEEPS(n)",  // the calculator's N made by SETN does not hide the parameter
+      "SETN",
+      "RETURN n",
+      "END",
+      "PROCEDURE SETN",
+      "n = 5",
+      "END",
   });
+  EXPECT_EQ(RunText("KEEPS(1)"), "1");
+  EXPECT_EQ(RunText("n"), "5");
   EXPECT_EQ(RunText("x = 100"), "100");
   EXPECT_EQ(RunText("ADD(1, 2)"), "3+Y");
   EXPECT_EQ(RunText("y = 7"), "7");
