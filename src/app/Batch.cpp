@@ -20,7 +20,8 @@ static void PrintLines(std::FILE* out, const std::string& cp437) {
     text.replace(p, 2, "\n");
   for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
     text.replace(p, 2, "\n");
-  std::fprintf(out, "%s\n", Cp437ToUtf8(text).c_str());
+  std::string line = Cp437ToUtf8(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), out);  // whole, NUL characters too
   std::fflush(out);
 }
 

@@ -293,10 +293,14 @@ void CompileStatement(int first, int last, int keyword, Cell*& out) {
   out = NewOpCell(keyword, nullptr, nullptr);
   Cell*& operands = out->operands;
   switch (keyword) {
+  case OP_RETURN:
+    // A RETURN alone leaves a procedure (a function then gives UNDEFINED).
+    if (first == last)
+      return;
+    return CompileExpression(first + 1, last, ConditionLevel, operands);
   case OP_IF:
   case OP_WHILE:
   case OP_UNTIL:
-  case OP_RETURN:
     return CompileExpression(first + 1, last, ConditionLevel, operands);
   case OP_ELSE:
     return CompileElse(first, last, operands);

@@ -71,6 +71,12 @@ TEST_F(BatchTest, EntriesLongerThanALineCanHoldAreRefused) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Entry is longer than 2048 characters\n");
 }
 
+TEST_F(BatchTest, OutputKeepsNulCharacters) {
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(RunBatchEntry("CHR(0)"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("'\0'\n", 4));
+}
+
 TEST_F(BatchTest, ExitStatus) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

@@ -94,6 +94,7 @@ const LineCase SubroutineLines[] = {
     {"WHILE a AND b DO", 6, 0, "ANS", "WHILE(AND(A, B))"},
     {"UNTIL n > 10", 6, 0, "ANS", "UNTIL(>(N, 10))"},
     {"RETURN x^2", 6, 0, "ANS", "RETURN(^(X, 2))"},
+    {"RETURN", 6, 0, "ANS", "RETURN"},  // leaves a procedure
     {"RETURN 1, 2", 3, 0, "", "Name 1 must begin with a letter"},
     {"ELSE", 6, 0, "ANS", "ELSE(TRUE)"},
     {"ELSE IF x < 0 THEN", 6, 0, "ANS", "ELSE(<(X, 0))"},

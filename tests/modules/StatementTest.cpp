@@ -131,6 +131,12 @@ TEST_F(StatementTest, ProceduresWriteAndNestedLoopsExit) {
   EXPECT_EQ(Output("GRID(0)"), "12 1\nSubroutine Procedure executed");  // no turn of the FOR
   Window({"PROCEDURE NULS", "WRITE('a'|CHR(0)|'b', 1)", "END"});
   EXPECT_EQ(Output("NULS"), std::string("a\0b1\n", 5) + "Subroutine Procedure executed");
+  // A RETURN alone leaves a procedure early; in a function it gives UNDEFINED.
+  Window({"PROCEDURE EARLY(a)", "IF a > 1", "RETURN", "END", "WRITE(a)", "END",
+          "FUNCTION NOTHING", "RETURN", "END"});
+  EXPECT_EQ(Output("EARLY(1)"), "1\nSubroutine Procedure executed");
+  EXPECT_EQ(Output("EARLY(5)"), "Subroutine Procedure executed");
+  EXPECT_EQ(Output("NOTHING()"), "UNDEFINED");
 }
 
 TEST_F(StatementTest, ForCountsUpDownAndRefusesAZeroStep) {
