@@ -300,6 +300,18 @@ std::string InputToken(int k) {
   return token;
 }
 
+std::string AsTyped(std::string_view text) {
+  std::string typed(text);
+  for (char& c : typed) {
+    auto u = static_cast<unsigned char>(c);
+    if (u == OpenQuoteMark || u == CloseQuoteMark)
+      c = '\'';
+    else if (u == SpacedParenMark)
+      c = '(';
+  }
+  return typed;
+}
+
 bool TokenIs(int k, std::string_view text) {
   if (!ErrorText.empty())
     return false;

@@ -78,6 +78,9 @@ void Tokenize();
 // characters. k outside 1..TokenCount or an empty token (the inside of '')
 // is an internal fault: the error is set and the copy is empty.
 std::string InputToken(int k);
+// Text with the marks put back as the user typed them (apostrophes and
+// "("), for messages that quote it.
+std::string AsTyped(std::string_view text);
 // True when no error is pending and token k is exactly `text`. While an
 // error is pending it is false, so keyword tests fail quietly.
 bool TokenIs(int k, std::string_view text);

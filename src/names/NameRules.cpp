@@ -69,11 +69,11 @@ bool CheckNameRules(std::string_view name) {
     return false;
   }
   if (name.size() > MaxNameLength) {
-    SetError("Name " + std::string(name) + " is longer than 12 letters");
+    SetError("Name " + AsTyped(name) + " is longer than 12 letters");
     return false;
   }
   if (!IsNameLetter(static_cast<unsigned char>(name[0]))) {
-    SetError("Name " + std::string(name) + " must begin with a letter");
+    SetError("Name " + AsTyped(name) + " must begin with a letter");
     return false;
   }
   return true;

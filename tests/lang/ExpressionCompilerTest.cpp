@@ -66,6 +66,7 @@ const CompileCase ImplicitProducts[] = {
     {"SIN (x)", "SIN(X)"},
     {"2 !", "!(2)"},
     {"2 'a'", "error: Name 2 must begin with a letter"},
+    {"'a'b", "error: Name ' must begin with a letter"},  // the quote's mark is shown as typed
     {"a b + c d", "+(*(A, B), *(C, D))"},
 };
 
