@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MainLoop.h"
-#include "app/StartUp.h"
-#include "platform/Backend.h"
 #include "platform/Console.h"
 #include "screen/LineStore.h"
+#include "screen/ProgramRun.h"
 
 namespace {
 
@@ -22,30 +20,20 @@ void ReportHighlightedRows() {
   std::fflush(stderr);
 }
 
-// Runs the whole program on a key script, as `qk --keys` does.
-void RunProgram(const std::string& script) {
-  std::string message;
-  InitConsole();
-  if (!StartHeadlessBackend(script, false, message))
-    std::exit(3);
-  SetBackendEndHook(ReportHighlightedRows);
-  StartProgram();
-  RunMainLoop();
-}
-
 TEST(Highlight, ErrorDeepInARoutineIsHighlightedInTheSubroutineWindow) {
   // A calls B, and B's second line fails: after the message the subroutine
   // window shows that line, and only it, in the highlight colour.
   const std::string script =
       "<F10>PROCEDURE A<Enter>x = 1<Enter>B(2)<Enter>END<Enter>"
       "PROCEDURE B(n)<Enter>y = n<Enter>z = SIN('a')<Enter>END<F10>A<Enter><Space>";
-  EXPECT_EXIT(RunProgram(script), ::testing::ExitedWithCode(0), "^highlighted 11;$");
+  EXPECT_EXIT(RunProgram(script, ReportHighlightedRows), ::testing::ExitedWithCode(0),
+              "^highlighted 11;$");
 }
 
 TEST(Highlight, AFailedEntryStaysHighlighted) {
   // A key typed ahead while an entry computes is read by the interrupt
   // poll, so each computing Enter is followed by a dump, which waits.
-  EXPECT_EXIT(RunProgram("1+2<Enter><dump>SIN('a')<Enter><dump><Space>"),
+  EXPECT_EXIT(RunProgram("1+2<Enter><dump>SIN('a')<Enter><dump><Space>", ReportHighlightedRows),
               ::testing::ExitedWithCode(0), "^highlighted 7;$");
 }
 

@@ -3,12 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MainLoop.h"
-#include "app/StartUp.h"
-#include "platform/Backend.h"
 #include "platform/Console.h"
 #include "screen/LineRecord.h"
 #include "screen/LineStore.h"
+#include "screen/ProgramRun.h"
 
 namespace {
 
@@ -20,16 +18,6 @@ void ReportPieceNumbers() {
   std::fflush(stderr);
 }
 
-void RunProgram(const std::string& script) {
-  std::string message;
-  InitConsole();
-  if (!StartHeadlessBackend(script, false, message))
-    std::exit(3);
-  SetBackendEndHook(ReportPieceNumbers);
-  StartProgram();
-  RunMainLoop();
-}
-
 TEST(PieceNumbers, JoiningAnEmptyLineKeepsTheContinuationsInOrder) {
   // A comment of 84 characters takes two rows; Enter at the end of its
   // first row leaves an empty line holding the second row, and Backspace
@@ -39,7 +27,7 @@ TEST(PieceNumbers, JoiningAnEmptyLineKeepsTheContinuationsInOrder) {
   for (int i = 0; i < 27; ++i)
     comment += " ab";
   const std::string script = "<F10>" + comment + "<Up><End><Enter><BS>";
-  EXPECT_EXIT(RunProgram(script), ::testing::ExitedWithCode(0), "^1;2;$");
+  EXPECT_EXIT(RunProgram(script, ReportPieceNumbers), ::testing::ExitedWithCode(0), "^1;2;$");
 }
 
 }  // namespace
