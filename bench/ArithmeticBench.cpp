@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include "app/ProgramState.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/BigNumber.h"
 #include "value/Arithmetic.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "screen/LineRecord.h"

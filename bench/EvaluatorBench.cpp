@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"

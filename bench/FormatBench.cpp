@@ -10,7 +10,7 @@
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 namespace {

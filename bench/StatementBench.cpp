@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Tokenizer.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/MainLoop.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"

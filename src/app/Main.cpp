@@ -8,7 +8,7 @@
 #include "app/Batch.h"
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "app/StartUp.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"

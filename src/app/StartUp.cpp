@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "modules/Modules.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"

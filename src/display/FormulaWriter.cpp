@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "modules/Matrix.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <iterator>
 
-#include "app/ProgramState.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/BigNumber.h"
 #include "value/Settings.h"
 
 constexpr char ImaginaryUnit[] = "\x8C";  // î, code page 437

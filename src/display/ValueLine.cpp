@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Matrix.h"
 #include "platform/Console.h"
 #include "platform/Printer.h"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Statement.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"

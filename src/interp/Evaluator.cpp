@@ -4,14 +4,14 @@
 #include <iterator>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "modules/Calculus.h"
 #include "modules/ColourTiming.h"
 #include "modules/EquationSolver.h"

@@ -1,10 +1,10 @@
 #include "interp/RunEntry.h"
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/ListString.h"
 #include "modules/Statement.h"
 #include "names/VariablePanel.h"

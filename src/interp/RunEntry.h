@@ -9,7 +9,7 @@
 // "Working" on the message line blink.
 //
 // Owns PollCount, WorkingShown and WorkingSuppressed (which only the
-// modules set). Sets Interrupted (app/ProgramState.h) on ESC.
+// modules set). Sets Interrupted (platform/ProgramState.h) on ESC.
 // Errors: "Formula is too complex to evaluate--check for infinite
 // recursion", "Computing interrupted--press any key to continue", "BUG --
 // Cannot Assign value to ...", and those of the code run and of DefineName.
@@ -30,7 +30,7 @@ extern bool WorkingSuppressed;  // set by the modules: the Working line is left 
 constexpr long EvaluationStackReserve = 256L * 1024;
 
 // Writes the Working line, runs the entry with ExecuteEntry into ResultLabel
-// and ResultValue (app/ProgramState.h), and puts the console window and
+// and ResultValue (platform/ProgramState.h), and puts the console window and
 // cursor back. ResultValue is the loop's to free.
 void RunEntry(EditLine* entry);
 // The run without the screen. `label` is set for a definition or a notice;

@@ -8,11 +8,11 @@
 
 #include <cstring>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "platform/Heap.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "lang/ExpressionCompiler.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "modules/GraphicsArguments.h"
 #include "names/NameRules.h"

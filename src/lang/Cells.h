@@ -2,7 +2,7 @@
 //
 // A chain is a singly linked list through `next`. Every pointer inside a
 // payload designates the first cell of a chain owned by that cell, so
-// FreeCells and CopyCells (value/ValueRecord.h) walk everything below.
+// FreeCells and CopyCells walk everything below.
 // Only one payload is in use, chosen by `kind`; the others stay empty.
 #pragma once
 
@@ -60,3 +60,37 @@ void SetCellName(Cell* c, std::string_view name);
 int ChainLength(const Cell* chain);
 // The last cell of a chain, or null.
 Cell* LastCell(Cell* chain);
+
+// Matrix storage: every Matrix cell owns its element array, rows * columns
+// pointers, row by row, each to one element chain.
+// A new Matrix cell with every element null.
+Cell* NewMatrixCell(int rows, int columns);
+// Element (i, j), both from 1; the reference may be assigned (the matrix owns it).
+Cell*& MatrixElement(Cell* matrix, int i, int j);
+// Frees every element and the element array; the cell itself stays.
+void FreeMatrixElements(Cell* matrix);
+
+// Cells holding values. Every cell is taken and given back through platform/Heap.
+// Errors: CopyCells sets "Not enough memory to complete this operation" when
+// the heap runs short; nothing else here sets the error.
+Cell* NewValueCell(const Value& value);  // a deep copy of value in a new constant cell
+Cell* NewUndefinedCell();
+Cell* NewTrueCell();
+Cell* NewFalseCell();
+// An operator cell for row `op`; operands := first, then second behind it
+// when first is present. The cell takes ownership of both.
+Cell* NewOpCell(int op, Cell* first, Cell* second);
+// Frees the whole chain and everything below it; `chain` is left null.
+void FreeCells(Cell*& chain);
+// Deep copy of a chain; empty after an error.
+Cell* CopyCells(const Cell* chain);
+// Deep copy of one cell and what hangs under it, without its successors.
+Cell* CopyCell(const Cell* cell);
+
+bool CellIsWhole(const Cell* c);
+bool CellIsZero(const Cell* c);
+bool CellIsOne(const Cell* c);
+bool CellIsMinusOne(const Cell* c);
+bool CellIsUndefined(const Cell* c);
+bool CellIsTrue(const Cell* c);
+bool CellIsFalse(const Cell* c);

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "lang/NumberLiterals.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "modules/BraceLiteral.h"
 #include "names/NameRules.h"

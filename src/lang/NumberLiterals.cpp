@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "modules/BigNumber.h"
+#include "value/BigNumber.h"
 #include "value/ValueRecord.h"
 
 namespace {

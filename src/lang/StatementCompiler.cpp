@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "lang/ExpressionCompiler.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "screen/LineRecord.h"
 
 char InputText[MaxInputLength + WindowDefaultLength + 2];

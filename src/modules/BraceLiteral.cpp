@@ -1,6 +1,6 @@
 #include "modules/BraceLiteral.h"
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "lang/ExpressionCompiler.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/RunEntry.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Modules.h"
 #include "platform/Console.h"
 #include "value/ValueRecord.h"

@@ -1,6 +1,6 @@
 #include "modules/EquationSolver.h"
 
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Modules.h"
 
 void InitEquationSolverModule() {}

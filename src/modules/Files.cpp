@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"

@@ -1,7 +1,7 @@
 #include "modules/Graphics2D.h"
 
-#include "app/ProgramState.h"
-#include "lang/OperatorTable.h"
+#include "platform/ProgramState.h"
+#include "value/OperatorTable.h"
 #include "modules/Modules.h"
 
 void InitGraphics2DModule() {}

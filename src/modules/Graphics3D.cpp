@@ -1,6 +1,6 @@
 #include "modules/Graphics3D.h"
 
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Modules.h"
 
 void InitGraphics3DModule() {}

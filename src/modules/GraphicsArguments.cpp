@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "lang/ExpressionCompiler.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"
 

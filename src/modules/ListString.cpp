@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixOperators.h"
 #include "modules/Modules.h"

@@ -1,19 +1,14 @@
-// Matrix: the matrix module. Owns the element array of every Matrix cell:
-// rows * columns pointers, row by row, each to one element chain.
+// Matrix: the matrix module. The storage of a Matrix cell (NewMatrixCell,
+// MatrixElement, FreeMatrixElements) is lang/Cells.
 #pragma once
+
+#include "lang/Cells.h"
 
 struct Value;
 
 struct Cell;
 
 void InitMatrixModule();
-
-// A new Matrix cell with every element null.
-Cell* NewMatrixCell(int rows, int columns);
-// Element (i, j), both from 1; the reference may be assigned (the matrix owns it).
-Cell*& MatrixElement(Cell* matrix, int i, int j);
-// Frees every element and the element array; the cell itself stays.
-void FreeMatrixElements(Cell* matrix);
 
 // Handlers of the interpreter; results are new chains the caller owns.
 void MatrixFunction(Cell* node, Cell*& result, bool final);  // MATRIX

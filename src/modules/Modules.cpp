@@ -3,10 +3,10 @@
 #include <iterator>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "modules/Calculus.h"
 #include "modules/ColourTiming.h"
 #include "modules/EquationSolver.h"

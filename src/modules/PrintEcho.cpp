@@ -1,6 +1,6 @@
 #include "modules/PrintEcho.h"
 
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Modules.h"
 #include "platform/Printer.h"
 #include "screen/LineRecord.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "modules/Files.h"
 #include "names/VariablePanel.h"

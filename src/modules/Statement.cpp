@@ -6,13 +6,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Modules.h"
 #include "msg/MessageBox.h"

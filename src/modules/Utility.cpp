@@ -5,13 +5,13 @@
 #include <random>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/ListString.h"
 #include "modules/Modules.h"
 #include "names/NameRules.h"

@@ -1,6 +1,6 @@
 #include "msg/MessageBox.h"
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "modules/PrintEcho.h"
 #include "platform/Console.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "names/VariableStore.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
 #include "platform/Console.h"

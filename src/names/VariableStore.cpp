@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
 #include "msg/MessageBox.h"

@@ -92,3 +92,5 @@ long StackLeft() {
   (void)here;
   return static_cast<long>(frame - StackLow);
 }
+
+bool NotEnoughMemory(long n) { return StackLeft() < 4096 || FreeHeap() < n + 5000; }

@@ -3,7 +3,7 @@
 // Owns the heap budget and the running use. Cells, text blocks, line and
 // variable records, saved screens and GMP's digits (through its memory hooks)
 // are all taken and given back here, so that the free-memory figure is true.
-// It counts; it never refuses: callers ask NotEnoughMemory (screen/ScreenState)
+// It counts; it never refuses: callers ask NotEnoughMemory (below)
 // before they take, and report their own message.
 // It also measures the stack: MarkStackBase is called once at the top of
 // main, and StackLeft is the real distance to the thread's stack limit.
@@ -30,3 +30,8 @@ void RouteBigNumbersThroughHeap();
 
 void MarkStackBase();    // records the current stack position as the base
 long StackLeft();        // bytes of stack still usable below the current frame
+
+// True when less than 4,096 bytes of stack are left or the free heap is below
+// n + 5,000: asked before taking memory, so that the reserve stays for the
+// messages and screens that report the shortage.
+bool NotEnoughMemory(long n);

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
 #include "modules/PrintEcho.h"

@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
@@ -68,8 +68,6 @@ void PutBack(const SavedScreen* s) {
 }
 
 }  // namespace
-
-bool NotEnoughMemory(long n) { return StackLeft() < 4096 || FreeHeap() < n + 5000; }
 
 void SaveStartupScreen() {
   Top = CaptureScreen();

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Heap.h"  // NotEnoughMemory, asked before every screen save
+
 struct Cell;
 enum class WindowId : uint8_t;
 
@@ -29,9 +31,6 @@ extern uint8_t GraphState;       // where the last graph is kept; set by the gra
 extern bool InCalculatorScreen;  // which screen image is showing
 // The header area of the current window (set with its geometry).
 extern int HeaderLeft, HeaderTop, HeaderRight, HeaderBottom;
-
-// True when less than 4,096 bytes of stack are left or the free heap is below n + 5,000.
-bool NotEnoughMemory(long n);
 
 // Saves the screen as it was before the program ran: the bottom record.
 void SaveStartupScreen();

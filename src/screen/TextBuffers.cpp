@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
 #include "msg/MessageBox.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "app/ProgramState.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/BigNumber.h"
 #include "value/Functions.h"  // EXP and LN of non-whole powers
 
 constexpr int ProductExponentLimit = 123;  // 2^123 is about 1.06E37, just past the guard

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ProgramState.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "value/Arithmetic.h"
 
 constexpr double SignedLimit = 2147483648.0;  // 2^31: integer kinds above 2^31 - 1 read as negative

@@ -13,8 +13,8 @@
 
 #include <numbers>
 
-#include "app/ProgramState.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/BigNumber.h"
 #include "value/Arithmetic.h"
 #include "value/Settings.h"
 

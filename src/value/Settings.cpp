@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
 bool DegreeMode = false;

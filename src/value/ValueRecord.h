@@ -1,14 +1,13 @@
-// ValueRecord: the tagged scalar of the calculator, its built-in constants,
-// and the routines that make, copy and free cells with regard to what their
-// values own.
+// ValueRecord: the tagged scalar of the calculator and its built-in
+// constants. The cells that hold values, and their copying and freeing,
+// are lang/Cells.
 //
 // Owns the constant values below (read-only, made once at start-up).
 // Ownership: a Value held in a cell owns its text block (String) or its
 // digits (BigNumber); a Value elsewhere is a copy that owns nothing unless
 // its holder says so. Strings are length-prefixed code page 437 texts in a
 // 256-byte heap block taken through platform/Heap.
-// Errors: CopyCells sets "Not enough memory to complete this operation" when
-// the heap runs short; nothing else here sets the error.
+// Errors: nothing here sets the error.
 #pragma once
 
 #include <cstdint>
@@ -86,26 +85,3 @@ bool IsNumericKind(ValueKind k);  // 0..4
 bool IsIntegerKind(ValueKind k);  // HexInteger, BinInteger
 bool IsWhole(const Value& v);
 bool IsZero(const Value& v);
-
-// Cells holding values. Every cell is taken and given back through platform/Heap.
-Cell* NewValueCell(const Value& value);  // a deep copy of value in a new constant cell
-Cell* NewUndefinedCell();
-Cell* NewTrueCell();
-Cell* NewFalseCell();
-// An operator cell for row `op`; operands := first, then second behind it
-// when first is present. The cell takes ownership of both.
-Cell* NewOpCell(int op, Cell* first, Cell* second);
-// Frees the whole chain and everything below it; `chain` is left null.
-void FreeCells(Cell*& chain);
-// Deep copy of a chain; empty after an error.
-Cell* CopyCells(const Cell* chain);
-// Deep copy of one cell and what hangs under it, without its successors.
-Cell* CopyCell(const Cell* cell);
-
-bool CellIsWhole(const Cell* c);
-bool CellIsZero(const Cell* c);
-bool CellIsOne(const Cell* c);
-bool CellIsMinusOne(const Cell* c);
-bool CellIsUndefined(const Cell* c);
-bool CellIsTrue(const Cell* c);
-bool CellIsFalse(const Cell* c);

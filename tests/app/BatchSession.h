@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/Batch.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/BatchSession.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"

@@ -8,12 +8,12 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "modules/Matrix.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"

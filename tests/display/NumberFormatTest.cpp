@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
-#include "modules/BigNumber.h"
+#include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/Settings.h"
 

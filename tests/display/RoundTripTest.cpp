@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "screen/LineRecord.h"

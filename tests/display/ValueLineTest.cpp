@@ -8,10 +8,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "modules/Matrix.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"

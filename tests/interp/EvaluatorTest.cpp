@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "interp/EntryRunner.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "interp/Evaluator.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "platform/Heap.h"
 #include "value/ValueRecord.h"
 

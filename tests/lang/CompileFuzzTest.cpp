@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
 #include "screen/LineRecord.h"

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/StatementCompiler.h"
-#include "modules/BigNumber.h"
+#include "value/BigNumber.h"
 #include "names/NameRules.h"
 #include "screen/LineRecord.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "lang/NumberLiterals.h"
 #include "platform/Heap.h"

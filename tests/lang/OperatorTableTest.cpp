@@ -1,6 +1,6 @@
 // The vocabulary: lookup by name, the columns of the rows, and that the
 // operator numbers the rest of the program names are the rows it means.
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 
 #include <gtest/gtest.h>
 

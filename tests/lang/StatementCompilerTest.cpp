@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Tokenizer.h"
 #include "platform/Heap.h"
 #include "screen/LineRecord.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"

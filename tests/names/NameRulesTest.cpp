@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "screen/StatusLine.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "names/VariablePanel.h"
 #include "names/VariableStore.h"

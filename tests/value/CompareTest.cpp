@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"

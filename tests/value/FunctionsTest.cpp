@@ -11,8 +11,8 @@
 #include <numbers>
 #include <string>
 
-#include "app/ProgramState.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/Settings.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "platform/Console.h"
 #include "value/Settings.h"
 

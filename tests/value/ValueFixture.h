@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgramState.h"
-#include "modules/BigNumber.h"
+#include "platform/ProgramState.h"
+#include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/ValueRecord.h"
 

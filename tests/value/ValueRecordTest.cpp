@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/OperatorTable.h"
-#include "modules/BigNumber.h"
+#include "value/OperatorTable.h"
+#include "value/BigNumber.h"
 #include "modules/Matrix.h"
 #include "platform/Heap.h"
 #include "value/ValueRecord.h"

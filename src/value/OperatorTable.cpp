@@ -1,5 +1,5 @@
 // OperatorTable: name lookup and row access over the constant table.
-#include "lang/OperatorTable.h"
+#include "value/OperatorTable.h"
 
 #include <algorithm>
 #include <string_view>

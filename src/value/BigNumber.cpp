@@ -1,15 +1,15 @@
 // BigNumber: exact (a + b*i) / c arithmetic on GMP integers. Each operation
 // loads its operands into an Exact (three mpz_t with c > 0), computes there,
 // normalises and stores the result back into new parts.
-#include "modules/BigNumber.h"
+#include "value/BigNumber.h"
 
 #include <gmp.h>
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/ProgramState.h"
-#include "lang/OperatorTable.h"
+#include "platform/ProgramState.h"
+#include "value/OperatorTable.h"
 #include "platform/Heap.h"
 
 constexpr char TooLargeMessage[] = "Big number is too large";

@@ -1,4 +1,4 @@
-#include "app/ProgramState.h"
+#include "platform/ProgramState.h"
 
 #include <cstdio>
 #include <cstdlib>
