@@ -7,29 +7,16 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
+#include "interp/Dispatch.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
-#include "modules/Calculus.h"
-#include "modules/ColourTiming.h"
-#include "modules/EquationSolver.h"
-#include "modules/Graphics2D.h"
-#include "modules/Graphics3D.h"
 #include "modules/ListString.h"
-#include "modules/Matrix.h"
-#include "modules/MatrixEditor.h"
-#include "modules/MatrixOperators.h"
-#include "modules/Modules.h"
-#include "modules/Polynomial.h"
-#include "modules/PrintEcho.h"
-#include "modules/Statement.h"
-#include "modules/Utility.h"
 #include "msg/MessageBox.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
-#include "screen/StatusLine.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
 #include "value/Functions.h"
@@ -95,13 +82,13 @@ static void EvaluateListCell(bool& owned, bool final, Cell* code, Cell*& result)
 static void EvaluateMatrixCell(bool& owned, bool final, Cell* code, Cell*& result) {
   bool asIs = false, other = false;
   if (owned)
-    MatrixSharable(code, asIs, other);
+    Services.matrixSharable(code, asIs, other);
   if (asIs) {
     result = code;
     owned = false;
     return;
   }
-  EvaluateMatrix(final, code, result);
+  Services.evaluateMatrix(final, code, result);
 }
 
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
@@ -142,7 +129,7 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     EvaluateMatrixCell(owned, final, code, result);
     return;
   case CellKind::MatrixForm:
-    EvaluateMatrixForm(final, code, result);
+    Services.evaluateMatrixForm(final, code, result);
     return;
   default:
     return;
@@ -171,9 +158,7 @@ void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& resul
 
 // ---------------------------------------------------------------- commands and statements
 
-// RANDOM while a definition is simplified: kept as a formula over its
-// evaluated operands, so that every call draws anew.
-static void KeepRandom(bool valuesOnly, Cell* node, Cell*& result) {
+void KeepRandom(bool valuesOnly, Cell* node, Cell*& result) {
   result = NewOpCell(OP_RANDOM, nullptr, nullptr);
   Cell** tail = &result->operands;
   int taken = 0;
@@ -185,370 +170,7 @@ static void KeepRandom(bool valuesOnly, Cell* node, Cell*& result) {
   }
 }
 
-static void MarkerResult(ValueKind kind, Cell*& result) {
-  result = NewUndefinedCell();
-  result->value.kind = kind;
-}
-
-static bool IsStatement(int op) { return op >= OP_END && op <= OP_FUNCTION; }
-
-// The commands and statements: the node goes to its handler whole, and the
-// handler evaluates the operands itself.
-static void RunCommand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
-  int op = node->op;
-  if (IsStatement(op) && !EvaluatingInput) {
-    SetError("Cannot use " + OpName(op) + " in calculator mode");
-    return;
-  }
-  switch (op) {
-  case OP_TABLE:
-    TableCommand(node);
-    return;
-  case OP_SOLVE:
-    SolveCommand(node);
-    return;
-  case OP_FSOLVE:
-    FsolveCommand(node);
-    return;
-  case OP_SOLVEPOLY:
-    SolvePolyFunction(node, result);
-    return;
-  case OP_EVALPOLY:
-    EvalPolyFunction(final, node, result);
-    return;
-  case OP_IMPLICIT:
-    ImplicitCommand(node, result);
-    return;
-  case OP_DOTGRAPH:
-  case OP_GRAPH:
-  case OP_QUICKG:
-  case OP_SKETCH:
-  case OP_PARAMG:
-  case OP_POLARG:
-    GraphCommand(node);
-    return;
-  case OP_LINE:
-  case OP_RECT:
-  case OP_PLOT:
-  case OP_MARK:
-  case OP_UNMARK:
-  case OP_LISTG:
-  case OP_WRITEAT:
-  case OP_WRITEATC:
-  case OP_VWRITEAT:
-  case OP_VWRITEATC:
-  case OP_FILL:
-    DrawingCommand(node);
-    return;
-  // The file module's graph and work-file commands are not carried yet.
-  case OP_LOADGRAPH:
-  case OP_SAVEGRAPH:
-  case OP_FSAVEGRAPH:
-  case OP_SAVE:
-  case OP_FSAVE:
-  case OP_PRINT:
-  case OP_LOAD:
-    ModuleNotAvailable(op);
-    return;
-  case OP_PRINTGRAPH:
-    PrintGraph();
-    return;
-  case OP_FREQUENCIES:
-    FrequencyFunction(node, result, false);
-    return;
-  case OP_HISTOGRAM:
-    FrequencyFunction(node, result, true);
-    return;
-  case OP_FORGET:
-    ForgetCommand(node);
-    return;
-  case OP_IN:
-    IntegrateFunction(node, result, false);
-    return;
-  case OP_FIN:
-    FinFunction(node, result);
-    return;
-  case OP_INTEG:
-    IntegrateFunction(node, result, true);
-    return;
-  case OP_DIF:
-    DifFunction(final, node, result);
-    return;
-  case OP_DIFFG:
-    DiffGraphFunction(node, result);
-    return;
-  case OP_SIGMA:
-  case OP_PRODUCT:
-  case OP_LENGTH:
-  case OP_AVERAGE:
-  case OP_STANDEV:
-  case OP_MAX:
-  case OP_MIN:
-  case OP_REGR:
-  case OP_LIST:
-    ListFunction(node, result, final);
-    return;
-  case OP_MATRIX:
-    MatrixFunction(node, result, final);
-    return;
-  case OP_MEDIT:
-    MatrixEditCommand(node);
-    return;
-  case OP_ONES:
-  case OP_ZERO:
-  case OP_EYE:
-    SpecialMatrix(node, result, final);
-    return;
-  case OP_RANDOM:
-    if (final)
-      RandomNumbers(node, result);
-    else
-      KeepRandom(valuesOnly, node, result);
-    return;
-  case OP_GRAPH3D:
-  case OP_PARAMG3D:
-  case OP_MATRIXG:
-  case OP_CURVE3D:
-    Graph3DCommand(node);
-    return;
-  case OP_EVAL:
-    SetError("Use EVAL only at the beginning of a definition");
-    return;
-  case OP_DIAG:
-    DiagFunction(node, result, final);
-    return;
-  case OP_ROWVECTOR:
-  case OP_COLVECTOR:
-    VectorFunction(node, result, final);
-    return;
-  case OP_SORT:
-    SortFunction(node, result, final);
-    return;
-  case OP_FIELD:
-    FieldCommand(node);
-    return;
-  case OP_TRAJ:
-    TrajectoryFunction(node, result, false);
-    return;
-  case OP_LEVELC:
-    TrajectoryFunction(node, result, true);
-    FreeCells(result);
-    return;
-  case OP_DISPLAY:
-    DisplayValue(node);
-    return;
-  case OP_END:
-    MarkerResult(ValueKind::End, result);
-    return;
-  case OP_IF:
-    IfStatement(node, result);
-    return;
-  case OP_ELSE:
-    MarkerResult(ValueKind::Else, result);
-    return;
-  case OP_WHILE:
-    WhileStatement(node, result);
-    return;
-  case OP_REPEAT:
-    RepeatStatement(result);
-    return;
-  case OP_UNTIL:
-    UntilStatement(node, result);
-    return;
-  case OP_FOR:
-    ForStatement(node, result);
-    return;
-  case OP_EXIT:
-  case OP_PROCEDURE:
-  case OP_FUNCTION:
-    SetError(OpName(op) + " unexpected");
-    return;
-  case OP_INPUT:
-  case OP_INPUTS:
-  case OP_INPUTAT:
-  case OP_INPUTSAT:
-    InputStatement(node);
-    return;
-  case OP_WRITE:
-    WriteStatement(node);
-    return;
-  case OP_RETURN:
-    ReturnStatement(node, result);
-    return;
-  case OP_GRAPHICS:
-    ShowGraphicsScreen();
-    return;
-  case OP_TEXT:
-    ShowTextScreen();
-    return;
-  case OP_PAUSE:
-    PauseCommand();
-    return;
-  default:
-    return;  // alias rows: the compiler never leaves them
-  }
-}
-
-// ---------------------------------------------------------------- operators without operands
-
-static void SetNotice(const char* text) { ResultNotice = text; }
-
-// The switches of 97..110, which give no value.
-static void RunSwitch(int op) {
-  switch (op) {
-  case OP_ERASE:
-    EraseGraphics();
-    return;
-  case OP_AXISON:
-    AxesOn = true;
-    SetNotice("Axes will show on next graphics screen");
-    return;
-  case OP_AXISOFF:
-    AxesOn = false;
-    SetNotice("Axes will not show on next graphics screen");
-    return;
-  case OP_BEEP:
-    BeepCommand();
-    return;
-  case OP_DEGREE:
-    SetDegreeMode();
-    return;
-  case OP_RADIAN:
-    SetRadianMode();
-    return;
-  case OP_THICKLINE:
-    SetThickness(2);
-    return;
-  case OP_THINLINE:
-    SetThickness(1);
-    return;
-  case OP_THICKTEXT:
-    SetThickness(3);
-    return;
-  case OP_THINTEXT:
-    SetThickness(4);
-    return;
-  case OP_KEEPLINE:
-    VaryLineStyle = false;
-    SetNotice("Line style or color will not change automatically");
-    return;
-  case OP_VARYLINE:
-    VaryLineStyle = true;
-    SetNotice("Line style or color will change automatically");
-    return;
-  case OP_WORDWRAPON:
-    WordWrap = true;
-    return;
-  case OP_WORDWRAPOFF:
-    WordWrap = false;
-    return;
-  default:
-    return;
-  }
-}
-
-// The cross-hair may be read while a graph is showing or kept where the
-// graphics module can read it back.
-static Value CrossHair(bool vertical) {
-  bool graphAtHand = GraphState == 0 || GraphState == 2 || GraphShowing;
-  if (!graphAtHand || GraphNameText == "\xC7")
-    return UndefinedValue;
-  return CrossHairValue(vertical);
-}
-
-static Value RealOf(double x) { return RealValue(x); }
-
-// The constants of 111..146.
-static Value ConstantValue(int op) {
-  if (op >= OP_BLACK && op <= OP_WHITE)
-    return RealOf(op - OP_BLACK);
-  switch (op) {
-  case OP_I:
-    return ImaginaryUnitValue;
-  case OP_E:
-    return EValue;
-  case OP_PI:
-    return PiValue;
-  case OP_TRUE:
-    return TrueValue;
-  case OP_FALSE:
-    return FalseValue;
-  case OP_CROSSX:
-    return CrossHair(false);
-  case OP_CROSSY:
-    return CrossHair(true);
-  case OP_COLOR:
-    return RealOf(DrawingColour);
-  case OP_BKCOLOR:
-    return RealOf(BackgroundColour);
-  case OP_MAXCOLOR:
-    return RealOf(MaxColour);
-  case OP_WINDOWLEFT:
-    return RealValue(GraphWindowLeft);
-  case OP_WINDOWRIGHT:
-    return RealValue(GraphWindowRight);
-  case OP_WINDOWTOP:
-    return RealValue(GraphWindowTop);
-  case OP_WINDOWBOTTOM:
-    return RealValue(GraphWindowBottom);
-  case OP_INTOL:
-    return RealValue(IntegrationTolerance);
-  case OP_INDEPTH:
-    return RealOf(IntegrationDepth);
-  case OP_SOLVETOL:
-    return RealValue(SolveTolerance);
-  case OP_MATRIXTOL:
-    return RealValue(MatrixTolerance);
-  default:
-    return UndefinedValue;  // UNDEFINED itself
-  }
-}
-
-static void RunNoOperands(int op, Cell*& result) {
-  if (op <= OP_WORDWRAPOFF) {
-    RunSwitch(op);
-    return;
-  }
-  result = NewUndefinedCell();
-  result->value = ConstantValue(op);
-}
-
 // ---------------------------------------------------------------- one operand
-
-using UnaryRoutine = Value (*)(const Value&);
-
-struct UnaryRow {
-  int op;
-  UnaryRoutine routine;
-};
-
-// One-operand operators whose whole work is one routine of the value layer.
-constexpr UnaryRow UnaryRoutines[] = {
-    {OP_CHS, NegateValue},       {OP_SQUARE, SquareValue},
-    {OP_SQRT, SqrtValue},        {OP_SIN, SinValue},
-    {OP_COS, CosValue},          {OP_TAN, TanValue},
-    {OP_COT, CotValue},          {OP_SEC, SecValue},
-    {OP_CSC, CscValue},          {OP_ASIN, AsinValue},
-    {OP_ACOS, AcosValue},        {OP_ATAN, AtanValue},
-    {OP_EXP, ExpValue},          {OP_LN, LnValue},
-    {OP_LOG10, Log10Value},      {OP_SINH, SinhValue},
-    {OP_COSH, CoshValue},        {OP_TANH, TanhValue},
-    {OP_ASINH, AsinhValue},      {OP_ACOSH, AcoshValue},
-    {OP_ATANH, AtanhValue},      {OP_FACT, FactorialValue},
-    {OP_LNGAMMA, LnGammaValue},  {OP_ABS, AbsValue},
-    {OP_INT, IntPartValue},      {OP_FRAC, FracPartValue},
-    {OP_HEX, ToHexValue},        {OP_BIN, ToBinValue},
-    {OP_INTEGER, ToSignedValue}, {OP_RE, RealPartValue},
-    {OP_IM, ImagPartValue},      {OP_PAR, ParityValue},
-    {OP_CONJ, ConjugateValue},   {OP_TRANSPOSE, ConjugateValue},
-};
-
-static UnaryRoutine FindUnaryRoutine(int op) {
-  for (const UnaryRow& row : UnaryRoutines)
-    if (row.op == op)
-      return row.routine;
-  return nullptr;
-}
 
 // NUMERATOR and DENOMINATOR of a big number: new digits of the parts kept.
 static Value NumeratorOf(const Value& v) {
@@ -608,50 +230,12 @@ static Value MatrixFamilyOnScalar(int op, const Value& v) {
   }
 }
 
-// The settings and commands of 210..219: the result stays UNDEFINED.
-static void RunSetting(int op, const Value& v) {
-  switch (op) {
-  case OP_PRECISION:
-    SetDisplayPrecision(v);
-    return;
-  case OP_SETINTOL:
-    SetIntegrationTolerance(v);
-    return;
-  case OP_SETINDEPTH:
-    SetIntegrationDepth(v);
-    return;
-  case OP_SETSOLVETOL:
-    SetSolveTolerance(v);
-    return;
-  case OP_WAIT:
-    WaitCommand(v);
-    return;
-  case OP_SETCOLOR:
-    SetColourCommand(v, 1);
-    return;
-  case OP_SETBKCOLOR:
-    SetColourCommand(v, 2);
-    return;
-  case OP_AXISCOLOR:
-    SetColourCommand(v, 3);
-    return;
-  case OP_LINESTYLE:
-    LineStyleCommand(v);
-    return;
-  case OP_SETMATRIXTOL:
-    SetMatrixToleranceValue(v);
-    return;
-  default:
-    return;
-  }
-}
-
 // A one-operand operator on the constant x; result holds a fresh UNDEFINED
 // that the operator overwrites (or replaces, for the module handlers).
 static void UnaryOnConstant(Cell* node, int op, Cell*& x, Cell*& result) {
   const Value& v = x->value;
   Value& out = result->value;
-  if (UnaryRoutine routine = FindUnaryRoutine(op)) {
+  if (UnaryValueRoutine routine = DispatchTable[op].unary) {
     out = routine(v);
     return;
   }
@@ -673,7 +257,7 @@ static void UnaryOnConstant(Cell* node, int op, Cell*& x, Cell*& result) {
     return;
   case OP_EIG:
   case OP_SVD:
-    EigenSystem(node, result, x);
+    Services.eigenSystem(node, result, x);
     return;
   case OP_ASC:
     AscFunction(v, result);
@@ -689,8 +273,6 @@ static void UnaryOnConstant(Cell* node, int op, Cell*& x, Cell*& result) {
   }
   if (op >= OP_TRANS && op <= OP_COND)
     out = MatrixFamilyOnScalar(op, v);
-  else
-    RunSetting(op, v);
 }
 
 // Applies a one-operand operator to each element of the list x.
@@ -730,7 +312,7 @@ static void ApplyUnary(bool valuesOnly, bool final, Cell* node, Cell*& x, Cell*&
   } else if (!x) {
     result = NewUndefinedCell();  // an operand that gave no value, such as a command
   } else if (IsMatrix(x)) {
-    MatrixUnary(final, x, op, result);
+    Services.matrixUnary(final, x, op, result);
   } else if (IsList(x) && op != OP_CHR) {
     UnaryOverList(valuesOnly, final, op, x, result);
   } else if (op == OP_CHR) {
@@ -747,7 +329,7 @@ static void ApplyUnary(bool valuesOnly, bool final, Cell* node, Cell*& x, Cell*&
   }
 }
 
-static void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
+void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   bool owned = true;
   Cell* x = nullptr;
   Evaluate(owned, valuesOnly, final, node->operands, x);
@@ -757,24 +339,6 @@ static void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result
 }
 
 // ---------------------------------------------------------------- two operands
-
-using BinaryRoutine = Value (*)(const Value&, const Value&);
-
-struct BinaryRow {
-  int op;
-  BinaryRoutine routine;
-};
-
-static Value LeftDivide(const Value& a, const Value& b) { return DivideValues(b, a); }
-
-// Two-operand operators whose whole work is one routine of the value layer.
-constexpr BinaryRow BinaryRoutines[] = {
-    {OP_PLUS, AddValues},         {OP_MINUS, SubtractValues}, {OP_TIMES, MultiplyValues},
-    {OP_ELTIMES, MultiplyValues}, {OP_DIVIDE, DivideValues},  {OP_ELDIV, DivideValues},
-    {OP_LEFTDIV, LeftDivide},     {OP_ATAN2, Atan2Value},     {OP_BINOM, BinomValue},
-    {OP_ROOT, RootValues},        {OP_DIV, IntDivValues},     {OP_MOD, ModValues},
-    {OP_POWER, PowerValues},
-};
 
 static bool IsComparison(int op) {
   return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
@@ -795,9 +359,8 @@ static void BinaryOnConstants(int op, const Value& a, const Value& b, Cell*& res
     PosFunction(a, b, result);
     return;
   }
-  for (const BinaryRow& row : BinaryRoutines)
-    if (row.op == op)
-      out = row.routine(a, b);
+  if (BinaryValueRoutine routine = DispatchTable[op].binary)
+    out = routine(a, b);
 }
 
 // The operand chain a list operand contributes: its elements; any other
@@ -855,7 +418,7 @@ static void ApplyBinary(bool valuesOnly, bool final, int op, Cell* x, Cell* y, C
   } else if ((CellIsUndefined(x) || CellIsUndefined(y)) && op != OP_EQ && op != OP_NE) {
     result = NewUndefinedCell();
   } else if (IsMatrix(x) || IsMatrix(y)) {
-    MatrixBinary(final, x, y, op, result);
+    Services.matrixBinary(final, x, y, op, result);
   } else if (x->kind != CellKind::Constant || y->kind != CellKind::Constant) {
     SymbolicApply(final, op, x, y, result);
   } else if ((!IsStringCell(x) && !IsStringCell(y)) || IsComparison(op) || op == OP_POS) {
@@ -879,14 +442,14 @@ static Cell* OperandAfter(Cell* operand) { return operand ? operand->next : null
 static void RunTextColor(Cell* x, Cell* y, Cell* third) {
   Cell* z = EvaluateCopy(third);
   if (ErrorText.empty())
-    TextColorCommand(x, y, z);
+    Services.textColor(x, y, z);
   FreeCells(z);
 }
 
 static void RunWindow(Cell* x, Cell* y, Cell* third) {
   Cell* z = EvaluateCopy(third);
   Cell* w = EvaluateCopy(OperandAfter(third));
-  WindowCommand(x, y, z, w, false);
+  Services.window(x, y, z, w, false);
   FreeCells(z);
   FreeCells(w);
 }
@@ -903,7 +466,7 @@ static bool ShortCircuit(int op, const Cell* x, Cell*& result) {
   return result != nullptr;
 }
 
-static void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
+void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   int op = node->op;
   Cell* first = node->operands;
   bool xOwned = true, yOwned = true;
@@ -930,19 +493,19 @@ static void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& resul
 
 // ---------------------------------------------------------------- the dispatch
 
+void NullOperator(bool, bool, Cell*, Cell*&) { SetError("BUG -- null op code encountered"); }
+
+void AliasOperator(bool, bool, Cell*, Cell*&) {}  // the compiler never leaves an alias row
+
 void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   result = nullptr;
-  int op = node->op;
-  if (op == OP_NO_OP)
-    SetError("BUG -- null op code encountered");
-  else if (op <= OP_FUNCTION)
-    RunCommand(valuesOnly, final, node, result);
-  else if (op <= OP_MATRIXTOL)
-    RunNoOperands(op, result);
-  else if (op <= OP_SETMATRIXTOL)
-    RunOneOperand(valuesOnly, final, node, result);
-  else
-    RunTwoOperands(valuesOnly, final, node, result);
+  int op = node->op < OperatorRowCount ? int(node->op) : int(OP_NO_OP);
+  const DispatchRow& row = DispatchTable[op];
+  if (row.kind == OperatorClass::Statement && !EvaluatingInput) {
+    SetError("Cannot use " + OpName(op) + " in calculator mode");
+    return;
+  }
+  row.handler(valuesOnly, final, node, result);
 }
 
 // ---------------------------------------------------------------- services

@@ -1,0 +1,77 @@
+// Dispatch: how the evaluator finds the code of an operator. One row per
+// row of the OperatorTable, indexed by operator number: the operator's class
+// (how its operands reach it), its handler (one signature for all), the
+// value routines of the one- and two-operand operators whose whole work on
+// plain values is one routine, and the module that owns the operator.
+//
+// The table itself (DispatchTable) is defined by the modules, above this
+// layer, in modules/OperatorDispatch.cpp: the evaluator names no module.
+// Its rows are checked at compile time there: a row out of number order,
+// a row missing or one too many, or a class that does not fit the operand
+// count of the OperatorTable row fails the build.
+//
+// The module services below are the few operations of the modules the
+// evaluator applies to operands it has evaluated (matrices, EIG and SVD,
+// TEXTCOLOR and WINDOW); they are defined with the table.
+#pragma once
+
+#include <cstdint>
+
+#include "value/OperatorTable.h"
+#include "value/ValueRecord.h"
+
+struct Cell;
+
+// ORDER: the classes follow the groups of operator numbers.
+enum class OperatorClass : uint8_t {
+  None,       // row 0 and the alias rows, which compiled code never holds
+  Command,    // the whole node goes to the handler, which evaluates its operands
+  Statement,  // a Command allowed only while a routine runs (END..FUNCTION)
+  NoOperand,  // switches and constants
+  Unary,      // one operand, evaluated before the operation
+  Binary,     // two operands evaluated before the operation (TEXTCOLOR, WINDOW more)
+};
+
+// The modules of the program, and the interpreter and value layer themselves.
+enum class OperatorOwner : uint8_t {
+  Interpreter, ValueLayer, ColourTiming, PrintEcho, BigNumber, Polynomial,
+  MatrixOperators, Matrix, Graphics3D, Files, EquationSolver, Graphics2D,
+  Statement, ListString, Utility, MatrixEditor, Calculus,
+};
+
+// The one signature of an operator's handler: as ExecuteOperator's.
+using OperatorHandler = void (*)(bool valuesOnly, bool final, Cell* node, Cell*& result);
+using UnaryValueRoutine = Value (*)(const Value&);
+using BinaryValueRoutine = Value (*)(const Value&, const Value&);
+
+struct DispatchRow {
+  uint8_t op;                  // the operator number: the row's index
+  OperatorClass kind;
+  OperatorHandler handler;     // never null
+  UnaryValueRoutine unary;     // Unary rows: the routine on one plain value, or null
+  BinaryValueRoutine binary;   // Binary rows: the routine on two plain values, or null
+  OperatorOwner owner;
+};
+
+extern const DispatchRow DispatchTable[OperatorRowCount];
+
+struct ModuleServices {
+  void (*matrixUnary)(bool final, Cell* x, int op, Cell*& result);
+  void (*matrixBinary)(bool final, Cell* x, Cell* y, int op, Cell*& result);
+  void (*matrixSharable)(const Cell* matrix, bool& asIs, bool& other);
+  void (*evaluateMatrix)(bool final, Cell* matrix, Cell*& result);
+  void (*evaluateMatrixForm)(bool final, Cell* form, Cell*& result);
+  void (*eigenSystem)(Cell* node, Cell*& result, Cell*& x);
+  void (*textColor)(const Cell* x, const Cell* y, const Cell* z);
+  void (*window)(const Cell* x, const Cell* y, const Cell* z, const Cell* w, bool keep);
+};
+extern const ModuleServices Services;
+
+// The evaluator's handlers of whole classes, which the rows name.
+void NullOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);  // row 0
+void AliasOperator(bool valuesOnly, bool final, Cell* node, Cell*& result); // no effect
+void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result);
+void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result);
+// RANDOM while a definition is simplified (final false): kept as a formula
+// over its evaluated operands, so that every call draws anew.
+void KeepRandom(bool valuesOnly, Cell* node, Cell*& result);
