@@ -9,7 +9,7 @@
 #include "platform/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "lang/Tokenizer.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "lang/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
 #include "names/VariableStore.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 
 namespace {

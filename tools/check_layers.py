@@ -9,8 +9,8 @@ import os
 import re
 import sys
 
-LAYERS = ["platform", "value", "lang", "names", "display", "msg", "interp",
-          "screen", "modules", "app"]
+LAYERS = ["platform", "value", "lang", "names", "display", "msg", "screen",
+          "interp", "modules", "app"]
 
 def main(root):
     rank = {name: i for i, name in enumerate(LAYERS)}

@@ -10,7 +10,7 @@
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
 #include "platform/CodePage.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 // Writes a CP437 text as UTF-8 lines; a line feed + carriage return inside
 // it ends a line there.

@@ -14,7 +14,7 @@
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 

@@ -6,10 +6,10 @@
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "modules/Statement.h"
+#include "interp/Statement.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 Cell* VariableStack[VariableStackSize + 1] = {};
 int StackTop = 0;

@@ -13,7 +13,7 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
-#include "modules/ListString.h"
+#include "interp/ListString.h"
 #include "msg/MessageBox.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"

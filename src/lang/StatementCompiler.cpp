@@ -10,7 +10,7 @@
 #include "lang/Tokenizer.h"
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 bool InsertingBuffer = false;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/ProgramState.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 char InputText[MaxInputLength + WindowDefaultLength + 2];
 int InputLength = 0;

@@ -11,7 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "screen/LineEditor.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 

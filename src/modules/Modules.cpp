@@ -14,14 +14,14 @@
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Help.h"
-#include "modules/ListString.h"
+#include "interp/ListString.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixEditor.h"
 #include "modules/MatrixOperators.h"
 #include "modules/Polynomial.h"
 #include "modules/PrintEcho.h"
 #include "modules/StartUp.h"
-#include "modules/Statement.h"
+#include "interp/Statement.h"
 #include "modules/Utility.h"
 
 struct ModuleInit {

@@ -3,7 +3,7 @@
 #include "value/OperatorTable.h"
 #include "modules/Modules.h"
 #include "platform/Printer.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 void InitPrintEchoModule() {}
 

@@ -8,7 +8,7 @@
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "modules/Files.h"
-#include "names/VariablePanel.h"
+#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"

@@ -10,7 +10,7 @@
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "value/ValueRecord.h"
 

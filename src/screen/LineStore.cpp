@@ -5,7 +5,7 @@
 
 #include "lang/StatementCompiler.h"
 #include "platform/Console.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/StatusLine.h"
 
 WindowId CurrentWindow = WindowId::Calculator;

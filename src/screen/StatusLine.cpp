@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/ProgramState.h"
-#include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
 #include "msg/MessageBox.h"
@@ -16,7 +15,7 @@
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "screen/LineEditor.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "value/Settings.h"
 
@@ -252,56 +251,4 @@ void ShowText(bool asError, std::string_view text) {
   }
   Beep();
   ShowMessage(text);
-}
-
-namespace {
-
-bool IsPlainExpression(const EditLine* line) {
-  const Cell* t = line->targets;
-  return line->state == StatePlain && t && t->kind == CellKind::Name && !t->next && !t->args &&
-         std::string_view(t->name) == "ANS";
-}
-
-// Runs the compiled code and leaves a chain of its own in `result`.
-void RunInputCode(Cell* code, Cell*& result) {
-  bool owned = true;
-  Cell* value = nullptr;
-  Evaluate(owned, false, true, code, value);
-  if (!ErrorText.empty()) {
-    if (owned)
-      FreeCells(value);
-    return;
-  }
-  result = owned ? value : CopyCell(value);
-}
-
-}  // namespace
-
-void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& result) {
-  bool evaluating = EvaluatingInput;
-  EvaluatingInput = true;
-  ErrorText.clear();
-  error.clear();
-  result = nullptr;
-  EditLine* line = NewDetachedLine(text);
-  CompileEntry(LastPiece(line), WindowId::Calculator);
-  if (!line->errorText && !IsPlainExpression(line) && line->state != StateEmpty)
-    SetLineError(line, "Entry line includes assignment to variable or function name");
-  if (!line->errorText && line->code)
-    RunInputCode(line->code, result);
-  if (line->errorText) {
-    error = *line->errorText;
-  } else if (!ErrorText.empty()) {
-    error = ErrorText;
-    ErrorText.clear();
-  }
-  FreeDetachedLine(line);
-  EvaluatingInput = evaluating;
-}
-
-void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result) {
-  VariableRecord* scope = ScopeBase;
-  ScopeBase = nullptr;
-  EvaluateInputLineInScope(text, error, result);
-  ScopeBase = scope;
 }

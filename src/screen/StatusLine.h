@@ -2,8 +2,7 @@
 // start-up screen at its bottom), the status texts of the header, the
 // free-memory figure on the calculator screen, key reading for prompts, the
 // framed box and the beep, switching between the two windows (each window's
-// image waits on the stack while the other is current), and the evaluation
-// of a typed line of text as an expression (the entry line).
+// image waits on the stack while the other is current).
 //
 // Fatal conditions here end the program with exit code 0: no memory to save
 // a screen, or a restore that would pop the start-up screen while not quitting.
@@ -73,15 +72,3 @@ void RestoreWindow(WindowId window);
 // Cuts the text to 80 characters; asError: it becomes the pending error
 // (unless one is pending), else a beep and a message box show it.
 void ShowText(bool asError, std::string_view text);
-
-// The entry line: compiles `text` (any length up to 2048) as a plain
-// expression of the calculator window and evaluates it, with the variables
-// visible as the running code sees them. `result` is a new chain owned by
-// the caller, or null; `error` is the compile or run-time message, or empty
-// ("Entry line includes assignment to variable or function name" for an
-// assignment or definition, which is not run). ErrorText is left as found
-// empty, EvaluatingInput as it was.
-void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& result);
-// The form offered to the modules: the same with the whole variable store
-// visible (no scope limit) for its duration.
-void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result);

@@ -13,7 +13,7 @@
 #include "value/OperatorTable.h"
 #include "lang/StatementCompiler.h"
 #include "platform/Heap.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

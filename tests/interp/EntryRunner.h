@@ -14,7 +14,7 @@
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "value/Settings.h"
 
 // A logical line in no window, cut into pieces of up to 80 characters.

@@ -11,7 +11,7 @@
 #include "platform/ProgramState.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "lang/StatementCompiler.h"
 #include "value/BigNumber.h"
 #include "names/NameRules.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

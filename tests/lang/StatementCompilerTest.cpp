@@ -11,7 +11,7 @@
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

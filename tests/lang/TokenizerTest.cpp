@@ -5,7 +5,7 @@
 #include "platform/ProgramState.h"
 #include "lang/Tokenizer.h"
 #include "platform/Heap.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/Console.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/ProgramRun.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/TextBuffers.h"
 

@@ -5,7 +5,7 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "names/VariablePanel.h"
+#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"

@@ -9,7 +9,7 @@
 #include "modules/Files.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "modules/ListString.h"
+#include "interp/ListString.h"
 
 #include <gtest/gtest.h>
 

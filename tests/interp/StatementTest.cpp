@@ -1,7 +1,7 @@
 // Routines of the subroutine window, run in-process: the lines are compiled
 // as the window compiles them, called from calculator entries, and their
 // WRITE lines read from standard output (batch mode).
-#include "modules/Statement.h"
+#include "interp/Statement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "modules/Statement.h"
+#include "interp/Statement.h"
 
 #include <cstdio>
 #include <iostream>
@@ -10,17 +10,18 @@
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
+#include "interp/InputLine.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Modules.h"
 #include "msg/MessageBox.h"
-#include "names/VariablePanel.h"
+#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
-#include "screen/LineRecord.h"
+#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"

@@ -1,5 +1,5 @@
 // VariablePanel: the rows of the variables panel and its scrolling.
-#include "names/VariablePanel.h"
+#include "screen/VariablePanel.h"
 
 #include <algorithm>
 
