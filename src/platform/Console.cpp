@@ -4,11 +4,16 @@
 // window up one row (so writing its bottom-right cell scrolls it at once).
 #include "platform/Console.h"
 
+#include <cstring>
+#include <new>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/Backend.h"
+#include "platform/Heap.h"
+#include "platform/ProgramState.h"
 
 ScreenCell TextScreen[ScreenRows][ScreenColumns];
 uint8_t TextAttr = 0x07;
@@ -153,4 +158,128 @@ void FlushScreenSoon() {
     return;
   lastDraw = now;
   BackendFlush();
+}
+
+void DrawFrame(int x1, int y1, int x2, int y2) {
+  SetWindow(x1, y1, x2, y2);
+  ClearWindow();
+  auto put = [](int col, int row, uint8_t c) {
+    if (col < 1 || col > ScreenColumns || row < 1 || row > ScreenRows)
+      return;
+    TextScreen[row - 1][col - 1] = ScreenCell{c, TextAttr};
+  };
+  put(x1 - 1, y1 - 1, 201);
+  put(x2 + 1, y1 - 1, 187);
+  put(x1 - 1, y2 + 1, 200);
+  put(x2 + 1, y2 + 1, 188);
+  for (int x = x1; x <= x2; ++x) {
+    put(x, y1 - 1, 205);
+    put(x, y2 + 1, 205);
+  }
+  for (int y = y1; y <= y2; ++y) {
+    put(x1 - 1, y, 186);
+    put(x2 + 1, y, 186);
+  }
+}
+
+void PutScreenChar(int column, int row, uint8_t c) {
+  if (column < 0 || column >= ScreenColumns || row < 0 || row >= ScreenRows)
+    return;
+  TextScreen[row][column].ch = c;
+}
+
+// ---------------------------------------------------------------- the saved-screen stack
+
+namespace {
+
+struct SavedScreen {
+  ScreenCell cells[ScreenRows][ScreenColumns];  // the whole text screen
+  uint8_t cursorX, cursorY;                     // cursor inside the console window, 1-based
+  uint8_t minX, minY, maxX, maxY;               // the console window's corners, 0-based
+  SavedScreen* below;                           // the record saved before this one
+};
+
+SavedScreen* SavedTop = nullptr;
+SavedScreen* StartupRecord = nullptr;
+
+SavedScreen* CaptureScreen() {
+  SavedScreen* s = new (HeapTake(sizeof(SavedScreen))) SavedScreen;
+  std::memcpy(s->cells, TextScreen, sizeof(TextScreen));
+  s->cursorX = static_cast<uint8_t>(WhereX());
+  s->cursorY = static_cast<uint8_t>(WhereY());
+  s->minX = static_cast<uint8_t>(WindowLeft() - 1);
+  s->minY = static_cast<uint8_t>(WindowTop() - 1);
+  s->maxX = static_cast<uint8_t>(WindowRight() - 1);
+  s->maxY = static_cast<uint8_t>(WindowBottom() - 1);
+  s->below = SavedTop;
+  return s;
+}
+
+void PutBack(const SavedScreen* s) {
+  std::memcpy(TextScreen, s->cells, sizeof(TextScreen));
+  SetWindow(s->minX + 1, s->minY + 1, s->maxX + 1, s->maxY + 1);
+  GotoXY(s->cursorX, s->cursorY);
+}
+
+[[noreturn]] void HaltOnScreen(const char* line) {
+  ClearWindow();
+  WriteText(line);
+  Halt(line);
+}
+
+}  // namespace
+
+void SaveStartupScreen() {
+  SavedTop = CaptureScreen();
+  StartupRecord = SavedTop;
+}
+
+void SaveScreen() {
+  if (NotEnoughMemory(4000))
+    HaltOnScreen("Not enough memory to save screen--must halt");
+  SavedTop = CaptureScreen();
+}
+
+void RestoreScreen() {
+  if (!SavedTop || (SavedTop == StartupRecord && !QuitRequested))
+    HaltOnScreen("BUG -- attempt to restore a screen when none saved");
+  SavedScreen* s = SavedTop;
+  PutBack(s);
+  SavedTop = s->below;
+  if (s == StartupRecord)
+    StartupRecord = nullptr;
+  HeapGive(s);
+}
+
+void RestoreStartupScreen() {
+  // The records above are abandoned, not restored; they are given back so
+  // that nothing is left behind at exit.
+  while (SavedTop && SavedTop != StartupRecord) {
+    SavedScreen* s = SavedTop;
+    SavedTop = s->below;
+    HeapGive(s);
+  }
+  SetWindow(1, 1, ScreenColumns, ScreenRows);
+  if (SavedTop)
+    RestoreScreen();
+}
+
+int SavedScreenCount() {
+  int n = 0;
+  for (SavedScreen* s = SavedTop; s; s = s->below)
+    ++n;
+  return n;
+}
+
+bool SaveScreenBelowTop() {
+  SavedScreen* other = SavedTop;
+  // Only the start-up screen below: there is no other window's image.
+  if (!other || other == StartupRecord)
+    return false;
+  SaveScreen();
+  SavedScreen* left = SavedTop;
+  left->below = other->below;
+  other->below = left;
+  SavedTop = other;
+  return true;
 }

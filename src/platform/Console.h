@@ -1,4 +1,5 @@
-// Console: the 80 x 25 text screen and the console window over it.
+// Console: the 80 x 25 text screen, the console window over it and the
+// stack of saved screens.
 //
 // Owns TextScreen (character and attribute bytes, code page 437, row by row,
 // as the program reads and writes them directly), the console window, the
@@ -61,3 +62,25 @@ void FlushScreen();
 // The same while the program computes: at most ten times a second, so that
 // the Working line is seen without the drawing slowing the run.
 void FlushScreenSoon();
+
+// Makes (x1,y1)-(x2,y2) the console window, clears it and draws a double
+// frame in the cells just outside it.
+void DrawFrame(int x1, int y1, int x2, int y2);
+// Writes a character into the text screen at a 0-based position, attribute kept.
+void PutScreenChar(int column, int row, uint8_t c);
+
+// The saved-screen stack, with the start-up screen at its bottom: each
+// record holds the whole text screen, the console window and the cursor.
+// Fatal conditions end the program with exit code 0: no memory to save a
+// screen, or a restore that would pop the start-up screen while not quitting.
+// Saves the screen as it was before the program ran: the bottom record.
+void SaveStartupScreen();
+void SaveScreen();
+void RestoreScreen();
+// At quit: abandons every record above the start-up screen and restores it.
+void RestoreStartupScreen();
+int SavedScreenCount();  // records on the stack, the start-up screen included
+// Switching windows: saves the screen and slips the record under the one
+// that was on top, so that the next restore brings that one back. False,
+// with nothing saved, when only the start-up screen is on the stack.
+bool SaveScreenBelowTop();

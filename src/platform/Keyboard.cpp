@@ -80,3 +80,10 @@ bool WaitForKeys(int milliseconds) {
 void DiscardTypedAhead() {
   if (!HeadlessRunning()) ClearKeys();
 }
+
+int GetKey() {
+  int c = ReadKey();
+  if (c == 0)
+    return 300 + ReadKey();
+  return c >= 'a' && c <= 'z' ? c - 32 : c;
+}

@@ -26,3 +26,6 @@ void DiscardTypedAhead();               // empties the queue
 // Backends: blocks until the queue holds a code or `milliseconds` have passed
 // (a negative time waits without limit); true when a code is waiting.
 bool WaitForKeys(int milliseconds);
+
+// Waits for a key: an ordinary key upper-cased, a two-code key as 300 + its code.
+int GetKey();

@@ -26,126 +26,20 @@ int HeaderLeft = CalcHeaderLeft, HeaderTop = CalcHeaderTop, HeaderRight = CalcHe
 
 namespace {
 
-struct SavedScreen {
-  ScreenCell cells[ScreenRows][ScreenColumns];  // the whole text screen
-  uint8_t cursorX, cursorY;                     // cursor inside the console window, 1-based
-  uint8_t minX, minY, maxX, maxY;               // the console window's corners, 0-based
-  SavedScreen* below;                           // the record saved before this one
-};
-
-SavedScreen* Top = nullptr;
-SavedScreen* StartupScreen = nullptr;
 
 // The three last-graph place labels, 20 characters each.
 const std::string PlaceInMemory = "Last Graph in Memory";
 const std::string PlaceOnDisk = "\xC1Last Graph on Disk\xD9";
 const std::string PlaceNotSaved = "Last Graph Not Saved";
 
-SavedScreen* CaptureScreen() {
-  SavedScreen* s = new (HeapTake(sizeof(SavedScreen))) SavedScreen;
-  std::memcpy(s->cells, TextScreen, sizeof(TextScreen));
-  s->cursorX = static_cast<uint8_t>(WhereX());
-  s->cursorY = static_cast<uint8_t>(WhereY());
-  s->minX = static_cast<uint8_t>(WindowLeft() - 1);
-  s->minY = static_cast<uint8_t>(WindowTop() - 1);
-  s->maxX = static_cast<uint8_t>(WindowRight() - 1);
-  s->maxY = static_cast<uint8_t>(WindowBottom() - 1);
-  s->below = Top;
-  return s;
-}
-
-void PutBack(const SavedScreen* s) {
-  std::memcpy(TextScreen, s->cells, sizeof(TextScreen));
-  SetWindow(s->minX + 1, s->minY + 1, s->maxX + 1, s->maxY + 1);
-  GotoXY(s->cursorX, s->cursorY);
-}
-
-[[noreturn]] void HaltOnScreen(const char* line) {
-  ClearWindow();
-  WriteText(line);
-  Halt(line);
-}
 
 }  // namespace
 
-void SaveStartupScreen() {
-  Top = CaptureScreen();
-  StartupScreen = Top;
-}
 
-void SaveScreen() {
-  if (NotEnoughMemory(4000))
-    HaltOnScreen("Not enough memory to save screen--must halt");
-  Top = CaptureScreen();
-}
-
-void RestoreScreen() {
-  if (!Top || (Top == StartupScreen && !QuitRequested))
-    HaltOnScreen("BUG -- attempt to restore a screen when none saved");
-  SavedScreen* s = Top;
-  PutBack(s);
-  Top = s->below;
-  if (s == StartupScreen)
-    StartupScreen = nullptr;
-  HeapGive(s);
-}
-
-void RestoreStartupScreen() {
-  // The records above are abandoned, not restored; they are given back so
-  // that nothing is left behind at exit.
-  while (Top && Top != StartupScreen) {
-    SavedScreen* s = Top;
-    Top = s->below;
-    HeapGive(s);
-  }
-  SetWindow(1, 1, ScreenColumns, ScreenRows);
-  if (Top)
-    RestoreScreen();
-}
-
-int SavedScreenCount() {
-  int n = 0;
-  for (SavedScreen* s = Top; s; s = s->below)
-    ++n;
-  return n;
-}
-
-int GetKey() {
-  int c = ReadKey();
-  if (c == 0)
-    return 300 + ReadKey();
-  return c >= 'a' && c <= 'z' ? c - 32 : c;
-}
 
 void Beep() { Tone(500, 100); }
 
-void DrawFrame(int x1, int y1, int x2, int y2) {
-  SetWindow(x1, y1, x2, y2);
-  ClearWindow();
-  auto put = [](int col, int row, uint8_t c) {
-    if (col < 1 || col > ScreenColumns || row < 1 || row > ScreenRows)
-      return;
-    TextScreen[row - 1][col - 1] = ScreenCell{c, TextAttr};
-  };
-  put(x1 - 1, y1 - 1, 201);
-  put(x2 + 1, y1 - 1, 187);
-  put(x1 - 1, y2 + 1, 200);
-  put(x2 + 1, y2 + 1, 188);
-  for (int x = x1; x <= x2; ++x) {
-    put(x, y1 - 1, 205);
-    put(x, y2 + 1, 205);
-  }
-  for (int y = y1; y <= y2; ++y) {
-    put(x1 - 1, y, 186);
-    put(x2 + 1, y, 186);
-  }
-}
 
-void PutScreenChar(int column, int row, uint8_t c) {
-  if (column < 0 || column >= ScreenColumns || row < 0 || row >= ScreenRows)
-    return;
-  TextScreen[row][column].ch = c;
-}
 
 std::string FreeMemoryText(long bytes) {
   std::string text = std::to_string(bytes);
@@ -229,16 +123,9 @@ void RestoreWindow(WindowId window) {
 }
 
 void SwitchWindow() {
-  SavedScreen* other = Top;
-  // Only the start-up screen below: there is no other window's image.
-  if (!other || other == StartupScreen)
+  if (!SaveScreenBelowTop())
     return;
-  SaveScreen();
   SlotOf(CurrentWindow) = WindowSlot{CurrentLine, FirstLine, CursorX, CursorY, LineLength};
-  SavedScreen* left = Top;
-  left->below = other->below;
-  other->below = left;
-  Top = other;
   RestoreWindow(CurrentWindow == WindowId::Calculator ? WindowId::Subroutine
                                                       : WindowId::Calculator);
 }

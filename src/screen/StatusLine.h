@@ -1,18 +1,17 @@
-// StatusLine: the screen as a whole. Owns the saved-screen stack (with the
-// start-up screen at its bottom), the status texts of the header, the
-// free-memory figure on the calculator screen, key reading for prompts, the
-// framed box and the beep, switching between the two windows (each window's
+// StatusLine: the screen as a whole. Owns the status texts of the header,
+// the free-memory figure on the calculator screen, the beep, switching
+// between the two windows (each window's
 // image waits on the stack while the other is current).
 //
-// Fatal conditions here end the program with exit code 0: no memory to save
-// a screen, or a restore that would pop the start-up screen while not quitting.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/Heap.h"  // NotEnoughMemory, asked before every screen save
+#include "platform/Console.h"   // the saved-screen stack, DrawFrame, PutScreenChar
+#include "platform/Heap.h"      // NotEnoughMemory
+#include "platform/Keyboard.h"  // GetKey
 
 struct Cell;
 enum class WindowId : uint8_t;
@@ -31,22 +30,8 @@ extern bool InCalculatorScreen;  // which screen image is showing
 // The header area of the current window (set with its geometry).
 extern int HeaderLeft, HeaderTop, HeaderRight, HeaderBottom;
 
-// Saves the screen as it was before the program ran: the bottom record.
-void SaveStartupScreen();
-void SaveScreen();
-void RestoreScreen();
-// At quit: abandons every record above the start-up screen and restores it.
-void RestoreStartupScreen();
-int SavedScreenCount();  // records on the stack, the start-up screen included
 
-// Waits for a key: an ordinary key upper-cased, a two-code key as 300 + its code.
-int GetKey();
 void Beep();
-// Makes (x1,y1)-(x2,y2) the console window, clears it and draws a double
-// frame in the cells just outside it.
-void DrawFrame(int x1, int y1, int x2, int y2);
-// Writes a character into the text screen at a 0-based position, attribute kept.
-void PutScreenChar(int column, int row, uint8_t c);
 // On the calculator screen (and no graph showing): writes the free heap
 // right-aligned in 7 columns at columns 66-72 of row 24 and returns it in
 // `figure`; otherwise leaves `figure` alone.
