@@ -18,11 +18,10 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
-#include "modules/Matrix.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "screen/StatusLine.h"
+#include "platform/Keyboard.h"
 
 int WriterLineCount = 0;
 

@@ -9,10 +9,9 @@
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "modules/Matrix.h"
 #include "platform/Console.h"
 #include "platform/Printer.h"
-#include "screen/StatusLine.h"
+#include "platform/Keyboard.h"
 
 std::string TraceIndent;
 

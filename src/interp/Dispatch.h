@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
@@ -75,3 +76,10 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result);
 // RANDOM while a definition is simplified (final false): kept as a formula
 // over its evaluated operands, so that every call draws anew.
 void KeepRandom(bool valuesOnly, Cell* node, Cell*& result);
+
+// The answer of a module handler that this version does not carry: sets the
+// pending error "<NAME> is not available in this version of QK", NAME being
+// the operator's name in the OperatorTable, or `what` for a handler that
+// serves no single operator.
+void ModuleNotAvailable(int op);
+void ModuleNotAvailable(std::string_view what);

@@ -493,6 +493,14 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 
 // ---------------------------------------------------------------- the dispatch
 
+void ModuleNotAvailable(std::string_view what) {
+  SetError(std::string(what) + " is not available in this version of QK");
+}
+
+void ModuleNotAvailable(int op) {
+  ModuleNotAvailable(op > 0 && op < OperatorRowCount ? OperatorTable[op].name : "This operation");
+}
+
 void NullOperator(bool, bool, Cell*, Cell*&) { SetError("BUG -- null op code encountered"); }
 
 void AliasOperator(bool, bool, Cell*, Cell*&) {}  // the compiler never leaves an alias row

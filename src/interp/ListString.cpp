@@ -10,9 +10,7 @@
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "modules/Matrix.h"
-#include "modules/MatrixOperators.h"
-#include "modules/Modules.h"
+#include "interp/Dispatch.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "value/Arithmetic.h"
@@ -1023,7 +1021,7 @@ void BarOperator(Cell* x, Cell* y, Cell*& result) {
     return;
   }
   if (IsMatrix(x) || IsMatrix(y)) {
-    MatrixBinary(true, x, y, OP_BAR, result);
+    Services.matrixBinary(true, x, y, OP_BAR, result);
     return;
   }
   if (IsStringCell(x) && IsStringCell(y)) {

@@ -15,7 +15,7 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "lang/StatementCompiler.h"
-#include "modules/Modules.h"
+#include "interp/Dispatch.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
 #include "names/VariableStore.h"

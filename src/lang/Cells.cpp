@@ -221,3 +221,5 @@ bool CellIsTrue(const Cell* c) {
 bool CellIsFalse(const Cell* c) {
   return CellValue(c) && c->value.kind == ValueKind::Boolean && IsZeroReal(c->value.re);
 }
+
+int NodeOp(const Cell* node) { return node && node->kind == CellKind::Operator ? node->op : 0; }

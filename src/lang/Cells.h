@@ -94,3 +94,6 @@ bool CellIsMinusOne(const Cell* c);
 bool CellIsUndefined(const Cell* c);
 bool CellIsTrue(const Cell* c);
 bool CellIsFalse(const Cell* c);
+
+// The operator number of an operator cell (0 for anything else).
+int NodeOp(const Cell* node);

@@ -12,7 +12,7 @@
 #include "modules/BraceLiteral.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
-#include "screen/StatusLine.h"
+#include "platform/Keyboard.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 
 struct Cell;
 
+// The two windows whose text is kept in EditLines.
+enum class WindowId : uint8_t { Calculator, Subroutine };
+
 constexpr int MaxPieceLength = 80;         // characters of one screen line
 constexpr int MaxLogicalLength = 2048;     // characters of one logical line
 constexpr int MaxPieceNumber = 127;

@@ -241,7 +241,6 @@ void FinishEntry(EditLine* line, WindowId window) {
 
 }  // namespace
 
-void CompileLine(EditLine* last) { CompileEntry(last, CurrentWindow); }
 
 void CompileEntry(EditLine* line, WindowId window) {
   ResetNameScopes();

@@ -13,7 +13,7 @@
 // the line and ErrorText is empty again when CompileEntry returns.
 #pragma once
 
-#include "screen/LineStore.h"
+#include "lang/LineRecord.h"
 
 struct Cell;
 struct EditLine;
@@ -23,7 +23,8 @@ struct EditLine;
 extern bool InsertingBuffer;
 
 // Compiles the logical line whose last piece is `last`, as a line of the
-// window that is current. The editor and the batch runner call it.
+// window that is current. The editor and the batch runner call it. Defined
+// by screen/LineStore, which owns the current window.
 void CompileLine(EditLine* last);
 // Compiles the logical line holding `line` as a line of `window`. Releases
 // what the line's last compile left, then sets Targets, Code, ErrorText,

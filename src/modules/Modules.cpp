@@ -62,12 +62,3 @@ void InitModules() {
     m.init();
 }
 
-void ModuleNotAvailable(std::string_view what) {
-  SetError(std::string(what) + " is not available in this version of QK");
-}
-
-void ModuleNotAvailable(int op) {
-  ModuleNotAvailable(op > 0 && op < OperatorRowCount ? OperatorTable[op].name : "This operation");
-}
-
-int NodeOp(const Cell* node) { return node && node->kind == CellKind::Operator ? node->op : 0; }

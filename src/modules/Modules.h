@@ -4,6 +4,9 @@
 
 #include <string_view>
 
+#include "interp/Dispatch.h"  // ModuleNotAvailable
+#include "lang/Cells.h"       // NodeOp
+
 struct Cell;
 
 // Runs every module's initialisation: colour and timing, printing and echo,
@@ -14,12 +17,3 @@ void InitModules();
 
 // Names the modules in the order InitModules runs them (tests check the order).
 extern const char* const ModuleOrder[17];
-
-// The answer of a module handler that this version does not carry: sets the
-// pending error "<NAME> is not available in this version of QK", NAME being
-// the operator's name in the OperatorTable, or `what` for a handler that
-// serves no single operator.
-void ModuleNotAvailable(int op);
-void ModuleNotAvailable(std::string_view what);
-// The operator number of an operator cell (0 for anything else).
-int NodeOp(const Cell* node);

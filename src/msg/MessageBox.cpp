@@ -6,7 +6,7 @@
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "screen/StatusLine.h"
+#include "platform/Keyboard.h"
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";

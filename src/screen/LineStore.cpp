@@ -72,6 +72,10 @@ int LogicalLength(const EditLine* line) {
   return n;
 }
 
+// Declared with the compiler (lang/StatementCompiler.h); defined here, where
+// the current window is known.
+void CompileLine(EditLine* last) { CompileEntry(last, CurrentWindow); }
+
 void CompileLogicalLine(EditLine* line) { CompileLine(LastPiece(line)); }
 
 void PlaceCursor() { GotoXY(CursorX, CursorY); }

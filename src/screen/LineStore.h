@@ -13,9 +13,10 @@
 
 #include <cstdint>
 
+#include "lang/LineRecord.h"  // EditLine, WindowId
+
 struct EditLine;
 
-enum class WindowId : uint8_t { Calculator, Subroutine };
 
 // What a window keeps while the other one is current.
 struct WindowSlot {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/ProgramState.h"
-#include "screen/StatusLine.h"
+#include "platform/Console.h"
 
 bool DegreeMode = false;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interp/EntryRunner.h"
+#include "screen/LineStore.h"
 
 namespace {
 
