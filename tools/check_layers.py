@@ -12,11 +12,35 @@ import sys
 LAYERS = ["platform", "value", "lang", "names", "display", "msg", "screen",
           "interp", "modules", "app"]
 
+# Includes that still run up, each with the reason; the check fails on any
+# other, and on a listed one that no longer exists, so the list only shrinks.
+KNOWN = {
+    # The compilers classify names against the variable store and declare
+    # bound variables; the name rules in turn read tokens and cells.
+    ("src/lang/ArgumentCompiler.cpp", "names"),
+    ("src/lang/ExpressionCompiler.cpp", "names"),
+    ("src/lang/StatementCompiler.cpp", "names"),
+    # Brace literals and graphics arguments are compiled by their modules.
+    ("src/lang/ArgumentCompiler.cpp", "modules"),
+    ("src/lang/ExpressionCompiler.cpp", "modules"),
+    # A compile error of the subroutine window is shown in a message box.
+    ("src/lang/StatementCompiler.cpp", "msg"),
+    # The variable store writes values for its messages and reads the
+    # subroutine window's lines for procedure headings.
+    ("src/names/VariableStore.cpp", "display"),
+    ("src/names/VariableStore.cpp", "msg"),
+    ("src/names/VariableStore.cpp", "screen"),
+    # Message boxes echo to the printer; the editor's file keys.
+    ("src/msg/MessageBox.cpp", "modules"),
+    ("src/screen/LineEditor.cpp", "modules"),
+}
+
 def main(root):
     rank = {name: i for i, name in enumerate(LAYERS)}
     src = os.path.join(root, "src")
     include = re.compile(r'^\s*#\s*include\s+"([^/"]+)/[^"]+"', re.M)
     faults = []
+    seen = set()
     for folder in sorted(os.listdir(src)):
         path = os.path.join(src, folder)
         if not os.path.isdir(path):
@@ -38,7 +62,12 @@ def main(root):
                     if target not in rank:
                         faults.append(f"{rel}:{line}: includes {m.group(0).split()[-1]}, a folder without a layer")
                     elif rank[target] > rank[folder]:
-                        faults.append(f"{rel}:{line}: {folder}/ includes {target}/, a layer above it")
+                        if (rel, target) in KNOWN:
+                            seen.add((rel, target))
+                        else:
+                            faults.append(f"{rel}:{line}: {folder}/ includes {target}/, a layer above it")
+    for rel, target in sorted(KNOWN - seen):
+        faults.append(f"{rel}: no longer includes {target}/: take it off the KNOWN list")
     for fault in faults:
         print(fault)
     if faults:
