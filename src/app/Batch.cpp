@@ -10,6 +10,7 @@
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
 #include "platform/CodePage.h"
+#include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
 
 // Writes a CP437 text as UTF-8 lines; a line feed + carriage return inside
@@ -20,9 +21,7 @@ static void PrintLines(std::FILE* out, const std::string& cp437) {
     text.replace(p, 2, "\n");
   for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
     text.replace(p, 2, "\n");
-  std::string line = Cp437ToUtf8(text) + "\n";
-  std::fwrite(line.data(), 1, line.size(), out);  // whole, NUL characters too
-  std::fflush(out);
+  WriteStdoutLine(text, out);
 }
 
 bool RunBatchEntry(const std::string& utf8) {

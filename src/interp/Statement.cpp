@@ -21,6 +21,7 @@
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
@@ -224,9 +225,7 @@ std::string OutputLine(Cell* node) {
 
 // Written whole: a string may hold the character 0.
 void PrintLine(const std::string& cp437) {
-  std::string text = Cp437ToUtf8(cp437) + '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  WriteStdoutLine(cp437);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
@@ -86,8 +87,7 @@ static bool PagePause() {
 }
 
 static void PrintLine(const std::string& cp437) {
-  std::printf("%s\n", Cp437ToUtf8(cp437).c_str());
-  std::fflush(stdout);
+  WriteStdoutLine(cp437);
 }
 
 static void OpenTable(TableView& view) {

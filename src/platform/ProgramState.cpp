@@ -5,6 +5,7 @@
 
 #include "platform/Backend.h"
 #include "platform/CodePage.h"
+#include "platform/StandardOutput.h"
 
 std::string ErrorText;
 std::string NoticeText;
@@ -28,8 +29,6 @@ void SetError(std::string_view text) {
 
 void Halt(std::string_view line) {
   StopBackend();
-  std::string out = Cp437ToUtf8(line);
-  std::fprintf(stdout, "%s\n", out.c_str());
-  std::fflush(stdout);
+  WriteStdoutLine(line);
   std::exit(0);
 }
