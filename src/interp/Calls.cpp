@@ -16,13 +16,6 @@ int StackTop = 0;
 
 constexpr uint8_t ProcedureHeading = 4;  // compile state of a PROCEDURE heading
 
-static Cell* EvaluateAsCopy(bool final, Cell* code) {
-  bool copy = false;
-  Cell* value = nullptr;
-  Evaluate(copy, false, final, code, value);
-  return value;
-}
-
 // ---------------------------------------------------------------- names
 
 // x(2) with x a variable: the value times the first argument. The name cell
@@ -99,7 +92,7 @@ static void KeepName(bool final, const Cell* cell, const EditLine* procedure, Ce
   Cell** tail = &result->args;
   int position = 0;
   for (Cell* a = cell->args; a && ErrorText.empty(); a = a->next, ++position) {
-    *tail = PassedUnevaluated(procedure, position) ? CopyCell(a) : EvaluateAsCopy(final, a);
+    *tail = PassedUnevaluated(procedure, position) ? CopyCell(a) : EvaluateCopy(a, final);
     while (*tail)
       tail = &(*tail)->next;
   }
@@ -130,7 +123,7 @@ static Cell* EvaluateArguments(bool final, Cell* arguments, int& n) {
   Cell** tail = &chain;
   n = 0;
   for (Cell* a = arguments; a && ErrorText.empty(); a = a->next) {
-    Cell* value = EvaluateAsCopy(final, a);
+    Cell* value = EvaluateCopy(a, final);
     if (!value && ErrorText.empty())
       value = NewUndefinedCell();
     if (value)
@@ -163,7 +156,7 @@ void CallFunction(bool final, Cell* arguments, VariableRecord* record, Cell*& re
   bool pushed = n > 0 && Push(chain, n);
   if (n == 0)
     FreeCells(chain);
-  result = EvaluateAsCopy(final, record->code);
+  result = EvaluateCopy(record->code, final);
   if (pushed)
     PopArguments(n);
 }

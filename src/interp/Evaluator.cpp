@@ -429,16 +429,9 @@ static void ApplyBinary(bool valuesOnly, bool final, int op, Cell* x, Cell* y, C
   }
 }
 
-// TEXTCOLOR and WINDOW take further operands, evaluated as copies.
-static Cell* EvaluateCopy(Cell* code) {
-  bool copy = false;
-  Cell* value = nullptr;
-  Evaluate(copy, false, true, code, value);
-  return value;
-}
-
 static Cell* OperandAfter(Cell* operand) { return operand ? operand->next : nullptr; }
 
+// TEXTCOLOR and WINDOW take further operands, evaluated as copies.
 static void RunTextColor(Cell* x, Cell* y, Cell* third) {
   Cell* z = EvaluateCopy(third);
   if (ErrorText.empty())
@@ -517,6 +510,13 @@ void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 }
 
 // ---------------------------------------------------------------- services
+
+Cell* EvaluateCopy(Cell* code, bool final) {
+  bool copy = false;
+  Cell* value = nullptr;
+  Evaluate(copy, false, final, code, value);
+  return value;
+}
 
 void EvaluateToValue(bool keepBig, bool valuesOnly, Cell* code, Value& v) {
   bool owned = true;

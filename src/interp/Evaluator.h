@@ -39,6 +39,9 @@ void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& resul
 // Carries out one operator cell; only Evaluate calls it. `result` is a new
 // chain (or null for commands and statements without a value).
 void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);
+// A fresh result of `code` (copy mode), with `final` as Evaluate takes it;
+// the caller owns it and frees it with FreeCells. Empty after an error.
+Cell* EvaluateCopy(Cell* code, bool final = true);
 // For the modules: the Value of `code` evaluated in share mode with final
 // true; UNDEFINED after an error or when the result is not a constant. A
 // String comes as a copy with its own text block, a BigNumber as a copy

@@ -42,14 +42,6 @@ static Cell* StringCell(std::string_view text) {
 }
 static Cell* RealCell(double x) { return NewValueCell(RealValue(x)); }
 
-// A fresh result of `code` (copy mode); the caller owns it.
-static Cell* EvaluateCopy(bool final, Cell* code) {
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, final, code, result);
-  return result;
-}
-
 static int PositionsOf(const Cell* e) { return IsList(e) && e->count > 0 ? e->count : 1; }
 
 int ListCount(const Cell* elements) {
@@ -91,7 +83,7 @@ static Cell* Combine(bool final, int op, Cell* a, Cell* b) {
     return a;
   }
   Cell* temp = NewOpCell(op, a, b);
-  Cell* result = EvaluateCopy(final, temp);
+  Cell* result = EvaluateCopy(temp, final);
   FreeCells(temp);
   return result;
 }
@@ -115,7 +107,7 @@ void EvaluateList(bool final, Cell* list, Cell*& result) {
   result = NewListCell(nullptr, 0);
   Cell** tail = &result->elements;
   for (Cell* e = list->elements; e && ErrorText.empty(); e = e->next) {
-    Cell* value = EvaluateCopy(final, e);
+    Cell* value = EvaluateCopy(e, final);
     // An element that gives no value (a procedure without RETURN) keeps its place.
     *tail = value ? value : NewUndefinedCell();
     while (*tail)
@@ -145,9 +137,9 @@ RangeKind ReadBoundRange(Cell* startCode, int op, BoundRange& range) {
     SetError("BUG -- " + OpName(op) + " without its range");
     return RangeKind::Failed;
   }
-  Cell* start = EvaluateCopy(true, startCode);
-  Cell* end = EvaluateCopy(true, endCode);
-  Cell* step = EvaluateCopy(true, stepCode);
+  Cell* start = EvaluateCopy(startCode, true);
+  Cell* end = EvaluateCopy(endCode, true);
+  Cell* step = EvaluateCopy(stepCode, true);
   Real6 a, b, s;
   RangeKind kind = RangeKind::Numbers;
   if (!ErrorText.empty())
@@ -186,7 +178,7 @@ static Cell* RangeAsFormula(int op, Cell* operands) {
   Cell* formula = NewOpCell(op, CopyCell(operands), CopyCell(operands->next));
   Cell** tail = &formula->operands->next->next;
   for (Cell* b = operands->next->next; b; b = b->next) {
-    *tail = EvaluateCopy(true, b);
+    *tail = EvaluateCopy(b, true);
     if (*tail)
       tail = &(*tail)->next;
   }
@@ -216,7 +208,7 @@ static void ForEachIndexValue(bool final, Cell* expression, const Cell* index,
     return;
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
     SetIndexValue(record, RangeValue(range, k));
-    Cell* term = EvaluateCopy(final, expression);
+    Cell* term = EvaluateCopy(expression, final);
     if (!ErrorText.empty()) {
       FreeCells(term);
       break;
@@ -610,9 +602,9 @@ static void EvaluateBounds(bool final, Cell* bounds, IndexList& list) {
       return;
     }
     IndexPair& p = list.pairs[list.count++];
-    p.low = EvaluateCopy(final, b);
+    p.low = EvaluateCopy(b, final);
     if (!IsSameAsLow(b->next))
-      p.high = EvaluateCopy(final, b->next);
+      p.high = EvaluateCopy(b->next, final);
   }
 }
 

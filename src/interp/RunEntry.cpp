@@ -72,13 +72,6 @@ void PollInterrupt() {
 
 // ---------------------------------------------------------------- entries
 
-static Cell* EvaluateCode(Cell* code, bool final) {
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, final, code, result);
-  return result;
-}
-
 static bool CalculatorCurrent() { return CurrentWindow == WindowId::Calculator; }
 
 static void NoteAssigned(VariableRecord* record, const std::string& text) {
@@ -134,7 +127,7 @@ static void AfterAssignment(VariableRecord* record, int position) {
 
 static void RunAssignment(EditLine* line, std::string& label, Cell*& result) {
   ResultNotice.clear();
-  result = EvaluateCode(line->code, true);
+  result = EvaluateCopy(line->code, true);
   if (ErrorText.empty() && !ResultNotice.empty())
     label = ResultNotice.substr(0, MaxLabelLength);
   if (!ErrorText.empty() || !label.empty()) {
@@ -167,7 +160,7 @@ static void RunDefinition(EditLine* line, std::string& label) {
   Cell* code = line->code;
   Cell* body = nullptr;
   if (code && code->kind == CellKind::Operator && code->op == OP_EVAL) {
-    body = EvaluateCode(code->operands, false);  // simplified now, parameters kept
+    body = EvaluateCopy(code->operands, false);  // simplified now, parameters kept
     // An operand that failed gave nothing; calls then give UNDEFINED.
     if (!body)
       body = NewUndefinedCell();
@@ -190,7 +183,7 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
     return;
   case StateStatement:
     ResultNotice.clear();
-    result = EvaluateCode(line->code, true);
+    result = EvaluateCopy(line->code, true);
     return;
   case StatePlain:
     RunAssignment(line, label, result);

@@ -37,13 +37,6 @@ constexpr int BackspaceKey = 8;
 
 std::string OpText(int op) { return OperatorName(op); }
 
-Cell* EvaluateCopy(Cell* code) {
-  bool copy = false;
-  Cell* value = nullptr;
-  Evaluate(copy, false, true, code, value);
-  return value;
-}
-
 Cell* MarkerCell(ValueKind kind) {
   Cell* c = NewUndefinedCell();
   c->value.kind = kind;
