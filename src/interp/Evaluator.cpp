@@ -29,14 +29,6 @@ bool VaryLineStyle = true;
 
 static std::string OpName(int op) { return OperatorTable[op].name; }
 
-static bool IsKind(const Cell* c, CellKind k) { return c && c->kind == k; }
-static bool IsList(const Cell* c) { return IsKind(c, CellKind::List); }
-static bool IsMatrix(const Cell* c) {
-  return IsKind(c, CellKind::Matrix) || IsKind(c, CellKind::MatrixForm);
-}
-static bool IsConstantOf(const Cell* c, ValueKind k) {
-  return IsKind(c, CellKind::Constant) && c->value.kind == k;
-}
 
 // Frees an operand that the evaluation handed over (its flag still true).
 static void Release(Cell*& c, bool owned) {
@@ -45,13 +37,6 @@ static void Release(Cell*& c, bool owned) {
   c = nullptr;
 }
 
-// Appends a chain at *tail and moves tail to the new end.
-static Cell** Append(Cell** tail, Cell* chain) {
-  *tail = chain;
-  while (*tail)
-    tail = &(*tail)->next;
-  return tail;
-}
 
 // ---------------------------------------------------------------- trace
 
@@ -149,7 +134,7 @@ void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& resul
   }
   // A copy is the caller's own, so a complex result without an imaginary
   // part may become a real; a shared result is never changed.
-  if (copyMode && IsConstantOf(result, ValueKind::Complex) && IsZeroReal(result->value.im))
+  if (copyMode && CellIsConstantOf(result, ValueKind::Complex) && IsZeroReal(result->value.im))
     result->value.kind = ValueKind::Real;
   --EvalDepth;
   if (TraceOn)
@@ -166,7 +151,7 @@ void KeepRandom(bool valuesOnly, Cell* node, Cell*& result) {
     bool copy = false;
     Cell* value = nullptr;
     Evaluate(copy, valuesOnly, false, operand, value);
-    tail = Append(tail, value);
+    tail = AppendChain(tail, value);
   }
 }
 
@@ -286,7 +271,7 @@ static void UnaryOverList(bool valuesOnly, bool final, int op, Cell* x, Cell*& r
     bool copy = false;
     Cell* element = nullptr;
     Evaluate(copy, valuesOnly, final, temp, element);
-    tail = Append(tail, element);
+    tail = AppendChain(tail, element);
     ++result->count;
     temp->operands = nullptr;
     FreeCells(temp);
@@ -297,23 +282,22 @@ static void UnaryOverList(bool valuesOnly, bool final, int op, Cell* x, Cell*& r
       result = NewUndefinedCell();
     }
   }
-  if (IsList(result) && result->count == 0)
+  if (CellIsList(result) && result->count == 0)
     result->count = 1;
 }
 
-static bool IsStringCell(const Cell* c) { return IsConstantOf(c, ValueKind::String); }
 
 static void ApplyUnary(bool valuesOnly, bool final, Cell* node, Cell*& x, Cell*& result) {
   int op = node->op;
   if (op == OP_ISALIST) {
-    result = IsList(x) ? NewTrueCell() : NewFalseCell();
+    result = CellIsList(x) ? NewTrueCell() : NewFalseCell();
   } else if (op == OP_ISBIGNUM) {
-    result = IsConstantOf(x, ValueKind::BigNumber) ? NewTrueCell() : NewFalseCell();
+    result = CellIsConstantOf(x, ValueKind::BigNumber) ? NewTrueCell() : NewFalseCell();
   } else if (!x) {
     result = NewUndefinedCell();  // an operand that gave no value, such as a command
-  } else if (IsMatrix(x)) {
+  } else if (CellIsMatrix(x)) {
     Services.matrixUnary(final, x, op, result);
-  } else if (IsList(x) && op != OP_CHR) {
+  } else if (CellIsList(x) && op != OP_CHR) {
     UnaryOverList(valuesOnly, final, op, x, result);
   } else if (op == OP_CHR) {
     ChrFunction(x, result, final);
@@ -321,7 +305,7 @@ static void ApplyUnary(bool valuesOnly, bool final, Cell* node, Cell*& x, Cell*&
     StrFunction(x, result, final);
   } else if (x->kind != CellKind::Constant) {
     SymbolicApply(final, op, x, nullptr, result);
-  } else if (!IsStringCell(x) || op == OP_ASC || op == OP_UPCASE || op == OP_VAL) {
+  } else if (!CellIsString(x) || op == OP_ASC || op == OP_UPCASE || op == OP_VAL) {
     result = NewUndefinedCell();
     UnaryOnConstant(node, op, x, result);
   } else {
@@ -366,7 +350,7 @@ static void BinaryOnConstants(int op, const Value& a, const Value& b, Cell*& res
 // The operand chain a list operand contributes: its elements; any other
 // operand is linked to itself for the duration, so that it repeats.
 static Cell* ElementsOf(Cell* operand) {
-  if (IsList(operand))
+  if (CellIsList(operand))
     return operand->elements;
   operand->next = operand;
   return operand;
@@ -391,8 +375,8 @@ static void BinaryOverLists(bool valuesOnly, bool final, int op, Cell* x, Cell* 
     bool copy = false;
     Cell* element = nullptr;
     Evaluate(copy, valuesOnly, final, temp, element);
-    result->count = static_cast<int16_t>(result->count + (IsList(element) ? element->count : 1));
-    tail = Append(tail, element);
+    result->count = static_cast<int16_t>(result->count + (CellIsList(element) ? element->count : 1));
+    tail = AppendChain(tail, element);
     temp->operands = nullptr;
     FreeCells(temp);
     if (second != q)
@@ -413,15 +397,15 @@ static void BinaryOverLists(bool valuesOnly, bool final, int op, Cell* x, Cell* 
 static void ApplyBinary(bool valuesOnly, bool final, int op, Cell* x, Cell* y, Cell*& result) {
   if (!x || !y) {
     result = NewUndefinedCell();  // an operand that gave no value, such as a command
-  } else if (IsList(x) || IsList(y)) {
+  } else if (CellIsList(x) || CellIsList(y)) {
     BinaryOverLists(valuesOnly, final, op, x, y, result);
   } else if ((CellIsUndefined(x) || CellIsUndefined(y)) && op != OP_EQ && op != OP_NE) {
     result = NewUndefinedCell();
-  } else if (IsMatrix(x) || IsMatrix(y)) {
+  } else if (CellIsMatrix(x) || CellIsMatrix(y)) {
     Services.matrixBinary(final, x, y, op, result);
   } else if (x->kind != CellKind::Constant || y->kind != CellKind::Constant) {
     SymbolicApply(final, op, x, y, result);
-  } else if ((!IsStringCell(x) && !IsStringCell(y)) || IsComparison(op) || op == OP_POS) {
+  } else if ((!CellIsString(x) && !CellIsString(y)) || IsComparison(op) || op == OP_POS) {
     result = NewUndefinedCell();
     BinaryOnConstants(op, x->value, y->value, result);
   } else {
@@ -449,7 +433,7 @@ static void RunWindow(Cell* x, Cell* y, Cell* third) {
 
 // TRUE OR x and FALSE AND x are decided by their first operand alone.
 static bool ShortCircuit(int op, const Cell* x, Cell*& result) {
-  if (!IsConstantOf(x, ValueKind::Boolean))
+  if (!CellIsConstantOf(x, ValueKind::Boolean))
     return false;
   bool isTrue = !IsZeroReal(x->value.re);
   if (op == OP_OR && isTrue)
@@ -523,7 +507,7 @@ void EvaluateToValue(bool keepBig, bool valuesOnly, Cell* code, Value& v) {
   Cell* result = nullptr;
   Evaluate(owned, valuesOnly, true, code, result);
   v = UndefinedValue;
-  if (ErrorText.empty() && IsKind(result, CellKind::Constant)) {
+  if (ErrorText.empty() && CellIsKind(result, CellKind::Constant)) {
     v = result->value;
     if (v.kind == ValueKind::String)
       v = DuplicateValue(result->value);
@@ -543,7 +527,7 @@ void DisplayValue(Cell* node) {
     return;
   bool overflowed = false;
   std::string text = FormatChain(v, true, false, 50, true, overflowed);
-  if (!overflowed && !IsKind(v, CellKind::Matrix)) {
+  if (!overflowed && !CellIsKind(v, CellKind::Matrix)) {
     text = text.substr(0, 80);
     // Without a screen the box's text is left as the run's notice, which
     // the batch runner prints after the result.

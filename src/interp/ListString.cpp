@@ -22,18 +22,9 @@ void InitListStringModule() {}
 // ---------------------------------------------------------------- small helpers
 
 static std::string OpName(int op) { return OperatorTable[op].name; }
-static bool IsKind(const Cell* c, CellKind k) { return c && c->kind == k; }
-static bool IsList(const Cell* c) { return IsKind(c, CellKind::List); }
-static bool IsConstant(const Cell* c) { return IsKind(c, CellKind::Constant); }
-static bool IsMatrix(const Cell* c) {
-  return IsKind(c, CellKind::Matrix) || IsKind(c, CellKind::MatrixForm);
-}
-static bool IsStringCell(const Cell* c) {
-  return IsConstant(c) && c->value.kind == ValueKind::String;
-}
-static bool IsRealCell(const Cell* c) { return IsConstant(c) && IsRealKind(c->value.kind); }
+static bool IsRealCell(const Cell* c) { return CellIsConstant(c) && IsRealKind(c->value.kind); }
 // A value the list functions cannot look into: a name, a parameter, a formula.
-static bool IsFormula(const Cell* c) { return c && !IsConstant(c) && !IsList(c) && !IsMatrix(c); }
+static bool IsFormula(const Cell* c) { return c && !CellIsConstant(c) && !CellIsList(c) && !CellIsMatrix(c); }
 
 static Cell* StringCell(std::string_view text) {
   Cell* c = NewCell(CellKind::Constant);
@@ -42,7 +33,7 @@ static Cell* StringCell(std::string_view text) {
 }
 static Cell* RealCell(double x) { return NewValueCell(RealValue(x)); }
 
-static int PositionsOf(const Cell* e) { return IsList(e) && e->count > 0 ? e->count : 1; }
+static int PositionsOf(const Cell* e) { return CellIsList(e) && e->count > 0 ? e->count : 1; }
 
 int ListCount(const Cell* elements) {
   long n = 0;
@@ -75,7 +66,7 @@ static Cell* Combine(bool final, int op, Cell* a, Cell* b) {
     FreeCells(b);
     return nullptr;
   }
-  bool plain = IsConstant(a) && IsConstant(b) && IsFloatKind(a->value.kind) &&
+  bool plain = CellIsConstant(a) && CellIsConstant(b) && IsFloatKind(a->value.kind) &&
                IsFloatKind(b->value.kind) && (op == OP_PLUS || op == OP_TIMES);
   if (plain) {
     a->value = op == OP_PLUS ? AddValues(a->value, b->value) : MultiplyValues(a->value, b->value);
@@ -189,7 +180,7 @@ static Cell* RangeAsFormula(int op, Cell* operands) {
 
 void SetIndexValue(VariableRecord* record, Real6 x) {
   Cell* value = record->value;
-  if (!IsConstant(value) || value->value.kind != ValueKind::Real || value->next) {
+  if (!CellIsConstant(value) || value->value.kind != ValueKind::Real || value->next) {
     AssignValue(record, NewValueCell(RealValue(x)));
     return;
   }
@@ -253,7 +244,7 @@ static Cell* PlainTotal(long double x) {
 static void FoldTerm(bool final, Fold& f, Cell* term) {
   if (!term)
     term = NewUndefinedCell();  // a term without value
-  if (f.plain && IsConstant(term) && term->value.kind == ValueKind::Real) {
+  if (f.plain && CellIsConstant(term) && term->value.kind == ValueKind::Real) {
     long double x = ToDouble(term->value.re);
     f.number = f.op == OP_TIMES ? f.number * x : f.number + x;
     FreeCells(term);
@@ -296,7 +287,7 @@ static void FoldList(bool final, int op, const Cell* x, Cell*& result) {
     result = KeepAsFormula(op, x);
     return;
   }
-  if (!IsList(x)) {
+  if (!CellIsList(x)) {
     result = CopyCell(x);
     return;
   }
@@ -311,11 +302,11 @@ static void FoldList(bool final, int op, const Cell* x, Cell*& result) {
 static void LengthOf(const Cell* x, Cell*& result) {
   if (IsFormula(x)) {
     result = KeepAsFormula(OP_LENGTH, x);
-  } else if (IsList(x)) {
+  } else if (CellIsList(x)) {
     result = RealCell(ChainLength(x->elements));
-  } else if (IsStringCell(x)) {
+  } else if (CellIsString(x)) {
     result = RealCell(StringText(x->value).size());
-  } else if (IsKind(x, CellKind::Matrix)) {
+  } else if (CellIsKind(x, CellKind::Matrix)) {
     result = RealCell(static_cast<double>(x->rows) * x->columns);
   } else {
     result = RealCell(1);
@@ -335,10 +326,10 @@ static Cell* MeanOf(bool final, const Cell* x, int n) {
 }
 
 static void AverageOf(bool final, const Cell* x, Cell*& result) {
-  int n = IsList(x) ? ChainLength(x->elements) : 0;
+  int n = CellIsList(x) ? ChainLength(x->elements) : 0;
   if (IsFormula(x))
     result = KeepAsFormula(OP_AVERAGE, x);
-  else if (!IsList(x))
+  else if (!CellIsList(x))
     result = CopyCell(x);
   else if (n == 0)
     result = NewUndefinedCell();
@@ -348,7 +339,7 @@ static void AverageOf(bool final, const Cell* x, Cell*& result) {
 
 // √(Σ (e - mean)² / (n - 1)).
 static void StandardDeviationOf(bool final, const Cell* x, Cell*& result) {
-  int n = IsList(x) ? ChainLength(x->elements) : 0;
+  int n = CellIsList(x) ? ChainLength(x->elements) : 0;
   if (IsFormula(x)) {
     result = KeepAsFormula(OP_STANDEV, x);
     return;
@@ -379,13 +370,13 @@ struct ExtremeSearch {
 
 // False when a leaf is not a constant, so that the caller keeps the formula.
 static bool SearchExtreme(const Cell* x, ExtremeSearch& s) {
-  if (IsList(x)) {
+  if (CellIsList(x)) {
     for (const Cell* e = x->elements; e && ErrorText.empty(); e = e->next)
       if (!SearchExtreme(e, s))
         return false;
     return true;
   }
-  if (!IsConstant(x))
+  if (!CellIsConstant(x))
     return false;
   if (!s.best) {
     s.best = x;
@@ -400,7 +391,7 @@ static bool SearchExtreme(const Cell* x, ExtremeSearch& s) {
 }
 
 static void ExtremeOf(int op, const Cell* x, Cell*& result) {
-  if (IsMatrix(x)) {
+  if (CellIsMatrix(x)) {
     SetError(OpName(op) + " needs a list");
     return;
   }
@@ -451,7 +442,7 @@ static bool PointsOf(const Cell* xs, const Cell* ys, LineSums& sums, long double
 static void RegressionOf(const Cell* first, const Cell* second, Cell*& result) {
   const Cell* xs = second ? first : nullptr;
   const Cell* ys = second ? second : first;
-  if (!IsList(ys) || (second && !IsList(xs))) {
+  if (!CellIsList(ys) || (second && !CellIsList(xs))) {
     SetError("REGR needs one or two lists of real numbers");
     return;
   }
@@ -587,7 +578,7 @@ struct IndexList {
 };
 
 static bool IsSameAsLow(const Cell* c) {
-  return IsKind(c, CellKind::Name) && std::string_view(c->name) == "%%";
+  return CellIsKind(c, CellKind::Name) && std::string_view(c->name) == "%%";
 }
 
 // Evaluates the bound pairs that follow the indexed expression.
@@ -749,11 +740,11 @@ static void Select(const Cell* x, const IndexList& list, int k, Cell*& result) {
     result = x ? CopyCell(x) : NewUndefinedCell();
     return;
   }
-  if (IsList(x)) {
+  if (CellIsList(x)) {
     SelectFromList(x, list, k, result);
-  } else if (IsStringCell(x)) {
+  } else if (CellIsString(x)) {
     SelectFromString(x, list, k, result);
-  } else if (IsKind(x, CellKind::Matrix)) {
+  } else if (CellIsKind(x, CellKind::Matrix)) {
     SelectFromMatrix(x, list, k, result);
   } else {
     // A single value is a list of one element.
@@ -773,7 +764,7 @@ static void Select(const Cell* x, const IndexList& list, int k, Cell*& result) {
 // x[i] over an unknown x or i: the selection with its bounds evaluated. A
 // variable keeps its name, so that V[K] is computed once K has a value.
 static Cell* IndexAsFormula(const Cell* code, const Cell* x, IndexList& list) {
-  bool plainName = IsKind(code, CellKind::Name) && !code->args;
+  bool plainName = CellIsKind(code, CellKind::Name) && !code->args;
   Cell* selection = NewCell(CellKind::Sublist);
   selection->items = CopyCell(plainName ? code : x);
   Cell** tail = &selection->items->next;
@@ -801,7 +792,7 @@ void EvaluateIndex(bool final, Cell* selection, Cell*& result) {
     EvaluateBounds(final, code->next, list);
   if (!ErrorText.empty())
     return;
-  if (IsMatrix(x.cell) && !IsKind(x.cell, CellKind::Matrix)) {
+  if (CellIsMatrix(x.cell) && !CellIsKind(x.cell, CellKind::Matrix)) {
     SetError("BUG -- matrix literal left unevaluated");
     return;
   }
@@ -852,7 +843,7 @@ static int PositionsBefore(const Cell* list, int i) {
 // range) or by the value itself (one element: v[2] = (7, 8) nests the list).
 static void SpliceElements(Cell* list, int from, int to, bool range, Cell* value) {
   Cell* inserted = value;
-  if (range && IsList(value)) {
+  if (range && CellIsList(value)) {
     inserted = value->elements;
     value->elements = nullptr;
     FreeCells(value);
@@ -881,7 +872,7 @@ static void SpliceElements(Cell* list, int from, int to, bool range, Cell* value
 
 // Replaces characters from..to of the string in `c` by the string `value`.
 static void SpliceText(Cell* c, int from, int to, Cell* value) {
-  if (!IsStringCell(value)) {
+  if (!CellIsString(value)) {
     SetError("Only a string can be stored into a string");
     FreeCells(value);
     return;
@@ -904,7 +895,7 @@ static bool Overfills(const Cell* top, const Cell* list, const IndexPair& p, con
   const Cell* e = NthElement(list, p.from);
   for (int i = p.from; i <= p.to && e; ++i, e = e->next)
     removed += PositionsOf(e);
-  long added = p.high && IsList(value) ? ListCount(value->elements) : PositionsOf(value);
+  long added = p.high && CellIsList(value) ? ListCount(value->elements) : PositionsOf(value);
   if (top->count - removed + added <= MaxListCount)
     return false;
   SetError("A list cannot hold more than 32767 elements");
@@ -936,7 +927,7 @@ static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, 
       SetError("Only the last index of an assignment may be a range");
       break;
     }
-    if (IsStringCell(here) && last) {
+    if (CellIsString(here) && last) {
       if (InRange(p, !p.high, static_cast<int>(StringText(here->value).size()), "string"))
         SpliceText(here, p.from, p.to, value);
       else
@@ -944,7 +935,7 @@ static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, 
       value = nullptr;
       break;
     }
-    if (!IsList(here)) {
+    if (!CellIsList(here)) {
       SetError(name + (k ? "[" + indexText.substr(0, indexText.rfind(',')) + "]" : "") +
                " is not a list or a string");
       break;
@@ -973,7 +964,7 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
   indexText.clear();
   chain = SingleCell(chain);
   Cell* nameCell = target ? target->items : nullptr;
-  if (!IsKind(nameCell, CellKind::Name) || nameCell->args) {
+  if (!CellIsKind(nameCell, CellKind::Name) || nameCell->args) {
     SetError(FirstValueLine(nameCell, false, 50) + " is not a variable name");
     FreeCells(chain);
     return;
@@ -983,7 +974,7 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
   EvaluateBounds(true, nameCell->next, list);
   if (ErrorText.empty() && found && found->kind == FunctionRecordKind)
     SetError(std::string(nameCell->name) + " is the name of one of your functions");
-  if (ErrorText.empty() && (!found || !(IsList(found->value) || IsStringCell(found->value))))
+  if (ErrorText.empty() && (!found || !(CellIsList(found->value) || CellIsString(found->value))))
     SetError(std::string(nameCell->name) + " is not a list or a string");
   if (!ErrorText.empty() || !ReadWholeBounds(list)) {
     FreeCells(chain);
@@ -994,7 +985,7 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
   if (!ErrorText.empty())
     return;
   // The panel shows ten elements of a list, then "...more..." at number 10.
-  int last = IsList(found->value) ? found->value->count - 1 : 0;
+  int last = CellIsList(found->value) ? found->value->count - 1 : 0;
   position = std::max(0, std::min({position, last, 10}));
   record = found;
 }
@@ -1003,7 +994,7 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
 
 // Copies of what an operand contributes to a joined list.
 static Cell* JoinedElements(const Cell* x) {
-  return IsList(x) ? CopyCells(x->elements) : CopyCell(x);
+  return CellIsList(x) ? CopyCells(x->elements) : CopyCell(x);
 }
 
 void BarOperator(Cell* x, Cell* y, Cell*& result) {
@@ -1012,11 +1003,11 @@ void BarOperator(Cell* x, Cell* y, Cell*& result) {
     result = NewUndefinedCell();
     return;
   }
-  if (IsMatrix(x) || IsMatrix(y)) {
+  if (CellIsMatrix(x) || CellIsMatrix(y)) {
     Services.matrixBinary(true, x, y, OP_BAR, result);
     return;
   }
-  if (IsStringCell(x) && IsStringCell(y)) {
+  if (CellIsString(x) && CellIsString(y)) {
     std::string text = StringText(x->value) + StringText(y->value);
     if (text.size() > MaxTextLength)
       SetError("The joined string would be longer than 255 characters");
@@ -1047,7 +1038,7 @@ static bool CharacterCode(const Cell* c, unsigned char& code) {
 
 void ChrFunction(const Cell* x, Cell*& result, bool final) {
   result = nullptr;
-  if (IsStringCell(x)) {
+  if (CellIsString(x)) {
     SetError("CHR cannot be applied to a string");
     return;
   }
@@ -1059,7 +1050,7 @@ void ChrFunction(const Cell* x, Cell*& result, bool final) {
     SymbolicApply(final, OP_CHR, x, nullptr, result);
     return;
   }
-  if (!IsList(x)) {
+  if (!CellIsList(x)) {
     unsigned char code = 0;
     if (CharacterCode(x, code))
       result = StringCell(std::string(1, static_cast<char>(code)));
@@ -1088,7 +1079,7 @@ void StrFunction(const Cell* x, Cell*& result, bool final) {
     result = NewUndefinedCell();
     return;
   }
-  if (IsStringCell(x)) {
+  if (CellIsString(x)) {
     result = CopyCell(x);
     return;
   }

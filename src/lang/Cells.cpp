@@ -46,6 +46,13 @@ int ChainLength(const Cell* chain) {
   return n;
 }
 
+Cell** AppendChain(Cell** tail, Cell* chain) {
+  *tail = chain;
+  while (*tail)
+    tail = &(*tail)->next;
+  return tail;
+}
+
 Cell* LastCell(Cell* chain) {
   while (chain && chain->next) chain = chain->next;
   return chain;

@@ -87,6 +87,21 @@ Cell* CopyCells(const Cell* chain);
 // Deep copy of one cell and what hangs under it, without its successors.
 Cell* CopyCell(const Cell* cell);
 
+// What a cell is; null is none of these.
+inline bool CellIsKind(const Cell* c, CellKind k) { return c && c->kind == k; }
+inline bool CellIsList(const Cell* c) { return CellIsKind(c, CellKind::List); }
+inline bool CellIsConstant(const Cell* c) { return CellIsKind(c, CellKind::Constant); }
+// A matrix value or a matrix written in the code.
+inline bool CellIsMatrix(const Cell* c) {
+  return CellIsKind(c, CellKind::Matrix) || CellIsKind(c, CellKind::MatrixForm);
+}
+inline bool CellIsConstantOf(const Cell* c, ValueKind k) {
+  return CellIsConstant(c) && c->value.kind == k;
+}
+inline bool CellIsString(const Cell* c) { return CellIsConstantOf(c, ValueKind::String); }
+// Appends a chain at *tail and returns the tail after its last cell.
+Cell** AppendChain(Cell** tail, Cell* chain);
+
 bool CellIsWhole(const Cell* c);
 bool CellIsZero(const Cell* c);
 bool CellIsOne(const Cell* c);

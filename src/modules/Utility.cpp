@@ -34,7 +34,6 @@ void InitUtilityModule() {
   SeedRandom((static_cast<uint64_t>(device()) << 32) ^ device());
 }
 
-static bool IsKind(const Cell* c, CellKind k) { return c && c->kind == k; }
 
 // A whole real constant in lo..hi into n; false otherwise.
 static bool WholeIn(const Value& v, int lo, int hi, int& n) {
@@ -190,7 +189,7 @@ void TableCommand(Cell* node) {
 
 // The record an operand of FORGET names; null with the error set.
 static VariableRecord* ForgottenRecord(const Cell* c) {
-  if (!IsKind(c, CellKind::Name) || c->args) {
+  if (!CellIsKind(c, CellKind::Name) || c->args) {
     SetError(FirstValueLine(c, false, 30) + " is not a variable name");
     return nullptr;
   }
@@ -314,7 +313,7 @@ void EigenSystem(Cell* node, Cell*&, Cell*&) { ModuleNotAvailable(NodeOp(node));
 
 // A colour number from a constant cell; false when it is none in 0..hi.
 static bool ColourOf(const Cell* c, int hi, int& colour) {
-  return IsKind(c, CellKind::Constant) && WholeIn(c->value, 0, hi, colour);
+  return CellIsKind(c, CellKind::Constant) && WholeIn(c->value, 0, hi, colour);
 }
 
 void TextColorCommand(const Cell* x, const Cell* y, const Cell* z) {
