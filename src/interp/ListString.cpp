@@ -9,6 +9,7 @@
 #include "interp/Evaluator.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
+#include "names/BoundVariables.h"
 #include "value/OperatorTable.h"
 #include "interp/Dispatch.h"
 #include "names/NameRules.h"
@@ -178,27 +179,17 @@ static Cell* RangeAsFormula(int op, Cell* operands) {
   return formula;
 }
 
-void SetIndexValue(VariableRecord* record, Real6 x) {
-  Cell* value = record->value;
-  if (!CellIsConstant(value) || value->value.kind != ValueKind::Real || value->next) {
-    AssignValue(record, NewValueCell(RealValue(x)));
-    return;
-  }
-  value->value = RealValue(x);  // a Real owns nothing, so it is overwritten in place
-  DropShownText(record);
-}
-
 // Runs `visit` on a fresh value of `expression` for every value of the
 // index named by `index` (a name cell with the internal name) over `range`.
 // The index is a variable of its own while this runs and is removed after.
 template <class Visit>
 static void ForEachIndexValue(bool final, Cell* expression, const Cell* index,
                               const BoundRange& range, Visit visit) {
-  VariableRecord* record = CreateVariable(index);
-  if (!record)
+  BoundVariable bound;
+  if (!BindVariable(index, bound))
     return;
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
-    SetIndexValue(record, RangeValue(range, k));
+    SetBoundReal(bound, RangeValue(range, k));
     Cell* term = EvaluateCopy(expression, final);
     if (!ErrorText.empty()) {
       FreeCells(term);
@@ -207,7 +198,7 @@ static void ForEachIndexValue(bool final, Cell* expression, const Cell* index,
     if (!visit(term))
       break;
   }
-  RemoveVariable(record);
+  UnbindVariable(bound);
 }
 
 // ---------------------------------------------------------------- Σ and PRODUCT

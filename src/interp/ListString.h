@@ -96,7 +96,5 @@ enum class RangeKind { Numbers, Formula, Failed };
 RangeKind ReadBoundRange(Cell* startCode, int op, BoundRange& range);
 // Value number k (from 0) of the range.
 Real6 RangeValue(const BoundRange& range, int32_t k);
-// Gives a bound index its next value (in place while it holds a Real).
-void SetIndexValue(VariableRecord* record, Real6 x);
 // The number of panel positions a chain of elements takes (the count rule above).
 int ListCount(const Cell* elements);

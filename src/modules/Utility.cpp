@@ -15,6 +15,7 @@
 #include "interp/ListString.h"
 #include "modules/Modules.h"
 #include "names/NameRules.h"
+#include "names/BoundVariables.h"
 #include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
@@ -164,8 +165,8 @@ void TableCommand(Cell* node) {
     SetError("The range of TABLE must be real numbers");
   if (kind != RangeKind::Numbers)
     return;
-  VariableRecord* record = CreateVariable(index);
-  if (!record)
+  BoundVariable bound;
+  if (!BindVariable(index, bound))
     return;
   TableView view;
   std::string heading[3] = {StripBoundSuffix(index->name)};
@@ -177,12 +178,12 @@ void TableCommand(Cell* node) {
   OpenTable(view);
   for (int32_t k = 0; k < range.count && ErrorText.empty() && !view.stopped; ++k) {
     Real6 x = RangeValue(range, k);
-    SetIndexValue(record, x);
+    SetBoundReal(bound, x);
     TableValues(view, expressions, count, x);
   }
   CloseTable(view);
   WorkingSuppressed = suppressed;
-  RemoveVariable(record);
+  UnbindVariable(bound);
 }
 
 // ---------------------------------------------------------------- FORGET
