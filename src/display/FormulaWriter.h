@@ -20,6 +20,8 @@
 // recursion".
 #pragma once
 
+#include "platform/Keyboard.h"
+
 #include <cstdio>
 #include <string>
 
@@ -32,7 +34,7 @@ constexpr int ScreenLineWidth = 77;        // where screen text is broken
 constexpr int MaxFileLineWidth = 240;      // the longest line of a file
 constexpr int ScreenPageLines = 23;        // lines between two pauses
 constexpr char ContinuationMark = '\xDC';  // 220, a lower half block: "line goes on"
-constexpr int EscKey = 27;
+constexpr int EscKey = Keys::Escape;
 
 extern int WriterLineCount;
 

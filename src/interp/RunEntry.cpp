@@ -21,7 +21,7 @@ bool WorkingShown = false;
 bool WorkingSuppressed = false;
 
 constexpr int PollsPerRefresh = 40;  // the Working line blinks at this pace
-constexpr int EscapeKey = 27;
+constexpr int EscapeKey = Keys::Escape;
 constexpr const char* WorkingLine = "Working          Press <ESC> to interrupt computing";
 constexpr const char* BlankWorkingLine = "                 Press <ESC> to interrupt computing";
 

@@ -26,14 +26,15 @@
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"
+#include "platform/Keyboard.h"
 
 namespace {
 
 constexpr const char* InterruptedText = "Computing interrupted--press any key to continue";
 constexpr const char* UndefinedInputText = "Input value was UNDEFINED";
-constexpr int EnterKey = 13;
-constexpr int EscapeKey = 27;
-constexpr int BackspaceKey = 8;
+constexpr int EnterKey = Keys::Enter;
+constexpr int EscapeKey = Keys::Escape;
+constexpr int BackspaceKey = Keys::Backspace;
 
 std::string OpText(int op) { return OperatorName(op); }
 

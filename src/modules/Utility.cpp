@@ -25,6 +25,7 @@
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"
+#include "platform/Keyboard.h"
 
 static uint64_t RandomState = 0;  // the generator's whole state
 
@@ -51,7 +52,7 @@ static bool WholeIn(const Value& v, int lo, int hi, int& n) {
 
 constexpr int TableColumnWidth = 26;  // three columns fill 78 of the 80
 constexpr int TableRowsOnPage = 22;   // below the heading, above the prompt row
-constexpr int EscapeKey = 27;
+constexpr int EscapeKey = Keys::Escape;
 
 // Where the table goes and how far it has come.
 struct TableView {

@@ -12,6 +12,13 @@
 // key 0,n is TwoCodeKey + n, the numbering GetKey reports.
 constexpr int TwoCodeKey = 300;
 
+// The keys the program waits for by name, numbered as GetKey reports them.
+namespace Keys {
+inline constexpr int Backspace = 8;
+inline constexpr int Enter = 13;
+inline constexpr int Escape = 27;
+}  // namespace Keys
+
 bool KeyPressed();              // a code is waiting
 int ReadKey();                  // waits for the next code and takes it
 void PushKey(int code);         // appends a code to the queue (backends; tests)
