@@ -14,7 +14,7 @@ namespace {
 bool IsPlainExpression(const EditLine* line) {
   const Cell* t = line->targets;
   return line->state == StatePlain && t && t->kind == CellKind::Name && !t->next && !t->args &&
-         std::string_view(t->name) == "ANS";
+         std::string_view(t->name) == AnswerVariable;
 }
 
 // Runs the compiled code and leaves a chain of its own in `result`.

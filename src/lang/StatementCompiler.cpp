@@ -142,7 +142,7 @@ void CompileStatementLine(EditLine* line, WindowId window, int kw) {
     CompileHeadingTarget(line, kw);
   } else {
     line->state = StateStatement;
-    line->targets = NewNameCell("ANS", nullptr);
+    line->targets = NewNameCell(AnswerVariable, nullptr);
   }
   if (ErrorText.empty())
     CompileStatement(1, TokenCount, kw, line->code);
@@ -194,7 +194,7 @@ void CompileAssignment(EditLine* line, int eq) {
   ParameterCount = 0;
   line->state = StatePlain;
   if (eq == 0) {
-    line->targets = NewNameCell("ANS", nullptr);
+    line->targets = NewNameCell(AnswerVariable, nullptr);
     return CompileExpression(1, TokenCount, ListLevel, line->code);
   }
   if (!IsNameToken(1))

@@ -22,6 +22,9 @@ struct EditLine;
 // subroutine window is then kept on its line without a message box.
 extern bool InsertingBuffer;
 
+// The variable an entry without a target of its own assigns.
+constexpr const char* AnswerVariable = "ANS";
+
 // Compiles the logical line whose last piece is `last`, as a line of the
 // window that is current. The editor and the batch runner call it. Defined
 // by screen/LineStore, which owns the current window.

@@ -498,11 +498,14 @@ static constexpr OperatorClass ClassOf(int op) {
 static constexpr bool RowsFollowTheOperatorTable() {
   for (int op = 0; op < OperatorRowCount; op++) {
     const DispatchRow& row = DispatchTable[op];
-    if (row.op != op || !row.handler || row.kind != ClassOf(op))
+    if (row.op != op || row.kind != ClassOf(op))
       return false;
-    if (row.unary && row.kind != OperatorClass::Unary)
+    // Only the rows of the class may carry a value routine. (The address of
+    // a routine is no constant to compare in every build, so only the rows
+    // that must hold null are compared.)
+    if (row.kind != OperatorClass::Unary && row.unary != nullptr)
       return false;
-    if (row.binary && row.kind != OperatorClass::Binary)
+    if (row.kind != OperatorClass::Binary && row.binary != nullptr)
       return false;
     int count = OperatorTable[op].count;
     if (row.kind == OperatorClass::NoOperand && count != 0) return false;

@@ -1,8 +1,14 @@
 // Heap: the accountant of every heap record the program makes.
 //
 // Owns the heap budget and the running use. Cells, text blocks, line and
-// variable records, saved screens and GMP's digits (through its memory hooks)
-// are all taken and given back here, so that the free-memory figure is true.
+// variable records, saved screens, matrix element arrays and GMP's digits
+// (through its memory hooks) are taken and given back here; the free-memory
+// figure is the budget less these. It does not cover the program's working
+// texts and vectors kept in the C++ free store: the characters of an edit
+// line (its std::string beside the counted record), compile-error and
+// message texts, and the work list FreeCells keeps while it frees a deep
+// chain. These are bounded by the screen and the line length (80 characters
+// a piece, 2048 a logical line) or live only while one routine runs.
 // It counts; it never refuses: callers ask NotEnoughMemory (below)
 // before they take, and report their own message.
 // It also measures the stack: MarkStackBase is called once at the top of

@@ -19,26 +19,11 @@ namespace {
 
 constexpr char BoundMarker = '\xC7';  // starts a bound variable's suffix
 
-// The logical line cut into 80-character pieces, as the editor keeps it.
-EditLine* LineOf(std::string_view text) {
-  EditLine* first = NewLine(nullptr, nullptr, 1);
-  EditLine* last = first;
-  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1)
-      last = NewLine(last, nullptr, static_cast<int>(piece));
-    last->text = std::string(text.substr(at, MaxPieceLength));
-  }
-  return last;
-}
+// The logical line cut into 80-character pieces, as the editor keeps it
+// (its last piece).
+EditLine* LineOf(std::string_view text) { return LastPiece(NewDetachedLine(text)); }
 
-void FreeLogicalLine(EditLine* last) {
-  EditLine* line = FirstPiece(last);
-  while (line) {
-    EditLine* next = line->next;
-    FreeLine(line);
-    line = next;
-  }
-}
+void FreeLogicalLine(EditLine* last) { FreeDetachedLine(FirstPiece(last)); }
 
 std::string_view UserName(const char* name) {
   std::string_view n(name);

@@ -17,26 +17,14 @@
 #include "lang/LineRecord.h"
 #include "value/Settings.h"
 
-// A logical line in no window, cut into pieces of up to 80 characters.
+// A logical line in no window, compiled: the product's own detached line.
 inline EditLine* BuildTestEntry(const std::string& text) {
-  EditLine* first = NewLine(nullptr, nullptr, 1);
-  EditLine* last = first;
-  for (size_t at = 0, piece = 1; at < text.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1)
-      last = NewLine(last, nullptr, static_cast<int>(piece));
-    last->text = text.substr(at, MaxPieceLength);
-  }
-  CompileLine(last);
+  EditLine* first = NewDetachedLine(text);
+  CompileLine(LastPiece(first));
   return first;
 }
 
-inline void FreeTestEntry(EditLine* first) {
-  while (first) {
-    EditLine* next = first->next;
-    FreeLine(first);
-    first = next;
-  }
-}
+inline void FreeTestEntry(EditLine* first) { FreeDetachedLine(first); }
 
 // Compiles and runs one entry (code page 437): the label, else the value as
 // ValueLine writes it at width 255, else "" ; "error: " and the message on
