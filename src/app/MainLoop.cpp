@@ -68,8 +68,7 @@ static void MarkEntryFailed() {
 }
 
 static void ShowResultLine() {
-  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
-  int cx = WhereX(), cy = WhereY();
+  ConsoleWindow saved = SaveConsoleWindow();
   SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
   GotoXY(1, 1);
   ClearToLineEnd();
@@ -79,8 +78,7 @@ static void ShowResultLine() {
     ShowLabel(ResultLabel, "  ");
   }
   FreeCells(ResultValue);
-  SetWindow(x1, y1, x2, y2);
-  GotoXY(cx, cy);
+  RestoreConsoleWindow(saved);
 }
 
 bool MemoryIsLow(long figure) { return figure <= LowMemoryWarning; }

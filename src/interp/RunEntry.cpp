@@ -30,16 +30,14 @@ constexpr const char* BlankWorkingLine = "                 Press <ESC> to interr
 // Writes a text on the message line and puts the console window and the
 // cursor back where they were.
 static void WriteMessageLine(const char* text, bool showMemory) {
-  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
-  int cx = WhereX(), cy = WhereY();
+  ConsoleWindow saved = SaveConsoleWindow();
   SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
   GotoXY(1, 1);
   ClearToLineEnd();
   WriteText(text);
   if (showMemory)
     ShowFreeMemory(FreeMemoryFigure);
-  SetWindow(x1, y1, x2, y2);
-  GotoXY(cx, cy);
+  RestoreConsoleWindow(saved);
 }
 
 void PollInterrupt() {

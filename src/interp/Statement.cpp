@@ -145,12 +145,10 @@ constexpr int ViewRows = ScreenRows - 1;  // rows 1 to 24 take the lines, row 25
 
 // Runs `draw` with the console window on the view, keeping the caller's window and cursor.
 template <class Draw> void InView(int top, int bottom, Draw draw) {
-  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
-  int cx = WhereX(), cy = WhereY();
+  ConsoleWindow saved = SaveConsoleWindow();
   SetWindow(1, top, ScreenColumns, bottom);
   draw();
-  SetWindow(x1, y1, x2, y2);
-  GotoXY(cx, cy);
+  RestoreConsoleWindow(saved);
 }
 
 void OpenOutputView() {

@@ -77,6 +77,15 @@ int WindowBottom() { return Bottom + 1; }
 int WindowWidth() { return Right - Left + 1; }
 int WindowHeight() { return Bottom - Top + 1; }
 
+ConsoleWindow SaveConsoleWindow() {
+  return {WindowLeft(), WindowTop(), WindowRight(), WindowBottom(), WhereX(), WhereY()};
+}
+
+void RestoreConsoleWindow(const ConsoleWindow& w) {
+  SetWindow(w.x1, w.y1, w.x2, w.y2);
+  GotoXY(w.cursorX, w.cursorY);
+}
+
 void GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight())
     return;

@@ -36,6 +36,14 @@ int WindowBottom();
 int WindowWidth();
 int WindowHeight();
 
+// The console window with the cursor in it, as a routine that writes
+// elsewhere saves it and puts it back.
+struct ConsoleWindow {
+  int x1, y1, x2, y2;  // 1-based screen corners
+  int cursorX, cursorY;
+};
+ConsoleWindow SaveConsoleWindow();
+void RestoreConsoleWindow(const ConsoleWindow& window);
 void GotoXY(int x, int y);  // 1-based inside the window; ignored when outside it
 int WhereX();               // cursor column inside the window, 1-based
 int WhereY();

@@ -57,14 +57,12 @@ static void PutScreenText(int column, int row, const std::string& text) {
 void ShowFreeMemory(long& figure) {
   if (!InCalculatorScreen || GraphShowing)
     return;
-  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
-  int cx = WhereX(), cy = WhereY();
+  ConsoleWindow saved = SaveConsoleWindow();
   figure = FreeHeap();
   SetWindow(60, MessageRow, 79, MessageRow);
   GotoXY(7, 1);
   WriteText(FreeMemoryText(figure));
-  SetWindow(x1, y1, x2, y2);
-  GotoXY(cx, cy);
+  RestoreConsoleWindow(saved);
 }
 
 static const char* GraphKeyText() { return GraphState <= 3 ? "F9  Last Graph" : "No Last Graph "; }

@@ -163,15 +163,13 @@ void ClearVariablesButOne() {
 }
 
 void WriteCleared() {
-  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
-  int cx = WhereX(), cy = WhereY();
+  ConsoleWindow saved = SaveConsoleWindow();
   SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
   GotoXY(1, 1);
   ClearToLineEnd();
   GotoXY(2, 1);
   WriteText("Calculator cleared");
-  SetWindow(x1, y1, x2, y2);
-  GotoXY(cx, cy);
+  RestoreConsoleWindow(saved);
   long figure = 0;
   ShowFreeMemory(figure);
 }

@@ -117,8 +117,7 @@ void AdjustTop(const PanelPosition& target) {
 }
 
 void DrawRows(const std::vector<PanelRow>& rows) {
-  int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
-  int cx = WhereX(), cy = WhereY();
+  ConsoleWindow saved = SaveConsoleWindow();
   SetWindow(PaneLeft, PaneTop, PaneRight, PaneBottom);
   ClearWindow();
   for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(PanelRows); ++i) {
@@ -128,8 +127,7 @@ void DrawRows(const std::vector<PanelRow>& rows) {
       TextScreen[PaneTop - 1 + i][PaneLeft - 1 + c] =
           ScreenCell{static_cast<uint8_t>(text[c]), attr};
   }
-  SetWindow(x1, y1, x2, y2);
-  GotoXY(cx, cy);
+  RestoreConsoleWindow(saved);
 }
 
 bool PanelMayDraw() { return !GraphShowing && !EvaluatingInput && InCalculatorScreen; }
