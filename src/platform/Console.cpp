@@ -1,7 +1,8 @@
-// Console: window, cursor and writes over TextScreen, with the window rules
-// of a DOS text console: writing the window's last column moves the cursor
-// to column 1 of the next row, and a move below the bottom row scrolls the
-// window up one row (so writing its bottom-right cell scrolls it at once).
+// Console: window, cursor and writes over TextScreen, the program's 80 x 25
+// cell screen. Its window rules: writing the window's last column moves the
+// cursor to column 1 of the next row, and a move below the bottom row
+// scrolls the window up one row (so writing its bottom-right cell scrolls it
+// at once).
 #include "platform/Console.h"
 
 #include <cstring>

@@ -57,8 +57,8 @@ char LeaveText[256];  // leave the alternate screen, show the cursor, plain attr
 size_t LeaveLength = 0;
 std::atomic<bool> Restored{false};
 
-// ORDER: DOS colour numbers 0 to 7 (black, blue, green, cyan, red, magenta,
-// brown, light grey) as curses numbers them.
+// ORDER: the first eight of the 16 text colours, 0 to 7 (black, blue, green,
+// cyan, red, magenta, brown, light grey), as curses numbers them.
 constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
