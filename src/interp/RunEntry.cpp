@@ -204,4 +204,8 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
 void RunEntry(EditLine* entry) {
   WriteMessageLine(WorkingLine, false);
   ExecuteEntry(entry, ResultLabel, ResultValue);
+  // However the run ended: after an error inside a routine the loop goes
+  // to the subroutine window and the Working line stayed behind.
+  if (!GraphShowing && !BatchMode && InCalculatorScreen)
+    WriteMessageLine("", false);
 }

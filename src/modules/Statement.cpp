@@ -200,7 +200,8 @@ std::string ItemText(const Cell* value) {
   if (IsConstantOf(value, ValueKind::String))
     return StringText(value->value);
   bool overflowed = false;
-  return FormatChain(value, false, true, MaxTextLength, false, overflowed);
+  return FormatChain(value, false, true, BatchMode ? WholeValueWidth : MaxTextLength, false,
+                     overflowed);
 }
 
 // The values of WRITE as one line: a blank between two values, none next to a string.

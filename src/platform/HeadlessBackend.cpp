@@ -153,6 +153,10 @@ bool ParseScript(std::string_view script, std::string& message) {
     }
     size_t start = pos;
     int code = UnicodeToCp437(DecodeUtf8(script, pos));
+    if (code < 0) {
+      Items.push_back(RefusedCharacterKey);  // typed as the terminal would: the editor refuses it
+      continue;
+    }
     if (code < 32 || code == 127) {
       message = "The key script holds a character that has no key: \"" +
                 std::string(script.substr(start, pos - start)) + "\"" + LineNote(line);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/Keyboard.h"
 
 namespace {
 
@@ -260,8 +261,12 @@ DecodedKey DecodeUtf8Key(std::string_view bytes, bool noMoreComing) {
   if (pos != length)
     return Ignore(1);
   // Glyphs of the control codes (☺, ¶, §) and ⌂ would read as Ctrl keys: dropped.
+  // × ÷ − read as * / -; a character the code page lacks is a key of its
+  // own, which the editor refuses with a beep (it was dropped unheard: 2×3 gave 23).
   int c = UnicodeToCp437(u);
-  return c < 128 ? Ignore(length) : Found(length, c);
+  if (c < 0)
+    return Found(length, RefusedCharacterKey);
+  return (c < 32 || c == 127) ? Ignore(length) : Found(length, c);
 }
 
 }  // namespace

@@ -381,9 +381,10 @@ void BackendWaitKey() {
     return;
   }
   if (!TerminalRunning) {
-    // Nobody can type: a program without a key source ends here, not in a hang.
-    std::fputs("BUG -- a key was awaited with no keyboard\n", stderr);
-    std::exit(0);
+    // Nobody can type (a batch run): the key is ESC, which cancels whatever
+    // asked, so the run goes on instead of hanging or ending early.
+    PushKey(27);
+    return;
   }
   DrawScreen();
   while (!WaitForKeys(ResizeCheckMilliseconds)) {

@@ -357,6 +357,8 @@ void TwoCodeKeyPressed(int code) {
     return WordRight();
   case 82:
     return ToggleInsertMode();
+  case RefusedCharacterCode:
+    return Beep();  // no code page 437 form: nothing is inserted
   default:
     return EditingKey(code);
   }
