@@ -163,8 +163,10 @@ void TableCommand(Cell* node) {
   Cell* index = count == 2 ? operands->next->next : operands->next;
   BoundRange range;
   RangeKind kind = ReadBoundRange(index->next, OP_TABLE, range);
-  if (kind == RangeKind::Formula)
+  if (kind == RangeKind::Formula) {
+    FreeCells(range.bounds);
     SetError("The range of TABLE must be real numbers");
+  }
   if (kind != RangeKind::Numbers)
     return;
   VariableRecord* record = CreateVariable(index);

@@ -98,6 +98,22 @@ TEST_F(BatchTest, LongValuesPrintWhole) {
   EXPECT_EQ(list.substr(list.size() - 8), "299,300)");
 }
 
+// Bounds around a name without a value were evaluated twice a level, so
+// 26 levels took 25 s; at 32 (near the token limit) this test would run for hours.
+TEST_F(BatchTest, NestedRangesAroundAnUnknownTakeLinearTime) {
+  for (const char* op : {"LIST", "SUM", "PRODUCT"}) {
+    SCOPED_TRACE(op);
+    std::string e = "w";
+    for (int i = 0; i < 32; ++i)
+      e = std::string(op) + "(1,k,1," + e + ")";
+    std::string text = Run(e.c_str());
+    EXPECT_EQ(text.substr(text.size() - 7), "STEP 1)") << text.substr(0, 80);
+  }
+  EXPECT_EQ(Run("LIST(1,k,1,LIST(1,j,1,v))"), "LIST(1, K = 1 TO LIST(1, J = 1 TO V STEP 1) STEP 1)");
+  EXPECT_EQ(Run("v = 2"), "2");
+  EXPECT_EQ(Run("SUM(k,k,1,SUM(1,j,1,v))"), "3");
+}
+
 // A NUL in a line is refused as a character: "y\0y=3" stored 3 in y.
 TEST_F(BatchTest, NulIsRefused) {
   testing::internal::CaptureStdout();
