@@ -82,6 +82,15 @@ const BatchCase UserFaults[] = {
      "1                         10000000000000000000000000000000000000000\n\n",
      ""},
     {"2", "2\n", ""},
+    // A stored formula whose names gain a meaning later is computed again.
+    {"q = SIN(p)+r(2)", "R(2)+SIN(P)\n", ""},
+    {"q", "R(2)+SIN(P)\n", ""},
+    {"p = 0", "0\n", ""},
+    {"r(t) = t*10", "Function Defined\n", ""},
+    {"q", "20\n", ""},
+    {"m = (n, (n, 1))", "(N,(N,1))\n", ""},
+    {"n = 5", "5\n", ""},
+    {"m", "(5,(5,1))\n", ""},
 };
 
 class BatchTest : public BatchSession {};
