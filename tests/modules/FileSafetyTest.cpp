@@ -109,6 +109,12 @@ TEST_F(FileSafety, CharactersWithoutACodePageFormSurviveALoadAndSave) {
   ASSERT_EQ(calculator.size(), 2u);
   EXPECT_EQ(calculator[0], "x = 'a<U+20AC>b'");
   EXPECT_EQ(calculator[1], "2*3");
+  // Written back as the character; a code the page has is text as typed.
+  InitWindows();
+  FirstLine->text = calculator[0] + " <U+0041> <U+20AC";
+  std::string saved = WorkFileText();
+  EXPECT_EQ(saved.substr(0, saved.find('\n')), "x = 'a€b' <U+0041> <U+20AC");
+  FirstLine->text.clear();
 }
 
 }  // namespace
