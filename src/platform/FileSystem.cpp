@@ -97,7 +97,8 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
   if (existed && !S_ISREG(old.st_mode))
     return false;  // a directory or a device is not replaced by a file
   std::string temporary = target + ".$$$";
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A link planted where the temporary goes is not followed.
+  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0)
     return false;
   bool ok = true;

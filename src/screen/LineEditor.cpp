@@ -609,6 +609,7 @@ void InsertLineAbove() {
     FirstLine = CurrentLine;
   LineLength = 0;
   EntryDirty = false;
+  ShowFreeMemory(FreeMemoryFigure);  // the figure follows the lines added
   PlaceCursor();
 }
 
