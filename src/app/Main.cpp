@@ -41,8 +41,10 @@ static int RunBatch(const CommandLine& cl) {
   }
   // A work file that failed to load fails the run; its entries still run.
   int failed = LoadFailed ? 1 : 0;
-  if (cl.mode == RunMode::Entries) return std::max(RunBatchEntries(cl.entries), failed);
-  if (cl.batchFile.empty() || cl.batchFile == "-") return std::max(RunBatchStream(std::cin), failed);
+  if (cl.mode == RunMode::Entries)
+    return std::max(RunBatchEntries(cl.entries), failed);
+  if (cl.batchFile.empty() || cl.batchFile == "-")
+    return std::max(RunBatchStream(std::cin), failed);
   std::ifstream in(cl.batchFile);
   if (!in) {
     std::fprintf(stderr, "qk: cannot read %s\n", cl.batchFile.c_str());

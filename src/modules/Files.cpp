@@ -59,7 +59,8 @@ char32_t KeptCharacterAt(std::string_view text, size_t at, size_t& length) {
       return 0;
     u = u * 16 + static_cast<char32_t>(digit);
   }
-  if (u > 0x10FFFF || UnicodeToCp437(u) >= 0 || KeptCharacterText(u) != text.substr(at, end - at + 1))
+  if (u > 0x10FFFF || UnicodeToCp437(u) >= 0 ||
+      KeptCharacterText(u) != text.substr(at, end - at + 1))
     return 0;
   length = end - at + 1;
   return u;
@@ -85,7 +86,7 @@ void AppendWindowText(std::string& out, const EditLine* line) {
 }
 
 // The first kept character of the last ParseWorkFile, for its report.
-int RefusedLine = 0;        // 0 when the file had none
+int RefusedLine = 0;  // 0 when the file had none
 char32_t RefusedCode = 0;
 
 // One line of the file as window text: tabs are user breaks; any other
@@ -233,7 +234,6 @@ void NotAvailable(const char* what) {
 
 }  // namespace
 
-
 std::string WorkFileText() {
   std::string out;
   AppendWindowText(out, FirstLineOf(WindowId::Calculator));
@@ -301,8 +301,9 @@ static bool OfferSaveBeforeLoad() {
 static void ReportKeptCharacter() {
   if (!RefusedLine)
     return;
-  ShowMessage("Line " + std::to_string(RefusedLine) + " holds a character QK cannot show: kept as " +
-              KeptCharacterText(RefusedCode) + " for you to mend");
+  ShowMessage("Line " + std::to_string(RefusedLine) +
+              " holds a character QK cannot show: kept as " + KeptCharacterText(RefusedCode) +
+              " for you to mend");
 }
 
 void LoadWorkFile(bool askName, bool append) {

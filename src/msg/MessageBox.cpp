@@ -101,7 +101,8 @@ void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
     return;
   }
   std::string line(text);
-  for (size_t p; (p = line.find("\n\r")) != std::string::npos;) line.replace(p, 2, "\n");
+  for (size_t p; (p = line.find("\n\r")) != std::string::npos;)
+    line.replace(p, 2, "\n");
   line = Cp437ToUtf8(line) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
@@ -114,7 +115,8 @@ void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
 }  // namespace
 
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key) {
-  if (BatchMode) return BatchMessageBox(text, answer, key);
+  if (BatchMode)
+    return BatchMessageBox(text, answer, key);
   OpenTextBox();
   bool keyBox = answer.empty();
   bool openBox = answer == OpenBoxMarker;

@@ -21,8 +21,8 @@ std::string Utf8ToCp437(std::string_view utf8);
 
 // A character that typed text may not hold, and where it stood.
 struct RefusedCharacter {
-  char32_t u = 0;     // the character (a stray byte reads as itself)
-  int position = 0;   // 1-based, counted in characters
+  char32_t u = 0;    // the character (a stray byte reads as itself)
+  int position = 0;  // 1-based, counted in characters
 };
 // Typed text (a batch entry, a work-file line) to CP437: × ÷ − become * / -,
 // and a character without a CP437 form, or a control code other than tab

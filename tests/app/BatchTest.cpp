@@ -74,7 +74,8 @@ const BatchCase UserFaults[] = {
     {"x'a'", "", "Cannot interpret X ... '\n"},
     // DISPLAY neither waits nor cuts in batch, and leaves no cell behind
     // when its value also set an error.
-    {"DISPLAY(&10^60)", "Value displayed\n1000000000000000000000000000000000000000000000000000000000000\n", ""},
+    {"DISPLAY(&10^60)",
+     "Value displayed\n1000000000000000000000000000000000000000000000000000000000000\n", ""},
     {"DISPLAY(1<TRUE)", "", "Only numbers, booleans or strings can be compared\n"},
     {"DISPLAY('a'<1)", "", "Only numbers, booleans or strings can be compared\n"},
     {"TABLE(x*&10^40,x,1,1,1)",
@@ -118,7 +119,8 @@ TEST_F(BatchTest, NestedRangesAroundAnUnknownTakeLinearTime) {
     std::string text = Run(e.c_str());
     EXPECT_EQ(text.substr(text.size() - 7), "STEP 1)") << text.substr(0, 80);
   }
-  EXPECT_EQ(Run("LIST(1,k,1,LIST(1,j,1,v))"), "LIST(1, K = 1 TO LIST(1, J = 1 TO V STEP 1) STEP 1)");
+  EXPECT_EQ(Run("LIST(1,k,1,LIST(1,j,1,v))"),
+            "LIST(1, K = 1 TO LIST(1, J = 1 TO V STEP 1) STEP 1)");
   EXPECT_EQ(Run("v = 2"), "2");
   EXPECT_EQ(Run("SUM(k,k,1,SUM(1,j,1,v))"), "3");
 }

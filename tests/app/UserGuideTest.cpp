@@ -33,7 +33,8 @@ std::string Trim(const std::string& s) {
 std::vector<std::string> SplitOn(const std::string& s, const std::string& separator) {
   std::vector<std::string> parts;
   size_t start = 0;
-  for (size_t at; (at = s.find(separator, start)) != std::string::npos; start = at + separator.size())
+  for (size_t at; (at = s.find(separator, start)) != std::string::npos;
+       start = at + separator.size())
     parts.push_back(Trim(s.substr(start, at - start)));
   parts.push_back(Trim(s.substr(start)));
   return parts;
@@ -61,7 +62,8 @@ void ReadGuide(std::vector<Example>& examples, std::string& routines) {
     }
     size_t at = line.find(arrow);
     if (at != std::string::npos)
-      examples.push_back({Trim(line.substr(0, at)), SplitOn(line.substr(at + arrow.size()), " / ")});
+      examples.push_back(
+          {Trim(line.substr(0, at)), SplitOn(line.substr(at + arrow.size()), " / ")});
   }
 }
 
@@ -80,7 +82,9 @@ TEST(UserGuide, ExamplesShowWhatTheGuideSays) {
   ASSERT_NE(routines.find("PROCEDURE COUNT"), std::string::npos);
   fs::path dir = fs::temp_directory_path() / ("qk-guide-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "GUIDE.QK") << "\f" << "Subroutine window\n" << routines;
+  std::ofstream(dir / "GUIDE.QK") << "\f"
+                                  << "Subroutine window\n"
+                                  << routines;
   fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "qk";
   std::string command = "cd '" + dir.string() + "' && '" + program.string() + "' GUIDE.QK";
   std::vector<std::string> expected;

@@ -37,7 +37,7 @@ const ScriptCase Scripts[] = {
     {"<C-Left><C-Right><C-PgUp><C-PgDn><C-Home><C-End>", "0 115 0 116 0 132 0 118 0 119 0 117"},
     {"<C-J><C-Y><C-Q><C-B><C-T><C-D><c-a>", "10 25 17 2 20 4 1"},
     {"<A-P><A-Q><A-M><A-y><A-1>", "0 25 0 16 0 50 0 21 0 120"},
-    {"ab<dump>c", "97 98"},  // keys after a dump wait for it
+    {"ab<dump>c", "97 98"},      // keys after a dump wait for it
     {"1€2×", "49 0 255 50 42"},  // typed as a terminal types them: € is refused by the editor
 };
 
