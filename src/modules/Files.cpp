@@ -321,17 +321,29 @@ void LoadWorkFile(bool askName, bool append) {
     if (startUp)
       WorkFileName.clear();
   };
-  std::string text;
-  if (!ReadWholeFile(name, text))
-    return fail("Error in reading file");
   std::vector<std::string> calculator, subroutine;
-  ParseWorkFile(text, calculator, subroutine);
-  long need =
-      static_cast<long>(calculator.size() + subroutine.size() + text.size() / 40) * LineCost;
-  if (NotEnoughMemory(need))
-    return fail("Not enough memory to load " + Utf8ToCp437(name));
-  if (askName && !append && !OfferSaveBeforeLoad())
+  auto read = [&]() {
+    std::string text;
+    if (!ReadWholeFile(name, text))
+      return fail("Error in reading file"), false;
+    ParseWorkFile(text, calculator, subroutine);
+    long need =
+        static_cast<long>(calculator.size() + subroutine.size() + text.size() / 40) * LineCost;
+    if (NotEnoughMemory(need))
+      return fail("Not enough memory to load " + Utf8ToCp437(name)), false;
+    return true;
+  };
+  // Read before asking, so that nobody is asked about a file that cannot
+  // be loaded; read again after a save, which may have written this file.
+  if (!read())
     return;
+  if (askName && !append) {
+    std::string before = SavedWorkText;
+    if (!OfferSaveBeforeLoad())
+      return;
+    if (SavedWorkText != before && !read())
+      return;
+  }
   OpenMessage("Writing new lines in calculator");
   EditLine* calculatorLines = BuildLines(calculator, CalculatorCapacity);
   EditLine* subroutineLines = BuildLines(subroutine, SubroutineCapacity);
