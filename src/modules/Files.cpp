@@ -86,7 +86,8 @@ void AppendWindowText(std::string& out, const EditLine* line) {
 }
 
 // The first kept character of the last ParseWorkFile, for its report.
-int RefusedLine = 0;  // 0 when the file had none
+int RefusedLine = 0;      // 0 when the file had none
+int RefusedPosition = 0;  // in characters, from 1
 char32_t RefusedCode = 0;
 
 // One line of the file as window text: tabs are user breaks; any other
@@ -94,15 +95,17 @@ char32_t RefusedCode = 0;
 // without a code page form is kept as its code.
 std::string WindowText(std::string_view utf8, int lineNumber) {
   std::string text;
+  int position = 0;
   for (size_t pos = 0; pos < utf8.size();) {
     char32_t u = DecodeUtf8(utf8, pos);
+    ++position;
     int c = UnicodeToCp437(u);
     if (u == static_cast<char32_t>(TabText)) {
       text += static_cast<char>(BreakCharacter);
     } else if (c < 0) {
       text += KeptCharacterText(u);
       if (!RefusedLine)
-        RefusedLine = lineNumber, RefusedCode = u;
+        RefusedLine = lineNumber, RefusedPosition = position, RefusedCode = u;
     } else if (c < 32 || c == BreakCharacter) {
       text += ' ';
     } else {
@@ -301,9 +304,10 @@ static bool OfferSaveBeforeLoad() {
 static void ReportKeptCharacter() {
   if (!RefusedLine)
     return;
-  ShowMessage("Line " + std::to_string(RefusedLine) +
-              " holds a character QK cannot show: kept as " + KeptCharacterText(RefusedCode) +
-              " for you to mend");
+  // Under the box's 68 characters: "Line 12, position 7: U+20AC cannot be shown, kept as <U+20AC>"
+  ShowMessage("Line " + std::to_string(RefusedLine) + ", position " +
+              std::to_string(RefusedPosition) + ": " + CharacterCode(RefusedCode) +
+              " cannot be shown, kept as " + KeptCharacterText(RefusedCode));
 }
 
 void LoadWorkFile(bool askName, bool append) {

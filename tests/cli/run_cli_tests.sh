@@ -41,5 +41,11 @@ check "FIFO work file: refused" "Error in reading file
 check "FIFO work file: exit status" 1 "$rc"
 out=$(timeout 10 "$qk" /dev/zero -e 1 2>&1); rc=$?
 check "device work file: exit status" 1 "$rc"
+# A work file holding a character the code page lacks loads; the line is
+# kept, and the load says where the character is.
+printf "x = 'a€b'\n" > "$dir/euro.qk"
+out=$("$qk" "$dir/euro.qk" -e 1 2>&1)
+check "kept character reported" "Line 1, position 7: U+20AC cannot be shown, kept as <U+20AC>
+1" "$out"
 rm -rf "$dir"
 exit $fail
