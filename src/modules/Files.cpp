@@ -384,10 +384,11 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
     PlaceCursor();
     return;
   }
+  bool renamed = name != WorkFileName;
   WorkFileName = name;
   SavedWorkText = text;
   if (report)
-    WriteNote("Work saved in " + name);
+    WriteNote("Work saved in " + name + (renamed ? ", now the work file" : ""));
   PlaceCursor();
 }
 
