@@ -260,13 +260,14 @@ DecodedKey DecodeUtf8Key(std::string_view bytes, bool noMoreComing) {
   char32_t u = DecodeUtf8(bytes, pos);
   if (pos != length)
     return Ignore(1);
-  // Glyphs of the control codes (☺, ¶, §) and ⌂ would read as Ctrl keys: dropped.
-  // × ÷ − read as * / -; a character the code page lacks is a key of its
-  // own, which the editor refuses with a beep (it was dropped unheard: 2×3 gave 23).
+  // × ÷ − read as * / -. A character the code page lacks, or a glyph of a
+  // control code (☺, →, ¶, §, ⌂, which would read as Ctrl keys), is a key
+  // of its own that the editor refuses with a beep: both were dropped
+  // unheard (2×3 gave 23, 1→2 gave 12).
   int c = UnicodeToCp437(u);
-  if (c < 0)
+  if (c < 32 || c == 127)
     return Found(length, RefusedCharacterKey);
-  return (c < 32 || c == 127) ? Ignore(length) : Found(length, c);
+  return Found(length, c);
 }
 
 }  // namespace
