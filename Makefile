@@ -2,9 +2,10 @@
 BUILD      ?= build
 SANBUILD   ?= build-san
 BENCHBUILD ?= build-bench
+FUZZBUILD  ?= build-fuzz
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all build run test test-plain test-san bench deps clean
+.PHONY: all build run test test-plain test-san test-fuzz bench deps clean
 
 all: build
 
@@ -32,7 +33,11 @@ test-san: $(SANBUILD)/build.ninja
 	cmake --build $(SANBUILD)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j4
 
-test: test-plain test-san
+# A few seconds of each fuzzing harness (fuzz/README.md) on the sanitizer build.
+test-fuzz: test-san
+	sh fuzz/run_brief.sh $(SANBUILD)/qk $(FUZZBUILD)
+
+test: test-plain test-san test-fuzz
 
 $(BENCHBUILD)/build.ninja:
 	@sh .ci/deps
@@ -43,4 +48,4 @@ bench: $(BENCHBUILD)/build.ninja
 	./$(BENCHBUILD)/qk_bench
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD)

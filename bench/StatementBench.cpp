@@ -4,7 +4,7 @@
 //
 // A FOR loop of 1,000,000 turns adding i*i into a variable, and a
 // recursive Fibonacci(25) (242,785 calls), each called as an entry of the
-// calculator window would call it.
+// calculator window would call it; and values that grow at every step.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,6 +33,18 @@ const char* const Routines[] = {
     "  RETURN n",
     "END",
     "RETURN FIB(n-1) + FIB(n-2)",
+    "END",
+    "PROCEDURE DEEPSIN(n)",
+    "y = x",
+    "FOR i = 1 TO n",
+    "  y = SIN(y)",
+    "END",
+    "END",
+    "PROCEDURE NEST(n)",
+    "v = z",
+    "FOR i = 1 TO n",
+    "  v = (v, 0)",
+    "END",
     "END",
 };
 
@@ -83,6 +95,22 @@ BENCHMARK(BM_QkForLoopMillion)->Unit(benchmark::kMillisecond);
 
 void BM_QkFibonacci25(benchmark::State& state) { RunRoutine(state, "FIB(25)"); }
 BENCHMARK(BM_QkFibonacci25)->Unit(benchmark::kMillisecond);
+
+// Values that grow at every step around unknowns (x, z): a formula nested
+// n deep, a list nested n deep. Doubling n should about double the time
+// per step (800 steps of y = SIN(y) took 5.45 s when every step evaluated
+// the whole formula again).
+void BM_QkDeepFormula(benchmark::State& state) {
+  std::string entry = "DEEPSIN(" + std::to_string(state.range(0)) + ")";
+  RunRoutine(state, entry.c_str());
+}
+BENCHMARK(BM_QkDeepFormula)->Arg(400)->Arg(800)->Arg(1600)->Unit(benchmark::kMillisecond);
+
+void BM_QkDeepList(benchmark::State& state) {
+  std::string entry = "NEST(" + std::to_string(state.range(0)) + ")";
+  RunRoutine(state, entry.c_str());
+}
+BENCHMARK(BM_QkDeepList)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 // Seconds per call of `call` in python3 (best of three), or a negative
 // figure when python3 is missing.

@@ -26,7 +26,19 @@ static void PrintLines(std::FILE* out, const std::string& cp437) {
 
 bool RunBatchEntry(const std::string& utf8) {
   ResetPass();
-  std::string text = Utf8ToCp437(utf8);
+  std::string text;
+  RefusedCharacter refused;
+  if (!ReadTypedText(utf8, text, refused)) {
+    // Written in UTF-8 directly: the character has no code page 437 form.
+    std::string shown;
+    if (refused.u >= 32 && refused.u != 127)
+      AppendUtf8(shown, refused.u), shown += ' ';
+    std::string line = "Cannot use the character " + shown + "(" + CharacterCode(refused.u) +
+                       ") at position " + std::to_string(refused.position) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+    return false;
+  }
   // The editor never lets a line grow past this, so neither does a batch
   // entry: cutting it would run a different formula.
   if (text.size() > MaxLogicalLength) {
@@ -53,7 +65,7 @@ bool RunBatchEntry(const std::string& utf8) {
     if (!ResultLabel.empty())
       PrintLines(stdout, ResultLabel);
     else if (ResultValue)
-      PrintLines(stdout, ValueLine(ResultValue, false, 255));
+      PrintLines(stdout, ValueLine(ResultValue, false, WholeValueWidth));
     else
       PrintLines(stdout, "");
     if (!NoticeText.empty())

@@ -1,5 +1,6 @@
 // The program's entry point: reads the command line, chooses the backend
 // and hands over to the start-up and the main loop.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -38,14 +39,18 @@ static int RunBatch(const CommandLine& cl) {
     LoadWorkFile(false, false);
     InsertingBuffer = false;
   }
-  if (cl.mode == RunMode::Entries) return RunBatchEntries(cl.entries);
-  if (cl.batchFile.empty() || cl.batchFile == "-") return RunBatchStream(std::cin);
+  // A work file that failed to load fails the run; its entries still run.
+  int failed = LoadFailed ? 1 : 0;
+  if (cl.mode == RunMode::Entries)
+    return std::max(RunBatchEntries(cl.entries), failed);
+  if (cl.batchFile.empty() || cl.batchFile == "-")
+    return std::max(RunBatchStream(std::cin), failed);
   std::ifstream in(cl.batchFile);
   if (!in) {
     std::fprintf(stderr, "qk: cannot read %s\n", cl.batchFile.c_str());
     return 2;
   }
-  return RunBatchStream(in);
+  return std::max(RunBatchStream(in), failed);
 }
 
 static bool StartScreen(const CommandLine& cl) {
@@ -81,6 +86,7 @@ int main(int argc, char** argv) {
   InitConsole();
   bool batch = cl.mode == RunMode::Entries || cl.mode == RunMode::Batch;
   if (!batch && !StartScreen(cl)) return 1;
+  BatchMode = batch;  // before the start-up: a halt there fails a batch run too
   StartProgram();
   if (batch) return RunBatch(cl);
   RunMainLoop();

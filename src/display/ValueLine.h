@@ -17,6 +17,8 @@
 struct Cell;
 
 constexpr char PausePromptText[] = "Push any key to continue.";
+// A width no value reaches: batch output (-e, --batch) prints values whole.
+constexpr int WholeValueWidth = 1 << 30;
 
 extern std::string TraceIndent;
 

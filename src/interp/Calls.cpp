@@ -10,6 +10,7 @@
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "lang/LineRecord.h"
+#include "platform/Heap.h"
 
 Cell* VariableStack[VariableStackSize + 1] = {};
 int StackTop = 0;
@@ -41,6 +42,46 @@ static bool IsOwnName(const Cell* value, const VariableRecord* record) {
          std::string_view(value->name) == record->name;
 }
 
+// True when evaluating `c` again can only give `c`: its names have no
+// meaning now (no variable, function, procedure or built-in word, and no
+// bound marker), its operators are pure functions of their operands and
+// its lists hold only such parts,
+// which gave this very formula when it was stored. A loop of y = SIN(y)
+// evaluated the whole growing formula at every step, which made 800 steps
+// take seconds; x = (x, 0) copied the nested lists at every level.
+static bool FormulaIsSettled(const Cell* c) {
+  constexpr long SettledStackReserve = 64 * 1024;  // deeper formulas take the long way
+  if (StackLeft() < SettledStackReserve)
+    return false;
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+      break;
+    case CellKind::Name: {
+      if (std::string_view(c->name).find('\xC7') != std::string_view::npos)
+        return false;  // a bound variable's name
+      GlobalMeaning meaning = ClassifyGlobalName(c->name);
+      if (meaning.record || meaning.op || meaning.procedure || !FormulaIsSettled(c->args))
+        return false;
+      break;
+    }
+    case CellKind::Operator: {
+      bool pure = (c->op >= OP_NOT && c->op <= OP_FACT) || (c->op >= OP_AND && c->op <= OP_POWER);
+      if (!pure || !FormulaIsSettled(c->operands))
+        return false;
+      break;
+    }
+    case CellKind::List:
+      if (!FormulaIsSettled(c->elements))
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  return true;
+}
+
 static void EvaluateVariable(bool& owned, bool final, Cell* cell, VariableRecord* record,
                              Cell*& result) {
   if (record->kind == FunctionRecordKind) {
@@ -64,6 +105,14 @@ static void EvaluateVariable(bool& owned, bool final, Cell* cell, VariableRecord
     result = NewValueCell(value->value);
   } else if (IsOwnName(value, record)) {
     result = NewNameCell(record->name, nullptr);
+  } else if ((kind == CellKind::Operator || kind == CellKind::List) && FormulaIsSettled(value)) {
+    // Lent when the caller allows it, as constants are; a copy otherwise.
+    if (owned) {
+      result = value;
+      owned = false;
+    } else {
+      result = CopyCell(value);
+    }
   } else {
     Evaluate(owned, false, final, value, result);  // a stored formula, evaluated each time
   }

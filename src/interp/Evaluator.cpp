@@ -128,7 +128,7 @@ void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& resul
   result = nullptr;
   if (ErrorText.empty()) {
     if (!code)
-      SetError("BUG -- attempt to execute Nil code pointer");
+      SetError("Nothing inside ( ) to compute");  // !() and "() compile to no operand
     else
       EvaluateCell(owned, valuesOnly, final, code, result);
   }
@@ -523,19 +523,22 @@ void DisplayValue(Cell* node) {
   bool owned = true;
   Cell* v = nullptr;
   Evaluate(owned, false, true, node->operands, v);
-  if (!ErrorText.empty())
+  if (!ErrorText.empty()) {
+    Release(v, owned);  // DISPLAY(1<TRUE) left a cell behind here
     return;
+  }
+  // Without a screen the value is left whole as the run's notice, which the
+  // batch runner prints after the result; nothing pages and nothing waits.
+  if (BatchMode) {
+    NoticeText = FirstValueLine(v, false, WholeValueWidth);
+    Release(v, owned);
+    ResultNotice = "Value displayed";
+    return;
+  }
   bool overflowed = false;
   std::string text = FormatChain(v, true, false, 50, true, overflowed);
-  if (!overflowed && !CellIsKind(v, CellKind::Matrix)) {
-    text = text.substr(0, 80);
-    // Without a screen the box's text is left as the run's notice, which
-    // the batch runner prints after the result.
-    if (BatchMode)
-      NoticeText = text;
-    else
-      ShowMessage(text);
-  }
+  if (!overflowed && !CellIsKind(v, CellKind::Matrix))
+    ShowMessage(text.substr(0, 80));
   Release(v, owned);
   ResultNotice = "Value displayed";
 }

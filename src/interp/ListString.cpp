@@ -142,6 +142,17 @@ RangeKind ReadBoundRange(Cell* startCode, int op, BoundRange& range) {
     SetError("The range of " + OpName(op) + " must be real numbers");
   else if (IsZeroReal(s))
     SetError("The step of " + OpName(op) + " must not be 0");
+  if (kind == RangeKind::Formula) {
+    // Kept for the formula: evaluating them again there doubled the work at
+    // each level of LIST(1, k, 1, LIST(1, k, 1, ... y)).
+    Cell** tail = &range.bounds;
+    for (Cell* bound : {start, end, step}) {
+      *tail = bound;
+      while (*tail)
+        tail = &(*tail)->next;
+    }
+    return kind;
+  }
   FreeCells(start);
   FreeCells(end);
   FreeCells(step);
@@ -166,16 +177,17 @@ Real6 RangeValue(const BoundRange& range, int32_t k) {
 // The operation over a range its bounds do not fix yet: kept as a formula of
 // the expression and the index as written and the bounds as evaluated, so
 // that it is computed once the unknowns have values.
-static Cell* RangeAsFormula(int op, Cell* operands) {
+// Takes over `bounds` (ReadBoundRange's evaluated bounds).
+static Cell* RangeAsFormula(int op, Cell* operands, Cell* bounds) {
   Cell* formula = NewOpCell(op, CopyCell(operands), CopyCell(operands->next));
-  Cell** tail = &formula->operands->next->next;
-  for (Cell* b = operands->next->next; b; b = b->next) {
-    *tail = EvaluateCopy(b, true);
-    if (*tail)
-      tail = &(*tail)->next;
-  }
-  if (!ErrorText.empty())
+  // Short of memory the copies are missing (FD(y) calling FD(LIST(1,k,1,n))
+  // runs into the limit here).
+  if (!ErrorText.empty() || !formula || !formula->operands || !formula->operands->next) {
     FreeCells(formula);
+    FreeCells(bounds);
+    return nullptr;
+  }
+  formula->operands->next->next = bounds;
   return formula;
 }
 
@@ -261,7 +273,7 @@ static void FoldOverRange(bool final, int op, Cell* operands, Cell*& result) {
   BoundRange range;
   RangeKind kind = ReadBoundRange(operands->next->next, op, range);
   if (kind == RangeKind::Formula)
-    result = RangeAsFormula(op, operands);
+    result = RangeAsFormula(op, operands, range.bounds);
   if (kind != RangeKind::Numbers)
     return;
   Fold f = StartFold(op);
@@ -462,7 +474,7 @@ static void ListOverRange(bool final, Cell* operands, Cell*& result) {
   BoundRange range;
   RangeKind kind = ReadBoundRange(operands->next->next, OP_LIST, range);
   if (kind == RangeKind::Formula)
-    result = RangeAsFormula(OP_LIST, operands);
+    result = RangeAsFormula(OP_LIST, operands, range.bounds);
   if (kind != RangeKind::Numbers)
     return;
   if (range.count > MaxListCount) {

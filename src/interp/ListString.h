@@ -87,6 +87,8 @@ struct BoundRange {
   Real6 start;        // first value
   Real6 step;         // never 0
   int32_t count = 0;  // values in the range; 0 when start has passed end
+  Cell* bounds = nullptr;  // Formula: start, end and step as evaluated, chained;
+                           // the caller keeps them in its formula or frees them
 };
 enum class RangeKind { Numbers, Formula, Failed };
 // Evaluates the three code cells start, end, step that begin at `startCode`

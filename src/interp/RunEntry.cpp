@@ -79,6 +79,11 @@ static void NoteAssigned(VariableRecord* record, const std::string& text) {
   LastAssignedText = text.substr(0, MaxAssignedText);
 }
 
+// Set while a procedure's line runs: nobody shows its value, so an
+// assignment keeps no copy of it (a copy and a free of the whole growing
+// value at every step of x = (x, 0)).
+static bool ValueUnseen = false;
+
 // target = value: the variable takes the value over; the caller gets a copy
 // to show. Null when the name cannot be assigned.
 static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& position) {
@@ -86,6 +91,12 @@ static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& posi
   VariableRecord* record = DefineName(target, VariableRecordKind);
   if (!ErrorText.empty())
     return nullptr;
+  if (ValueUnseen) {
+    AssignValue(record, result);
+    result = nullptr;
+    NoteAssigned(record, record->name);
+    return record;
+  }
   // The copy for the result line comes first: when memory runs short the
   // variable keeps its old value.
   Cell* shown = CopyCells(result);
@@ -192,7 +203,21 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
   }
 }
 
+void ExecuteLine(EditLine* line) {
+  std::string label;
+  Cell* result = nullptr;
+  bool unseen = ValueUnseen;
+  ValueUnseen = true;
+  ExecuteEntry(line, label, result);
+  ValueUnseen = unseen;
+  FreeCells(result);
+}
+
 void RunEntry(EditLine* entry) {
   WriteMessageLine(WorkingLine, false);
   ExecuteEntry(entry, ResultLabel, ResultValue);
+  // However the run ended: after an error inside a routine the loop goes
+  // to the subroutine window and the Working line stayed behind.
+  if (!GraphShowing && !BatchMode && InCalculatorScreen)
+    WriteMessageLine("", false);
 }

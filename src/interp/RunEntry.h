@@ -37,5 +37,8 @@ void RunEntry(EditLine* entry);
 // `result` is a new chain the caller owns (for an assignment, a copy of the
 // value stored), or null.
 void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
+// ExecuteEntry for a line whose value nobody shows (a procedure's line): an
+// assignment stores the value without copying it for a result.
+void ExecuteLine(EditLine* line);
 // The check at every step: memory and stack, ESC, the Working line.
 void PollInterrupt();

@@ -194,7 +194,8 @@ std::string ItemText(const Cell* value) {
   if (IsConstantOf(value, ValueKind::String))
     return StringText(value->value);
   bool overflowed = false;
-  return FormatChain(value, false, true, MaxTextLength, false, overflowed);
+  return FormatChain(value, false, true, BatchMode ? WholeValueWidth : MaxTextLength, false,
+                     overflowed);
 }
 
 // The values of WRITE as one line: a blank between two values, none next to a string.
@@ -890,12 +891,7 @@ size_t TakeBranch(const Plan& plan, size_t target) {
   return target;
 }
 
-void RunLine(EditLine* line) {
-  std::string label;
-  Cell* result = nullptr;
-  ExecuteEntry(line, label, result);
-  FreeCells(result);
-}
+void RunLine(EditLine* line) { ExecuteLine(line); }
 
 // PAUSE on the text screen: the user reads what is showing and presses a
 // key (ESC interrupts the run). On the graphics screen the graphics module

@@ -45,7 +45,8 @@ bool TokenStartsWith(int k, std::string_view chars) {
 void ReportErrorIn() { SetError("Error in: " + InputCopy); }
 
 void ReportCannotInterpret(int first, int last) {
-  SetError("Cannot interpret " + InputToken(first) + " ... " + InputToken(last));
+  // As typed: x'a' showed the tokenizer's quote mark.
+  SetError("Cannot interpret " + AsTyped(InputToken(first)) + " ... " + AsTyped(InputToken(last)));
 }
 
 // Whether token k splits a range of `level` (1..5).

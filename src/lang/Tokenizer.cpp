@@ -295,8 +295,8 @@ std::string InputToken(int k) {
   std::string token(&InputText[TokenStart(k)], static_cast<size_t>(std::max(length, 0)));
   while (!token.empty() && IsBlank(static_cast<unsigned char>(token.back())))
     token.pop_back();
-  if (token.empty())
-    SetError("BUG --Empty token requested in InputToken");
+  // The empty string '' is a token without characters between its marks;
+  // its messages name it as typed (''='' reported a BUG here).
   return token;
 }
 

@@ -10,12 +10,15 @@
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
 #include "screen/LineEditor.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
 std::string WorkFileName = DefaultWorkFileName;
+bool LoadFailed = false;
+static std::string SavedWorkText;  // both windows' text as last loaded or saved
 const std::string CalculatorMarker = "\fCalculator window";
 const std::string SubroutineMarker = "\fSubroutine window";
 
@@ -33,39 +36,83 @@ EditLine* FirstLineOf(WindowId window) {
   return window == CurrentWindow ? FirstLine : SlotOf(window).firstLine;
 }
 
+// A character of a work file that code page 437 cannot hold stays in its
+// line as "<U+20AC>" for the user to see and mend, and a save writes it back
+// as the character, so loading and saving lose nothing.
+constexpr size_t MaxKeptCodeLength = 10;  // "<U+10FFFF>"
+
+std::string KeptCharacterText(char32_t u) { return "<" + CharacterCode(u) + ">"; }
+
+// The character a "<U+XXXX>" at `at` keeps, or 0 when none is kept there
+// (a text that only looks so, naming a character the code page has, is text).
+char32_t KeptCharacterAt(std::string_view text, size_t at, size_t& length) {
+  if (text.compare(at, 3, "<U+") != 0)
+    return 0;
+  size_t end = text.find('>', at);
+  if (end == std::string_view::npos || end - at + 1 > MaxKeptCodeLength || end - at < 7)
+    return 0;
+  char32_t u = 0;
+  for (size_t i = at + 3; i < end; ++i) {
+    char c = text[i];
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0)
+      return 0;
+    u = u * 16 + static_cast<char32_t>(digit);
+  }
+  if (u > 0x10FFFF || UnicodeToCp437(u) >= 0 ||
+      KeptCharacterText(u) != text.substr(at, end - at + 1))
+    return 0;
+  length = end - at + 1;
+  return u;
+}
+
 void AppendWindowText(std::string& out, const EditLine* line) {
   for (; line; line = line->next) {
     if (line->piece > 1)
       continue;
-    for (char c : LogicalText(line)) {
-      uint8_t code = static_cast<uint8_t>(c);
+    std::string text = LogicalText(line);
+    for (size_t i = 0; i < text.size(); ++i) {
+      uint8_t code = static_cast<uint8_t>(text[i]);
+      size_t length = 0;
       if (code == BreakCharacter)
         out += TabText;
+      else if (char32_t u = KeptCharacterAt(text, i, length))
+        AppendUtf8(out, u), i += length - 1;
       else
-        out += Cp437ToUtf8(std::string_view(&c, 1));
+        out += Cp437ToUtf8(std::string_view(&text[i], 1));
     }
     out += '\n';
   }
 }
 
+// The first kept character of the last ParseWorkFile, for its report.
+int RefusedLine = 0;      // 0 when the file had none
+int RefusedPosition = 0;  // in characters, from 1
+char32_t RefusedCode = 0;
+
 // One line of the file as window text: tabs are user breaks; any other
-// control character, and the break code itself, become blanks.
-std::string WindowText(std::string_view utf8) {
+// control character, and the break code itself, become blanks; a character
+// without a code page form is kept as its code.
+std::string WindowText(std::string_view utf8, int lineNumber) {
   std::string text;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = utf8.find(TabText, start);
-    std::string part = Utf8ToCp437(
-        utf8.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-    for (char& c : part)
-      if (static_cast<uint8_t>(c) < 32 || static_cast<uint8_t>(c) == BreakCharacter)
-        c = ' ';
-    text += part;
-    if (tab == std::string_view::npos)
-      return text;
-    text += static_cast<char>(BreakCharacter);
-    start = tab + 1;
+  int position = 0;
+  for (size_t pos = 0; pos < utf8.size();) {
+    char32_t u = DecodeUtf8(utf8, pos);
+    ++position;
+    int c = UnicodeToCp437(u);
+    if (u == static_cast<char32_t>(TabText)) {
+      text += static_cast<char>(BreakCharacter);
+    } else if (c < 0) {
+      text += KeptCharacterText(u);
+      if (!RefusedLine)
+        RefusedLine = lineNumber, RefusedPosition = position, RefusedCode = u;
+    } else if (c < 32 || c == BreakCharacter) {
+      text += ' ';
+    } else {
+      text += static_cast<char>(c);
+    }
   }
+  return text;
 }
 
 void AddLines(std::vector<std::string>& into, const std::string& text) {
@@ -75,28 +122,6 @@ void AddLines(std::vector<std::string>& into, const std::string& text) {
   }
   for (size_t at = 0; at < text.size(); at += MaxLogicalLength)
     into.push_back(text.substr(at, MaxLogicalLength));
-}
-
-bool ReadWholeFile(const std::string& name, std::string& out) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in)
-    return false;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0 || size > MaxWorkFileBytes)
-    return false;
-  in.seekg(0);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (in.bad())
-    return false;
-  out = s.str();
-  return true;
-}
-
-bool FileExists(const std::string& name) {
-  std::ifstream in(name);
-  return static_cast<bool>(in);
 }
 
 // Asks for a file name; false after ESC or an empty answer. The answer is
@@ -176,9 +201,23 @@ void RedrawBothWindows() {
   SwitchWindow();
 }
 
+// The subroutine screen has no message line: its note sits in the bottom
+// frame, which is drawn afresh for each note.
+void WriteFrameNote(const std::string& text) {
+  for (int x = 1; x < ScreenColumns - 1; ++x)
+    PutScreenChar(x, ScreenRows - 1, 205);  // ═
+  std::string line = " " + Utf8ToCp437(text) + " ";
+  if (line.size() > static_cast<size_t>(ScreenColumns - 4))
+    line.resize(ScreenColumns - 4);
+  for (size_t i = 0; i < line.size(); ++i)
+    PutScreenChar(2 + static_cast<int>(i), ScreenRows - 1, static_cast<uint8_t>(line[i]));
+}
+
 void WriteNote(const std::string& text) {
-  if (!InCalculatorScreen || GraphShowing)
+  if (GraphShowing)
     return;
+  if (!InCalculatorScreen)
+    return WriteFrameNote(text);
   int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
   int cx = WhereX(), cy = WhereY();
   SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
@@ -198,8 +237,6 @@ void NotAvailable(const char* what) {
 
 }  // namespace
 
-void InitFilesModule() {}
-
 std::string WorkFileText() {
   std::string out;
   AppendWindowText(out, FirstLineOf(WindowId::Calculator));
@@ -214,7 +251,8 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
   subroutine.clear();
   std::vector<std::string>* into = &calculator;
   size_t start = 0;
-  while (start < utf8.size()) {
+  RefusedLine = 0;
+  for (int lineNumber = 1; start < utf8.size(); ++lineNumber) {
     size_t end = utf8.find('\n', start);
     if (end == std::string_view::npos)
       end = utf8.size();
@@ -229,23 +267,47 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
     } else if (!line.empty() && line[0] == '\f') {
       continue;  // a marker of a later version: not window text
     } else {
-      AddLines(*into, WindowText(line));
+      AddLines(*into, WindowText(line, lineNumber));
     }
   }
 }
 
 bool ReplaceFile(const std::string& name, const std::string& text) {
-  std::string temporary = name + ".$$$";
-  std::FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f)
+  return ReplaceFileContents(name, text);
+}
+
+bool ReadWholeFile(const std::string& name, std::string& out) {
+  // tellg is 0 for a device or a pipe: `qk /dev/zero` read until memory was
+  // gone and a FIFO hung the start-up. Only a regular file is read, and the
+  // cap holds while reading.
+  return ReadRegularFile(name, MaxWorkFileBytes, out);
+}
+
+// Asked before F8 puts a file in place of text not saved; false after ESC,
+// or when the user wanted a save and it failed.
+static bool OfferSaveBeforeLoad() {
+  if (!WorkIsUnsaved())
+    return true;
+  uint8_t key = 0;
+  do
+    AskChoice("Save your work before loading (y/n) (<ESC> to cancel)?", key);
+  while (key != 'Y' && key != 'N' && key != 27);
+  if (key == 27)
     return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && std::rename(temporary.c_str(), name.c_str()) == 0;
-  if (!ok)
-    std::remove(temporary.c_str());
-  return ok;
+  bool failed = false;
+  if (key == 'Y')
+    SaveWorkFile(1, false, failed, false);
+  return !failed;
+}
+
+// The load's report of a character the code page lacks (the line is kept).
+static void ReportKeptCharacter() {
+  if (!RefusedLine)
+    return;
+  // Under the box's 68 characters: "Line 12, position 7: U+20AC cannot be shown, kept as <U+20AC>"
+  ShowMessage("Line " + std::to_string(RefusedLine) + ", position " +
+              std::to_string(RefusedPosition) + ": " + CharacterCode(RefusedCode) +
+              " cannot be shown, kept as " + KeptCharacterText(RefusedCode));
 }
 
 void LoadWorkFile(bool askName, bool append) {
@@ -253,20 +315,38 @@ void LoadWorkFile(bool askName, bool append) {
   if (askName && !AskFileName("Name of work file to load:", name))
     return;
   bool startUp = !askName && !append;
-  if (startUp && !FileExists(name))
+  if (startUp && !PathExists(name))
     return;  // a new work file: it is made by the first save
-  std::string text;
-  if (!ReadWholeFile(name, text)) {
-    ShowMessage("Error in reading file");
-    return;
-  }
+  // A work file that failed to load is no longer the work file: the next
+  // save asks for a name (it wrote 21 bytes over an 11.7 MB file before).
+  auto fail = [&](const std::string& message) {
+    ShowMessage(message);
+    LoadFailed = true;
+    if (startUp)
+      WorkFileName.clear();
+  };
   std::vector<std::string> calculator, subroutine;
-  ParseWorkFile(text, calculator, subroutine);
-  long need =
-      static_cast<long>(calculator.size() + subroutine.size() + text.size() / 40) * LineCost;
-  if (NotEnoughMemory(need)) {
-    ShowMessage("Not enough memory to load " + Utf8ToCp437(name));
+  auto read = [&]() {
+    std::string text;
+    if (!ReadWholeFile(name, text))
+      return fail("Error in reading file"), false;
+    ParseWorkFile(text, calculator, subroutine);
+    long need =
+        static_cast<long>(calculator.size() + subroutine.size() + text.size() / 40) * LineCost;
+    if (NotEnoughMemory(need))
+      return fail("Not enough memory to load " + Utf8ToCp437(name)), false;
+    return true;
+  };
+  // Read before asking, so that nobody is asked about a file that cannot
+  // be loaded; read again after a save, which may have written this file.
+  if (!read())
     return;
+  if (askName && !append) {
+    std::string before = SavedWorkText;
+    if (!OfferSaveBeforeLoad())
+      return;
+    if (SavedWorkText != before && !read())
+      return;
   }
   OpenMessage("Writing new lines in calculator");
   EditLine* calculatorLines = BuildLines(calculator, CalculatorCapacity);
@@ -278,8 +358,14 @@ void LoadWorkFile(bool askName, bool append) {
   CompileNewLines(append ? subroutineLines : FirstLineOf(WindowId::Subroutine));
   CloseMessageBox();
   RedrawBothWindows();
-  if (!append)
+  ReportKeptCharacter();
+  if (!append) {
     WorkFileName = name;
+    SavedWorkText = WorkFileText();
+  }
+  if (askName)
+    WriteNote(append ? "Added " + name + "; the work file is still " + WorkFileName
+                     : "Loaded " + name + ", now the work file");
   PlaceCursor();
 }
 
@@ -291,17 +377,50 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
     PlaceCursor();
     return;
   }
-  if (!ReplaceFile(name, WorkFileText())) {
+  std::string text = WorkFileText();
+  if (!ReplaceFile(name, text)) {
     ShowMessage("Error in writing file");
     failed = true;
     PlaceCursor();
     return;
   }
+  bool renamed = name != WorkFileName;
   WorkFileName = name;
+  SavedWorkText = text;
   if (report)
-    WriteNote("Work saved in " + name);
+    WriteNote("Work saved in " + name + (renamed ? ", now the work file" : ""));
   PlaceCursor();
 }
+
+bool WorkIsUnsaved() {
+  std::string text = WorkFileText();
+  if (text == SavedWorkText)
+    return false;
+  // Windows holding only blank lines hold nothing to lose.
+  return text.find_first_not_of(" \n\t") != text.find(SubroutineMarker) ||
+         text.find_first_not_of(" \n\t", text.find(SubroutineMarker) + SubroutineMarker.size()) !=
+             std::string::npos;
+}
+
+// Called by Halt: the windows' text goes to a new rescue file beside the
+// program's directory, never over the work file (it may be one that failed
+// to load).
+static std::string SaveRescueFile() {
+  if (!FirstLineOf(WindowId::Calculator) || !FirstLineOf(WindowId::Subroutine) || !WorkIsUnsaved())
+    return {};
+  std::string text = WorkFileText();
+  for (int n = 0; n < 100; ++n) {
+    std::string name = n ? "QKRESCUE" + std::to_string(n) + ".QK" : "QKRESCUE.QK";
+    if (PathExists(name))
+      continue;
+    if (ReplaceFile(name, text))
+      return "Your work was saved in " + name;
+    break;
+  }
+  return "Your work could not be saved";
+}
+
+void InitFilesModule() { SaveRescueCopy = SaveRescueFile; }
 
 void MoveLastGraph() { NotAvailable("Moving the last graph is"); }
 void DocumentFiles() { NotAvailable("Document files are"); }

@@ -16,14 +16,19 @@
 #include <string_view>
 #include <vector>
 
-extern std::string WorkFileName;  // the work file (a path as the system names it)
+extern std::string WorkFileName;  // the work file (a path as the system names it); empty
+                                  // after it failed to load, so a save asks for a name
+extern bool LoadFailed;           // a load of this run showed an error (batch exits 1)
 constexpr char DefaultWorkFileName[] = "FORMULA.QK";
 extern const std::string CalculatorMarker;  // "\fCalculator window"
 extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
 void InitFilesModule();
 // Loads the work file in place of both windows' text, or (append) after
-// their lines; askName asks for the name first. The start-up form (both
+// their lines; askName asks for the name first, and then F8 asks whether to
+// save text not saved before replacing it; the message line says which file
+// is the work file afterwards. A character without a code page 437 form is
+// kept in its line as "<U+20AC>" and reported; a save writes it back. The start-up form (both
 // false) loads WorkFileName quietly when it exists. The subroutine
 // window's new lines are compiled.
 void LoadWorkFile(bool askName, bool append);
@@ -32,6 +37,9 @@ void LoadWorkFile(bool askName, bool append);
 // note on the message line. `failed` is set when nothing was saved
 // (an error, or ESC at the name).
 void SaveWorkFile(int what, bool report, bool& failed, bool askName);
+// True when the windows hold text that is not blank and differs from what
+// was last loaded or saved. F8 asks whether to save it first.
+bool WorkIsUnsaved();
 
 // The other keys of the file module; this version answers plainly.
 void MoveLastGraph();      // Shift-F9
@@ -47,5 +55,10 @@ std::string WorkFileText();
 void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
                    std::vector<std::string>& subroutine);
 // Writes `text` to a new file beside `name` and renames it over `name`;
-// false (and no file changed) when any step fails.
+// false (and no file changed) when any step fails. Through a symbolic link
+// the link's target is replaced; the file keeps its mode (and owner where
+// the system allows).
 bool ReplaceFile(const std::string& name, const std::string& text);
+// Reads the regular file `name` whole (at most 16 MB); false for anything
+// else (missing, a directory, a device, a pipe, too large).
+bool ReadWholeFile(const std::string& name, std::string& out);

@@ -12,6 +12,7 @@
 #include "names/VariableStore.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
+#include "platform/FileSystem.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
@@ -118,10 +119,8 @@ void CreateKeptVariable() {
   AssignValue(r, NewValueCell(ZeroValue));
 }
 
-bool FileExists(const char* name) {
-  std::ifstream in(name);
-  return static_cast<bool>(in);
-}
+// Without opening it: a FIFO of that name would wait for a writer.
+bool FileExists(const char* name) { return PathExists(name); }
 
 }  // namespace
 

@@ -66,10 +66,12 @@ struct TableView {
 static std::string TableLine(const std::string* cells, int n) {
   std::string line;
   for (int i = 0; i < n; ++i) {
-    std::string cell = cells[i].substr(0, TableColumnWidth - 1);
+    // Batch output prints every value whole; a wide one pushes the next column on.
+    std::string cell = BatchMode ? cells[i] : cells[i].substr(0, TableColumnWidth - 1);
     line += cell;
+    size_t column = TableColumnWidth;
     if (i + 1 < n)
-      line += std::string(TableColumnWidth - cell.size(), ' ');
+      line += std::string(cell.size() < column ? column - cell.size() : 1, ' ');
   }
   return line;
 }
@@ -142,7 +144,7 @@ static void TableValues(TableView& view, Cell* const* expressions, int n, Real6 
     bool copy = false;
     Cell* value = nullptr;
     Evaluate(copy, false, true, expressions[i], value);
-    cells[i + 1] = FirstValueLine(value, false, TableColumnWidth - 1);
+    cells[i + 1] = FirstValueLine(value, false, BatchMode ? WholeValueWidth : TableColumnWidth - 1);
     FreeCells(value);
   }
   if (ErrorText.empty())
@@ -162,8 +164,10 @@ void TableCommand(Cell* node) {
   Cell* index = count == 2 ? operands->next->next : operands->next;
   BoundRange range;
   RangeKind kind = ReadBoundRange(index->next, OP_TABLE, range);
-  if (kind == RangeKind::Formula)
+  if (kind == RangeKind::Formula) {
+    FreeCells(range.bounds);
     SetError("The range of TABLE must be real numbers");
+  }
   if (kind != RangeKind::Numbers)
     return;
   BoundVariable bound;

@@ -1,8 +1,11 @@
 #include "msg/MessageBox.h"
 
+#include <cstdio>
+
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "modules/PrintEcho.h"
+#include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
@@ -87,9 +90,33 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
   }
 }
 
+// Batch runs have no screen and nobody to press a key: a box that would
+// wait prints its text on standard error (a line feed + carriage return in
+// it ends a line) and answers as the default would: Enter for a key, ESC for
+// a typed line. Open boxes are only counted. Before this, DISPLAY of a long
+// value or a work file that failed to load ended the run early.
+void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
+  if (answer == OpenBoxMarker) {
+    ++LastError;
+    return;
+  }
+  std::string line(text);
+  for (size_t p; (p = line.find("\n\r")) != std::string::npos;)
+    line.replace(p, 2, "\n");
+  line = Cp437ToUtf8(line) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  if (answer.empty())
+    key = 13;
+  else
+    answer = "<ESC>";
+}
+
 }  // namespace
 
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key) {
+  if (BatchMode)
+    return BatchMessageBox(text, answer, key);
   OpenTextBox();
   bool keyBox = answer.empty();
   bool openBox = answer == OpenBoxMarker;
@@ -112,6 +139,10 @@ int BoxTextColumn(std::string_view text, bool keyBox) {
 }
 
 void CloseMessageBox() {
+  if (BatchMode && LastError >= 0) {
+    --LastError;  // a batch box drew nothing
+    return;
+  }
   if (LastError < 0) {
     LastError = 0;
     ShowMessage("BUG--LastError < 0");

@@ -10,6 +10,10 @@
 // Terminal: takes over the terminal; false with `message` set when it cannot
 // (no terminal, or one smaller than 80 x 25).
 bool StartTerminalBackend(std::string& message);
+// What a terminal smaller than 80 x 25 is told: at start-up, and centred on
+// it while it is made that small as the program runs (the program then
+// waits, dropping typed keys, and draws everything again once it fits).
+std::string TooSmallMessage(int columns, int rows);
 // Headless: keys come from the script text (the --keys syntax); `dumpAtEnd`
 // prints the screen once more when the script runs out.
 bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message);

@@ -2,6 +2,7 @@
 // forms the terminal, the key script and the text files speak.
 #include "platform/CodePage.h"
 
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -67,9 +68,20 @@ constexpr UnicodeAlias UnicodeAliases[] = {
 
 char32_t Cp437ToUnicode(uint8_t c) { return Cp437Table[c]; }
 
+// The signs people type for arithmetic; the language writes them * / -.
+// (The code page's own ÷ is no operator: "2÷3" read as ÷ gave a name error.)
+constexpr UnicodeAlias ArithmeticSigns[] = {
+    {0x00D7, '*'},  // ×   multiplication sign
+    {0x00F7, '/'},  // ÷   division sign
+    {0x2212, '-'},  // −   minus sign
+};
+
 int UnicodeToCp437(char32_t u) {
   if (u < 0x80)
     return static_cast<int>(u);  // ASCII, control characters included, is itself
+  for (const UnicodeAlias& a : ArithmeticSigns)
+    if (a.unicode == u)
+      return a.cp437;
   for (int c = 0x80; c < 256; c++)
     if (Cp437Table[c] == u)
       return c;
@@ -162,4 +174,30 @@ std::string Utf8ToCp437(std::string_view utf8) {
     out += static_cast<char>(c < 0 ? '?' : c);
   }
   return out;
+}
+
+bool ReadTypedText(std::string_view utf8, std::string& cp437, RefusedCharacter& refused) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t pos = 0;
+  for (int position = 1; pos < utf8.size(); ++position) {
+    char32_t u = DecodeUtf8(utf8, pos);
+    int c = UnicodeToCp437(u);
+    // A NUL cut names short ("y\0y" stood for y), and the glyphs of the
+    // control codes (→ is 26) read as controls: neither is a character of
+    // a line. A tab stays a blank.
+    if (c < 0 || (c < 32 && c != '\t') || c == 127) {
+      refused = {u, position};
+      return false;
+    }
+    out += static_cast<char>(c);
+  }
+  cp437.swap(out);
+  return true;
+}
+
+std::string CharacterCode(char32_t u) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(u));
+  return buffer;
 }

@@ -144,7 +144,10 @@ void WriteText(std::string_view text) {
     WriteChar(static_cast<uint8_t>(c));
 }
 
+long TonesAsked = 0;
+
 void Tone(int hertz, int milliseconds) {
+  ++TonesAsked;
   if (!HeadlessRunning())
     BackendTone(hertz, milliseconds);
 }

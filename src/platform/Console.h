@@ -60,6 +60,7 @@ void WriteText(std::string_view text);
 void WriteChar(uint8_t c);
 
 void Tone(int hertz, int milliseconds);  // a beep on the terminal where it can
+extern long TonesAsked;                  // Tone calls so far, headless ones too (tests read it)
 void Delay(int milliseconds);
 
 // Cursor shape and visibility, as the editor shows insert and overwrite.

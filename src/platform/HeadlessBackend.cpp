@@ -151,14 +151,10 @@ bool ParseScript(std::string_view script, std::string& message) {
       pos++;  // line ends and other control bytes are layout, not keys
       continue;
     }
-    size_t start = pos;
     int code = UnicodeToCp437(DecodeUtf8(script, pos));
-    if (code < 32 || code == 127) {
-      message = "The key script holds a character that has no key: \"" +
-                std::string(script.substr(start, pos - start)) + "\"" + LineNote(line);
-      return false;
-    }
-    Items.push_back(code);
+    // Typed as the terminal types it: a character the code page lacks, or a
+    // glyph of a control code (→), is a key the editor refuses.
+    Items.push_back(code < 32 || code == 127 ? RefusedCharacterKey : code);
   }
   return true;
 }

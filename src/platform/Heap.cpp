@@ -3,6 +3,7 @@
 #include "platform/Heap.h"
 
 #include <gmp.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdlib>
@@ -19,6 +20,19 @@ long Budget = DefaultHeapBudget;
 long Use = 0;
 long Blocks = 0;
 char* StackLow = nullptr;  // lowest usable address of the main thread's stack
+
+// Cells are small and come and go by the thousand at every step: the C
+// library's habit of handing freed memory back to the system at once cost
+// a brk call per step (221,000 for x = (x, 0) to depth 10,000). The budget
+// bounds what is kept anyway.
+struct KeepFreedMemory {
+  KeepFreedMemory() {
+#ifdef M_TRIM_THRESHOLD
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TOP_PAD, 4 * 1024 * 1024);
+#endif
+  }
+} KeepFreed;
 
 }  // namespace
 

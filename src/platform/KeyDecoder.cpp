@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/CodePage.h"
+#include "platform/Keyboard.h"
 
 namespace {
 
@@ -259,9 +260,14 @@ DecodedKey DecodeUtf8Key(std::string_view bytes, bool noMoreComing) {
   char32_t u = DecodeUtf8(bytes, pos);
   if (pos != length)
     return Ignore(1);
-  // Glyphs of the control codes (☺, ¶, §) and ⌂ would read as Ctrl keys: dropped.
+  // × ÷ − read as * / -. A character the code page lacks, or a glyph of a
+  // control code (☺, →, ¶, §, ⌂, which would read as Ctrl keys), is a key
+  // of its own that the editor refuses with a beep: both were dropped
+  // unheard (2×3 gave 23, 1→2 gave 12).
   int c = UnicodeToCp437(u);
-  return c < 128 ? Ignore(length) : Found(length, c);
+  if (c < 32 || c == 127)
+    return Found(length, RefusedCharacterKey);
+  return Found(length, c);
 }
 
 }  // namespace

@@ -11,6 +11,10 @@
 // A key as one number: a one-code key is its code (below 256); the two-code
 // key 0,n is TwoCodeKey + n, the numbering GetKey reports.
 constexpr int TwoCodeKey = 300;
+// A typed character that code page 437 cannot hold: a two-code key no
+// keyboard sends, so nothing is inserted; the editor beeps.
+constexpr int RefusedCharacterCode = 255;
+constexpr int RefusedCharacterKey = TwoCodeKey + RefusedCharacterCode;
 
 // The keys the program waits for by name, numbered as GetKey reports them.
 namespace Keys {

@@ -27,8 +27,21 @@ void SetError(std::string_view text) {
   ErrorText.assign(text.substr(0, MaxTextLength));
 }
 
+std::string (*SaveRescueCopy)() = nullptr;
+
 void Halt(std::string_view line) {
   StopBackend();
+  // A batch run that cannot go on has failed: its message is an error.
+  if (BatchMode) {
+    WriteStdoutLine(line, stderr);
+    std::exit(1);
+  }
   WriteStdoutLine(line);
+  // The windows' text would be lost with the program: it goes to a file first.
+  if (SaveRescueCopy) {
+    std::string note = SaveRescueCopy();
+    if (!note.empty())
+      WriteStdoutLine(note);
+  }
   std::exit(0);
 }

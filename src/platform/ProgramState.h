@@ -35,5 +35,10 @@ extern bool BatchMode;           // running -e / --batch entries, not the screen
 void SetError(std::string_view text);
 inline bool ErrorPending() { return !ErrorText.empty(); }
 
-// Ends the program now with exit code 0 after writing `line` (fatal conditions).
+// Ends the program now with exit code 0 after writing `line` (fatal
+// conditions) and, on the screen, what SaveRescueCopy says it did with the
+// windows' text. A batch run writes `line` on standard error and exits 1.
 [[noreturn]] void Halt(std::string_view line);
+// Set by the file module: saves the windows' text to a rescue file before a
+// halt and returns the note that says where (empty when nothing was saved).
+extern std::string (*SaveRescueCopy)();

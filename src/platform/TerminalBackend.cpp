@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -223,11 +224,6 @@ void DrawChanges() {
   refresh();
 }
 
-void DrawScreen() {
-  NoticeResize();
-  DrawChanges();
-}
-
 bool TerminalSize(int& columns, int& rows) {
   winsize size;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
@@ -235,6 +231,51 @@ bool TerminalSize(int& columns, int& rows) {
   columns = size.ws_col;
   rows = size.ws_row;
   return true;
+}
+
+bool TerminalTooSmall(int& columns, int& rows) {
+  return TerminalSize(columns, rows) && (columns < ScreenColumns || rows < ScreenRows);
+}
+
+// The terminal was made smaller than the screen while the program runs:
+// the message line and the panel were clipped and entries ran unseen. The
+// start-up's message shows centred until the terminal is large enough
+// again; keys typed meanwhile are dropped, so nothing runs unseen; then
+// everything is drawn again as it was.
+void WaitUntilLargeEnough() {
+  int columns = 0, rows = 0;
+  while (TerminalTooSmall(columns, rows)) {
+    resizeterm(rows, columns);
+    erase();
+    // Two lines when one does not fit: the need, then the size it has.
+    std::string text = TooSmallMessage(columns, rows);
+    std::string lines[2] = {text, ""};
+    size_t cut = text.find(" (");
+    if (static_cast<int>(text.size()) > columns && cut != std::string::npos)
+      lines[0] = text.substr(0, cut), lines[1] = text.substr(cut + 1);
+    for (int i = 0; i < 2; ++i) {
+      int width = static_cast<int>(lines[i].size());
+      int x = width < columns ? (columns - width) / 2 : 0;
+      mvaddnstr(rows / 2 - 1 + i, x, lines[i].c_str(), columns - x);
+    }
+    refresh();
+    WaitForKeys(ResizeCheckMilliseconds);
+    ClearKeys();
+    if (InputEnded.load()) {
+      StopBackend();
+      std::exit(0);
+    }
+  }
+  Resized.store(true);  // redraw every cell at the size it has now
+  NoticeResize();
+}
+
+void DrawScreen() {
+  NoticeResize();
+  int columns = 0, rows = 0;
+  if (TerminalTooSmall(columns, rows))
+    WaitUntilLargeEnough();
+  DrawChanges();
 }
 
 bool CheckTerminal(std::string& message) {
@@ -245,8 +286,7 @@ bool CheckTerminal(std::string& message) {
     return false;
   }
   if (columns < ScreenColumns || rows < ScreenRows) {
-    message = "QK needs a terminal of at least 80 x 25 characters (this one is " +
-              std::to_string(columns) + " x " + std::to_string(rows) + ")";
+    message = TooSmallMessage(columns, rows);
     return false;
   }
   return true;
@@ -281,6 +321,11 @@ void StopTerminal() {
 }
 
 }  // namespace
+
+std::string TooSmallMessage(int columns, int rows) {
+  return "QK needs a terminal of at least 80 x 25 characters (this one is " +
+         std::to_string(columns) + " x " + std::to_string(rows) + ")";
+}
 
 int DiffScreen(const ScreenCell (&now)[ScreenRows][ScreenColumns],
                ScreenCell (&shown)[ScreenRows][ScreenColumns], bool shownValid,
@@ -381,9 +426,10 @@ void BackendWaitKey() {
     return;
   }
   if (!TerminalRunning) {
-    // Nobody can type: a program without a key source ends here, not in a hang.
-    std::fputs("BUG -- a key was awaited with no keyboard\n", stderr);
-    std::exit(0);
+    // Nobody can type (a batch run): the key is ESC, which cancels whatever
+    // asked, so the run goes on instead of hanging or ending early.
+    PushKey(27);
+    return;
   }
   DrawScreen();
   while (!WaitForKeys(ResizeCheckMilliseconds)) {

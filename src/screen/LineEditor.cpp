@@ -357,6 +357,8 @@ void TwoCodeKeyPressed(int code) {
     return WordRight();
   case 82:
     return ToggleInsertMode();
+  case RefusedCharacterCode:
+    return Beep();  // no code page 437 form: nothing is inserted
   default:
     return EditingKey(code);
   }
@@ -535,7 +537,23 @@ void BreakLine() {
   PlaceCursor();
 }
 
+// A new line must leave room for what the next key may need (a saved
+// screen and a message box): 500 Ctrl-J under --heap 120000 used it all,
+// and the next message halted the program with the work lost.
+constexpr long NewLineReserve = 8000;
+
+// False, after the low-memory message, when a line cannot be added.
+static bool RoomForNewLine() {
+  if (!NotEnoughMemory(NewLineReserve))
+    return true;
+  ShowMessage("Not enough memory to add a line");
+  PlaceCursor();
+  return false;
+}
+
 void SplitLine() {
+  if (!RoomForNewLine())
+    return;
   int p = TextPosition();
   EntryDirty = false;
   CursorDown();
@@ -574,6 +592,8 @@ void SplitLine() {
 }
 
 void InsertLineAbove() {
+  if (!RoomForNewLine())
+    return;
   while (CurrentLine->piece > 1)
     CursorUp();
   if (CurrentWindow == WindowId::Subroutine && EntryDirty) {
@@ -589,6 +609,7 @@ void InsertLineAbove() {
     FirstLine = CurrentLine;
   LineLength = 0;
   EntryDirty = false;
+  ShowFreeMemory(FreeMemoryFigure);  // the figure follows the lines added
   PlaceCursor();
 }
 

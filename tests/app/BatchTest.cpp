@@ -58,7 +58,85 @@ const BatchCase Session[] = {
     {"ANS", "0.5\n", ""},  // notices and failures leave ANS alone
 };
 
+// Faults found by a new user and by fuzzing the batch path: each row failed
+// before its mend (cut values, silent wrong input, internal messages).
+const BatchCase UserFaults[] = {
+    {"2×3", "6\n", ""},  // × ÷ − read as * / -; they were dropped (23)
+    {"2÷4", "0.5\n", ""},
+    {"5−1", "4\n", ""},
+    {"1→2", "", "Cannot use the character → (U+2192) at position 2\n"},
+    {"a€b", "", "Cannot use the character € (U+20AC) at position 2\n"},
+    {"''=''", "", "Cannot interpret ''='' . Should '=' be '=='?\n"},
+    {"''=1", "", "Cannot interpret ''=1 . Should '=' be '=='?\n"},
+    {"!()", "", "Nothing inside ( ) to compute\n"},
+    {"\"()", "", "Nothing inside ( ) to compute\n"},
+    {"(X,!())", "", "Nothing inside ( ) to compute\n"},
+    {"x'a'", "", "Cannot interpret X ... '\n"},
+    // DISPLAY neither waits nor cuts in batch, and leaves no cell behind
+    // when its value also set an error.
+    {"DISPLAY(&10^60)",
+     "Value displayed\n1000000000000000000000000000000000000000000000000000000000000\n", ""},
+    {"DISPLAY(1<TRUE)", "", "Only numbers, booleans or strings can be compared\n"},
+    {"DISPLAY('a'<1)", "", "Only numbers, booleans or strings can be compared\n"},
+    {"TABLE(x*&10^40,x,1,1,1)",
+     "X                         X*(10^40)\n"
+     "1                         10000000000000000000000000000000000000000\n\n",
+     ""},
+    {"2", "2\n", ""},
+    // A stored formula whose names gain a meaning later is computed again.
+    {"q = SIN(p)+r(2)", "R(2)+SIN(P)\n", ""},
+    {"q", "R(2)+SIN(P)\n", ""},
+    {"p = 0", "0\n", ""},
+    {"r(t) = t*10", "Function Defined\n", ""},
+    {"q", "20\n", ""},
+    {"m = (n, (n, 1))", "(N,(N,1))\n", ""},
+    {"n = 5", "5\n", ""},
+    {"m", "(5,(5,1))\n", ""},
+};
+
 class BatchTest : public BatchSession {};
+
+TEST_F(BatchTest, UserAndFuzzFaults) { RunSession(UserFaults); }
+
+// A value prints whole on its line, however long (the screen shows all
+// 2568 digits of 1000!; batch printed 252 and "...").
+TEST_F(BatchTest, LongValuesPrintWhole) {
+  std::string digits = Run("&1000!");
+  EXPECT_EQ(digits.size(), 2568u);
+  EXPECT_EQ(digits.find("..."), std::string::npos);
+  std::string list = Run("LIST(k,k,1,300)");
+  EXPECT_EQ(list.substr(list.size() - 8), "299,300)");
+}
+
+// Bounds around a name without a value were evaluated twice a level, so
+// 26 levels took 25 s; at 32 (near the token limit) this test would run for hours.
+TEST_F(BatchTest, NestedRangesAroundAnUnknownTakeLinearTime) {
+  for (const char* op : {"LIST", "SUM", "PRODUCT"}) {
+    SCOPED_TRACE(op);
+    std::string e = "w";
+    for (int i = 0; i < 32; ++i)
+      e = std::string(op) + "(1,k,1," + e + ")";
+    std::string text = Run(e.c_str());
+    EXPECT_EQ(text.substr(text.size() - 7), "STEP 1)") << text.substr(0, 80);
+  }
+  EXPECT_EQ(Run("LIST(1,k,1,LIST(1,j,1,v))"),
+            "LIST(1, K = 1 TO LIST(1, J = 1 TO V STEP 1) STEP 1)");
+  EXPECT_EQ(Run("v = 2"), "2");
+  EXPECT_EQ(Run("SUM(k,k,1,SUM(1,j,1,v))"), "3");
+}
+
+// A NUL in a line is refused as a character: "y\0y=3" stored 3 in y.
+TEST_F(BatchTest, NulIsRefused) {
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(RunBatchEntry(std::string("y\0y=3", 5)));
+  EXPECT_FALSE(RunBatchEntry(std::string("SIN\0X", 5)));
+  EXPECT_TRUE(RunBatchEntry("y"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Y\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Cannot use the character (U+0000) at position 2\n"
+            "Cannot use the character (U+0000) at position 4\n");
+}
 
 TEST_F(BatchTest, EntriesPrintAsTheMessageLineShowsThem) { RunSession(Session); }
 

@@ -19,4 +19,33 @@ check "small heap exit status" 0 "$rc"
 "$qk" --help >/dev/null; check "help exit status" 0 "$?"
 out=$("$qk" -e '' -e '   // only a comment'); rc=$?
 check "empty entries print nothing" "" "$out"
+# Batch never waits for a key and never ends early with status 0: a work
+# file that cannot be loaded is reported and the entries still run; a halt
+# at start-up fails the run.
+dir=$(mktemp -d)
+out=$(echo 1+1 | "$qk" --batch - "$dir" 2>"$dir/err"); rc=$?
+check "unloadable work file: entries still run" "2" "$out"
+check "unloadable work file: message" "Error in reading file" "$(cat "$dir/err")"
+check "unloadable work file: exit status" 1 "$rc"
+out=$("$qk" --heap 85000 -e 1 2>&1 >/dev/null); rc=$?
+check "halt in batch: message on standard error" "Not enough memory to save screen--must halt" "$out"
+check "halt in batch: exit status" 1 "$rc"
+out=$("$qk" -e 'DISPLAY(&10^60)' -e 2 | tail -n 1)
+check "DISPLAY does not end the run" 2 "$out"
+# A FIFO or a device as work file is refused at once (a FIFO hung the
+# start-up, /dev/zero read until memory was gone).
+mkfifo "$dir/fifo"
+out=$(timeout 10 "$qk" "$dir/fifo" -e 1 2>&1); rc=$?
+check "FIFO work file: refused" "Error in reading file
+1" "$out"
+check "FIFO work file: exit status" 1 "$rc"
+out=$(timeout 10 "$qk" /dev/zero -e 1 2>&1); rc=$?
+check "device work file: exit status" 1 "$rc"
+# A work file holding a character the code page lacks loads; the line is
+# kept, and the load says where the character is.
+printf "x = 'a€b'\n" > "$dir/euro.qk"
+out=$("$qk" "$dir/euro.qk" -e 1 2>&1)
+check "kept character reported" "Line 1, position 7: U+20AC cannot be shown, kept as <U+20AC>
+1" "$out"
+rm -rf "$dir"
 exit $fail

@@ -132,7 +132,7 @@ TEST_F(InterpTest, RefusedOperatorCells) {
   FreeCells(node);
   EvaluatingInput = false;
   Evaluate(copy, false, true, nullptr, result);
-  EXPECT_EQ(ErrorText, "BUG -- attempt to execute Nil code pointer");
+  EXPECT_EQ(ErrorText, "Nothing inside ( ) to compute");
 }
 
 // Share mode hands out constants and stored values themselves; copy mode

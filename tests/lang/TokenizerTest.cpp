@@ -172,11 +172,12 @@ TEST(Tokenizer, TokenBoundariesAndQueries) {
 
 TEST(Tokenizer, InputTokenFaults) {
   TokenDump("''");
-  EXPECT_EQ(InputToken(2), "");
-  EXPECT_EQ(ErrorText, "BUG --Empty token requested in InputToken");
+  EXPECT_EQ(InputToken(2), "") << "the empty string's text: no characters, no error";
+  EXPECT_TRUE(ErrorText.empty());
+  EXPECT_TRUE(TokenIs(1, "\xD3"));
+  SetError("pending");
   EXPECT_FALSE(TokenIs(1, "\xD3")) << "false while an error is pending";
   ErrorText.clear();
-  EXPECT_TRUE(TokenIs(1, "\xD3"));
   EXPECT_EQ(InputToken(4), "");
   EXPECT_EQ(ErrorText, "Bug--error in parameter passed to InputToken");
   ErrorText.clear();

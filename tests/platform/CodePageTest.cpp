@@ -34,7 +34,9 @@ TEST(CodePage, EveryCharacterHasItsOwnCodePoint) {
   for (int c = 1; c < 256; c++) {
     char32_t u = Cp437ToUnicode(static_cast<uint8_t>(c));
     EXPECT_TRUE(seen.insert(u).second) << c;
-    EXPECT_EQ(UnicodeToCp437(u), c) << c;
+    if (c != 0xF6) {  // ÷ is typed for division: it reads as /
+      EXPECT_EQ(UnicodeToCp437(u), c) << c;
+    }
   }
   EXPECT_EQ(Cp437ToUnicode(0), U' ');  // an empty cell shows as a blank
 }

@@ -37,7 +37,8 @@ const ScriptCase Scripts[] = {
     {"<C-Left><C-Right><C-PgUp><C-PgDn><C-Home><C-End>", "0 115 0 116 0 132 0 118 0 119 0 117"},
     {"<C-J><C-Y><C-Q><C-B><C-T><C-D><c-a>", "10 25 17 2 20 4 1"},
     {"<A-P><A-Q><A-M><A-y><A-1>", "0 25 0 16 0 50 0 21 0 120"},
-    {"ab<dump>c", "97 98"},  // keys after a dump wait for it
+    {"ab<dump>c", "97 98"},      // keys after a dump wait for it
+    {"1€2×", "49 0 255 50 42"},  // typed as a terminal types them: € is refused by the editor
 };
 
 const ScriptCase BadScripts[] = {
@@ -49,7 +50,6 @@ const ScriptCase BadScripts[] = {
     {"<>", "error: Unknown key <> in the key script (line 1)"},
     {"ok <Enter", "error: A < without its > in the key script (line 1)"},
     {"<Enter\n>", "error: A < without its > in the key script (line 1)"},
-    {"1€", "error: The key script holds a character that has no key: \"€\" (line 1)"},
 };
 
 class Headless : public testing::Test {

@@ -114,10 +114,11 @@ const SequenceCase Streams[] = {
     {"\x1b[200~x\x1b[201~", "120"},  // bracketed paste marks are dropped
     {"\x1b[99;5~z", "122"},          // unknown key with a modifier
     {"\x1b[1;5", "27 91 49 59 53"},  // cut short: typed characters
-    {"\xe2\x82\xac", ""},            // euro sign: no code page 437 form
-    {"\xc2\xb6", ""},                // pilcrow would read as Ctrl-T
-    {"\377a", "97"},                 // not UTF-8
-    {std::string("\0b", 2), "98"},   // Ctrl-Space has no code
+    {"\xe2\x82\xac", "0,255"},       // euro sign: no code page 437 form, refused by the editor
+    {"\xc3\x97\xc3\xb7\xe2\x88\x92", "42 47 45"},  // × ÷ − read as * / -
+    {"\xc2\xb6", "0,255"},                         // pilcrow would read as Ctrl-T: refused
+    {"\377a", "97"},                               // not UTF-8
+    {std::string("\0b", 2), "98"},                 // Ctrl-Space has no code
 };
 
 TEST(KeyDecoder, TerminalSequences) {
