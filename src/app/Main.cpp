@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   InitConsole();
   bool batch = cl.mode == RunMode::Entries || cl.mode == RunMode::Batch;
   if (!batch && !StartScreen(cl)) return 1;
+  BatchMode = batch;  // start-up's messages (a bad QK.CFG line) must not wait for a key
   StartProgram();
   if (batch) return RunBatch(cl);
   RunMainLoop();

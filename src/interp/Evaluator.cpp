@@ -24,6 +24,7 @@
 #include "modules/Modules.h"
 #include "modules/Polynomial.h"
 #include "modules/PrintEcho.h"
+#include "modules/ValueFiles.h"
 #include "modules/Statement.h"
 #include "modules/Utility.h"
 #include "msg/MessageBox.h"
@@ -240,15 +241,21 @@ static void RunCommand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   case OP_FILL:
     DrawingCommand(node);
     return;
-  // The file module's graph and work-file commands are not carried yet.
+  // The file module's graph commands are not carried yet.
   case OP_LOADGRAPH:
   case OP_SAVEGRAPH:
   case OP_FSAVEGRAPH:
+    ModuleNotAvailable(op);
+    return;
   case OP_SAVE:
   case OP_FSAVE:
+    SaveOrPrintCommand(node, false);
+    return;
   case OP_PRINT:
+    SaveOrPrintCommand(node, true);
+    return;
   case OP_LOAD:
-    ModuleNotAvailable(op);
+    LoadCommand(node);
     return;
   case OP_PRINTGRAPH:
     PrintGraph();

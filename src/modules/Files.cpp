@@ -77,6 +77,8 @@ void AddLines(std::vector<std::string>& into, const std::string& text) {
     into.push_back(text.substr(at, MaxLogicalLength));
 }
 
+}  // namespace
+
 bool ReadWholeFile(const std::string& name, std::string& out) {
   std::ifstream in(name, std::ios::binary);
   if (!in)
@@ -93,6 +95,8 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
   out = s.str();
   return true;
 }
+
+namespace {
 
 bool FileExists(const std::string& name) {
   std::ifstream in(name);
@@ -304,6 +308,3 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
 }
 
 void MoveLastGraph() { NotAvailable("Moving the last graph is"); }
-void DocumentFiles() { NotAvailable("Document files are"); }
-void GraphFiles() { NotAvailable("Graph files are"); }
-void PrinterImageFiles() { NotAvailable("Printer image files are"); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/CodePage.h"
+#include "platform/Directories.h"
 
 namespace {
 
@@ -50,4 +51,20 @@ void ClosePrinter() {
     std::fclose(PrinterFile);
   PrinterFile = nullptr;
   OpenFailed = false;
+}
+
+PrinterSinkKind PrinterSink = PrinterSinkKind::File;
+std::string PrinterTarget;
+
+bool SendToPrinter(std::string_view bytes) {
+  if (PrinterSink == PrinterSinkKind::Command)
+    return RunCommandWithInput(SplitCommand(PrinterTarget), bytes);
+  std::string path = PrinterSink == PrinterSinkKind::Device && !PrinterTarget.empty()
+                         ? PrinterTarget
+                         : std::string("QK.PRN");
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f)
+    return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
 }

@@ -8,6 +8,7 @@
 #include "app/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/ConfigFile.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "names/VariablePanel.h"
@@ -294,7 +295,7 @@ void TwoCodeKeyPressed(int code) {
   case 59:
     return ShowModuleMissing("Help");
   case 60:
-    return ShowModuleMissing("Printing");
+    return EchoKey();
   case 61:
     return MarkBlock();
   case 86:
@@ -322,11 +323,11 @@ void TwoCodeKeyPressed(int code) {
   case 92:
     return MoveLastGraph();
   case 91:
-    return DocumentFiles();
+    return WorkingDirectoryKey();
   case 101:
-    return GraphFiles();
+    return SaveSettingsKey();
   case 102:
-    return PrinterImageFiles();
+    return GraphDirectoryKey();
   case 68:
     return SwitchWindowKey();
   case 93:
