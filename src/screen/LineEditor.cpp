@@ -9,6 +9,7 @@
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
 #include "modules/ConfigFile.h"
+#include "modules/Help.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "names/VariablePanel.h"
@@ -293,7 +294,7 @@ void WorkFileKey(bool load, bool second) {
 void TwoCodeKeyPressed(int code) {
   switch (code) {
   case 59:
-    return ShowModuleMissing("Help");
+    return HelpKey();
   case 60:
     return EchoKey();
   case 61:
