@@ -23,6 +23,7 @@
 #include "modules/MatrixOperators.h"
 #include "modules/Modules.h"
 #include "modules/Polynomial.h"
+#include "modules/GraphFiles.h"
 #include "modules/PrintEcho.h"
 #include "modules/ValueFiles.h"
 #include "modules/Statement.h"
@@ -241,11 +242,12 @@ static void RunCommand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   case OP_FILL:
     DrawingCommand(node);
     return;
-  // The file module's graph commands are not carried yet.
   case OP_LOADGRAPH:
+    LoadGraphCommand(node);
+    return;
   case OP_SAVEGRAPH:
   case OP_FSAVEGRAPH:
-    ModuleNotAvailable(op);
+    SaveGraphCommand(node);
     return;
   case OP_SAVE:
   case OP_FSAVE:

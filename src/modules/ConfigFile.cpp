@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "app/MainLoop.h"
 #include "app/ProgramState.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
@@ -23,6 +25,21 @@ char PrinterKind = 0;
 bool KeepGraphOnDisk = false;
 
 namespace {
+
+// The last-graph file follows its directory; a graph already on disk is
+// moved there, so that the quit still finds and deletes it.
+void SetGraphDirectory(const std::string& directory) {
+  std::string file = JoinPath(directory, LastGraphFileName);
+  if (file != LastGraphFile && PathExists(LastGraphFile)) {
+    std::string bytes;
+    if (ReadWholeFile(LastGraphFile, bytes) && ReplaceFile(file, bytes))
+      DeleteFile(LastGraphFile);
+    else
+      return ShowMessage("Error in writing file");
+  }
+  GraphDirectory = directory;
+  LastGraphFile = file;
+}
 
 // ---- reading and writing one setting
 
@@ -169,7 +186,7 @@ const SettingRow SettingRows[] = {
      [](std::string_view v) {
        if (!v.empty() && !IsWritableDirectory(std::string(v)))
          return false;
-       GraphDirectory = std::string(v);
+       SetGraphDirectory(std::string(v));
        return true;
      }},
 };
@@ -295,7 +312,7 @@ void GraphDirectoryKey() {
   std::string name, message;
   if (AskDirectory(name)) {
     if (CheckDirectory(name, message))
-      GraphDirectory = name;
+      SetGraphDirectory(name);
     else
       ShowMessage(message);
   }

@@ -196,10 +196,6 @@ void WriteNote(const std::string& text) {
   GotoXY(cx, cy);
 }
 
-void NotAvailable(const char* what) {
-  ShowMessage(std::string(what) + " not available in this version of QK");
-}
-
 }  // namespace
 
 void InitFilesModule() {}
@@ -307,4 +303,3 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
   PlaceCursor();
 }
 
-void MoveLastGraph() { NotAvailable("Moving the last graph is"); }

@@ -33,8 +33,6 @@ void LoadWorkFile(bool askName, bool append);
 // (an error, or ESC at the name).
 void SaveWorkFile(int what, bool report, bool& failed, bool askName);
 
-// Shift-F9; this version answers plainly.
-void MoveLastGraph();
 
 // The work-file text of both windows (UTF-8, lines ended by "\n").
 std::string WorkFileText();

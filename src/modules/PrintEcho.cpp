@@ -1,14 +1,20 @@
 // PrintEcho: the echo into the document file, and the graph printer's entry.
 #include "modules/PrintEcho.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "app/ProgramState.h"
 #include "lang/OperatorTable.h"
+#include "modules/ConfigFile.h"
+#include "modules/GraphFiles.h"
 #include "modules/Modules.h"
+#include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
+#include "platform/Printer.h"
 #include "screen/LineRecord.h"
+#include "screen/StatusLine.h"
 
 namespace {
 
@@ -72,4 +78,104 @@ void EchoKey() {
   EchoOn = true;
 }
 
-void PrintGraph() { ModuleNotAvailable(OP_PRINTGRAPH); }
+bool PrinterLanguageOf(char kind, uint8_t& language) {
+  switch (kind) {
+  case 'E':
+    language = static_cast<uint8_t>(PrinterLanguage::Epson);
+    return true;
+  case 'I':
+    language = static_cast<uint8_t>(PrinterLanguage::Ibm);
+    return true;
+  case 'H':
+    language = static_cast<uint8_t>(PrinterLanguage::Hp);
+    return true;
+  default:
+    return false;
+  }
+}
+
+namespace {
+
+char AskLetter(std::string_view question) {
+  uint8_t key = 0;
+  AskKey(question, key);
+  return static_cast<char>(std::toupper(key));
+}
+
+// The printer's kind, asked once and kept (Ctrl-F8 saves it); 0 after ESC.
+char ChosenPrinterKind() {
+  uint8_t language = 0;
+  if (PrinterKind == 0) {
+    char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible or (N)one of these?");
+    if (k == 'E' || k == 'I' || k == 'H' || k == 'N')
+      PrinterKind = k;
+    else
+      return 0;
+  }
+  while (!PrinterLanguageOf(PrinterKind, language)) {
+    ShowMessage("Graphs can be printed only on Epson, IBM or HP-compatible printers");
+    char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible?--<ESC> to cancel");
+    if (k == 27)
+      return 0;
+    if (k == 'E' || k == 'I' || k == 'H')
+      PrinterKind = k;
+  }
+  return PrinterKind;
+}
+
+void SendPicture(const GraphPicture& picture, int background) {
+  uint8_t language = 0;
+  if (!PrinterLanguageOf(ChosenPrinterKind(), language))
+    return;
+  long need = 3L * picture.width * picture.height;  // the ink bitmap and the printer's bytes
+  if (NotEnoughMemory(need)) {
+    ShowMessage("Insufficient Memory to save or print graph");
+    return;
+  }
+  InkBitmap ink = InkOfPicture(picture.pixels.data(), picture.width, picture.height, background, 1);
+  std::string bytes = EncodeForPrinter(ink, static_cast<PrinterLanguage>(language));
+  for (;;) {
+    OpenMessage("Printing -- if no response, check printer");
+    bool sent = SendToPrinter(bytes);
+    CloseMessageBox();
+    if (sent)
+      return;
+    uint8_t key = 0;
+    AskChoice("Printer not working.  Try again (Y/n)", key);
+    if (key == 'N' || key == 27)
+      return;
+  }
+}
+
+}  // namespace
+
+void PrintPicture(const GraphPicture& picture, int background, bool askFirst) {
+  if (askFirst && AskLetter("Do you want to print this graph (y/N)?") != 'Y')
+    return;
+  for (;;) {
+    char k = AskLetter("(P)rint graph or save on (D)isk (<ESC> to quit)?");
+    if (k == 27)
+      return;
+    if (k == 'P')
+      return SendPicture(picture, background);
+    if (k != 'D')
+      continue;
+    if (NotEnoughMemory(5L * picture.width * picture.height)) {
+      ShowMessage("Insufficient Memory to save or print graph");
+      return;
+    }
+    if (!SavePrintForm(DefaultPrintFileName, picture, background))
+      ShowMessage("Error in writing file");
+    return;
+  }
+}
+
+void PrintGraph() {
+  GraphPicture picture;
+  int background = 0;
+  if (!LastGraphPicture(picture, background)) {
+    SetError("There is no graph to print: draw one first");
+    return;
+  }
+  PrintPicture(picture, background, true);
+}

@@ -10,6 +10,7 @@
 // the echo stays off.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -30,4 +31,13 @@ std::string EchoHeader(std::time_t when);
 // Closes the document file (the echo goes off).
 void StopEcho();
 
-void PrintGraph();  // PRINTGRAPH
+struct GraphPicture;
+
+// PRINTGRAPH: the last graph, after "Do you want to print this graph (y/N)?".
+void PrintGraph();
+// The questions of printing a picture (F2 on a graph comes here with
+// askFirst false): print it in the printer's language, or save its print
+// form in PRINTGRF.QK. Everything is said in boxes.
+void PrintPicture(const GraphPicture& picture, int background, bool askFirst);
+// The printer's language for a kind letter ('E', 'I', 'H'); false for others.
+bool PrinterLanguageOf(char kind, uint8_t& language);

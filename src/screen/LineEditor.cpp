@@ -9,6 +9,7 @@
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
 #include "modules/ConfigFile.h"
+#include "modules/GraphFiles.h"
 #include "modules/Help.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
@@ -322,7 +323,7 @@ void TwoCodeKeyPressed(int code) {
   case 67:
     return ShowModuleMissing("The last graph");
   case 92:
-    return MoveLastGraph();
+    return MoveLastGraphKey();
   case 91:
     return WorkingDirectoryKey();
   case 101:
