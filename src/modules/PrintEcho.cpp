@@ -150,6 +150,8 @@ void SendPicture(const GraphPicture& picture, int background) {
 }  // namespace
 
 void PrintPicture(const GraphPicture& picture, int background, bool askFirst) {
+  if (BatchMode)
+    return;  // "Do you want to print this graph (y/N)?" takes its N
   if (askFirst && AskLetter("Do you want to print this graph (y/N)?") != 'Y')
     return;
   for (;;) {

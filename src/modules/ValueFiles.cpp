@@ -99,6 +99,10 @@ std::string WriteValueText(const Cell* value, bool exact) {
 
 bool PrintWithRetry(const std::string& bytes) {
   while (!SendToPrinter(bytes)) {
+    if (BatchMode) {  // nobody to answer: the question's "Y" would ask for ever
+      SetError("Printer not working");
+      return false;
+    }
     uint8_t key = 0;
     AskChoice("Printer not working.  Try again (Y/n)", key);
     if (key == 'N' || key == 27)
