@@ -90,8 +90,8 @@ bool ParseHelpText(std::string_view utf8, std::vector<HelpTopic>& topics, std::s
       error = "line " + std::to_string(number) + ": longer than 78 characters";
       return false;
     }
-    if (line.starts_with("@ ")) {
-      std::vector<std::string> words = Words(line.substr(2));
+    if (line.starts_with("@")) {
+      std::vector<std::string> words = Words(line.substr(1));
       if (words.empty()) {
         error = "line " + std::to_string(number) + ": a topic without a key";
         return false;
@@ -100,7 +100,7 @@ bool ParseHelpText(std::string_view utf8, std::vector<HelpTopic>& topics, std::s
         error = "line " + std::to_string(number) + ": a second topic " + Cp437ToUtf8(words[0]);
         return false;
       }
-      size_t title = line.find(words[0], 2) + words[0].size();
+      size_t title = line.find(words[0], 1) + words[0].size();
       topics.push_back({words[0], line.substr(std::min(title + 1, line.size())), {}, {}});
       seeLines.push_back(number);
       continue;
