@@ -51,6 +51,11 @@ struct PngReader {
   size_t at = 0;
 };
 
+// libpng's reports would land on the screen; a failure is told as the
+// file module's own message instead.
+[[noreturn]] void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 void WriteToString(png_structp png, png_bytep data, png_size_t length) {
   static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
 }
@@ -69,7 +74,7 @@ void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
 bool WritePng(std::string& out, int width, int height, int bitDepth, int colourType,
               const png_color* palette, int paletteSize, std::string_view state,
               const std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -119,7 +124,7 @@ uint8_t NearestColour(const Palette& palette, int r, int g, int b) {
 bool ReadPng(std::string_view bytes, GraphPicture& picture) {
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8))
     return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
