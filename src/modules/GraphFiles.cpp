@@ -131,10 +131,16 @@ bool ReadPng(std::string_view bytes, GraphPicture& picture) {
     return false;
   }
   PngReader reader{bytes, 0};
-  std::vector<uint8_t>* rowBuffer = new std::vector<uint8_t>;  // freed on both paths
+  // What a longjmp must not skip the freeing of lives here, made before
+  // the jump point and deleted on both paths.
+  struct Buffers {
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+  };
+  Buffers* buffers = new Buffers;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    delete rowBuffer;
+    delete buffers;
     return false;
   }
   png_set_read_fn(png, &reader, ReadFromMemory);
@@ -149,7 +155,7 @@ bool ReadPng(std::string_view bytes, GraphPicture& picture) {
                  png_get_PLTE(png, info, &plte, &plteSize) && plteSize <= 16;
   if (width != PictureWidth || height != PictureHeight) {
     png_destroy_read_struct(&png, &info, nullptr);
-    delete rowBuffer;
+    delete buffers;
     return false;
   }
   if (indexed) {
@@ -162,10 +168,11 @@ bool ReadPng(std::string_view bytes, GraphPicture& picture) {
   }
   png_read_update_info(png, info);
   size_t rowBytes = png_get_rowbytes(png, info);
-  rowBuffer->assign(rowBytes * height, 0);
-  std::vector<png_bytep> rows(height);
+  buffers->pixels.assign(rowBytes * height, 0);
+  std::vector<png_bytep>& rows = buffers->rows;
+  rows.resize(height);
   for (png_uint_32 y = 0; y < height; ++y)
-    rows[y] = rowBuffer->data() + y * rowBytes;
+    rows[y] = buffers->pixels.data() + y * rowBytes;
   png_read_image(png, rows.data());
   png_read_end(png, info);
   picture.palette = StandardPalette;
@@ -191,7 +198,7 @@ bool ReadPng(std::string_view bytes, GraphPicture& picture) {
       picture.hasState = true;
     }
   png_destroy_read_struct(&png, &info, nullptr);
-  delete rowBuffer;
+  delete buffers;
   return true;
 }
 
