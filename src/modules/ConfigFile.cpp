@@ -15,6 +15,7 @@
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
+#include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
@@ -263,7 +264,8 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
 }
 
 void ReadSettingsAtStartUp() {
-  ConfigFilePath = JoinPath(CurrentDirectory(), ConfigFileName);
+  std::string start = CurrentDirectory();
+  ConfigFilePath = JoinPath(start, ConfigFileName);
   if (!PathExists(ConfigFilePath))
     return;
   std::string text;
@@ -273,6 +275,12 @@ void ReadSettingsAtStartUp() {
   } else {
     ApplySettings(text, skipped);
   }
+  // Names typed on the command line mean the directory they were typed in.
+  // A batch run stays there: its files are the caller's.
+  if (BatchMode && CurrentDirectory() != start)
+    ChangeDirectory(start);
+  if (!CommandLineWorkFile.empty())
+    CommandLineWorkFile = JoinPath(start, CommandLineWorkFile);
   if (skipped.empty())
     return;
   std::string message = std::string(ConfigFileName) + " " + skipped[0] + " (skipped)";

@@ -28,7 +28,9 @@ bool OpenPrinter() {
 
 void SetPrinterFile(const std::string& path) {
   ClosePrinter();
-  PrinterPath = path;
+  // A name given on the command line stays where it was given, whatever
+  // the working directory becomes.
+  PrinterPath = path.empty() || path[0] == '/' ? path : JoinPath(CurrentDirectory(), path);
 }
 
 void PrintText(std::string_view cp437) {
