@@ -361,41 +361,55 @@ void SaveShownGraph(const GraphPicture& picture) {
     ShowMessage("Error in writing file");
 }
 
-void MoveLastGraphKey() {
-  bool threeD = GraphState == 1 || GraphState == 3;
-  if (GraphState == 0 || GraphState == 1) {
-    GraphPicture picture;
-    int background = 0;
-    if (!LastGraphPicture(picture, background))
-      return Beep();
-    OpenMessage(threeD ? "Moving 3d graph to disk" : "Moving last graph to disk");
-    bool saved = SaveGraphFile(LastGraphFile, picture);
-    CloseMessageBox();
-    while (!saved && AskRetry("Check disk for saving graph.  Try again (Y/n)?"))
-      saved = SaveGraphFile(LastGraphFile, picture);
-    if (!saved)
-      return PlaceCursor();
-    DropLastGraphMemory();
-    GraphState = static_cast<uint8_t>(GraphState + 2);
-  } else if (GraphState == 2 || GraphState == 3) {
-    if (NotEnoughMemory(2 * PictureBytes)) {
-      ShowMessage("Not enough memory to hold graph");
-      return PlaceCursor();
-    }
-    GraphPicture picture;
-    OpenMessage(threeD ? "Moving 3d graph to memory" : "Moving last graph to memory");
-    bool loaded = LoadGraphFile(LastGraphFile, picture) && KeepLastGraph(picture);
-    CloseMessageBox();
-    if (!loaded) {
-      ShowMessage("Error in reading file");
-      return PlaceCursor();
-    }
-    DeleteFile(LastGraphFile);
-    GraphState = static_cast<uint8_t>(GraphState - 2);
-  } else {
-    return Beep();
-  }
+static void ShowGraphPlace() {
   RedrawStatus();
   ShowFreeMemory(FreeMemoryFigure);
+}
+
+bool MoveGraphToDisk(const GraphPicture& picture) {
+  bool threeD = GraphState == 1;
+  OpenMessage(threeD ? "Moving 3d graph to disk" : "Moving last graph to disk");
+  bool saved = SaveGraphFile(LastGraphFile, picture);
+  CloseMessageBox();
+  while (!saved && AskRetry("Check disk for saving graph.  Try again (Y/n)?"))
+    saved = SaveGraphFile(LastGraphFile, picture);
+  if (!saved)
+    return false;
+  GraphState = static_cast<uint8_t>(GraphState + 2);
+  ShowGraphPlace();
+  return true;
+}
+
+bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
+  if (NotEnoughMemory(2 * PictureBytes)) {
+    ShowMessage("Not enough memory to hold graph");
+    return false;
+  }
+  bool threeD = GraphState == 3;
+  GraphPicture picture;
+  OpenMessage(threeD ? "Moving 3d graph to memory" : "Moving last graph to memory");
+  bool loaded = LoadGraphFile(LastGraphFile, picture) && keep(picture);
+  CloseMessageBox();
+  if (!loaded) {
+    ShowMessage("Error in reading file");
+    return false;
+  }
+  DeleteFile(LastGraphFile);
+  GraphState = static_cast<uint8_t>(GraphState - 2);
+  ShowGraphPlace();
+  return true;
+}
+
+void MoveLastGraphKey() {
+  GraphPicture picture;
+  int background = 0;
+  if ((GraphState == 0 || GraphState == 1) && LastGraphPicture(picture, background)) {
+    if (MoveGraphToDisk(picture))
+      DropLastGraphMemory();
+  } else if (GraphState == 2 || GraphState == 3) {
+    MoveGraphToMemory(KeepLastGraph);
+  } else {
+    Beep();
+  }
   PlaceCursor();
 }

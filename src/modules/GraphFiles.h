@@ -70,5 +70,14 @@ void SaveGraphCommand(Cell* node);
 
 // Shift-F9: moves the last graph between memory and disk.
 void MoveLastGraphKey();
+// Its two halves. To disk: writes the picture to LastGraphFile ("Moving
+// last graph to disk", asking "Check disk for saving graph.  Try again
+// (Y/n)?" while it fails) and moves GraphState from memory (0, 1) to disk
+// (2, 3); false when the user gives up. To memory: reads the file ("Not
+// enough memory to hold graph" when it would not fit), hands the picture to
+// `keep`, deletes the file and moves GraphState back; false on failure,
+// with the file and GraphState as they were. Both redraw the status.
+bool MoveGraphToDisk(const GraphPicture& picture);
+bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture));
 // F7 on a graph: asks a name (GRAPH.QK offered) and saves the picture.
 void SaveShownGraph(const GraphPicture& picture);

@@ -3,11 +3,23 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/BatchSession.h"
+#include "app/MainLoop.h"
+#include "modules/ConfigFile.h"
+#include "modules/PrintEcho.h"
 #include "modules/PrinterRaster.h"
+#include "msg/MessageBox.h"
+#include "platform/Backend.h"
+#include "platform/Console.h"
+#include "platform/Keyboard.h"
+#include "platform/Printer.h"
+#include "screen/StatusLine.h"
 
 namespace {
 
@@ -116,5 +128,112 @@ const BatchCase GraphCommandCases[] = {
 };
 
 TEST_F(GraphCommands, Messages) { RunSession(GraphCommandCases); }
+
+// Shift-F9's two halves on a picture: the file appears with the same
+// pixels, the status row follows, and the way back deletes the file.
+class LastGraphMoves : public ::testing::Test {
+protected:
+  std::string kept = LastGraphFile;
+  std::filesystem::path file = std::filesystem::temp_directory_path() / "qk-test-LASTGRAF.___";
+  void SetUp() override {
+    InitConsole();
+    ClearKeys();
+    SaveStartupScreen();
+    InCalculatorScreen = true;
+    LastGraphFile = file.string();
+    std::filesystem::remove(file);
+  }
+  void TearDown() override {
+    EXPECT_EQ(LastError, -1);
+    StopBackend();
+    QuitRequested = true;
+    RestoreStartupScreen();
+    QuitRequested = false;
+    InCalculatorScreen = false;
+    GraphState = 6;
+    LastGraphFile = kept;
+    std::filesystem::remove(file);
+  }
+  static std::string PlaceLabel() {
+    std::string s;
+    for (int c = 60; c < 80; ++c)
+      s += static_cast<char>(TextScreen[24][c].ch);
+    return s;
+  }
+};
+
+GraphPicture HeldPicture;
+bool HoldPicture(const GraphPicture& picture) {
+  HeldPicture = picture;
+  return true;
+}
+
+TEST_F(LastGraphMoves, ToDiskAndBack) {
+  GraphPicture picture;
+  picture.pixels = TestPixels();
+  picture.state = "2d";
+  GraphState = 0;
+  ASSERT_TRUE(MoveGraphToDisk(picture));
+  EXPECT_EQ(GraphState, 2);
+  EXPECT_EQ(PlaceLabel(), "\xC1Last Graph on Disk\xD9");
+  GraphPicture onDisk;
+  ASSERT_TRUE(LoadGraphFile(file.string(), onDisk));
+  EXPECT_EQ(onDisk.pixels, picture.pixels);
+  ASSERT_TRUE(MoveGraphToMemory(HoldPicture));
+  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(PlaceLabel(), "Last Graph in Memory");
+  EXPECT_EQ(HeldPicture.pixels, picture.pixels);
+  EXPECT_EQ(HeldPicture.state, "2d");
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(LastGraphMoves, UnwritableDiskAsksAgain) {
+  LastGraphFile = "/no/such/dir/LASTGRAF.___";
+  GraphPicture picture;
+  picture.pixels = TestPixels();
+  GraphState = 1;
+  std::string message;
+  ASSERT_TRUE(StartHeadlessBackend("yn", false, message)) << message;  // retry once, then give up
+  EXPECT_FALSE(MoveGraphToDisk(picture));
+  EXPECT_EQ(GraphState, 1);
+  EXPECT_FALSE(KeyPressed());  // both answers were asked for
+}
+
+TEST_F(LastGraphMoves, MissingFileStaysOnDisk) {
+  GraphState = 3;
+  std::string message;
+  ASSERT_TRUE(StartHeadlessBackend("<Enter>", false, message)) << message;
+  EXPECT_FALSE(MoveGraphToMemory(HoldPicture));
+  EXPECT_EQ(GraphState, 3);
+}
+
+// PRINTGRAPH's questions: N is told that only three kinds print and asked
+// again; H then sends the HP raster of the picture to the printer sink.
+TEST_F(LastGraphMoves, PrintQuestions) {
+  std::filesystem::path sink = std::filesystem::temp_directory_path() / "qk-test-printer";
+  std::filesystem::remove(sink);
+  PrinterSink = PrinterSinkKind::Device;
+  PrinterTarget = sink.string();
+  PrinterKind = 0;
+  GraphPicture picture;
+  picture.pixels.assign(PictureWidth * PictureHeight, 0);
+  picture.pixels[5] = 3;
+  std::string message;
+  ASSERT_TRUE(StartHeadlessBackend("yPN<Enter>H", false, message)) << message;
+  PrintPicture(picture, 0, true);
+  EXPECT_EQ(PrinterKind, 'H');
+  std::ifstream in(sink, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  InkBitmap ink = InkOfPicture(picture.pixels.data(), PictureWidth, PictureHeight, 0, 1);
+  EXPECT_EQ(bytes, EncodeForPrinter(ink, PrinterLanguage::Hp));
+  // Asked once: the next print goes straight on, and N at the first question prints nothing.
+  ASSERT_TRUE(StartHeadlessBackend("n", false, message)) << message;
+  PrintPicture(picture, 0, true);
+  EXPECT_EQ(std::filesystem::file_size(sink), bytes.size());
+  PrinterSink = PrinterSinkKind::File;
+  PrinterTarget.clear();
+  PrinterKind = 0;
+  std::filesystem::remove(sink);
+}
 
 }  // namespace
