@@ -131,11 +131,16 @@ const SettingRow SettingRows[] = {
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
      [] {
        switch (PrinterKind) {
-       case 'E': return std::string("epson");
-       case 'I': return std::string("ibm");
-       case 'H': return std::string("hp");
-       case 'N': return std::string("none");
-       default: return std::string("ask");
+       case 'E':
+         return std::string("epson");
+       case 'I':
+         return std::string("ibm");
+       case 'H':
+         return std::string("hp");
+       case 'N':
+         return std::string("none");
+       default:
+         return std::string("ask");
        }
      },
      [](std::string_view v) {

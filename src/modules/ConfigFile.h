@@ -34,9 +34,9 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped);
 // Start-up: fixes ConfigFilePath and reads the file when it exists.
 void ReadSettingsAtStartUp();
 
-void SaveSettingsKey();          // Ctrl-F8
-void WorkingDirectoryKey();      // Shift-F8
-void GraphDirectoryKey();        // Ctrl-F9
+void SaveSettingsKey();      // Ctrl-F8
+void WorkingDirectoryKey();  // Shift-F8
+void GraphDirectoryKey();    // Ctrl-F9
 // The answer to "Enter name of new directory": true when `name` (UTF-8) is a
 // directory that can be written; otherwise false and `message` holds the
 // name and " is an invalid directory".

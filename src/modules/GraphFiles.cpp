@@ -74,7 +74,8 @@ void ReadFromMemory(png_structp png, png_bytep data, png_size_t length) {
 bool WritePng(std::string& out, int width, int height, int bitDepth, int colourType,
               const png_color* palette, int paletteSize, std::string_view state,
               const std::vector<png_bytep>& rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -124,7 +125,8 @@ uint8_t NearestColour(const Palette& palette, int r, int g, int b) {
 bool ReadPng(std::string_view bytes, GraphPicture& picture) {
   if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8))
     return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -186,7 +188,8 @@ bool ReadPng(std::string_view bytes, GraphPicture& picture) {
     for (int x = 0; x < PictureWidth; ++x) {
       const uint8_t* p = rows[y] + (indexed ? x : x * 3);
       picture.pixels[static_cast<size_t>(y) * PictureWidth + x] =
-          indexed ? static_cast<uint8_t>(p[0] & 15) : NearestColour(StandardPalette, p[0], p[1], p[2]);
+          indexed ? static_cast<uint8_t>(p[0] & 15)
+                  : NearestColour(StandardPalette, p[0], p[1], p[2]);
     }
   picture.state.clear();
   picture.hasState = false;
@@ -354,9 +357,10 @@ void SaveShownGraph(const GraphPicture& picture) {
   if (answer == "<ESC>")
     return;
   size_t from = answer.find_first_not_of(' ');
-  std::string name = from == std::string::npos
-                         ? std::string(DefaultGraphFileName)
-                         : Cp437ToUtf8(answer.substr(from, answer.find_last_not_of(' ') - from + 1));
+  std::string name =
+      from == std::string::npos
+          ? std::string(DefaultGraphFileName)
+          : Cp437ToUtf8(answer.substr(from, answer.find_last_not_of(' ') - from + 1));
   if (!SaveGraphFile(name, picture))
     ShowMessage("Error in writing file");
 }

@@ -23,20 +23,20 @@
 struct Cell;
 
 constexpr int PictureWidth = 640, PictureHeight = 480;
-constexpr char GraphStateChunk[] = "qkGs";   // ancillary, private, safe to copy
+constexpr char GraphStateChunk[] = "qkGs";  // ancillary, private, safe to copy
 constexpr char DefaultGraphFileName[] = "GRAPH.QK";
 constexpr char DefaultPrintFileName[] = "PRINTGRF.QK";
 constexpr char LastGraphFileName[] = "LASTGRAF.___";
 
 using Palette = std::array<std::array<uint8_t, 3>, 16>;  // red, green, blue of each index
-extern const Palette StandardPalette;                     // the 16 colours BLACK .. WHITE
+extern const Palette StandardPalette;                    // the 16 colours BLACK .. WHITE
 
 struct GraphPicture {
   int width = PictureWidth, height = PictureHeight;
   std::vector<uint8_t> pixels;  // width*height palette indices 0..15, rows from the top
   Palette palette = StandardPalette;
-  std::string state;            // the graph state blob; empty: a picture without coordinates
-  bool hasState = false;        // the file carried the state chunk
+  std::string state;      // the graph state blob; empty: a picture without coordinates
+  bool hasState = false;  // the file carried the state chunk
 };
 
 // The PNG bytes of a picture (4-bit palette, the state chunk when `state`

@@ -150,7 +150,8 @@ std::string HelpWordAt(std::string_view text, int position) {
       int from = at, to = at;
       while (from > 0 && IsWordChar(static_cast<uint8_t>(text[from - 1])))
         --from;
-      while (to + 1 < static_cast<int>(text.size()) && IsWordChar(static_cast<uint8_t>(text[to + 1])))
+      while (to + 1 < static_cast<int>(text.size()) &&
+             IsWordChar(static_cast<uint8_t>(text[to + 1])))
         ++to;
       std::string name = BuiltInName(text.substr(from, to - from + 1));
       if (!name.empty())
@@ -220,7 +221,8 @@ std::string ManualPage(const std::vector<HelpTopic>& topics) {
         out += RoffEscape(Cp437ToUtf8(line)) + "\n";
       continue;
     }
-    out += builtIn ? ".SS " + RoffEscape(Cp437ToUtf8(t.key)) + " \\- " + RoffEscape(Cp437ToUtf8(t.title)) + "\n"
+    out += builtIn ? ".SS " + RoffEscape(Cp437ToUtf8(t.key)) + " \\- " +
+                         RoffEscape(Cp437ToUtf8(t.title)) + "\n"
                    : ".SH " + RoffEscape(Upper(Cp437ToUtf8(t.title))) + "\n";
     out += ".nf\n";
     for (const std::string& line : t.lines)

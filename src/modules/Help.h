@@ -21,10 +21,10 @@ constexpr char HelpFileName[] = "QK4.HLP";
 constexpr char HelpIndexKey[] = "INDEX";
 
 struct HelpTopic {
-  std::string key;                // CP437, as the tokenizer writes the word
-  std::string title;              // CP437
-  std::vector<std::string> lines; // CP437, the text without the "See:" line
-  std::vector<std::string> see;   // keys of the topics referred to
+  std::string key;                 // CP437, as the tokenizer writes the word
+  std::string title;               // CP437
+  std::vector<std::string> lines;  // CP437, the text without the "See:" line
+  std::vector<std::string> see;    // keys of the topics referred to
 };
 
 extern std::vector<HelpTopic> HelpTopics;

@@ -86,8 +86,8 @@ std::string WriteValueText(const Cell* value, bool exact) {
   bool overflowed = false;
   // A marked line keeps its mark within the 240 characters of a file line.
   int width = exact ? MaxFileLineWidth - 1 : MaxFileLineWidth;
-  WriteCells(value, firstLine, text, overflowed, true, true, width, true,
-             FileModuleMode, stream, !exact);
+  WriteCells(value, firstLine, text, overflowed, true, true, width, true, FileModuleMode, stream,
+             !exact);
   ExactDigits = digits;
   if (!text.empty())
     std::fprintf(stream, "%s\n", text.c_str());
@@ -142,7 +142,8 @@ void SaveOrPrintCommand(Cell* node, bool toPrinter) {
   Cell* nameCode = toPrinter ? nullptr : node->operands;
   Cell* valueCode = toPrinter ? node->operands : (nameCode ? nameCode->next : nullptr);
   if (!valueCode) {
-    SetError(toPrinter ? "PRINT(value) expects a value" : UsageText(node->op) + " expects two arguments");
+    SetError(toPrinter ? "PRINT(value) expects a value"
+                       : UsageText(node->op) + " expects two arguments");
     return;
   }
   std::string name;

@@ -48,10 +48,10 @@ struct WordCase {
 const WordCase Words[] = {
     {"GRAPH(SIN(x), x)", 0, "GRAPH"},
     {"GRAPH(SIN(x), x)", 3, "GRAPH"},
-    {"GRAPH(SIN(x), x)", 10, "SIN"},   // on x: the word before it
+    {"GRAPH(SIN(x), x)", 10, "SIN"},  // on x: the word before it
     {"GRAPH(SIN(x), x)", 15, "SIN"},
-    {"GRAPH(SIN(x), x)", 99, "SIN"},   // past the end
-    {"sum(i, i = 1 TO 3)", 1, "Σ"},    // lower case and an alias
+    {"GRAPH(SIN(x), x)", 99, "SIN"},  // past the end
+    {"sum(i, i = 1 TO 3)", 1, "Σ"},   // lower case and an alias
     {"x <= 3", 3, "≤"},
     {"2*π", 2, "π"},
     {"a+b", 2, "+"},
