@@ -22,8 +22,11 @@
 
 namespace {
 
-constexpr char DefaultValueFileName[] = "VALUE.QK";  // when the value has no name of its own
+// '' names the file after the variable, or VALUE when the value has no
+// name; FSAVE's text cannot be loaded, so it never takes SAVE's name.
+constexpr char DefaultValueName[] = "VALUE";
 constexpr char ValueFileExtension[] = ".QK";
+constexpr char PrintedFileExtension[] = ".TXT";
 
 bool IsConstantOf(const Cell* c, ValueKind kind) {
   return c && c->kind == CellKind::Constant && c->value.kind == kind;
@@ -64,7 +67,8 @@ bool FileNameOperand(int op, Cell* nameCode, const Cell* valueCode, std::string&
   text = from == std::string::npos ? "" : text.substr(from, text.find_last_not_of(' ') - from + 1);
   if (text.empty()) {
     bool named = valueCode && valueCode->kind == CellKind::Name && !valueCode->args;
-    text = named ? std::string(valueCode->name) + ValueFileExtension : DefaultValueFileName;
+    text = (named ? std::string(valueCode->name) : std::string(DefaultValueName)) +
+           (op == OP_FSAVE ? PrintedFileExtension : ValueFileExtension);
   }
   name = Cp437ToUtf8(text);
   return true;

@@ -8,6 +8,8 @@
 // in the continuation mark ▄. FSAVE writes the value as the calculator
 // shows it, over plain lines without marks, for reading and for other
 // programs; PRINT sends that form to the printer sink.
+// The file name '' stands for the variable's name (VALUE for a value
+// without one) with .QK, or .TXT for FSAVE.
 // Owns nothing between calls. Errors: a bad file name, "Error in writing
 // file", "Error in reading file", or the message of compiling or running
 // the loaded text, left pending; a failed SAVE keeps the old file.

@@ -54,6 +54,8 @@ const BatchCase RoundTrips[] = {
     {"SAVE('', A)", "Value saved in A.QK\n", ""},
     {"LOAD('', A)", "A loaded from A.QK\n", ""},
     {"A==-2.5E-30+7î/3", "TRUE\n", ""},
+    {"FSAVE('', A)", "Value saved in A.TXT\n", ""},
+    {"SAVE('', 2*A)", "Value saved in VALUE.QK\n", ""},
     {"S='it''s ▄ here'", "'it''s ▄ here'\n", ""},
     {"SAVE('s', S)", "Value saved in s\n", ""},
     {"LOAD('s', T)", "T loaded from s\n", ""},
