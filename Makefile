@@ -5,7 +5,9 @@ BENCHBUILD ?= build-bench
 FUZZBUILD  ?= build-fuzz
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all build run test test-plain test-san test-fuzz bench deps clean
+PREFIX     ?= /usr/local
+
+.PHONY: all build run test test-plain test-san test-fuzz bench deps clean install docs
 
 all: build
 
@@ -46,6 +48,14 @@ $(BENCHBUILD)/build.ninja:
 bench: $(BENCHBUILD)/build.ninja
 	cmake --build $(BENCHBUILD)
 	./$(BENCHBUILD)/qk_bench
+
+# Binary, help file and manual page under PREFIX (bin, share/qk, share/man/man1).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Refreshes the committed manual page from docs/help.txt.
+docs: build
+	cp $(BUILD)/qk.1 docs/qk.1
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD)

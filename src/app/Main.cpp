@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
   InitConsole();
   bool batch = cl.mode == RunMode::Entries || cl.mode == RunMode::Batch;
   if (!batch && !StartScreen(cl)) return 1;
-  BatchMode = batch;  // before the start-up: a halt there fails a batch run too
+  BatchMode = batch;  // before the start-up: a halt there fails a batch run, and its messages
+                      // (a bad QK.CFG line) must not wait for a key
   StartProgram();
   if (batch) return RunBatch(cl);
   RunMainLoop();

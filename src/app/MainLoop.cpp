@@ -7,6 +7,7 @@
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
@@ -18,7 +19,6 @@
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
-std::string LastGraphFile = "LASTGRAF.___";
 static const char* EndOfLinesMarker = "senil fo dne ffo nar";
 
 void ResetPass() {

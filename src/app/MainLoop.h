@@ -17,4 +17,3 @@ void WarnLowMemory(long figure);
 // Restores the start-up screen, deletes the last-graph file and ends with exit code 0.
 [[noreturn]] void QuitProgram();
 
-extern std::string LastGraphFile;  // deleted at quit when it exists

@@ -295,6 +295,12 @@ static void WriteString(Writer& w, const Value& v) {
   w.text += '\'';
 }
 
+// A part's digits; a value written to be loaded again keeps its "&", so
+// that it reads back as a big number.
+static std::string BigDigits(const BigPart& part) {
+  return ExactDigits ? "&" + BigPartText(part) : BigPartText(part);
+}
+
 static void WriteBigNumber(Writer& w, const Value& v) {
   bool hasA = v.a.length != 0, hasB = v.b.length != 0, hasC = v.c.length != 0;
   bool bracket = hasA && hasB && hasC;
@@ -303,17 +309,17 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   if (hasA) {
     if (!v.a.positive)
       NegateText(w.text);
-    w.text += BigPartText(v.a);
+    w.text += BigDigits(v.a);
   }
   if (hasB) {
     if (v.b.positive)
       w.text += '+';
     else
       NegateText(w.text);
-    w.text += BigPartText(v.b) + ImaginaryUnit;
+    w.text += BigDigits(v.b) + ImaginaryUnit;
   }
   if (!hasA && !hasB)
-    w.text += '0';
+    w.text += ExactDigits ? "&0" : "0";
   if (bracket)
     w.text += ')';
   if (!hasC || (!hasA && !hasB))
@@ -321,7 +327,7 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   w.text += '/';
   if (!v.c.positive)
     w.text += "(-";
-  w.text += BigPartText(v.c);
+  w.text += BigDigits(v.c);
   if (!v.c.positive)
     w.text += ')';
 }

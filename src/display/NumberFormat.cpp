@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "platform/ProgramState.h"
@@ -68,7 +69,24 @@ static std::string CleanNumberText(std::string s) {
   return s;
 }
 
+bool ExactDigits = false;
+
+// The fewest digits (11 at least) that read back as the same Real6: what a
+// saved value needs so that loading it gives the number itself.
+static std::string ExactRealText(Real6 x) {
+  char text[48];
+  for (int d = MaxDisplayDigits; d <= 17; ++d) {
+    std::snprintf(text, sizeof text, "%.*E", d - 1, ToDouble(x));
+    Real6 back;
+    if (ParseReal(text, back) && back == x)
+      break;
+  }
+  return CleanNumberText(text);
+}
+
 std::string FormatReal(Real6 x) {
+  if (ExactDigits)
+    return ExactRealText(x);
   int p = DisplayPrecision();
   if (p == 0)
     return CleanNumberText(ScientificText(x, MaxDisplayDigits));

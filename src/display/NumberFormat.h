@@ -18,6 +18,10 @@
 constexpr int MaxScalarText = 50;     // the longest text OutputString returns
 constexpr int MaxDisplayDigits = 11;  // precisions above this are read as 11
 
+// Set by the file module while it writes a value to be loaded again: real
+// and complex parts get as many digits as reading them back needs.
+extern bool ExactDigits;
+
 // The text of one Value, by kind (empty for kind 20 and after the BUG error).
 std::string OutputString(const Value& value);
 // One real number at the display precision: P = 0 gives 11 digits in

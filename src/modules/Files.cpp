@@ -231,10 +231,6 @@ void WriteNote(const std::string& text) {
   GotoXY(cx, cy);
 }
 
-void NotAvailable(const char* what) {
-  ShowMessage(std::string(what) + " not available in this version of QK");
-}
-
 }  // namespace
 
 std::string WorkFileText() {
@@ -422,7 +418,3 @@ static std::string SaveRescueFile() {
 
 void InitFilesModule() { SaveRescueCopy = SaveRescueFile; }
 
-void MoveLastGraph() { NotAvailable("Moving the last graph is"); }
-void DocumentFiles() { NotAvailable("Document files are"); }
-void GraphFiles() { NotAvailable("Graph files are"); }
-void PrinterImageFiles() { NotAvailable("Printer image files are"); }

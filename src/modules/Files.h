@@ -41,11 +41,6 @@ void SaveWorkFile(int what, bool report, bool& failed, bool askName);
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();
 
-// The other keys of the file module; this version answers plainly.
-void MoveLastGraph();      // Shift-F9
-void DocumentFiles();      // Shift-F8
-void GraphFiles();         // Ctrl-F8
-void PrinterImageFiles();  // Ctrl-F9
 
 // The work-file text of both windows (UTF-8, lines ended by "\n").
 std::string WorkFileText();
@@ -54,6 +49,9 @@ std::string WorkFileText();
 // logical lines, so nothing is lost; control characters become blanks.
 void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
                    std::vector<std::string>& subroutine);
+// Reads the whole file into `out`; false (out unchanged) when it cannot be
+// read or is larger than a work file may be.
+bool ReadWholeFile(const std::string& name, std::string& out);
 // Writes `text` to a new file beside `name` and renames it over `name`;
 // false (and no file changed) when any step fails. Through a symbolic link
 // the link's target is replaced; the file keeps its mode (and owner where

@@ -14,6 +14,7 @@
 #include "modules/ColourTiming.h"
 #include "modules/EquationSolver.h"
 #include "modules/Graphics2D.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics3D.h"
 #include "interp/ListString.h"
 #include "modules/Matrix.h"
@@ -22,6 +23,7 @@
 #include "modules/Modules.h"
 #include "modules/Polynomial.h"
 #include "modules/PrintEcho.h"
+#include "modules/ValueFiles.h"
 #include "interp/Statement.h"
 #include "modules/Utility.h"
 #include "platform/ProgramState.h"
@@ -47,7 +49,11 @@ ROW(ImplicitRow) { UNUSED; ImplicitCommand(node, result); }
 ROW(GraphRow) { UNUSED; GraphCommand(node); }
 ROW(DrawingRow) { UNUSED; DrawingCommand(node); }
 // The file module's graph and work-file commands are not carried yet.
-ROW(FilesRow) { UNUSED; ModuleNotAvailable(node->op); }
+ROW(LoadGraphRow) { UNUSED; LoadGraphCommand(node); }
+ROW(SaveGraphRow) { UNUSED; SaveGraphCommand(node); }
+ROW(SaveRow) { UNUSED; SaveOrPrintCommand(node, false); }
+ROW(PrintRow) { UNUSED; SaveOrPrintCommand(node, true); }
+ROW(LoadRow) { UNUSED; LoadCommand(node); }
 ROW(PrintGraphRow) { UNUSED; PrintGraph(); }
 ROW(FrequenciesRow) { UNUSED; FrequencyFunction(node, result, false); }
 ROW(HistogramRow) { UNUSED; FrequencyFunction(node, result, true); }
@@ -256,14 +262,14 @@ constexpr DispatchRow DispatchTable[OperatorRowCount] = {
     /*  22 */ {OP_PLOT,         K::Command,   DrawingRow,       nullptr,                     nullptr,        O::Graphics2D},
     /*  23 */ {OP_MARK,         K::Command,   DrawingRow,       nullptr,                     nullptr,        O::Graphics2D},
     /*  24 */ {OP_UNMARK,       K::Command,   DrawingRow,       nullptr,                     nullptr,        O::Graphics2D},
-    /*  25 */ {OP_LOADGRAPH,    K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
-    /*  26 */ {OP_SAVEGRAPH,    K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
-    /*  27 */ {OP_FSAVEGRAPH,   K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
+    /*  25 */ {OP_LOADGRAPH,    K::Command,   LoadGraphRow,     nullptr,                     nullptr,        O::Files},
+    /*  26 */ {OP_SAVEGRAPH,    K::Command,   SaveGraphRow,     nullptr,                     nullptr,        O::Files},
+    /*  27 */ {OP_FSAVEGRAPH,   K::Command,   SaveGraphRow,     nullptr,                     nullptr,        O::Files},
     /*  28 */ {OP_PRINTGRAPH,   K::Command,   PrintGraphRow,    nullptr,                     nullptr,        O::PrintEcho},
-    /*  29 */ {OP_SAVE,         K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
-    /*  30 */ {OP_FSAVE,        K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
-    /*  31 */ {OP_PRINT,        K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
-    /*  32 */ {OP_LOAD,         K::Command,   FilesRow,         nullptr,                     nullptr,        O::Files},
+    /*  29 */ {OP_SAVE,         K::Command,   SaveRow,          nullptr,                     nullptr,        O::Files},
+    /*  30 */ {OP_FSAVE,        K::Command,   SaveRow,          nullptr,                     nullptr,        O::Files},
+    /*  31 */ {OP_PRINT,        K::Command,   PrintRow,         nullptr,                     nullptr,        O::Files},
+    /*  32 */ {OP_LOAD,         K::Command,   LoadRow,          nullptr,                     nullptr,        O::Files},
     /*  33 */ {OP_LISTG,        K::Command,   DrawingRow,       nullptr,                     nullptr,        O::Graphics2D},
     /*  34 */ {OP_WRITEAT,      K::Command,   DrawingRow,       nullptr,                     nullptr,        O::Graphics2D},
     /*  35 */ {OP_WRITEATC,     K::Command,   DrawingRow,       nullptr,                     nullptr,        O::Graphics2D},

@@ -1,14 +1,183 @@
+// PrintEcho: the echo into the document file, and the graph printer's entry.
 #include "modules/PrintEcho.h"
 
+#include <cctype>
+#include <cstdio>
+
+#include "platform/ProgramState.h"
 #include "value/OperatorTable.h"
+#include "modules/ConfigFile.h"
+#include "modules/GraphFiles.h"
 #include "modules/Modules.h"
+#include "modules/PrinterRaster.h"
+#include "msg/MessageBox.h"
+#include "platform/CodePage.h"
 #include "platform/Printer.h"
 #include "lang/LineRecord.h"
+#include "screen/StatusLine.h"
+
+namespace {
+
+std::FILE* DocumentFile = nullptr;  // open while the echo is on; closed by StopEcho
+
+void WriteDocument(std::string_view cp437, bool lineEnd) {
+  if (!DocumentFile)
+    return;
+  std::string text = Cp437ToUtf8(cp437);
+  if (lineEnd)
+    text += '\n';
+  std::fwrite(text.data(), 1, text.size(), DocumentFile);
+  std::fflush(DocumentFile);  // the document holds every line even if the program is killed
+}
+
+bool StartEcho() {
+  DocumentFile = std::fopen(DocumentFileName, "ab");
+  if (!DocumentFile)
+    return false;
+  WriteDocument(EchoHeader(std::time(nullptr)), true);
+  return true;
+}
+
+}  // namespace
 
 void InitPrintEchoModule() {}
 
-void EchoEntry(const EditLine* entry) { PrintLine(LogicalText(entry)); }
-void EchoText(std::string_view text) { PrintText(text); }
-void EchoLine(std::string_view text) { PrintLine(text); }
+std::string EchoHeader(std::time_t when) {
+  char stamp[32] = "";
+  std::tm local{};
+  if (localtime_r(&when, &local))
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string("---- QK document, echo started ") + stamp + " ----";
+}
 
-void PrintGraph() { ModuleNotAvailable(OP_PRINTGRAPH); }
+void EchoEntry(const EditLine* entry) {
+  if (entry)
+    WriteDocument(LogicalText(entry), true);
+}
+void EchoText(std::string_view text) { WriteDocument(text, false); }
+void EchoLine(std::string_view text) { WriteDocument(text, true); }
+
+void StopEcho() {
+  EchoOn = false;
+  if (DocumentFile)
+    std::fclose(DocumentFile);
+  DocumentFile = nullptr;
+}
+
+void EchoKey() {
+  if (EchoOn) {
+    StopEcho();
+    ShowMessage("Echo is off");
+    return;
+  }
+  if (!StartEcho()) {
+    ShowMessage("Error in writing file");
+    return;
+  }
+  ShowMessage(std::string("Echo is on: entries and results go to ") + DocumentFileName);
+  EchoOn = true;
+}
+
+bool PrinterLanguageOf(char kind, uint8_t& language) {
+  switch (kind) {
+  case 'E':
+    language = static_cast<uint8_t>(PrinterLanguage::Epson);
+    return true;
+  case 'I':
+    language = static_cast<uint8_t>(PrinterLanguage::Ibm);
+    return true;
+  case 'H':
+    language = static_cast<uint8_t>(PrinterLanguage::Hp);
+    return true;
+  default:
+    return false;
+  }
+}
+
+namespace {
+
+char AskLetter(std::string_view question) {
+  uint8_t key = 0;
+  AskKey(question, key);
+  return static_cast<char>(std::toupper(key));
+}
+
+// The printer's kind, asked once and kept (Ctrl-F8 saves it); 0 after ESC.
+char ChosenPrinterKind() {
+  uint8_t language = 0;
+  if (PrinterKind == 0) {
+    char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible or (N)one of these?");
+    if (k == 'E' || k == 'I' || k == 'H' || k == 'N')
+      PrinterKind = k;
+    else
+      return 0;
+  }
+  while (!PrinterLanguageOf(PrinterKind, language)) {
+    ShowMessage("Graphs can be printed only on Epson, IBM or HP-compatible printers");
+    char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible?--<ESC> to cancel");
+    if (k == 27)
+      return 0;
+    if (k == 'E' || k == 'I' || k == 'H')
+      PrinterKind = k;
+  }
+  return PrinterKind;
+}
+
+void SendPicture(const GraphPicture& picture, int background) {
+  uint8_t language = 0;
+  if (!PrinterLanguageOf(ChosenPrinterKind(), language))
+    return;
+  long need = 3L * picture.width * picture.height;  // the ink bitmap and the printer's bytes
+  if (NotEnoughMemory(need)) {
+    ShowMessage("Insufficient Memory to save or print graph");
+    return;
+  }
+  InkBitmap ink = InkOfPicture(picture.pixels.data(), picture.width, picture.height, background, 1);
+  std::string bytes = EncodeForPrinter(ink, static_cast<PrinterLanguage>(language));
+  for (;;) {
+    OpenMessage("Printing -- if no response, check printer");
+    bool sent = SendToPrinter(bytes);
+    CloseMessageBox();
+    if (sent)
+      return;
+    uint8_t key = 0;
+    AskChoice("Printer not working.  Try again (Y/n)", key);
+    if (key == 'N' || key == 27)
+      return;
+  }
+}
+
+}  // namespace
+
+void PrintPicture(const GraphPicture& picture, int background, bool askFirst) {
+  if (BatchMode)
+    return;  // "Do you want to print this graph (y/N)?" takes its N
+  if (askFirst && AskLetter("Do you want to print this graph (y/N)?") != 'Y')
+    return;
+  for (;;) {
+    char k = AskLetter("(P)rint graph or save on (D)isk (<ESC> to quit)?");
+    if (k == 27)
+      return;
+    if (k == 'P')
+      return SendPicture(picture, background);
+    if (k != 'D')
+      continue;
+    if (NotEnoughMemory(5L * picture.width * picture.height)) {
+      ShowMessage("Insufficient Memory to save or print graph");
+      return;
+    }
+    if (!SavePrintForm(DefaultPrintFileName, picture, background))
+      ShowMessage("Error in writing file");
+    return;
+  }
+}
+
+void PrintGraph() {
+  GraphPicture picture;
+  int background = 0;
+  if (!LastGraphPicture(picture, background)) {
+    SetError("There is no graph to print: draw one first");
+    return;
+  }
+  PrintPicture(picture, background, true);
+}

@@ -1,14 +1,43 @@
-// PrintEcho: the printing and echo module. When EchoOn is set, entries and
-// result lines are copied to the echo (the printer sink).
+// PrintEcho: the printing and echo module.
+//
+// The echo: while EchoOn is set (F2 on the text screen switches it), the
+// entries and what the calculator shows for them (result lines, labels,
+// notices, box texts and answers) are appended to the document file
+// DOCUMENT.QK in the working directory, as UTF-8 text. Each time the echo
+// starts, a dated header line is written first.
+// Owns the open document file (null while the echo is off).
+// Errors: a document file that cannot be opened is reported in a box and
+// the echo stays off.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+#include <string>
 #include <string_view>
 
 struct EditLine;
+
+constexpr char DocumentFileName[] = "DOCUMENT.QK";
 
 void InitPrintEchoModule();
 void EchoEntry(const EditLine* entry);  // the entry's logical line
 void EchoText(std::string_view text);   // text with no line end
 void EchoLine(std::string_view text);   // text, then a line end
 
-void PrintGraph();  // PRINTGRAPH
+// F2 on the text screen: switches the echo on or off and says so in a box.
+void EchoKey();
+// The header line the echo starts with, for the moment `when`.
+std::string EchoHeader(std::time_t when);
+// Closes the document file (the echo goes off).
+void StopEcho();
+
+struct GraphPicture;
+
+// PRINTGRAPH: the last graph, after "Do you want to print this graph (y/N)?".
+void PrintGraph();
+// The questions of printing a picture (F2 on a graph comes here with
+// askFirst false): print it in the printer's language, or save its print
+// form in PRINTGRF.QK. Everything is said in boxes.
+void PrintPicture(const GraphPicture& picture, int background, bool askFirst);
+// The printer's language for a kind letter ('E', 'I', 'H'); false for others.
+bool PrinterLanguageOf(char kind, uint8_t& language);

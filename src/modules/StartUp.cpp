@@ -7,6 +7,7 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
+#include "modules/ConfigFile.h"
 #include "modules/Files.h"
 #include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
@@ -176,6 +177,8 @@ void InitStartUpModule() {
   RedrawStatus();
   long figure = 0;
   ShowFreeMemory(figure);
+  ReadSettingsAtStartUp();
+  RedrawStatus();
   CreateKeptVariable();
   ShowVariables(PanelPosition{VariableTop, 0});
   GotoXY(1, 1);

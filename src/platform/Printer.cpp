@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/CodePage.h"
+#include "platform/Directories.h"
 
 namespace {
 
@@ -27,7 +28,9 @@ bool OpenPrinter() {
 
 void SetPrinterFile(const std::string& path) {
   ClosePrinter();
-  PrinterPath = path;
+  // A name given on the command line stays where it was given, whatever
+  // the working directory becomes.
+  PrinterPath = path.empty() || path[0] == '/' ? path : JoinPath(CurrentDirectory(), path);
 }
 
 void PrintText(std::string_view cp437) {
@@ -50,4 +53,20 @@ void ClosePrinter() {
     std::fclose(PrinterFile);
   PrinterFile = nullptr;
   OpenFailed = false;
+}
+
+PrinterSinkKind PrinterSink = PrinterSinkKind::File;
+std::string PrinterTarget;
+
+bool SendToPrinter(std::string_view bytes) {
+  if (PrinterSink == PrinterSinkKind::Command)
+    return RunCommandWithInput(SplitCommand(PrinterTarget), bytes);
+  std::string path = PrinterSink == PrinterSinkKind::Device && !PrinterTarget.empty()
+                         ? PrinterTarget
+                         : std::string("QK.PRN");
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  if (!f)
+    return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
 }

@@ -2,6 +2,7 @@
 // in the working directory unless --trace names another.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,3 +10,14 @@ void SetPrinterFile(const std::string& path);
 void PrintText(std::string_view cp437);  // written as UTF-8; opened on first use
 void PrintLine(std::string_view cp437);
 void ClosePrinter();
+
+// The printer sink of PRINT and of printed graphs: QK.PRN in the working
+// directory, unless a device file or a command is named (the settings file
+// names them). A command is split at blanks and run without a shell; it
+// gets the bytes on its standard input.
+enum class PrinterSinkKind : uint8_t { File, Device, Command };
+extern PrinterSinkKind PrinterSink;
+extern std::string PrinterTarget;  // the device path or the command; "" for QK.PRN
+// Sends bytes to the sink as they are (no code page change); false when
+// the file or device cannot be written or the command fails.
+bool SendToPrinter(std::string_view bytes);

@@ -8,6 +8,9 @@
 #include "platform/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/ConfigFile.h"
+#include "modules/GraphFiles.h"
+#include "modules/Help.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
@@ -292,9 +295,9 @@ void WorkFileKey(bool load, bool second) {
 void TwoCodeKeyPressed(int code) {
   switch (code) {
   case 59:
-    return ShowModuleMissing("Help");
+    return HelpKey();
   case 60:
-    return ShowModuleMissing("Printing");
+    return EchoKey();
   case 61:
     return MarkBlock();
   case 86:
@@ -320,13 +323,13 @@ void TwoCodeKeyPressed(int code) {
   case 67:
     return ShowModuleMissing("The last graph");
   case 92:
-    return MoveLastGraph();
+    return MoveLastGraphKey();
   case 91:
-    return DocumentFiles();
+    return WorkingDirectoryKey();
   case 101:
-    return GraphFiles();
+    return SaveSettingsKey();
   case 102:
-    return PrinterImageFiles();
+    return GraphDirectoryKey();
   case 68:
     return SwitchWindowKey();
   case 93:

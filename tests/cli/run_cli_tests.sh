@@ -1,6 +1,7 @@
 #!/bin/sh
 # End-to-end checks of the qk binary: command line, headless screen, batch.
 qk="$1"
+case "$qk" in /*) ;; *) qk="$(pwd)/$qk" ;; esac
 fail=0
 check() {  # name, expected, actual
   if [ "$2" != "$3" ]; then
@@ -48,4 +49,33 @@ out=$("$qk" "$dir/euro.qk" -e 1 2>&1)
 check "kept character reported" "Line 1, position 7: U+20AC cannot be shown, kept as <U+20AC>
 1" "$out"
 rm -rf "$dir"
+
+# Files of the settings, echo and help, each in a fresh directory.
+work=$(mktemp -d)
+here=$(pwd)
+cd "$work" || exit 1
+printf 'PRECISION(3)<Enter><dump>DEGREE<Enter><dump><C-F8><Enter>' > settings.keys
+"$qk" --keys settings.keys >/dev/null
+check "Ctrl-F8 writes QK.CFG" "precision = 3" "$(grep '^precision' QK.CFG)"
+check "settings kept over a restart" "3.142 1" "$("$qk" -e PI -e 'SIN(90)' | tr '\n' ' ' | sed 's/ $//')"
+printf 'precision = 4\nbogus line\nfoo = 1\n' > QK.CFG
+out=$("$qk" -e PI 2>&1)
+check "bad QK.CFG lines reported once and skipped" \
+  "QK.CFG line 2: no \"key = value\" (skipped) and 1 more
+3.1416" "$out"
+rm QK.CFG
+printf '<F2><Enter>2*PI<Enter><dump>X=(1,2)<Enter><dump>ABC+1<Enter><dump><F2><Enter>3<Enter><dump>' > echo.keys
+"$qk" --keys echo.keys >/dev/null
+check "echo header" "1" "$(head -n 1 DOCUMENT.QK | grep -c '^---- QK document, echo started [0-9-]* [0-9:]* ----$')"
+check "echo lines" "2*PI
+  6.283185
+X=(1,2)
+  (1,2)
+ABC+1
+  1+ABC" "$(tail -n +2 DOCUMENT.QK)"
+cp "$qk" ./qk-alone
+printf '<F1><dump><Enter>' > help.keys
+check "help file missing" "1" "$(./qk-alone --keys help.keys | grep -c 'The Help File is not available on this system')"
+check "help file beside the program" "1" "$("$qk" --keys help.keys | grep -c 'QK Help: Index of help topics')"
+cd "$here" && rm -rf "$work"
 exit $fail

@@ -1,0 +1,332 @@
+// ConfigFile: QK.CFG and the working and last-graph directories.
+#include "modules/ConfigFile.h"
+
+#include <cstdio>
+#include <iterator>
+
+#include "platform/ProgramState.h"
+#include "display/NumberFormat.h"
+#include "interp/Evaluator.h"
+#include "modules/Files.h"
+#include "modules/GraphFiles.h"
+#include "modules/Graphics2D.h"
+#include "msg/MessageBox.h"
+#include "platform/CodePage.h"
+#include "platform/Directories.h"
+#include "platform/Printer.h"
+#include "screen/LineEditor.h"
+#include "screen/LineStore.h"
+#include "screen/StatusLine.h"
+#include "value/Settings.h"
+
+std::string ConfigFilePath = ConfigFileName;
+std::string GraphDirectory;
+char PrinterKind = 0;
+bool KeepGraphOnDisk = false;
+
+namespace {
+
+// The last-graph file follows its directory; a graph already on disk is
+// moved there, so that the quit still finds and deletes it.
+void SetGraphDirectory(const std::string& directory) {
+  std::string file = JoinPath(directory, LastGraphFileName);
+  if (file != LastGraphFile && PathExists(LastGraphFile)) {
+    std::string bytes;
+    if (ReadWholeFile(LastGraphFile, bytes) && ReplaceFile(file, bytes))
+      DeleteFile(LastGraphFile);
+    else
+      return ShowMessage("Error in writing file");
+  }
+  GraphDirectory = directory;
+  LastGraphFile = file;
+}
+
+// ---- reading and writing one setting
+
+std::string RealText(Real6 x) {
+  bool digits = ExactDigits;
+  ExactDigits = true;
+  std::string text = FormatReal(x);
+  ExactDigits = digits;
+  return text;
+}
+
+bool ReadReal(std::string_view text, Real6& out) { return ParseReal(text, out); }
+
+bool ReadWhole(std::string_view text, int lo, int hi, int& out) {
+  Real6 x;
+  int32_t n = 0;
+  if (!ParseReal(text, x) || !TruncToInt32(x, n) || ToDouble(x) != n || n < lo || n > hi)
+    return false;
+  out = n;
+  return true;
+}
+
+bool ReadPositiveReal(std::string_view text, Real6& out) {
+  Real6 x;
+  if (!ParseReal(text, x) || !(ToDouble(x) > 0))
+    return false;
+  out = x;
+  return true;
+}
+
+bool ReadWord(std::string_view text, std::string_view a, std::string_view b, bool& isA) {
+  if (text != a && text != b)
+    return false;
+  isA = text == a;
+  return true;
+}
+
+// One row a setting: its key, the comment above it, and how it is written
+// and read. ORDER: the rows are written in this order.
+struct SettingRow {
+  const char* key;
+  const char* comment;
+  std::string (*write)();
+  bool (*read)(std::string_view value);  // false: the value is not understood
+};
+
+const SettingRow SettingRows[] = {
+    {"precision", "digits shown, 1 to 11; 0 for full precision",
+     [] { return std::to_string(Precision); },
+     [](std::string_view v) {
+       int n = 0;
+       if (!ReadWhole(v, 0, 11, n))
+         return false;
+       Precision = static_cast<uint8_t>(n);
+       return true;
+     }},
+    {"angles", "degree or radian", [] { return std::string(DegreeMode ? "degree" : "radian"); },
+     [](std::string_view v) { return ReadWord(v, "degree", "radian", DegreeMode); }},
+    {"integration.tolerance", "SETINTOL", [] { return RealText(IntegrationTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, IntegrationTolerance); }},
+    {"integration.depth", "SETINDEPTH", [] { return std::to_string(IntegrationDepth); },
+     [](std::string_view v) {
+       int n = 0;
+       if (!ReadWhole(v, 1, 32767, n))
+         return false;
+       IntegrationDepth = static_cast<int16_t>(n);
+       return true;
+     }},
+    {"solve.tolerance", "SETSOLVETOL", [] { return RealText(SolveTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, SolveTolerance); }},
+    {"matrix.tolerance", "SETMATRIXTOL", [] { return RealText(MatrixTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, MatrixTolerance); }},
+    {"window.left", "the graph window: WINDOW(left, right, bottom, top)",
+     [] { return RealText(GraphWindowLeft); },
+     [](std::string_view v) { return ReadReal(v, GraphWindowLeft); }},
+    {"window.right", nullptr, [] { return RealText(GraphWindowRight); },
+     [](std::string_view v) { return ReadReal(v, GraphWindowRight); }},
+    {"window.bottom", nullptr, [] { return RealText(GraphWindowBottom); },
+     [](std::string_view v) { return ReadReal(v, GraphWindowBottom); }},
+    {"window.top", nullptr, [] { return RealText(GraphWindowTop); },
+     [](std::string_view v) { return ReadReal(v, GraphWindowTop); }},
+    {"colour.drawing", "SETCOLOR, 0 to 15", [] { return std::to_string(DrawingColour); },
+     [](std::string_view v) { return ReadWhole(v, 0, 15, DrawingColour); }},
+    {"colour.background", "SETBKCOLOR, 0 to 15", [] { return std::to_string(BackgroundColour); },
+     [](std::string_view v) { return ReadWhole(v, 0, 15, BackgroundColour); }},
+    {"axes", "on or off (AXISON, AXISOFF)", [] { return std::string(AxesOn ? "on" : "off"); },
+     [](std::string_view v) { return ReadWord(v, "on", "off", AxesOn); }},
+    {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
+     [] {
+       switch (PrinterKind) {
+       case 'E':
+         return std::string("epson");
+       case 'I':
+         return std::string("ibm");
+       case 'H':
+         return std::string("hp");
+       case 'N':
+         return std::string("none");
+       default:
+         return std::string("ask");
+       }
+     },
+     [](std::string_view v) {
+       constexpr std::pair<const char*, char> Kinds[] = {
+           {"epson", 'E'}, {"ibm", 'I'}, {"hp", 'H'}, {"none", 'N'}, {"ask", 0}};
+       for (auto [word, kind] : Kinds)
+         if (v == word) {
+           PrinterKind = kind;
+           return true;
+         }
+       return false;
+     }},
+    {"printer.device", "a device or file the printer's bytes go to; empty for QK.PRN",
+     [] { return PrinterSink == PrinterSinkKind::Device ? PrinterTarget : std::string(); },
+     [](std::string_view v) {
+       if (v.empty()) {
+         if (PrinterSink == PrinterSinkKind::Device)
+           PrinterSink = PrinterSinkKind::File;
+         return true;
+       }
+       PrinterSink = PrinterSinkKind::Device;
+       PrinterTarget = std::string(v);
+       return true;
+     }},
+    {"printer.command",
+     "a command that gets the printer's bytes on its input; words split at blanks, no shell",
+     [] { return PrinterSink == PrinterSinkKind::Command ? PrinterTarget : std::string(); },
+     [](std::string_view v) {
+       if (v.empty())
+         return true;
+       PrinterSink = PrinterSinkKind::Command;
+       PrinterTarget = std::string(v);
+       return true;
+     }},
+    {"graph.place", "where the last graph is kept: memory or disk",
+     [] { return std::string(KeepGraphOnDisk ? "disk" : "memory"); },
+     [](std::string_view v) {
+       bool memory = true;
+       if (!ReadWord(v, "memory", "disk", memory))
+         return false;
+       KeepGraphOnDisk = !memory;
+       return true;
+     }},
+    {"directory.work", "the working directory: work files, SAVE, LOAD, graph files",
+     [] { return CurrentDirectory(); },
+     [](std::string_view v) { return v.empty() || ChangeDirectory(std::string(v)); }},
+    {"directory.graph", "where the last-graph file goes; empty for the working directory",
+     [] { return GraphDirectory; },
+     [](std::string_view v) {
+       if (!v.empty() && !IsWritableDirectory(std::string(v)))
+         return false;
+       SetGraphDirectory(std::string(v));
+       return true;
+     }},
+};
+
+std::string_view Trim(std::string_view s) {
+  size_t from = s.find_first_not_of(" \t\r");
+  if (from == std::string_view::npos)
+    return {};
+  return s.substr(from, s.find_last_not_of(" \t\r") - from + 1);
+}
+
+const SettingRow* FindSetting(std::string_view key) {
+  for (const SettingRow& row : SettingRows)
+    if (key == row.key)
+      return &row;
+  return nullptr;
+}
+
+std::string ApplyLine(std::string_view line) {
+  size_t equals = line.find('=');
+  if (equals == std::string_view::npos)
+    return "no \"key = value\"";
+  std::string_view key = Trim(line.substr(0, equals));
+  std::string_view value = Trim(line.substr(equals + 1));
+  const SettingRow* row = FindSetting(key);
+  if (!row)
+    return "unknown setting " + std::string(key);
+  if (!row->read(value))
+    return "bad value for " + std::string(key);
+  return "";
+}
+
+// Asks for a directory; false after ESC or an empty answer.
+bool AskDirectory(std::string& name) {
+  std::string answer;
+  AskLine("Enter name of new directory", answer);
+  std::string_view trimmed = Trim(answer);
+  if (answer == "<ESC>" || trimmed.empty())
+    return false;
+  name = Cp437ToUtf8(trimmed);
+  return true;
+}
+
+}  // namespace
+
+std::string SettingsText() {
+  std::string out = "# QK settings, written by Ctrl-F8 and read at start-up.\n"
+                    "# One setting a line as key = value; a line starting with # is a comment.\n";
+  for (const SettingRow& row : SettingRows) {
+    if (row.comment)
+      out += std::string("# ") + row.comment + "\n";
+    out += std::string(row.key) + " = " + row.write() + "\n";
+  }
+  return out;
+}
+
+void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
+  skipped.clear();
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view line = Trim(text.substr(start, end - start));
+    start = end + 1;
+    ++number;
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::string why = ApplyLine(line);
+    if (!why.empty())
+      skipped.push_back("line " + std::to_string(number) + ": " + why);
+  }
+}
+
+void ReadSettingsAtStartUp() {
+  std::string start = CurrentDirectory();
+  ConfigFilePath = JoinPath(start, ConfigFileName);
+  if (!PathExists(ConfigFilePath))
+    return;
+  std::string text;
+  std::vector<std::string> skipped;
+  if (!ReadWholeFile(ConfigFilePath, text)) {
+    skipped.push_back("the file cannot be read");
+  } else {
+    ApplySettings(text, skipped);
+  }
+  // Names typed on the command line mean the directory they were typed in.
+  // A batch run stays there: its files are the caller's.
+  if (BatchMode && CurrentDirectory() != start)
+    ChangeDirectory(start);
+  if (!CommandLineWorkFile.empty())
+    CommandLineWorkFile = JoinPath(start, CommandLineWorkFile);
+  if (skipped.empty())
+    return;
+  std::string message = std::string(ConfigFileName) + " " + skipped[0] + " (skipped)";
+  if (skipped.size() > 1)
+    message += " and " + std::to_string(skipped.size() - 1) + " more";
+  if (BatchMode)
+    std::fprintf(stderr, "%s\n", message.c_str());  // nothing waits in a batch run
+  else
+    ShowMessage(Utf8ToCp437(message));
+}
+
+bool CheckDirectory(const std::string& name, std::string& message) {
+  if (IsWritableDirectory(name))
+    return true;
+  message = Utf8ToCp437(name) + InvalidDirectoryText;
+  return false;
+}
+
+void SaveSettingsKey() {
+  if (!ReplaceFile(ConfigFilePath, SettingsText()))
+    ShowMessage("Error in writing file");
+  else
+    ShowMessage(std::string("Settings saved in ") + ConfigFileName);
+  PlaceCursor();
+}
+
+void WorkingDirectoryKey() {
+  std::string name, message;
+  if (AskDirectory(name)) {
+    if (!CheckDirectory(name, message) || !ChangeDirectory(name))
+      ShowMessage(message.empty() ? Utf8ToCp437(name) + InvalidDirectoryText : message);
+  }
+  PlaceCursor();
+}
+
+void GraphDirectoryKey() {
+  std::string name, message;
+  if (AskDirectory(name)) {
+    if (CheckDirectory(name, message))
+      SetGraphDirectory(name);
+    else
+      ShowMessage(message);
+  }
+  PlaceCursor();
+}

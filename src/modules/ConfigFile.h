@@ -1,0 +1,43 @@
+// ConfigFile: the settings file QK.CFG, and the places the file module
+// works in.
+//
+// QK.CFG is plain text, one setting a line as "key = value", "#" starting a
+// comment; Ctrl-F8 writes every setting with a comment line above it, and
+// start-up reads the file of the directory the program started in. A line
+// that is not understood is skipped; start-up names the skipped lines once,
+// in one box, and goes on.
+//
+// Owns ConfigFilePath, GraphDirectory, PrinterKind and KeepGraphOnDisk.
+// Errors: shown in message boxes ("Error in writing file", the directory
+// texts), never left pending.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+constexpr char ConfigFileName[] = "QK.CFG";
+constexpr char InvalidDirectoryText[] = " is an invalid directory";
+
+extern std::string ConfigFilePath;  // QK.CFG in the start-up directory (absolute)
+extern std::string GraphDirectory;  // where LASTGRAF.___ goes; "" for the working directory
+// The printer's language for graphs: 'E' Epson, 'I' IBM, 'H' HP, 'N' none
+// of these, 0 while the user has not been asked.
+extern char PrinterKind;
+extern bool KeepGraphOnDisk;  // the last graph is kept on disk rather than in memory
+
+// The settings as QK.CFG holds them.
+std::string SettingsText();
+// Applies the lines of a settings file; `skipped` gets one text for each
+// line that is not understood ("line 3: ..."), those lines change nothing.
+void ApplySettings(std::string_view text, std::vector<std::string>& skipped);
+// Start-up: fixes ConfigFilePath and reads the file when it exists.
+void ReadSettingsAtStartUp();
+
+void SaveSettingsKey();      // Ctrl-F8
+void WorkingDirectoryKey();  // Shift-F8
+void GraphDirectoryKey();    // Ctrl-F9
+// The answer to "Enter name of new directory": true when `name` (UTF-8) is a
+// directory that can be written; otherwise false and `message` holds the
+// name and " is an invalid directory".
+bool CheckDirectory(const std::string& name, std::string& message);

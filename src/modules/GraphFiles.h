@@ -1,0 +1,84 @@
+// GraphFiles: graphs in files. One format serves SAVEGRAPH, LOADGRAPH and
+// the last-graph file LASTGRAF.___: a PNG of the 640 x 480 picture in its
+// 16 palette colours, with a private ancillary chunk "qkGs" holding the
+// graph state (the 2-D module's last-graph record: kind, window, colours,
+// axes, cross-hair, view), so any image viewer opens the file and LOADGRAPH
+// gives the coordinates back. FSAVEGRAPH writes the print form instead (ink
+// on white paper, 1280 x 960, one bit a pixel).
+//
+// The pictures here are plain buffers of palette indices; the graphics
+// module hands its framebuffer and record over through LastGraphPicture and
+// takes a loaded one through ShowLoadedGraph.
+// Owns nothing between calls. Errors: "Error in writing file", "Error in
+// reading file" (a missing, broken or wrongly sized file), left pending by
+// the commands.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct Cell;
+
+constexpr int PictureWidth = 640, PictureHeight = 480;
+constexpr char GraphStateChunk[] = "qkGs";  // ancillary, private, safe to copy
+constexpr char DefaultGraphFileName[] = "GRAPH.QK";
+constexpr char DefaultPrintFileName[] = "PRINTGRF.QK";
+constexpr char LastGraphFileName[] = "LASTGRAF.___";
+extern std::string LastGraphFile;  // where the last graph goes on disk; deleted at quit when it exists
+
+using Palette = std::array<std::array<uint8_t, 3>, 16>;  // red, green, blue of each index
+extern const Palette StandardPalette;                    // the 16 colours BLACK .. WHITE
+
+struct GraphPicture {
+  int width = PictureWidth, height = PictureHeight;
+  std::vector<uint8_t> pixels;  // width*height palette indices 0..15, rows from the top
+  Palette palette = StandardPalette;
+  std::string state;      // the graph state blob; empty: a picture without coordinates
+  bool hasState = false;  // the file carried the state chunk
+};
+
+// The PNG bytes of a picture (4-bit palette, the state chunk when `state`
+// is not empty); empty when libpng fails.
+std::string GraphPngBytes(const uint8_t* pixels, int width, int height, const Palette& palette,
+                          std::string_view state);
+// The PNG of an ink bitmap, black ink on white (1 bit a pixel, grey).
+std::string PrintFormPngBytes(const uint8_t* ink, int width, int height);
+// Reads PNG bytes into `picture`: a 640 x 480 image of at most 16 palette
+// colours keeps its indices; any other 640 x 480 image is mapped to the
+// nearest standard colours. False for a broken file or another size.
+bool ReadGraphPng(std::string_view bytes, GraphPicture& picture);
+
+// Files: written through a temporary name and renamed; false on failure.
+bool SaveGraphFile(const std::string& name, const GraphPicture& picture);
+bool SavePrintForm(const std::string& name, const GraphPicture& picture, int background);
+bool LoadGraphFile(const std::string& name, GraphPicture& picture);
+
+// Where the graphics module answers: the last graph (false when there is
+// none) and showing a loaded one (false when it cannot be shown).
+bool LastGraphPicture(GraphPicture& picture, int& background);
+bool ShowLoadedGraph(const GraphPicture& picture);
+// The last graph's memory copy given up once it is on disk, and taken
+// back from the file (false when the module cannot hold it).
+void DropLastGraphMemory();
+bool KeepLastGraph(const GraphPicture& picture);
+
+// The handlers: LOADGRAPH('file'), SAVEGRAPH('file') and FSAVEGRAPH('file').
+void LoadGraphCommand(Cell* node);
+void SaveGraphCommand(Cell* node);
+
+// Shift-F9: moves the last graph between memory and disk.
+void MoveLastGraphKey();
+// Its two halves. To disk: writes the picture to LastGraphFile ("Moving
+// last graph to disk", asking "Check disk for saving graph.  Try again
+// (Y/n)?" while it fails) and moves GraphState from memory (0, 1) to disk
+// (2, 3); false when the user gives up. To memory: reads the file ("Not
+// enough memory to hold graph" when it would not fit), hands the picture to
+// `keep`, deletes the file and moves GraphState back; false on failure,
+// with the file and GraphState as they were. Both redraw the status.
+bool MoveGraphToDisk(const GraphPicture& picture);
+bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture));
+// F7 on a graph: asks a name (GRAPH.QK offered) and saves the picture.
+void SaveShownGraph(const GraphPicture& picture);

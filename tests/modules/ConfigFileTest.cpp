@@ -1,0 +1,95 @@
+#include "modules/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interp/Evaluator.h"
+#include "modules/Graphics2D.h"
+#include "platform/Printer.h"
+#include "value/Settings.h"
+
+namespace {
+
+struct SettingsGuard {
+  ~SettingsGuard() {
+    ResetSettings();
+    AxesOn = true;
+    DrawingColour = 15;
+    PrinterKind = 0;
+    KeepGraphOnDisk = false;
+    PrinterSink = PrinterSinkKind::File;
+    PrinterTarget.clear();
+  }
+};
+
+// What Ctrl-F8 writes, start-up reads back: every setting as it was.
+TEST(ConfigFile, SettingsRoundTrip) {
+  SettingsGuard guard;
+  Precision = 3;
+  DegreeMode = true;
+  SolveTolerance = ToReal6(1.0 / 3e9);
+  AxesOn = false;
+  DrawingColour = 4;
+  PrinterKind = 'H';
+  KeepGraphOnDisk = true;
+  PrinterSink = PrinterSinkKind::Command;
+  PrinterTarget = "lp -d office";
+  std::string text = SettingsText();
+  ResetSettings();
+  AxesOn = true;
+  DrawingColour = 15;
+  PrinterKind = 0;
+  KeepGraphOnDisk = false;
+  PrinterSink = PrinterSinkKind::File;
+  PrinterTarget.clear();
+  std::vector<std::string> skipped;
+  ApplySettings(text, skipped);
+  EXPECT_TRUE(skipped.empty()) << skipped[0];
+  EXPECT_EQ(Precision, 3);
+  EXPECT_TRUE(DegreeMode);
+  EXPECT_EQ(SolveTolerance, ToReal6(1.0 / 3e9));
+  EXPECT_FALSE(AxesOn);
+  EXPECT_EQ(DrawingColour, 4);
+  EXPECT_EQ(PrinterKind, 'H');
+  EXPECT_TRUE(KeepGraphOnDisk);
+  EXPECT_EQ(PrinterSink, PrinterSinkKind::Command);
+  EXPECT_EQ(PrinterTarget, "lp -d office");
+  // Every setting line has a comment above it.
+  EXPECT_NE(text.find("# digits shown, 1 to 11; 0 for full precision\nprecision = 3\n"),
+            std::string::npos);
+}
+
+// A bad line is skipped with its reason; the good lines around it still count.
+TEST(ConfigFile, BadLinesAreSkipped) {
+  SettingsGuard guard;
+  std::vector<std::string> skipped;
+  ApplySettings("# comment\n"
+                "precision = 4\n"
+                "no equals sign\n"
+                "colour = 3\n"
+                "precision = 12\n"
+                "axes = maybe\n"
+                "  angles   =   degree  \r\n"
+                "directory.graph = /no/such/place\n",
+                skipped);
+  const std::vector<std::string> expected = {
+      "line 3: no \"key = value\"", "line 4: unknown setting colour",
+      "line 5: bad value for precision", "line 6: bad value for axes",
+      "line 8: bad value for directory.graph"};
+  EXPECT_EQ(skipped, expected);
+  EXPECT_EQ(Precision, 4);
+  EXPECT_TRUE(DegreeMode);
+  EXPECT_TRUE(AxesOn);
+}
+
+TEST(ConfigFile, InvalidDirectory) {
+  std::string message;
+  EXPECT_TRUE(CheckDirectory("/tmp", message));
+  EXPECT_FALSE(CheckDirectory("/no/such/dir", message));
+  EXPECT_EQ(message, "/no/such/dir is an invalid directory");
+  EXPECT_FALSE(CheckDirectory("/etc/passwd", message));  // a file, not a directory
+}
+
+}  // namespace

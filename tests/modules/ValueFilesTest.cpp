@@ -1,0 +1,148 @@
+#include "modules/ValueFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/BatchSession.h"
+#include "platform/Printer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test runs in a directory of its own, so the files it writes are its own.
+class ValueFiles : public BatchSession {
+protected:
+  fs::path home, dir;
+  void SetUp() override {
+    BatchSession::SetUp();
+    home = fs::current_path();
+    dir = fs::temp_directory_path() /
+          ("qk-values-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+  }
+  void TearDown() override {
+    fs::current_path(home);
+    fs::remove_all(dir);
+    BatchSession::TearDown();
+  }
+  static std::string FileText(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static void WriteFile(const char* name, const std::string& text) {
+    std::ofstream(name, std::ios::binary) << text;
+  }
+};
+
+// Every kind of value comes back equal to what was saved.
+const BatchCase RoundTrips[] = {
+    {"A=1/3", "0.333333\n", ""},
+    {"SAVE('a.qk', A)", "Value saved in a.qk\n", ""},
+    {"LOAD('a.qk', B)", "B loaded from a.qk\n", ""},
+    {"B==A", "TRUE\n", ""},
+    {"A=-2.5E-30+7î/3", "-2.5E-30 + 2.333333î\n", ""},
+    {"SAVE('', A)", "Value saved in A.QK\n", ""},
+    {"LOAD('', A)", "A loaded from A.QK\n", ""},
+    {"A==-2.5E-30+7î/3", "TRUE\n", ""},
+    {"FSAVE('', A)", "Value saved in A.TXT\n", ""},
+    {"SAVE('', 2*A)", "Value saved in VALUE.QK\n", ""},
+    {"S='it''s ▄ here'", "'it''s ▄ here'\n", ""},
+    {"SAVE('s', S)", "Value saved in s\n", ""},
+    {"LOAD('s', T)", "T loaded from s\n", ""},
+    {"T==S", "TRUE\n", ""},
+    {"L=($FF, #101, &123456789012345678901, &1/&3, TRUE, UNDEFINED, (1, (2, 'x')))",
+     "($FF,#101,123456789012345678901,1/3,TRUE,UNDEFINED,(1,(2,'x')))\n", ""},
+    {"SAVE('l', L)", "Value saved in l\n", ""},
+    {"LOAD('l', M)", "M loaded from l\n", ""},
+    {"M", "($FF,#101,123456789012345678901,1/3,TRUE,UNDEFINED,(1,(2,'x')))\n", ""},
+    {"ISBIGNUM(M[4])", "TRUE\n", ""},
+    {"F=Z^2-Z/7+SIN(Z)", "-0.142857*Z+Z²+SIN(Z)\n", ""},
+    {"SAVE('f', F)", "Value saved in f\n", ""},
+    {"LOAD('f', G)", "G loaded from f\n", ""},
+    {"G==F", "TRUE\n", ""},
+};
+
+TEST_F(ValueFiles, EveryKindRoundTrips) { RunSession(RoundTrips); }
+
+// A 600-character value goes over several lines, each unfinished one
+// ending in the mark, none longer than 240 characters; FSAVE has no marks.
+TEST_F(ValueFiles, LongValueIsBrokenWithMarks) {
+  Run("L=LIST(I/7, I = 1 TO 60)");
+  EXPECT_EQ(Run("SAVE('long', L)"), "Value saved in long");
+  EXPECT_EQ(Run("FSAVE('plain', L)"), "Value saved in plain");
+  std::string saved = FileText("long"), plain = FileText("plain");
+  EXPECT_GT(saved.size(), 600u);
+  std::istringstream lines(saved);
+  int marked = 0, count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_LE(line.size(), 240u + 2);  // the mark is 3 bytes of UTF-8 for 1 character
+    marked += line.ends_with("▄");
+  }
+  EXPECT_GE(count, 3);
+  EXPECT_EQ(marked, count - 1);
+  EXPECT_EQ(plain.find("▄"), std::string::npos);
+  EXPECT_EQ(Run("LOAD('long', M)"), "M loaded from long");
+  EXPECT_EQ(Run("LENGTH(M)"), "60");
+  EXPECT_EQ(Run("SAVE('again', M)"), "Value saved in again");
+  EXPECT_EQ(FileText("again"), saved);  // every digit came back
+  EXPECT_EQ(Run("M[60]==L[60]"), "TRUE");
+}
+
+TEST_F(ValueFiles, FailedSaveKeepsTheOldFile) {
+  WriteFile("kept", "old\n");
+  fs::create_directories("kept.$$$");  // the new file's temporary name is taken
+  EXPECT_EQ(Run("SAVE('kept', 5)"), "Error in writing file");
+  EXPECT_EQ(FileText("kept"), "old\n");
+  EXPECT_EQ(Run("SAVE('no/such/dir/x', 5)"), "Error in writing file");
+  EXPECT_FALSE(fs::exists("no"));
+}
+
+// Missing, empty and corrupt files, and names that are not strings.
+const BatchCase LoadErrors[] = {
+    {"LOAD('missing', X)", "", "Error in reading file\n"},
+    {"LOAD('empty', X)", "", "Error in reading file\n"},
+    {"LOAD('corrupt', X)", "", "possible unbalanced parentheses or apostrophes: (1,2\n"},
+    {"LOAD('assign', X)", "", "Entry line includes assignment to variable or function name\n"},
+    {"LOAD(3, X)", "", "The file name must be a string in apostrophes: LOAD('file', variable)\n"},
+    {"SAVE(X, 1)", "", "The file name must be a string in apostrophes: SAVE('file', value)\n"},
+    {"LOAD('missing', 2*X)", "", "LOAD stores into a variable: LOAD('file', variable)\n"},
+    {"X", "X\n", ""},
+};
+
+TEST_F(ValueFiles, LoadErrorsLeaveTheVariableAlone) {
+  WriteFile("empty", "");
+  WriteFile("corrupt", "(1,2\n");
+  WriteFile("assign", "Y=3\n");
+  RunSession(LoadErrors);
+}
+
+TEST_F(ValueFiles, JoinMarkedLines) {
+  EXPECT_EQ(JoinMarkedLines("(1,2,\xDC\n3)\n"), "(1,2,3)");
+  EXPECT_EQ(JoinMarkedLines("1\r\n"), "1");
+  EXPECT_EQ(JoinMarkedLines("1+\n2\n"), "1+ 2");
+}
+
+TEST_F(ValueFiles, PrintGoesToThePrinterSink) {
+  EXPECT_EQ(Run("PRINT((1,'a'))"), "Value printed");
+  EXPECT_EQ(FileText("QK.PRN"), "(1,'a')\n");
+  PrinterSink = PrinterSinkKind::Command;
+  PrinterTarget = "tee a;b";  // no shell: ";" is part of the file name
+  EXPECT_EQ(Run("PRINT(2)"), "Value printed");
+  EXPECT_EQ(FileText("a;b"), "2\n");
+  PrinterTarget = "false";
+  EXPECT_EQ(Run("PRINT(2)"), "Printer not working");  // a batch run cannot ask to retry
+  PrinterSink = PrinterSinkKind::File;
+  PrinterTarget.clear();
+}
+
+}  // namespace
