@@ -1,0 +1,82 @@
+#include "modules/NumericSupport.h"
+
+#include <cmath>
+
+#include "app/ProgramState.h"
+#include "display/NumberFormat.h"
+#include "interp/Evaluator.h"
+#include "lang/Cells.h"
+#include "lang/OperatorTable.h"
+#include "names/BoundVariables.h"
+#include "names/NameRules.h"
+
+Cell* EvaluateFresh(bool final, Cell* code) {
+  bool copy = false;
+  Cell* result = nullptr;
+  Evaluate(copy, false, final, code, result);
+  if (!ErrorText.empty())
+    FreeCells(result);
+  return result;
+}
+
+std::string OperatorText(int op) { return OperatorTable[op].name; }
+
+std::string UserVariableName(const Cell* nameCell) {
+  return nameCell ? StripBoundSuffix(nameCell->name) : std::string();
+}
+
+std::string NumberText(std::complex<double> z) { return OutputString(NumberValue(z)); }
+
+bool CellNumber(const Cell* c, std::complex<double>& z) {
+  if (!c || c->kind != CellKind::Constant)
+    return false;
+  if (IsFloatKind(c->value.kind)) {
+    z = {ToDouble(c->value.re), ToDouble(c->value.im)};
+    return true;
+  }
+  return false;
+}
+
+Value NumberValue(std::complex<long double> z) {
+  long double limit = ToDouble(Real6Limit);
+  long double re = z.real(), im = z.imag();
+  if (!std::isfinite(re) || !std::isfinite(im) || std::fabs(re) > limit || std::fabs(im) > limit)
+    return UndefinedValue;
+  if (im == 0)
+    return RealValue(ToReal6(re));
+  return ComplexValue(ToReal6(re), ToReal6(im));
+}
+
+Cell* NumberCell(std::complex<long double> z) { return NewValueCell(NumberValue(z)); }
+
+// The value of the formula with the variable already set.
+static bool CurrentValue(PointFunction& f, const std::string& point, std::complex<double>& y) {
+  Value v;
+  EvaluateToValue(false, false, f.code, v);
+  if (!ErrorText.empty()) {
+    ReleaseValue(v);
+    return false;
+  }
+  bool number = IsFloatKind(v.kind);
+  if (number)
+    y = {ToDouble(v.re), ToDouble(v.im)};
+  ReleaseValue(v);
+  if (!number)
+    SetError(OperatorText(f.op) + ": " + f.what + " is not a number at " + f.variable + " = " +
+             point);
+  return number;
+}
+
+bool ValueAt(PointFunction& f, double x, std::complex<double>& y) {
+  Real6 r = ToReal6(x);
+  SetBoundReal(*f.bound, r);
+  return CurrentValue(f, FormatReal(r), y);
+}
+
+bool ValueAtComplex(PointFunction& f, std::complex<double> x, std::complex<double>& y) {
+  if (x.imag() == 0)
+    return ValueAt(f, x.real(), y);
+  Value v = NumberValue(x);
+  SetBoundValue(*f.bound, v);
+  return CurrentValue(f, OutputString(v), y);
+}
