@@ -7,6 +7,7 @@
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "lang/OperatorTable.h"
+#include "modules/BigNumber.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 
@@ -32,6 +33,12 @@ bool CellNumber(const Cell* c, std::complex<double>& z) {
     return false;
   if (IsFloatKind(c->value.kind)) {
     z = {ToDouble(c->value.re), ToDouble(c->value.im)};
+    return true;
+  }
+  if (c->value.kind == ValueKind::BigNumber) {
+    Real6 re, im;
+    BigNumberToReals(c->value, re, im);
+    z = {ToDouble(re), ToDouble(im)};
     return true;
   }
   return false;
