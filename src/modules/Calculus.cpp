@@ -84,8 +84,12 @@ static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b)
   }
   r = AdaptiveIntegral(g, lo, hi, tolerance, IntegrationDepth);
   if (!r.reached && !r.stopped) {
+    // The second rule goes much nearer the ends; where the integrand has no
+    // value there (SIN(1/x) near 0) the first rule's estimate stands.
+    pf.quiet = true;
     QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, tolerance);
-    if (de.stopped || de.Error() < r.Error())
+    pf.quiet = false;
+    if ((de.stopped && !ErrorText.empty()) || (!de.stopped && de.Error() < r.Error()))
       r = de;
   }
   if (r.stopped)
@@ -208,8 +212,8 @@ static Cell* NumericDerivative(const BoundOperands& o, const Cell* point, int k)
   if (!BindVariable(o.variable, bound))
     return nullptr;
   PointFunction pf{o.f, &bound, OP_DIF, UserVariableName(o.variable), "the formula"};
-  std::complex<double> d;
-  if (k == 0 ? !ValueAtComplex(pf, x, d) : !RiddersDerivative(pf, x, k, d))
+  std::complex<double> d;  // the point itself first, so that an error names it
+  if (!ValueAtComplex(pf, x, d) || (k > 0 && !RiddersDerivative(pf, x, k, d)))
     return nullptr;
   return NumberCell(d);
 }

@@ -68,7 +68,7 @@ static bool CurrentValue(PointFunction& f, const std::string& point, std::comple
   if (number)
     y = {ToDouble(v.re), ToDouble(v.im)};
   ReleaseValue(v);
-  if (!number)
+  if (!number && !f.quiet)
     SetError(OperatorText(f.op) + ": " + f.what + " is not a number at " + f.variable + " = " +
              point);
   return number;

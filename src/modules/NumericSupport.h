@@ -43,6 +43,7 @@ struct PointFunction {
   int op = 0;                       // the operation, for messages
   std::string variable;             // the user's name of the variable, for messages
   const char* what = "the formula";  // the formula's part, for messages
+  bool quiet = false;               // a point without a number answers false, no error
 };
 // f at the real point x (rounded to Real6 first); false with the error set
 // when f gives no number there.

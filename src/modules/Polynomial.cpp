@@ -236,7 +236,7 @@ static void MergeClusters(std::vector<Complex>& roots, std::vector<bool>& merged
     if (merged[i])
       continue;
     std::vector<int> members{i};
-    double radius = ClusterRadius * std::max(1.0, std::abs(roots[i]));
+    double radius = ClusterRadius * std::abs(roots[i]);
     for (int j = i + 1; j < n; ++j)
       if (!merged[j] && std::abs(roots[j] - roots[i]) <= radius)
         members.push_back(j);
