@@ -1,7 +1,9 @@
 #include "modules/Antiderivative.h"
 
+#include <algorithm>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "app/ProgramState.h"
 #include "lang/Cells.h"
@@ -21,6 +23,8 @@ static Cell* Op2(int op, Cell* a, Cell* b) { return NewOpCell(op, a, b); }
 
 struct Integrator {
   std::string_view variable;  // the bound variable's internal name
+  std::vector<double> poles;  // where a rule's linear formula is 0 and the integrand infinite
+  void NotePole(const Cell* u, const Cell* slope);
   Cell* F(const Cell* f);
   Cell* Slope(const Cell* u);
   Cell* OfLinear(const Cell* f);
@@ -56,10 +60,20 @@ static bool RealAtZero(const Cell* g, std::string_view variable, double& x) {
   return ok;
 }
 
+// u = slope * x + u(0) is 0 at -u(0)/slope; the antiderivative is no use
+// over an interval that holds that point.
+void Integrator::NotePole(const Cell* u, const Cell* slope) {
+  double at0 = 0;
+  std::complex<double> a;
+  if (RealAtZero(u, variable, at0) && CellNumber(slope, a) && a.imag() == 0 && a.real() != 0)
+    poles.push_back(-at0 / a.real());
+}
+
 // numerator / b with the numerator free of x: b linear gives a logarithm,
 // b = c*x^2 + d (c, d of one sign) an arc tangent.
 Cell* Integrator::Reciprocal(const Cell* numerator, const Cell* b) {
   if (Cell* a = Slope(b)) {
+    NotePole(b, a);
     Cell* ln = Op1(OP_LN, Op1(OP_ABS, Copy(b)));
     return Op2(OP_TIMES, Copy(numerator), Op2(OP_DIVIDE, ln, a));
   }
@@ -94,6 +108,8 @@ Cell* Integrator::PowerOf(const Cell* u, const Cell* v) {
     Cell* a = Slope(u);
     if (!a)
       return nullptr;
+    if (!CellNumber(v, n) || n.real() < 0)
+      NotePole(u, a);
     Cell* up = Op2(OP_PLUS, Copy(v), Number(1));
     Cell* power = Op2(OP_POWER, Copy(u), Copy(up));
     return Op2(OP_DIVIDE, power, Op2(OP_TIMES, up, a));
@@ -214,6 +230,17 @@ bool ExactIntegral(Cell* f, Cell* variable, Cell* from, Cell* to, Cell*& result)
     return false;
   Cell* a = EvaluateFresh(true, from);
   Cell* b = EvaluateFresh(true, to);
+  std::complex<double> lo, hi;
+  if (CellNumber(a, lo) && CellNumber(b, hi)) {
+    for (double pole : in.poles) {
+      if (pole >= std::min(lo.real(), hi.real()) && pole <= std::max(lo.real(), hi.real())) {
+        FreeCells(antiderivative);  // the integrand is infinite inside: the numeric rule says so
+        FreeCells(a);
+        FreeCells(b);
+        return false;
+      }
+    }
+  }
   Cell* upper = a && b ? AtLimit(antiderivative, variable, b) : nullptr;
   Cell* lower = upper ? AtLimit(antiderivative, variable, a) : nullptr;
   FreeCells(antiderivative);

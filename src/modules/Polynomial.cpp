@@ -21,7 +21,10 @@ using LongComplex = std::complex<long double>;
 
 constexpr int MaxFormulaDegree = 100;   // a formula's degree read off by differentiating
 constexpr int PolishSteps = 8;          // Newton steps on each root
-constexpr double ClusterRadius = 1e-4;  // relative spread of the computed copies of a multiple root
+// Relative spreads of the computed copies of a multiple root that are
+// tried, smallest first: an m-fold root spreads by about eps^(1/m).
+constexpr double ClusterRadii[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3};
+constexpr int MaxBalanceSweeps = 100;   // balancing converges in a few; this only bounds the loop
 
 void InitPolynomialModule() {}
 
@@ -164,9 +167,9 @@ static Complex Polish(const std::vector<Complex>& c, Complex root) {
 // Parlett-Reinsch balancing: scales rows and columns by powers of 2 until
 // their norms match, which keeps the eigenvalues of a companion matrix
 // with widely spread coefficients accurate.
-static void Balance(Eigen::MatrixXcd& a) {
+template <class MatrixType> static void Balance(MatrixType& a) {
   int n = static_cast<int>(a.rows());
-  for (bool done = false; !done;) {
+  for (int sweep = 0, done = false; !done && sweep < MaxBalanceSweeps; ++sweep) {
     done = true;
     for (int i = 0; i < n; ++i) {
       double r = 0, col = 0;
@@ -195,24 +198,33 @@ static void Balance(Eigen::MatrixXcd& a) {
   }
 }
 
-static bool CompanionRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
-  int n = static_cast<int>(c.size()) - 1;
-  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(n, n);
-  for (int j = 0; j < n; ++j)
-    a(0, j) = -c[j + 1] / c[0];
-  for (int i = 1; i < n; ++i)
-    a(i, i - 1) = 1;
+// The eigenvalues of the balanced companion matrix. Real coefficients use
+// the real solver, whose complex eigenvalues come in exact conjugate pairs.
+template <class MatrixType, class Solver>
+static bool EigenvaluesOf(MatrixType a, std::vector<Complex>& roots) {
   Balance(a);
-  Eigen::ComplexEigenSolver<Eigen::MatrixXcd> solver(a, false);
+  Solver solver(a, false);
   if (solver.info() != Eigen::Success)
     return false;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < a.rows(); ++i) {
     Complex z = solver.eigenvalues()[i];
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
       return false;
     roots.push_back(z);
   }
   return true;
+}
+
+static bool CompanionRoots(const std::vector<Complex>& c, bool real, std::vector<Complex>& roots) {
+  int n = static_cast<int>(c.size()) - 1;
+  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(n, n);
+  for (int j = 0; j < n; ++j)
+    a(0, j) = -c[j + 1] / c[0];
+  for (int i = 1; i < n; ++i)
+    a(i, i - 1) = 1;
+  if (real)
+    return EigenvaluesOf<Eigen::MatrixXd, Eigen::EigenSolver<Eigen::MatrixXd>>(a.real(), roots);
+  return EigenvaluesOf<Eigen::MatrixXcd, Eigen::ComplexEigenSolver<Eigen::MatrixXcd>>(a, roots);
 }
 
 static void QuadraticRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
@@ -227,30 +239,59 @@ static void QuadraticRoots(const std::vector<Complex>& c, std::vector<Complex>& 
   roots.push_back(k / q);
 }
 
+// |p(x)| and the rounding noise of computing it.
+static void ValueAndNoise(const std::vector<Complex>& c, Complex x, long double& value,
+                          long double& noise) {
+  LongComplex slope;
+  value = std::abs(Horner(c, LongComplex(x), slope));
+  long double sum = 0, power = 1;
+  for (size_t k = c.size(); k-- > 0; power *= std::abs(x))
+    sum += std::abs(c[k]) * power;
+  noise = 64 * Real6Epsilon * Real6Epsilon * sum;  // far below what double eigenvalues reach
+}
+
 // The copies of a multiple root spread around it; their mean is far more
-// accurate than any of them, so every cluster is replaced by its mean.
-static void MergeClusters(std::vector<Complex>& roots, std::vector<bool>& merged) {
+// accurate than any of them. A cluster is replaced by its mean only when the
+// polynomial is no larger there than at the copies: two distinct close
+// roots (x-1)*(x-1.00001) fail that test, their mean being no root.
+static void MergeAt(const std::vector<Complex>& c, double radius, std::vector<Complex>& roots,
+                    std::vector<bool>& merged) {
   int n = static_cast<int>(roots.size());
-  merged.assign(n, false);
+  std::vector<bool> seen(n, false);
   for (int i = 0; i < n; ++i) {
-    if (merged[i])
+    if (seen[i])
       continue;
     std::vector<int> members{i};
-    double radius = ClusterRadius * std::abs(roots[i]);
     for (int j = i + 1; j < n; ++j)
-      if (!merged[j] && std::abs(roots[j] - roots[i]) <= radius)
+      if (!seen[j] && std::abs(roots[j] - roots[i]) <= radius * std::abs(roots[i]))
         members.push_back(j);
+    for (int m : members)
+      seen[m] = true;
     if (members.size() < 2)
       continue;
     Complex mean = 0;
-    for (int m : members)
+    long double worst = 0, value = 0, noise = 0;
+    for (int m : members) {
       mean += roots[m];
+      ValueAndNoise(c, roots[m], value, noise);
+      worst = std::max(worst, value);
+    }
     mean /= static_cast<double>(members.size());
+    ValueAndNoise(c, mean, value, noise);
+    if (value > 10 * worst + noise)
+      continue;
     for (int m : members) {
       roots[m] = mean;
       merged[m] = true;
     }
   }
+}
+
+static void MergeClusters(const std::vector<Complex>& c, std::vector<Complex>& roots,
+                          std::vector<bool>& merged) {
+  merged.assign(roots.size(), false);
+  for (double radius : ClusterRadii)
+    MergeAt(c, radius, roots, merged);
 }
 
 // Real coefficients: roots with a negligible imaginary part are real, and
@@ -299,11 +340,11 @@ static bool PolynomialRoots(std::vector<Complex> c, std::vector<Complex>& roots)
     QuadraticRoots(c, roots);
   else if (c.size() > 3) {
     OpenMessage("Searching for polynomial roots");
-    bool found = CompanionRoots(c, roots);
+    bool found = CompanionRoots(c, real, roots);
     if (found) {
       ReplaceMessageText("Constructing roots of polynomial...");
       std::vector<bool> merged;
-      MergeClusters(roots, merged);
+      MergeClusters(c, roots, merged);
       for (size_t i = 0; i < roots.size(); ++i)
         if (!merged[i])
           roots[i] = Polish(c, roots[i]);

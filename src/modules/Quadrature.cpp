@@ -210,28 +210,28 @@ QuadratureResult DoubleExponentialIntegral(const Integrand& f, double a, double 
 
 // ---------------------------------------------------------------- Gauss-Legendre
 
-constexpr double LegendreNodes[3] = {0.0, 0.538469310105683091036314420700208,
-                                     0.906179845938663992797626878299393};
-constexpr double LegendreWeights[3] = {0.568888888888888888888888888888889,
-                                       0.478628670499366468041291514835638,
-                                       0.236926885056189087514264040719918};
+// 3-point Gauss-Legendre: exact to degree 5, so 2^(depth-1) panels give
+// the Real6 digits of a smooth integrand at 3 calls a panel.
+constexpr double LegendreNode = 0.774596669241483377035853079956480;  // sqrt(3/5)
+constexpr double LegendreWeights[2] = {0.888888888888888888888888888888889,   // centre, 8/9
+                                       0.555555555555555555555555555555556};  // sides, 5/9
 
 QuadratureResult GaussLegendreIntegral(const Integrand& f, double a, double b, int panels) {
   QuadratureResult r;
-  double width = (b - a) / panels;
+  double width = (b - a) / panels, half = 0.5 * width;
+  const double offsets[3] = {-LegendreNode, 0, LegendreNode};
+  const double weights[3] = {LegendreWeights[1], LegendreWeights[0], LegendreWeights[1]};
   for (int p = 0; p < panels; ++p) {
-    double centre = a + (p + 0.5) * width, half = 0.5 * width;
+    double centre = a + (p + 0.5) * width;
     for (int j = 0; j < 3; ++j) {
-      for (int s = (j == 0 ? 1 : -1); s <= 1; s += 2) {
-        std::complex<double> y;
-        if (!f(centre + s * half * LegendreNodes[j], y)) {
-          r.stopped = true;
-          return r;
-        }
-        ++r.evaluations;
-        r.value += half * LegendreWeights[j] * y;
-        r.absolute += half * LegendreWeights[j] * std::abs(y);
+      std::complex<double> y;
+      if (!f(centre + half * offsets[j], y)) {
+        r.stopped = true;
+        return r;
       }
+      ++r.evaluations;
+      r.value += half * weights[j] * y;
+      r.absolute += half * weights[j] * std::abs(y);
     }
   }
   r.reached = true;

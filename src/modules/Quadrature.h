@@ -39,6 +39,6 @@ QuadratureResult AdaptiveIntegral(const Integrand& f, double a, double b, double
 // end-point singularities. The error estimate is the last difference of levels.
 QuadratureResult DoubleExponentialIntegral(const Integrand& f, double a, double b,
                                            double tolerance);
-// Composite 5-point Gauss-Legendre on `panels` equal panels: 5 * panels
+// Composite 3-point Gauss-Legendre on `panels` equal panels: 3 * panels
 // calls, known in advance (FIN). No error estimate.
 QuadratureResult GaussLegendreIntegral(const Integrand& f, double a, double b, int panels);

@@ -52,8 +52,9 @@ TEST_F(Calculus, EndPointSingularitiesReachTheTolerance) { RunSession(EndSingula
 const BatchCase IntegralErrors[] = {
     {"IN(x, x = 0 TO y)", "", "The limits of IN must be real numbers\n"},
     {"IN(x, x = 'a' TO 1)", "", "The limits of IN must be real numbers\n"},
-    {"IN(1/(x-1), x = 0 TO 1)+IN(1/x, x = -1 TO 1)", "", "IN: the integrand is not a number at X = 0\n"},
+    {"IN(1/x, x = -1 TO 1)", "", "IN: the integrand is not a number at X = 0\n"},
     {"IN(x, x = 0 TO î)", "", "The limits of IN must be real numbers\n"},
+    {"INTEG(1/x, x = -1 TO 1)", "", "INTEG: the integrand is not a number at X = 0\n"},  // not LN 1 - LN 1
     {"INTEG(ABS(x), x = 0 TO b)", "", "INTEG found no antiderivative: its limits must then be real numbers\n"},
     {"IN(1/x, x=-1 TO 1, 2)", "", "Function IN requires  4 arguments\n"},
 };
@@ -69,6 +70,7 @@ const BatchCase Antiderivatives[] = {
     {"INTEG(SIN(x), x = 0 TO PI)", "2\n", ""},
     {"INTEG(COS(3*x+1), x = 0 TO c)", "-0.28049+0.333333*SIN(1+3*C)\n", ""},
     {"INTEG(1/x, x = 1 TO b)", "LN(ABS(B))\n", ""},
+    {"INTEG(1/(2*x-1)^2, x = 1 TO 2)", "0.333333\n", ""},
     {"INTEG((2*x+1)^3, x = 0 TO 1)", "10\n", ""},
     {"INTEG(ABS(x), x = -1 TO 1)", "1\n", ""},
     {"DEGREE", "Degree mode set\n", ""},
