@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/BatchSession.h"
 #include "names/VariableStore.h"
+#include "interp/EntryRunner.h"
+#include "lang/StatementCompiler.h"
 #include "platform/Heap.h"
+#include "screen/LineStore.h"
 
 namespace {
 
@@ -148,6 +152,44 @@ TEST_F(Calculus, IntegralsInASumLeaveTheHeapAsItWas) {
   EXPECT_EQ(Run(entry), "83500083333");
   EXPECT_EQ(HeapUse(), use);
   EXPECT_EQ(HeapBlocks(), blocksNow);
+}
+
+// A routine of the subroutine window is differentiated numerically (the
+// chain rule cannot look into it), so only at a numeric point.
+class CalculusRoutine : public InterpTest {
+protected:
+  std::vector<EditLine*> lines;
+  EditLine* oldFirst = nullptr;
+  void SetUp() override {
+    InterpTest::SetUp();
+    oldFirst = SubroutineSlot.firstLine;
+    EditLine* prev = nullptr;
+    for (const char* t : {"FUNCTION CUBE(t)", "RETURN t^3", "END"}) {
+      prev = NewLine(prev, nullptr, 1);
+      prev->text = t;
+      lines.push_back(prev);
+    }
+    bool inserting = InsertingBuffer;
+    InsertingBuffer = true;
+    for (EditLine* line : lines)
+      CompileEntry(line, WindowId::Subroutine);
+    InsertingBuffer = inserting;
+    SubroutineSlot.firstLine = lines.front();
+  }
+  void TearDown() override {
+    for (EditLine* line : lines)
+      FreeLine(line);
+    SubroutineSlot.firstLine = oldFirst;
+    InterpTest::TearDown();
+  }
+};
+
+TEST_F(CalculusRoutine, DerivativeOfARoutineIsNumeric) {
+  EXPECT_EQ(RunText("DIF(CUBE(x), x = 2)"), "12");
+  EXPECT_EQ(RunText("DIF(CUBE(x), x = 2, 2)"), "12");
+  EXPECT_EQ(RunText("DIF(CUBE(x), x)"),
+            "error: DIF can differentiate this formula only at a numeric point");
+  EXPECT_EQ(RunText("IN(CUBE(x), x = 0 TO 2)"), "4");
 }
 
 }  // namespace
