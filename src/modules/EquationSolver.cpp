@@ -345,10 +345,21 @@ static void StoreSolution(System& s, const Vector& z) {
     ShowVariables(PanelPosition{last, 0});
 }
 
+// The equations must have values where the search starts; the message
+// names the point.
+static bool NumbersAtStart(System& s, const Vector& start) {
+  Vector f;
+  PointKind k = Residuals(s, start, f);
+  if (k == PointKind::NotNumber)
+    SetError(OperatorText(s.op) + ": the equations are not numbers at " +
+             SolutionText(s, start, false, f));
+  return k == PointKind::Number;
+}
+
 static void SolveWith(Cell* node, bool global) {
   System s;
   Vector start, z;
-  if (!ReadSystem(node, s) || !StartValues(s, start))
+  if (!ReadSystem(node, s) || !StartValues(s, start) || !NumbersAtStart(s, start))
     return;
   z = start;
   Outcome o = Newton(s, z);
