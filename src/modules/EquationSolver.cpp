@@ -345,29 +345,35 @@ static void StoreSolution(System& s, const Vector& z) {
     ShowVariables(PanelPosition{last, 0});
 }
 
-// The equations must have values where the search starts; the message
-// names the point.
-static bool NumbersAtStart(System& s, const Vector& start) {
+// True when the equations have values at the start.
+static bool NumbersAt(System& s, const Vector& start) {
   Vector f;
-  PointKind k = Residuals(s, start, f);
-  if (k == PointKind::NotNumber)
-    SetError(OperatorText(s.op) + ": the equations are not numbers at " +
-             SolutionText(s, start, false, f));
-  return k == PointKind::Number;
+  return Residuals(s, start, f) == PointKind::Number;
 }
 
 static void SolveWith(Cell* node, bool global) {
   System s;
   Vector start, z;
-  if (!ReadSystem(node, s) || !StartValues(s, start) || !NumbersAtStart(s, start))
+  if (!ReadSystem(node, s) || !StartValues(s, start))
+    return;
+  bool startHasValues = NumbersAt(s, start);
+  if (!ErrorText.empty())
     return;
   z = start;
-  Outcome o = Newton(s, z);
-  if (o == Outcome::Failed && global)
+  Outcome o = startHasValues ? Newton(s, z) : Outcome::Failed;
+  if (o == Outcome::Failed && global)  // the moved starts may find values and a root
     o = SuperSolve(s, start, z);
-  if (o == Outcome::Solved)
+  if (o == Outcome::Solved) {
     StoreSolution(s, z);
-  else if (o == Outcome::Failed && ErrorText.empty())
+    return;
+  }
+  if (o == Outcome::Error || !ErrorText.empty())
+    return;
+  Vector f;
+  if (!startHasValues)
+    SetError(OperatorText(s.op) + ": the equations are not numbers at " +
+             SolutionText(s, start, false, f) + ": try other starting values");
+  else
     SetError(OperatorText(s.op) + " found no solution from these starting values: try others");
 }
 

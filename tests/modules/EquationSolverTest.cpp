@@ -25,7 +25,8 @@ const BatchCase Solutions[] = {
     {"SOLVE(x^3-2*x+2 = 0, x = 0)", "X = -1.769292\n", ""},
     {"SOLVE(x^2 = -1, x = î)", "X = î\n", ""},
     {"SOLVE(1E-10*(x-3) = 0, x = 0)", "X = 3\n", ""},
-    {"SOLVE(x^20 = 1, x = 100)", "X = 1\n", ""},  // about 90 Newton steps
+    {"SOLVE(x^20 = 1, x = 30)", "X = 1\n", ""},    // about 70 Newton steps
+    {"SOLVE(x^20 = 1, x = 100)", "X = 1\n", ""},   // no value at 100 (1E40): moved starts have
     {"SOLVE((x-1)^2 = 0, x = 0)", "X = 1\n", ""},
     {"SOLVE(1E6*x+y = 1E6, x-1E-6*y = 0, x = 0, y = 0)", "X = 0.5, Y = 500000\n", ""},
     {"SOLVE(alpha12+beta1234 = 3, alpha12-beta1234 = 1, alpha12 = 0, beta1234 = 0)", "ALPHA12 = 2, BETA1234 = 1\n", ""},
@@ -56,8 +57,8 @@ const BatchCase SolveErrors[] = {
     {"SOLVE(x^2, x)", "", "SOLVE expects SOLVE(left = right, ..., x = start, ...): one unknown with its start for each equation\n"},
     {"SOLVE(x^2 = 2, x = 1, y)", "", "SOLVE expects SOLVE(left = right, ..., x = start, ...): one unknown with its start for each equation\n"},
     {"SOLVE(x^2 = 2, x = 'a')", "", "SOLVE: the start of X must be a number\n"},
-    {"SOLVE(x^20 = 1, x = 1E4)", "", "SOLVE: the equations are not numbers at X = 10000\n"},
-    {"SOLVE(x+y = 3, x/y = 1, x = 0, y = 0)", "", "SOLVE: the equations are not numbers at X = 0, Y = 0\n"},
+    {"FSOLVE(x^20 = 1, x = 100)", "", "FSOLVE: the equations are not numbers at X = 100: try other starting values\n"},
+    {"SOLVE(x^20 = 1, x = 1E30)", "", "SOLVE: the equations are not numbers at X = 1E+30: try other starting values\n"},
     {"SOLVE(EXP(x) = 0, x = 0)", "", "SOLVE found no solution from these starting values: try others\n"},
     {"FSOLVE(x^2 = -1, x = 1)", "", "FSOLVE found no solution from these starting values: try others\n"},
     {"x", "5\n", ""},
