@@ -123,6 +123,21 @@ void BM_GraphOfIn(benchmark::State& state) {
 }
 BENCHMARK(BM_GraphOfIn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A kink that moves with k: IN adapts to each point, FIN pays its fixed price.
+void BM_GraphOfFinAtAKink(benchmark::State& state) {
+  std::string shown;
+  state.counters["qk_ms"] =
+      RunEntryCode(state, "SUM(FIN(SQRT(ABS(t-k/640)), t = 0 TO 1), k, 1, 640)", shown) * 1e3;
+}
+BENCHMARK(BM_GraphOfFinAtAKink)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_GraphOfInAtAKink(benchmark::State& state) {
+  std::string shown;
+  state.counters["qk_ms"] =
+      RunEntryCode(state, "SUM(IN(SQRT(ABS(t-k/640)), t = 0 TO 1), k, 1, 640)", shown) * 1e3;
+}
+BENCHMARK(BM_GraphOfInAtAKink)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_GraphOfDiffg(benchmark::State& state) {
   std::string shown;
   state.counters["qk_ms"] = RunEntryCode(state, "SUM(DIFFG(SIN(k*x/100), x, 1), k, 1, 640)", shown) * 1e3;

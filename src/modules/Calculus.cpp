@@ -115,7 +115,7 @@ void IntegrateFunction(Cell* node, Cell*& result, bool integ) {
   BoundOperands o;
   if (!ReadOperands(op, node, o))
     return;
-  if (integ && ExactIntegral(o.f, o.variable, o.third, o.fourth, result))
+  if (integ && !NeedsNumbers(o.f) && ExactIntegral(o.f, o.variable, o.third, o.fourth, result))
     return;
   if (ErrorText.empty())
     NumericIntegralOver(op, o, result);
@@ -180,28 +180,6 @@ static bool RiddersDerivative(PointFunction& pf, std::complex<double> x, int k,
   return true;
 }
 
-// True when the formula calls a routine of the subroutine window, itself or
-// through one-line functions (up to a few levels): the chain rule cannot
-// look into those.
-static bool CallsRoutine(const Cell* c, int levels) {
-  for (; c && levels > 0; c = c->next) {
-    if (c->kind == CellKind::Name) {
-      if (FindProcedure(c->name))
-        return true;
-      VariableRecord* r = FindVariable(c->name);
-      if (r && r->kind == FunctionRecordKind && CallsRoutine(r->code, levels - 1))
-        return true;
-      if (CallsRoutine(c->args, levels))
-        return true;
-    }
-    if (c->kind == CellKind::Operator && CallsRoutine(c->operands, levels))
-      return true;
-    if (c->kind == CellKind::List && CallsRoutine(c->elements, levels))
-      return true;
-  }
-  return false;
-}
-
 static Cell* NumericDerivative(const BoundOperands& o, const Cell* point, int k) {
   std::complex<double> x;
   if (!CellNumber(point, x)) {
@@ -253,7 +231,7 @@ void DifFunction(bool final, Cell* node, Cell*& result) {
   Cell* point = EvaluateFresh(final, o.third);
   if (!ErrorText.empty())
     return;
-  if (CallsRoutine(o.f, 4)) {
+  if (NeedsNumbers(o.f)) {
     result = NumericDerivative(o, point, k);
     FreeCells(point);
     return;

@@ -10,6 +10,7 @@
 #include "modules/BigNumber.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
+#include "names/VariableStore.h"
 
 Cell* EvaluateFresh(bool final, Cell* code) {
   bool copy = false;
@@ -86,4 +87,48 @@ bool ValueAtComplex(PointFunction& f, std::complex<double> x, std::complex<doubl
   Value v = NumberValue(x);
   SetBoundValue(*f.bound, v);
   return CurrentValue(f, OutputString(v), y);
+}
+
+constexpr int FunctionLevels = 4;  // one-line functions looked into for routines
+
+static bool NumericOnlyOperator(int op) {
+  return op == OP_IN || op == OP_FIN || op == OP_INTEG || op == OP_DIFFG || op == OP_SOLVEPOLY ||
+         op == OP_IMPLICIT || op == OP_SORT;
+}
+
+static bool ChainNeedsNumbers(const Cell* c, int levels) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Name: {
+      if (FindProcedure(c->name))
+        return true;
+      VariableRecord* r = FindVariable(c->name);
+      if (r && r->kind == FunctionRecordKind && levels > 0 && ChainNeedsNumbers(r->code, levels - 1))
+        return true;
+      if (ChainNeedsNumbers(c->args, levels))
+        return true;
+      break;
+    }
+    case CellKind::Operator:
+      if (NumericOnlyOperator(c->op) || ChainNeedsNumbers(c->operands, levels))
+        return true;
+      break;
+    case CellKind::List:
+      if (ChainNeedsNumbers(c->elements, levels))
+        return true;
+      break;
+    default:
+      break;
+    }
+  }
+  return false;
+}
+
+bool NeedsNumbers(const Cell* code) {
+  if (!code)
+    return false;
+  Cell* lone = CopyCell(code);  // the code cell alone, not its successors
+  bool needs = ChainNeedsNumbers(lone, FunctionLevels);
+  FreeCells(lone);
+  return needs;
 }

@@ -49,3 +49,9 @@ struct PointFunction {
 // when f gives no number there.
 bool ValueAt(PointFunction& f, double x, std::complex<double>& y);
 bool ValueAtComplex(PointFunction& f, std::complex<double> x, std::complex<double>& y);
+
+// True when the code can only be computed at numbers, so that no formula
+// can be made of it: a call of a routine of the subroutine window (itself or
+// through one-line functions, a few levels deep) or one of the numeric
+// methods (IN, FIN, INTEG, DIFFG, SOLVEPOLY, IMPLICIT, SORT) over it.
+bool NeedsNumbers(const Cell* code);

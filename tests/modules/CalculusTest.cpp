@@ -80,6 +80,7 @@ const BatchCase Antiderivatives[] = {
     {"DEGREE", "Degree mode set\n", ""},
     {"INTEG(SIN(x), x = 0 TO 180)", "114.5916\n", ""},
     {"RADIAN", "Radian mode set\n", ""},
+    {"INTEG(IN(x*y, y = 0 TO 1), x = 0 TO 1)", "0.25\n", ""},
     {"INTEG(x*SIN(x), x = 0 TO PI)", "3.141593\n", ""},
 };
 TEST_F(Calculus, Antiderivatives) { RunSession(Antiderivatives); }
@@ -100,6 +101,7 @@ const BatchCase Derivatives[] = {
     {"DIF(ABS(x), x = -3)", "-1\n", ""},
     {"DIF(SIN(x), x = 0, 9)", "1\n", ""},
     {"DIF(INT(x)*x, x = 2.5)", "2\n", ""},
+    {"DIF(IN(t*x^2, t = 0 TO 1), x = 2)", "2\n", ""},  // numeric inside: no formula is made
     {"DIF(FRAC(x)^2, x = 1.25)", "0.5\n", ""},
     {"f(t) = t^2*SIN(t)", "Function Defined\n", ""},
     {"DIF(f(x), x)", "2*X*SIN(X)+X²*COS(X)\n", ""},
