@@ -20,6 +20,7 @@ using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;
 
 constexpr int MaxFormulaDegree = 100;   // a formula's degree read off by differentiating
+constexpr int MaxRootDegree = 500;      // the companion matrix takes 16 * degree^2 bytes
 constexpr int PolishSteps = 8;          // Newton steps on each root
 // Relative spreads of the computed copies of a multiple root that are
 // tried, smallest first: an m-fold root spreads by about eps^(1/m).
@@ -331,6 +332,10 @@ static bool PolynomialRoots(std::vector<Complex> c, std::vector<Complex>& roots)
   }
   if (c.size() + zeros < 2) {
     SetError("SOLVEPOLY needs a polynomial of degree 1 or more");
+    return false;
+  }
+  if (static_cast<int>(c.size()) > MaxRootDegree + 1) {
+    SetError("SOLVEPOLY takes polynomials of degree up to " + std::to_string(MaxRootDegree));
     return false;
   }
   bool real = std::all_of(c.begin(), c.end(), [](const Complex& z) { return z.imag() == 0; });

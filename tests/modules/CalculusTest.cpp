@@ -156,6 +156,38 @@ TEST_F(Calculus, IntegralsInASumLeaveTheHeapAsItWas) {
   EXPECT_EQ(HeapBlocks(), blocksNow);
 }
 
+// Under shrinking heap budgets every numeric method ends with its result or
+// the memory message, and gives back every block it took.
+TEST_F(Calculus, ShrinkingHeapBudgets) {
+  struct Case { const char* entry; const char* result; };
+  const Case cases[] = {
+      {"IN(SIN(x), x = 0 TO PI)", "2"},
+      {"DIF(SIN(x)*x^3, x)", "3*X²*SIN(X)+(X^3)*COS(X)"},
+      {"INTEG(x^2, x = 0 TO b)", "0.333333*(B^3)"},
+      {"IMPLICIT(x+y = 3, x-y = 1, x = 0, y = 0)", "(2,1)"},
+      {"SOLVEPOLY(x^4-1)", "(-1,-î,î,1)"},
+      {"SORT((3,1,2), 1)", "(1,2,3)"},
+  };
+  Run("0");  // ANS exists before the budgets shrink
+  long budget = HeapBudget();
+  for (const Case& c : cases) {
+    for (long room : {200000L, 9000L, 6000L, 5200L, 4000L}) {
+      SCOPED_TRACE(std::string(c.entry) + " in " + std::to_string(room));
+      long blocksBefore = HeapBlocks();
+      SetHeapBudget(HeapUse() + room);
+      std::string shown = Run(c.entry);
+      SetHeapBudget(budget);
+      if (shown != c.result) {
+        EXPECT_TRUE(shown == "Formula is too complex to evaluate--check for infinite recursion" ||
+                    shown == "Not enough memory to complete this operation")
+            << shown;
+      }
+      Run("0");  // ANS back to a lone number
+      EXPECT_EQ(HeapBlocks(), blocksBefore);
+    }
+  }
+}
+
 // A routine of the subroutine window is differentiated numerically (the
 // chain rule cannot look into it), so only at a numeric point.
 class CalculusRoutine : public InterpTest {
