@@ -59,11 +59,10 @@ double RunEntryCode(benchmark::State& state, const char* entry, std::string& sho
 }
 
 double PythonSimpsonSeconds() {
-  const char* command =
-      "python3 -c \"import timeit; print(min(timeit.repeat('"
-      "import math\\nh=1/1000\\ns=math.exp(0)+math.exp(-1)\\n"
-      "for i in range(1,1000): s+=(4 if i%2 else 2)*math.exp(-(i*h)**2)\\n"
-      "s*h/3', number=1, repeat=5)))\" 2>/dev/null";
+  const char* command = "python3 -c \"import timeit; print(min(timeit.repeat('"
+                        "import math\\nh=1/1000\\ns=math.exp(0)+math.exp(-1)\\n"
+                        "for i in range(1,1000): s+=(4 if i%2 else 2)*math.exp(-(i*h)**2)\\n"
+                        "s*h/3', number=1, repeat=5)))\" 2>/dev/null";
   double seconds = -1;
   if (std::FILE* p = popen(command, "r")) {
     if (std::fscanf(p, "%lf", &seconds) != 1)
@@ -79,8 +78,12 @@ void BM_IntegralOfSmoothIntegrand(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   QuadratureResult r;
   for (int i = 0; i < 100; ++i)
-    r = AdaptiveIntegral([](double x, std::complex<double>& y) { y = std::exp(-x * x); return true; },
-                         0, 1, 1e-4, 5);
+    r = AdaptiveIntegral(
+        [](double x, std::complex<double>& y) {
+          y = std::exp(-x * x);
+          return true;
+        },
+        0, 1, 1e-4, 5);
   std::chrono::duration<double> native = std::chrono::steady_clock::now() - start;
   benchmark::DoNotOptimize(r);
   double python = PythonSimpsonSeconds();
@@ -113,13 +116,15 @@ BENCHMARK(BM_RootsOfDegree20)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 void BM_GraphOfFin(benchmark::State& state) {
   std::string shown;
-  state.counters["qk_ms"] = RunEntryCode(state, "SUM(FIN(SIN(k*t/100), t = 0 TO 1), k, 1, 640)", shown) * 1e3;
+  state.counters["qk_ms"] =
+      RunEntryCode(state, "SUM(FIN(SIN(k*t/100), t = 0 TO 1), k, 1, 640)", shown) * 1e3;
 }
 BENCHMARK(BM_GraphOfFin)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GraphOfIn(benchmark::State& state) {
   std::string shown;
-  state.counters["qk_ms"] = RunEntryCode(state, "SUM(IN(SIN(k*t/100), t = 0 TO 1), k, 1, 640)", shown) * 1e3;
+  state.counters["qk_ms"] =
+      RunEntryCode(state, "SUM(IN(SIN(k*t/100), t = 0 TO 1), k, 1, 640)", shown) * 1e3;
 }
 BENCHMARK(BM_GraphOfIn)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -140,13 +145,15 @@ BENCHMARK(BM_GraphOfInAtAKink)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GraphOfDiffg(benchmark::State& state) {
   std::string shown;
-  state.counters["qk_ms"] = RunEntryCode(state, "SUM(DIFFG(SIN(k*x/100), x, 1), k, 1, 640)", shown) * 1e3;
+  state.counters["qk_ms"] =
+      RunEntryCode(state, "SUM(DIFFG(SIN(k*x/100), x, 1), k, 1, 640)", shown) * 1e3;
 }
 BENCHMARK(BM_GraphOfDiffg)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_GraphOfDif(benchmark::State& state) {
   std::string shown;
-  state.counters["qk_ms"] = RunEntryCode(state, "SUM(DIF(SIN(k*x/100), x = 1), k, 1, 640)", shown) * 1e3;
+  state.counters["qk_ms"] =
+      RunEntryCode(state, "SUM(DIF(SIN(k*x/100), x = 1), k, 1, 640)", shown) * 1e3;
 }
 BENCHMARK(BM_GraphOfDif)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -129,16 +129,31 @@ Cell* Integrator::OfLinear(const Cell* f) {
   Cell* outer = nullptr;
   bool angle = false;
   switch (f->op) {
-  case OP_EXP: outer = Op1(OP_EXP, Copy(u)); break;
-  case OP_SIN: outer = Op1(OP_CHS, Op1(OP_COS, Copy(u))); angle = true; break;
-  case OP_COS: outer = Op1(OP_SIN, Copy(u)); angle = true; break;
-  case OP_SINH: outer = Op1(OP_COSH, Copy(u)); break;
-  case OP_COSH: outer = Op1(OP_SINH, Copy(u)); break;
-  case OP_SQUARE: outer = Op2(OP_DIVIDE, Op2(OP_POWER, Copy(u), Number(3)), Number(3)); break;
+  case OP_EXP:
+    outer = Op1(OP_EXP, Copy(u));
+    break;
+  case OP_SIN:
+    outer = Op1(OP_CHS, Op1(OP_COS, Copy(u)));
+    angle = true;
+    break;
+  case OP_COS:
+    outer = Op1(OP_SIN, Copy(u));
+    angle = true;
+    break;
+  case OP_SINH:
+    outer = Op1(OP_COSH, Copy(u));
+    break;
+  case OP_COSH:
+    outer = Op1(OP_SINH, Copy(u));
+    break;
+  case OP_SQUARE:
+    outer = Op2(OP_DIVIDE, Op2(OP_POWER, Copy(u), Number(3)), Number(3));
+    break;
   case OP_SQRT:
     outer = Op2(OP_TIMES, Number(2.0 / 3), Op2(OP_POWER, Copy(u), Number(1.5)));
     break;
-  default: return nullptr;
+  default:
+    return nullptr;
   }
   Cell* a = Slope(u);
   if (!a) {

@@ -13,22 +13,21 @@
 #include "modules/NumericSupport.h"
 #include "modules/Quadrature.h"
 #include "names/BoundVariables.h"
-#include "names/VariableStore.h"
 #include "value/Settings.h"
 
 void InitCalculusModule() {}
 
-constexpr int MaxDifOrder = 9;           // DIF's highest order
-constexpr int RiddersSteps = 10;         // step halvings of the numeric derivative
-constexpr double RiddersShrink = 1.4;    // step ratio between them
-constexpr double GraphStep = 1.4e-4;     // DIFFG's relative step: the cube root of 3 Real6 epsilons
+constexpr int MaxDifOrder = 9;         // DIF's highest order
+constexpr int RiddersSteps = 10;       // step halvings of the numeric derivative
+constexpr double RiddersShrink = 1.4;  // step ratio between them
+constexpr double GraphStep = 1.4e-4;   // DIFFG's relative step: the cube root of 3 Real6 epsilons
 
 // The operands of an operation over a bound variable: f, x, then two more.
 struct BoundOperands {
-  Cell* f = nullptr;       // the formula (shared with the code)
+  Cell* f = nullptr;         // the formula (shared with the code)
   Cell* variable = nullptr;  // the bound variable's name cell
-  Cell* third = nullptr;   // start, point
-  Cell* fourth = nullptr;  // end, order
+  Cell* third = nullptr;     // start, point
+  Cell* fourth = nullptr;    // end, order
 };
 
 static bool ReadOperands(int op, Cell* node, BoundOperands& o) {

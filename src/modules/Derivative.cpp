@@ -32,19 +32,22 @@ bool FreeOf(const Cell* f, std::string_view variable) {
   if (!f)
     return true;
   switch (f->kind) {
-  case CellKind::Name: return variable != f->name && ChainFreeOf(f->args, variable);
-  case CellKind::Operator: return ChainFreeOf(f->operands, variable);
-  case CellKind::List: return ChainFreeOf(f->elements, variable);
-  case CellKind::Sublist: return ChainFreeOf(f->items, variable);
-  default: return true;
+  case CellKind::Name:
+    return variable != f->name && ChainFreeOf(f->args, variable);
+  case CellKind::Operator:
+    return ChainFreeOf(f->operands, variable);
+  case CellKind::List:
+    return ChainFreeOf(f->elements, variable);
+  case CellKind::Sublist:
+    return ChainFreeOf(f->items, variable);
+  default:
+    return true;
   }
 }
 
 // The angle factor of the trigonometric functions in the current mode.
 static Cell* AngleFactor(Cell* d) { return DegreeMode ? Times(d, Number(DegreeFactor)) : d; }
-static Cell* InverseAngleFactor(Cell* d) {
-  return DegreeMode ? Over(d, Number(DegreeFactor)) : d;
-}
+static Cell* InverseAngleFactor(Cell* d) { return DegreeMode ? Over(d, Number(DegreeFactor)) : d; }
 
 struct Deriver {
   std::string_view variable;  // the internal name derived by
@@ -92,30 +95,66 @@ Cell* Deriver::Function(const Cell* f) {
   Cell* outer = nullptr;  // f'(u)
   auto U = [&] { return Copy(u); };
   switch (f->op) {
-  case OP_SQRT: outer = Over(Number(1), Times(Number(2), Op1(OP_SQRT, U()))); break;
-  case OP_SIN: outer = AngleFactor(Op1(OP_COS, U())); break;
-  case OP_COS: outer = AngleFactor(Op1(OP_CHS, Op1(OP_SIN, U()))); break;
-  case OP_TAN: outer = AngleFactor(Plus(Number(1), Square(Op1(OP_TAN, U())))); break;
-  case OP_COT: outer = AngleFactor(Op1(OP_CHS, Plus(Number(1), Square(Op1(OP_COT, U()))))); break;
-  case OP_SEC: outer = AngleFactor(Times(Op1(OP_SEC, U()), Op1(OP_TAN, U()))); break;
-  case OP_CSC: outer = AngleFactor(Op1(OP_CHS, Times(Op1(OP_CSC, U()), Op1(OP_COT, U())))); break;
+  case OP_SQRT:
+    outer = Over(Number(1), Times(Number(2), Op1(OP_SQRT, U())));
+    break;
+  case OP_SIN:
+    outer = AngleFactor(Op1(OP_COS, U()));
+    break;
+  case OP_COS:
+    outer = AngleFactor(Op1(OP_CHS, Op1(OP_SIN, U())));
+    break;
+  case OP_TAN:
+    outer = AngleFactor(Plus(Number(1), Square(Op1(OP_TAN, U()))));
+    break;
+  case OP_COT:
+    outer = AngleFactor(Op1(OP_CHS, Plus(Number(1), Square(Op1(OP_COT, U())))));
+    break;
+  case OP_SEC:
+    outer = AngleFactor(Times(Op1(OP_SEC, U()), Op1(OP_TAN, U())));
+    break;
+  case OP_CSC:
+    outer = AngleFactor(Op1(OP_CHS, Times(Op1(OP_CSC, U()), Op1(OP_COT, U()))));
+    break;
   case OP_ASIN:
     outer = InverseAngleFactor(Over(Number(1), Op1(OP_SQRT, Minus(Number(1), Square(U())))));
     break;
   case OP_ACOS:
     outer = InverseAngleFactor(Over(Number(-1), Op1(OP_SQRT, Minus(Number(1), Square(U())))));
     break;
-  case OP_ATAN: outer = InverseAngleFactor(Over(Number(1), Plus(Number(1), Square(U())))); break;
-  case OP_EXP: outer = Op1(OP_EXP, U()); break;
-  case OP_LN: outer = Over(Number(1), U()); break;
-  case OP_LOG10: outer = Over(Number(1), Times(U(), Op1(OP_LN, Number(10)))); break;
-  case OP_SINH: outer = Op1(OP_COSH, U()); break;
-  case OP_COSH: outer = Op1(OP_SINH, U()); break;
-  case OP_TANH: outer = Over(Number(1), Square(Op1(OP_COSH, U()))); break;
-  case OP_ASINH: outer = Over(Number(1), Op1(OP_SQRT, Plus(Square(U()), Number(1)))); break;
-  case OP_ACOSH: outer = Over(Number(1), Op1(OP_SQRT, Minus(Square(U()), Number(1)))); break;
-  case OP_ATANH: outer = Over(Number(1), Minus(Number(1), Square(U()))); break;
-  case OP_ABS: outer = Over(U(), Op1(OP_ABS, U())); break;
+  case OP_ATAN:
+    outer = InverseAngleFactor(Over(Number(1), Plus(Number(1), Square(U()))));
+    break;
+  case OP_EXP:
+    outer = Op1(OP_EXP, U());
+    break;
+  case OP_LN:
+    outer = Over(Number(1), U());
+    break;
+  case OP_LOG10:
+    outer = Over(Number(1), Times(U(), Op1(OP_LN, Number(10))));
+    break;
+  case OP_SINH:
+    outer = Op1(OP_COSH, U());
+    break;
+  case OP_COSH:
+    outer = Op1(OP_SINH, U());
+    break;
+  case OP_TANH:
+    outer = Over(Number(1), Square(Op1(OP_COSH, U())));
+    break;
+  case OP_ASINH:
+    outer = Over(Number(1), Op1(OP_SQRT, Plus(Square(U()), Number(1))));
+    break;
+  case OP_ACOSH:
+    outer = Over(Number(1), Op1(OP_SQRT, Minus(Square(U()), Number(1))));
+    break;
+  case OP_ATANH:
+    outer = Over(Number(1), Minus(Number(1), Square(U())));
+    break;
+  case OP_ABS:
+    outer = Over(U(), Op1(OP_ABS, U()));
+    break;
   default:
     FreeCells(du);
     return Fail(OperatorText(f->op));

@@ -23,11 +23,11 @@ using Vector = Eigen::VectorXcd;
 using Matrix = Eigen::MatrixXcd;
 
 constexpr int MaxUnknowns = MaxBoundVariables;  // every unknown is a bound variable
-constexpr int NewtonSteps = 500;        // enough for badly scaled systems that converge slowly
-constexpr int Halvings = 30;            // step halvings of one damped Newton step
-constexpr int MarquardtSteps = 400;     // steps of one global search
-constexpr double JacobianStep = 1e-4;   // relative step of the central differences
-constexpr int MaxImplicitMemory = 16;   // IMPLICIT nodes that remember their last solution
+constexpr int NewtonSteps = 500;       // enough for badly scaled systems that converge slowly
+constexpr int Halvings = 30;           // step halvings of one damped Newton step
+constexpr int MarquardtSteps = 400;    // steps of one global search
+constexpr double JacobianStep = 1e-4;  // relative step of the central differences
+constexpr int MaxImplicitMemory = 16;  // IMPLICIT nodes that remember their last solution
 
 // Start offsets of the global search, in units of 1 + |start|.
 constexpr double Perturbations[] = {0.5, -0.5, 2, -2, 10, -10, 0.1, -0.1, 50, -50};
@@ -35,14 +35,14 @@ constexpr double Perturbations[] = {0.5, -0.5, 2, -2, 10, -10, 0.1, -0.1, 50, -5
 // ---------------------------------------------------------------- the system
 
 struct System {
-  int op = 0;                             // SOLVE, FSOLVE or IMPLICIT
-  int m = 0;                              // equations = unknowns
-  Cell* left[MaxUnknowns] = {};           // the sides of equation i (shared with the code)
+  int op = 0;                    // SOLVE, FSOLVE or IMPLICIT
+  int m = 0;                     // equations = unknowns
+  Cell* left[MaxUnknowns] = {};  // the sides of equation i (shared with the code)
   Cell* right[MaxUnknowns] = {};
-  Cell* names[MaxUnknowns] = {};          // the unknowns' name cells
-  Cell* starts[MaxUnknowns] = {};         // their starting values' codes
-  BoundVariable bound[MaxUnknowns];       // the unknowns while the search runs
-  double scale[MaxUnknowns] = {};         // |left| + |right| at the last point
+  Cell* names[MaxUnknowns] = {};     // the unknowns' name cells
+  Cell* starts[MaxUnknowns] = {};    // their starting values' codes
+  BoundVariable bound[MaxUnknowns];  // the unknowns while the search runs
+  double scale[MaxUnknowns] = {};    // |left| + |right| at the last point
   int evaluations = 0;
 };
 

@@ -103,7 +103,8 @@ static bool ChainNeedsNumbers(const Cell* c, int levels) {
       if (FindProcedure(c->name))
         return true;
       VariableRecord* r = FindVariable(c->name);
-      if (r && r->kind == FunctionRecordKind && levels > 0 && ChainNeedsNumbers(r->code, levels - 1))
+      if (r && r->kind == FunctionRecordKind && levels > 0 &&
+          ChainNeedsNumbers(r->code, levels - 1))
         return true;
       if (ChainNeedsNumbers(c->args, levels))
         return true;

@@ -38,12 +38,12 @@ Value NumberValue(std::complex<long double> z);
 
 // A formula of one bound variable as a function over the complex numbers.
 struct PointFunction {
-  Cell* code = nullptr;             // the formula, shared with the code (not owned)
-  BoundVariable* bound = nullptr;   // the variable set at each point (the caller's)
-  int op = 0;                       // the operation, for messages
-  std::string variable;             // the user's name of the variable, for messages
+  Cell* code = nullptr;              // the formula, shared with the code (not owned)
+  BoundVariable* bound = nullptr;    // the variable set at each point (the caller's)
+  int op = 0;                        // the operation, for messages
+  std::string variable;              // the user's name of the variable, for messages
   const char* what = "the formula";  // the formula's part, for messages
-  bool quiet = false;               // a point without a number answers false, no error
+  bool quiet = false;                // a point without a number answers false, no error
 };
 // f at the real point x (rounded to Real6 first); false with the error set
 // when f gives no number there.

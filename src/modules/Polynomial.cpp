@@ -19,13 +19,13 @@
 using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;
 
-constexpr int MaxFormulaDegree = 100;   // a formula's degree read off by differentiating
-constexpr int MaxRootDegree = 500;      // the companion matrix takes 16 * degree^2 bytes
-constexpr int PolishSteps = 8;          // Newton steps on each root
+constexpr int MaxFormulaDegree = 100;  // a formula's degree read off by differentiating
+constexpr int MaxRootDegree = 500;     // the companion matrix takes 16 * degree^2 bytes
+constexpr int PolishSteps = 8;         // Newton steps on each root
 // Relative spreads of the computed copies of a multiple root that are
 // tried, smallest first: an m-fold root spreads by about eps^(1/m).
 constexpr double ClusterRadii[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3};
-constexpr int MaxBalanceSweeps = 100;   // balancing converges in a few; this only bounds the loop
+constexpr int MaxBalanceSweeps = 100;  // balancing converges in a few; this only bounds the loop
 
 void InitPolynomialModule() {}
 
@@ -308,8 +308,8 @@ static void PairConjugates(std::vector<Complex>& roots) {
     size_t best = i;
     for (size_t j = 0; j < roots.size(); ++j)
       if (!used[j] && roots[j].imag() < 0 &&
-          (best == i || std::abs(roots[j] - std::conj(roots[i])) <
-                            std::abs(roots[best] - std::conj(roots[i]))))
+          (best == i ||
+           std::abs(roots[j] - std::conj(roots[i])) < std::abs(roots[best] - std::conj(roots[i]))))
         best = j;
     if (best != i) {
       roots[best] = std::conj(roots[i]);
@@ -382,7 +382,8 @@ void SolvePolyFunction(Cell* node, Cell*& result) {
   std::vector<Complex> c, roots;
   if (ErrorText.empty() && !IsList(x) && (!x || x->kind == CellKind::Constant || IsMatrix(x)))
     SetError("SOLVEPOLY needs a list of coefficients or a formula in exactly one unknown");
-  bool ok = ErrorText.empty() && NumericCoefficients(OP_SOLVEPOLY, x, c) && PolynomialRoots(c, roots);
+  bool ok =
+      ErrorText.empty() && NumericCoefficients(OP_SOLVEPOLY, x, c) && PolynomialRoots(c, roots);
   FreeCells(x);
   if (ok)
     result = ListOf(roots);
@@ -452,8 +453,8 @@ void SortFunction(Cell* node, Cell*& result, bool final) {
   Cell* v = EvaluateFresh(final, node->operands);
   Cell* d = ErrorText.empty() ? EvaluateFresh(final, node->operands->next) : nullptr;
   Complex direction;
-  if (ErrorText.empty() && (!CellNumber(d, direction) || direction.imag() != 0 ||
-                            direction.real() == 0))
+  if (ErrorText.empty() &&
+      (!CellNumber(d, direction) || direction.imag() != 0 || direction.real() == 0))
     SetError("The direction of SORT must be a positive or a negative number");
   std::vector<Complex> numbers;
   std::vector<std::string> strings;

@@ -34,10 +34,10 @@ static double PartError(double kronrod, double gauss, double resasc, double resa
 }
 
 struct Piece {
-  double a = 0, b = 0;       // the interval
+  double a = 0, b = 0;  // the interval
   std::complex<double> value;
   double errRe = 0, errIm = 0, absolute = 0;
-  int depth = 0;             // halvings from the whole interval
+  int depth = 0;  // halvings from the whole interval
   double Error() const { return errRe + errIm; }
 };
 
@@ -212,7 +212,7 @@ QuadratureResult DoubleExponentialIntegral(const Integrand& f, double a, double 
 
 // 3-point Gauss-Legendre: exact to degree 5, so 2^(depth-1) panels give
 // the Real6 digits of a smooth integrand at 3 calls a panel.
-constexpr double LegendreNode = 0.774596669241483377035853079956480;  // sqrt(3/5)
+constexpr double LegendreNode = 0.774596669241483377035853079956480;          // sqrt(3/5)
 constexpr double LegendreWeights[2] = {0.888888888888888888888888888888889,   // centre, 8/9
                                        0.555555555555555555555555555555556};  // sides, 5/9
 

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "app/BatchSession.h"
-#include "names/VariableStore.h"
 #include "interp/EntryRunner.h"
 #include "lang/StatementCompiler.h"
+#include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "screen/LineStore.h"
 
@@ -58,8 +58,10 @@ const BatchCase IntegralErrors[] = {
     {"IN(x, x = 'a' TO 1)", "", "The limits of IN must be real numbers\n"},
     {"IN(1/x, x = -1 TO 1)", "", "IN: the integrand is not a number at X = 0\n"},
     {"IN(x, x = 0 TO î)", "", "The limits of IN must be real numbers\n"},
-    {"INTEG(1/x, x = -1 TO 1)", "", "INTEG: the integrand is not a number at X = 0\n"},  // not LN 1 - LN 1
-    {"INTEG(ABS(x), x = 0 TO b)", "", "INTEG found no antiderivative: its limits must then be real numbers\n"},
+    {"INTEG(1/x, x = -1 TO 1)", "",
+     "INTEG: the integrand is not a number at X = 0\n"},  // not LN 1 - LN 1
+    {"INTEG(ABS(x), x = 0 TO b)", "",
+     "INTEG found no antiderivative: its limits must then be real numbers\n"},
     {"IN(1/x, x=-1 TO 1, 2)", "", "Function IN requires  4 arguments\n"},
 };
 TEST_F(Calculus, IntegralErrors) { RunSession(IntegralErrors); }
@@ -131,11 +133,11 @@ TEST_F(Calculus, DerivativeErrors) { RunSession(DerivativeErrors); }
 // Every binder leaves the user's own X as it was, after success and error alike.
 TEST_F(Calculus, UserVariableUntouchedByBinders) {
   const char* entries[] = {
-      "IN(x^2, x = 0 TO 1)",        "FIN(x^2, x = 0 TO 1)",     "INTEG(x^2, x = 0 TO 1)",
-      "INTEG(ABS(x), x = 0 TO 1)",  "DIF(x^2, x = 3)",          "DIF(x^2, x)",
-      "DIF(INT(x), x = 2.5)",       "DIFFG(x^2, x, 1)",         "IN(1/x, x = -1 TO 1)",
-      "DIF(1/x, x = 0)",            "IMPLICIT(x^2 = 2, x = 1)", "IMPLICIT(x^2 = -1, x = 1)",
-      "SOLVEPOLY((1,-3,2))",        "EVALPOLY((1,2), 3)",
+      "IN(x^2, x = 0 TO 1)",       "FIN(x^2, x = 0 TO 1)",     "INTEG(x^2, x = 0 TO 1)",
+      "INTEG(ABS(x), x = 0 TO 1)", "DIF(x^2, x = 3)",          "DIF(x^2, x)",
+      "DIF(INT(x), x = 2.5)",      "DIFFG(x^2, x, 1)",         "IN(1/x, x = -1 TO 1)",
+      "DIF(1/x, x = 0)",           "IMPLICIT(x^2 = 2, x = 1)", "IMPLICIT(x^2 = -1, x = 1)",
+      "SOLVEPOLY((1,-3,2))",       "EVALPOLY((1,2), 3)",
   };
   Run("x = 7");
   for (const char* e : entries) {
@@ -159,7 +161,10 @@ TEST_F(Calculus, IntegralsInASumLeaveTheHeapAsItWas) {
 // Under shrinking heap budgets every numeric method ends with its result or
 // the memory message, and gives back every block it took.
 TEST_F(Calculus, ShrinkingHeapBudgets) {
-  struct Case { const char* entry; const char* result; };
+  struct Case {
+    const char* entry;
+    const char* result;
+  };
   const Case cases[] = {
       {"IN(SIN(x), x = 0 TO PI)", "2"},
       {"DIF(SIN(x)*x^3, x)", "3*X²*SIN(X)+(X^3)*COS(X)"},
