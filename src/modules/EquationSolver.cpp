@@ -303,8 +303,8 @@ static std::string SolutionText(const System& s, const Vector& z, bool withResid
                                 const Vector& f) {
   std::string text;
   for (int i = 0; i < s.m; ++i) {
-    if (i)
-      text += ", ";
+    if (i)  // one unknown a line in the notice box (line feed + carriage return)
+      text += withResiduals ? "\n\r" : ", ";
     text += UserVariableName(s.names[i]) + " = " + NumberText(z[i]);
     if (withResiduals)
       text += " (residual " + NumberText(std::abs(f[i])) + ")";

@@ -1,6 +1,7 @@
 #include "modules/Quadrature.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "modules/NumericSupport.h"
@@ -149,10 +150,56 @@ constexpr double HalfPi = 1.57079632679489661923;
 constexpr double DoubleExponentialReach = 4.0;  // |t| at which the weights have vanished
 constexpr int DoubleExponentialLevels = 8;      // step 1 down to 2^-8
 
+constexpr double EndStripSpacings = 65536;  // Real6 spacings of an end left to the tail model
+
+// The strip next to one end where the rule does not evaluate the
+// integrand. It is read at Real6 points, which near an end other than 0 lie
+// 2^-40 of it apart: a node there would be read far from where its weight
+// belongs. So the nodes inside the strip take their values from a power law
+// C * d^alpha through the two evaluated nodes nearest the end (exact for
+// 1/SQRT(1-x) at 1; a logarithm differs from it by far less than the
+// strip's share), refitted as nearer nodes come in.
+struct EndStrip {
+  double cut = 0;                             // the strip's width
+  double distance[2] = {HUGE_VAL, HUGE_VAL};  // of the nearest evaluated nodes, nearest first
+  std::complex<double> value[2];
+  std::vector<std::pair<double, double>> modeled;  // (weight, distance) of the nodes inside
+
+  void Note(double d, std::complex<double> y) {
+    if (d >= distance[1])
+      return;
+    int k = d < distance[0] ? 0 : 1;
+    if (k == 0) {
+      distance[1] = distance[0];
+      value[1] = value[0];
+    }
+    distance[k] = d;
+    value[k] = y;
+  }
+  // Sum of weight * model over the nodes inside; 0 when no integrable power fits.
+  std::complex<double> ModelSum() const {
+    if (modeled.empty() || distance[1] == HUGE_VAL || std::abs(value[0]) == 0 ||
+        std::abs(value[1]) == 0)
+      return 0;
+    double alpha =
+        std::log(std::abs(value[0]) / std::abs(value[1])) / std::log(distance[0] / distance[1]);
+    if (!std::isfinite(alpha) || alpha <= -0.999)
+      return 0;
+    std::complex<double> sum = 0;
+    for (const auto& [weight, d] : modeled)
+      sum += weight * value[0] * std::pow(d / distance[0], alpha);
+    return sum;
+  }
+};
+
+static double StripWidth(double end, double length) {
+  return std::max(EndStripSpacings * std::fabs(end) * 2 * Real6Epsilon, 1e-36 * length);
+}
+
 // Adds the nodes t = j*h for the j of one level (every j on level 0, the odd
-// ones after) to the sums. A node that rounds onto an end is left out.
+// ones after) to the sums. Nodes inside an end strip are left out.
 static bool AddLevel(const Integrand& f, double a, double b, double h, bool oddOnly,
-                     std::complex<double>& sum, double& abs, int& calls) {
+                     std::complex<double>& sum, double& abs, EndStrip strips[2], int& calls) {
   double radius = 0.5 * (b - a);
   int last = static_cast<int>(DoubleExponentialReach / h);
   for (int j = oddOnly ? 1 : 0; j <= last; j += oddOnly ? 2 : 1) {
@@ -160,13 +207,15 @@ static bool AddLevel(const Integrand& f, double a, double b, double h, bool oddO
     double u = HalfPi * std::sinh(t);
     double coshU = std::cosh(u);
     double weight = radius * HalfPi * std::cosh(t) / (coshU * coshU);
-    double distance = (b - a) / (std::exp(2 * u) + 1);  // from the nearer end
+    double distance = j == 0 ? radius : (b - a) / (std::exp(2 * u) + 1);  // from the nearer end
     for (int side = (j == 0 ? 1 : 0); side < 2; ++side) {
+      if (distance < strips[side].cut) {
+        strips[side].modeled.push_back({weight, distance});
+        continue;
+      }
       double x = side ? b - distance : a + distance;
-      if (j == 0)
-        x = a + radius;
       double rounded = ToDouble(ToReal6(x));
-      if (rounded <= a || rounded >= b || distance < 1e-36 * (b - a))
+      if (rounded <= a || rounded >= b)
         continue;
       std::complex<double> y;
       if (!f(x, y))
@@ -174,6 +223,7 @@ static bool AddLevel(const Integrand& f, double a, double b, double h, bool oddO
       ++calls;
       sum += weight * y;
       abs += weight * std::abs(y);
+      strips[side].Note(side ? b - rounded : rounded - a, y);
     }
   }
   return true;
@@ -184,13 +234,17 @@ QuadratureResult DoubleExponentialIntegral(const Integrand& f, double a, double 
   QuadratureResult r;
   std::complex<double> sum = 0, previous = 0;
   double abs = 0, h = 1;
+  EndStrip strips[2];
+  strips[0].cut = StripWidth(a, b - a);
+  strips[1].cut = StripWidth(b, b - a);
   for (int level = 0; level <= DoubleExponentialLevels; ++level, h /= 2) {
-    if (!AddLevel(f, a, b, h, level > 0, sum, abs, r.evaluations)) {
+    if (!AddLevel(f, a, b, h, level > 0, sum, abs, strips, r.evaluations)) {
       r.stopped = true;
       return r;
     }
-    std::complex<double> estimate = sum * h;
-    r.absolute = abs * h;
+    std::complex<double> tails = (strips[0].ModelSum() + strips[1].ModelSum()) * h;
+    std::complex<double> estimate = sum * h + tails;
+    r.absolute = abs * h + std::abs(tails);
     r.value = estimate;
     if (level > 0) {
       double floor = 50 * Real6Epsilon * r.absolute;

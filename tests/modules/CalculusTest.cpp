@@ -50,6 +50,10 @@ const BatchCase EndSingularities[] = {
     {"PRECISION(10)", "Display precision set to 10 digits\n", ""},
     {"IN(1/SQRT(x), x = 0 TO 1)", "2\n", ""},
     {"IN(EXP(x), x = 0 TO 1)", "1.7182818285\n", ""},
+    // At an end other than 0 the Real6 points lie 2^-40 apart: the strip next to it comes from
+    // the power law of the nearest nodes (bisection and plain tanh-sinh give 1.999999).
+    {"IN(1/SQRT(1-x), x = 0 TO 1)", "2.0000000004\n", ""},
+    {"IN(1/SQRT(1-x^2), x = -1 TO 1)", "3.1415926516\n", ""},
 };
 TEST_F(Calculus, EndPointSingularitiesReachTheTolerance) { RunSession(EndSingularities); }
 

@@ -50,8 +50,8 @@ TEST_F(EquationSolver, Solutions) { RunSession(Solutions); }
 const BatchCase Long[] = {
     {"SOLVE(abcdefgh1 = 1.125, abcdefgh2 = 2.5, abcdefgh3 = 3.5, abcdefgh1 = 0, abcdefgh2 = 0, "
      "abcdefgh3 = 0)",
-     "Solution stored in ABCDEFGH1, ABCDEFGH2, ABCDEFGH3\nABCDEFGH1 = 1.125 (residual 0), "
-     "ABCDEFGH2 = 2.5 (residual 0), ABCDEFGH3 = 3.5 (residual 0)\n",
+     "Solution stored in ABCDEFGH1, ABCDEFGH2, ABCDEFGH3\nABCDEFGH1 = 1.125 (residual 0)\n"
+     "ABCDEFGH2 = 2.5 (residual 0)\nABCDEFGH3 = 3.5 (residual 0)\n",
      ""},
     {"abcdefgh1", "1.125\n", ""},
 };
