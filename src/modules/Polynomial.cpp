@@ -299,7 +299,7 @@ static void MergeClusters(const std::vector<Complex>& c, std::vector<Complex>& r
 // the others come in exact conjugate pairs.
 static void PairConjugates(std::vector<Complex>& roots) {
   for (Complex& z : roots)
-    if (std::fabs(z.imag()) <= 1e-12 * std::max(1.0, std::abs(z)))
+    if (std::fabs(z.imag()) <= 1e-12 * std::abs(z))
       z.imag(0);
   std::vector<bool> used(roots.size(), false);
   for (size_t i = 0; i < roots.size(); ++i) {

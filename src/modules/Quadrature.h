@@ -36,7 +36,11 @@ QuadratureResult AdaptiveIntegral(const Integrand& f, double a, double b, double
                                   int depth);
 // Double-exponential (tanh-sinh) rule on [a, b], refined level by level
 // until two levels agree to the tolerance; the rule for integrands with
-// end-point singularities. The error estimate is the last difference of levels.
+// end-point singularities. In a strip next to each end, too narrow for the
+// Real6 points the integrand is read at (2^16 of their spacings at the end,
+// 1E-36 of the interval at 0), the nodes take the values of the power law
+// through the two nearest evaluated nodes. The error estimate is the last
+// difference of levels.
 QuadratureResult DoubleExponentialIntegral(const Integrand& f, double a, double b,
                                            double tolerance);
 // Composite 3-point Gauss-Legendre on `panels` equal panels: 3 * panels

@@ -35,6 +35,8 @@ const BatchCase Roots[] = {
     {"SOLVEPOLY((0,1,-1))", "(1)\n", ""},
     {"SOLVEPOLY((1,-î))", "(î)\n", ""},
     {"SOLVEPOLY((1,0,0,1E-30))", "(-0.0000000001,5E-11 - 8.66025E-11î,5E-11 + 8.66025E-11î)\n", ""},
+    {"SOLVEPOLY((1E30,1,1E-30))", "(-5E-31 - 8.66025E-31î,-5E-31 + 8.66025E-31î)\n",
+     ""},  // tiny, not real
     {"SOLVEPOLY(5)", "",
      "SOLVEPOLY needs a list of coefficients or a formula in exactly one unknown\n"},
     {"SOLVEPOLY((3))", "",
