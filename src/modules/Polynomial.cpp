@@ -430,19 +430,29 @@ static bool TextBefore(const std::string& a, const std::string& b) {
   });
 }
 
-// Elements of one family: numbers by (re, im), or strings by code.
+// Elements of one family: numbers by (re, im), booleans FALSE first (as
+// numbers 0 and 1), or strings by code. Anything else, or two families,
+// is the comparison's message.
 static bool SortKeys(const Cell* list, std::vector<Complex>& numbers,
                      std::vector<std::string>& strings) {
+  int families = 0;  // bit 1: numbers, 2: strings, 4: booleans, 8: anything else
   for (const Cell* e = list->elements; e; e = e->next) {
     Complex z;
-    if (CellNumber(e, z))
+    bool constant = e->kind == CellKind::Constant;
+    if (CellNumber(e, z)) {
       numbers.push_back(z);
-    else if (e->kind == CellKind::Constant && e->value.kind == ValueKind::String)
+      families |= 1;
+    } else if (constant && e->value.kind == ValueKind::String) {
       strings.push_back(StringText(e->value));
-    else
-      numbers.clear(), strings.clear(), numbers.push_back(0), strings.push_back("");
+      families |= 2;
+    } else if (constant && e->value.kind == ValueKind::Boolean) {
+      numbers.push_back(ToDouble(e->value.re) != 0 ? 1 : 0);
+      families |= 4;
+    } else {
+      families |= 8;
+    }
   }
-  if (!numbers.empty() && !strings.empty()) {
+  if (families != 0 && families != 1 && families != 2 && families != 4) {
     SetError("Only numbers, booleans or strings can be compared");
     return false;
   }

@@ -67,6 +67,8 @@ const BatchCase Sorts[] = {
     {"SORT((2+î, 2, 1-î, 2-î), 1)", "(1 - î,2 - î,2,2 + î)\n", ""},
     {"SORT((2, 1, 2, 1), -1)", "(2,2,1,1)\n", ""},
     {"SORT((), 1)", "()\n", ""},
+    {"SORT((TRUE, FALSE, TRUE), 1)", "(FALSE,TRUE,TRUE)\n", ""},
+    {"SORT((TRUE, 1), 1)", "", "Only numbers, booleans or strings can be compared\n"},
     {"SORT(4, 1)", "4\n", ""},
     {"SORT((1,'a'), 1)", "", "Only numbers, booleans or strings can be compared\n"},
     {"SORT((1,(2,3)), 1)", "", "Only numbers, booleans or strings can be compared\n"},
