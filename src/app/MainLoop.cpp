@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/ProgramState.h"
+#include "modules/EquationSolver.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
@@ -30,6 +31,7 @@ void ResetPass() {
   ReleaseTemporaries();
   ErrorLine = nullptr;
   Interrupted = false;
+  ForgetImplicitStarts();
 }
 
 // Redraws the entry just finished (from the line above the cursor) in the normal colour.

@@ -1,11 +1,280 @@
 #include "modules/Calculus.h"
 
+#include <cmath>
+#include <complex>
+
+#include "platform/ProgramState.h"
+#include "display/NumberFormat.h"
+#include "interp/Evaluator.h"
+#include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "modules/Modules.h"
+#include "modules/Antiderivative.h"
+#include "modules/Derivative.h"
+#include "modules/NumericSupport.h"
+#include "modules/Quadrature.h"
+#include "names/BoundVariables.h"
+#include "value/Settings.h"
 
 void InitCalculusModule() {}
 
-void IntegrateFunction(Cell* node, Cell*&, bool) { ModuleNotAvailable(NodeOp(node)); }
-void FinFunction(Cell*, Cell*&) { ModuleNotAvailable(OP_FIN); }
-void DifFunction(bool, Cell*, Cell*&) { ModuleNotAvailable(OP_DIF); }
-void DiffGraphFunction(Cell*, Cell*&) { ModuleNotAvailable(OP_DIFFG); }
+constexpr int MaxDifOrder = 9;         // DIF's highest order
+constexpr int RiddersSteps = 10;       // step halvings of the numeric derivative
+constexpr double RiddersShrink = 1.4;  // step ratio between them
+constexpr double GraphStep = 1.4e-4;   // DIFFG's relative step: the cube root of 3 Real6 epsilons
+
+// The operands of an operation over a bound variable: f, x, then two more.
+struct BoundOperands {
+  Cell* f = nullptr;         // the formula (shared with the code)
+  Cell* variable = nullptr;  // the bound variable's name cell
+  Cell* third = nullptr;     // start, point
+  Cell* fourth = nullptr;    // end, order
+};
+
+static bool ReadOperands(int op, Cell* node, BoundOperands& o) {
+  o.f = node ? node->operands : nullptr;
+  o.variable = o.f ? o.f->next : nullptr;
+  o.third = o.variable ? o.variable->next : nullptr;
+  o.fourth = o.third ? o.third->next : nullptr;
+  if (!o.fourth || o.variable->kind != CellKind::Name) {
+    SetError("BUG -- " + OperatorText(op) + " without its operands");
+    return false;
+  }
+  return true;
+}
+
+// A real number from code, or false with `what` reported.
+static bool RealOperand(Cell* code, double& x, const std::string& message) {
+  Cell* c = EvaluateFresh(true, code);
+  std::complex<double> z;
+  bool ok = ErrorText.empty() && CellNumber(c, z) && z.imag() == 0;
+  FreeCells(c);
+  if (ok)
+    x = z.real();
+  else if (ErrorText.empty())
+    SetError(message);
+  return ok;
+}
+
+// ---------------------------------------------------------------- IN, FIN, INTEG
+
+// A part below its error estimate is noise: it becomes exactly 0, so that
+// IN(SIN(x), x = 0 TO 2*PI) shows 0.
+static std::complex<double> DropNoise(const QuadratureResult& r) {
+  double re = std::fabs(r.value.real()) <= r.errorRe ? 0 : r.value.real();
+  double im = std::fabs(r.value.imag()) <= r.errorIm ? 0 : r.value.imag();
+  return {re, im};
+}
+
+static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b) {
+  if (a == b)
+    return NumberCell(0);
+  BoundVariable bound;
+  if (!BindVariable(o.variable, bound))
+    return nullptr;
+  PointFunction pf{o.f, &bound, op, UserVariableName(o.variable), "the integrand"};
+  Integrand g = [&](double t, std::complex<double>& y) { return ValueAt(pf, t, y); };
+  double sign = a < b ? 1 : -1;
+  double lo = std::min(a, b), hi = std::max(a, b);
+  double tolerance = ToDouble(IntegrationTolerance);
+  QuadratureResult r;
+  if (op == OP_FIN) {
+    r = GaussLegendreIntegral(g, lo, hi, 1 << (IntegrationDepth - 1));
+    return r.stopped ? nullptr : NumberCell(sign * r.value);
+  }
+  r = AdaptiveIntegral(g, lo, hi, tolerance, IntegrationDepth);
+  if (!r.reached && !r.stopped) {
+    // The second rule goes much nearer the ends; where the integrand has no
+    // value there (SIN(1/x) near 0) the first rule's estimate stands.
+    pf.quiet = true;
+    QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, tolerance);
+    pf.quiet = false;
+    if ((de.stopped && !ErrorText.empty()) || (!de.stopped && de.Error() < r.Error()))
+      r = de;
+  }
+  if (r.stopped)
+    return nullptr;
+  if (!r.reached)
+    NoticeText = OperatorText(op) + ": tolerance not reached, estimated error " +
+                 FormatReal(ToReal6(r.Error()));
+  return NumberCell(sign * DropNoise(r));
+}
+
+static void NumericIntegralOver(int op, const BoundOperands& o, Cell*& result) {
+  std::string message = "The limits of " + OperatorText(op) + " must be real numbers";
+  if (op == OP_INTEG)
+    message = "INTEG found no antiderivative: its limits must then be real numbers";
+  double a = 0, b = 0;
+  if (!RealOperand(o.third, a, message) || !RealOperand(o.fourth, b, message))
+    return;
+  result = NumericIntegral(op, o, a, b);
+}
+
+void IntegrateFunction(Cell* node, Cell*& result, bool integ) {
+  int op = integ ? OP_INTEG : OP_IN;
+  BoundOperands o;
+  if (!ReadOperands(op, node, o))
+    return;
+  if (integ && !NeedsNumbers(o.f) && ExactIntegral(o.f, o.variable, o.third, o.fourth, result))
+    return;
+  if (ErrorText.empty())
+    NumericIntegralOver(op, o, result);
+}
+
+void FinFunction(Cell* node, Cell*& result) {
+  BoundOperands o;
+  if (ReadOperands(OP_FIN, node, o))
+    NumericIntegralOver(OP_FIN, o, result);
+}
+
+// ---------------------------------------------------------------- DIF
+
+// Binomial coefficient for the difference formulas (k <= 9).
+static double Choose(int k, int j) {
+  double c = 1;
+  for (int i = 1; i <= j; ++i)
+    c = c * (k - j + i) / i;
+  return c;
+}
+
+// The k-th central difference quotient of f at x with step h.
+static bool Difference(PointFunction& pf, std::complex<double> x, int k, double h,
+                       std::complex<double>& d) {
+  d = 0;
+  for (int j = 0; j <= k; ++j) {
+    std::complex<double> y;
+    if (!ValueAtComplex(pf, x + (0.5 * k - j) * h, y))
+      return false;
+    d += (j % 2 ? -1.0 : 1.0) * Choose(k, j) * y;
+  }
+  d /= std::pow(h, k);
+  return true;
+}
+
+// Ridders' extrapolation of central differences to step 0: the numeric
+// derivative for what the chain rule cannot see into (INT, FRAC, routines).
+static bool RiddersDerivative(PointFunction& pf, std::complex<double> x, int k,
+                              std::complex<double>& best) {
+  std::complex<double> table[RiddersSteps][RiddersSteps];
+  double h = 0.1 * (k + 1) * std::max(1.0, std::abs(x)), error = HUGE_VAL;
+  for (int i = 0; i < RiddersSteps; ++i, h /= RiddersShrink) {
+    if (!Difference(pf, x, k, h, table[i][0]))
+      return false;
+    if (i == 0) {
+      best = table[0][0];
+      continue;
+    }
+    double factor = RiddersShrink * RiddersShrink;
+    for (int j = 1; j <= i; ++j, factor *= RiddersShrink * RiddersShrink) {
+      table[i][j] = (table[i][j - 1] * factor - table[i - 1][j - 1]) / (factor - 1);
+      double e = std::max(std::abs(table[i][j] - table[i][j - 1]),
+                          std::abs(table[i][j] - table[i - 1][j - 1]));
+      if (e <= error) {
+        error = e;
+        best = table[i][j];
+      }
+    }
+    if (std::abs(table[i][i] - table[i - 1][i - 1]) >= 2 * error)
+      break;
+  }
+  return true;
+}
+
+static Cell* NumericDerivative(const BoundOperands& o, const Cell* point, int k) {
+  std::complex<double> x;
+  if (!CellNumber(point, x)) {
+    SetError("DIF can differentiate this formula only at a numeric point");
+    return nullptr;
+  }
+  BoundVariable bound;
+  if (!BindVariable(o.variable, bound))
+    return nullptr;
+  PointFunction pf{o.f, &bound, OP_DIF, UserVariableName(o.variable), "the formula"};
+  std::complex<double> d;  // the point itself first, so that an error names it
+  if (!ValueAtComplex(pf, x, d) || (k > 0 && !RiddersDerivative(pf, x, k, d)))
+    return nullptr;
+  return NumberCell(d);
+}
+
+// The derivative evaluated at the point (a number or a formula).
+static Cell* DerivativeAt(bool final, const BoundOperands& o, const Cell* derivative,
+                          const Cell* point) {
+  BoundVariable bound;
+  if (!BindVariable(o.variable, bound))
+    return nullptr;
+  SetBoundChain(bound, point);
+  Cell* value = EvaluateFresh(final, const_cast<Cell*>(derivative));
+  std::complex<double> z;
+  if (value && CellIsUndefined(value) && CellNumber(point, z) && ErrorText.empty())
+    SetError("DIF: the derivative is not a number at " + UserVariableName(o.variable) + " = " +
+             NumberText(z));
+  return value;
+}
+
+static bool ReadOrder(Cell* code, int& k) {
+  double order = 0;
+  if (!RealOperand(code, order, "The order of DIF must be a whole number from 0 to 9"))
+    return false;
+  if (order != std::floor(order) || order < 0 || order > MaxDifOrder) {
+    SetError("The order of DIF must be a whole number from 0 to 9");
+    return false;
+  }
+  k = static_cast<int>(order);
+  return true;
+}
+
+void DifFunction(bool final, Cell* node, Cell*& result) {
+  BoundOperands o;
+  int k = 0;
+  if (!ReadOperands(OP_DIF, node, o) || !ReadOrder(o.fourth, k))
+    return;
+  Cell* point = EvaluateFresh(final, o.third);
+  if (!ErrorText.empty())
+    return;
+  if (NeedsNumbers(o.f)) {
+    result = NumericDerivative(o, point, k);
+    FreeCells(point);
+    return;
+  }
+  Cell* formula = EvaluateFresh(final, o.f);  // the variable unbound: a formula in it
+  std::string missing;
+  Cell* derivative = formula ? DeriveTimes(final, formula, o.variable->name, k, missing) : nullptr;
+  FreeCells(formula);
+  std::complex<double> z;
+  if (derivative)
+    result = DerivativeAt(final, o, derivative, point);
+  else if (ErrorText.empty() && CellNumber(point, z))
+    result = NumericDerivative(o, point, k);
+  else if (ErrorText.empty())
+    SetError("DIF cannot differentiate " + missing + " exactly; give a numeric point");
+  FreeCells(derivative);
+  FreeCells(point);
+}
+
+// ---------------------------------------------------------------- DIFFG
+
+void DiffGraphFunction(Cell* node, Cell*& result) {
+  BoundOperands o;
+  if (!ReadOperands(OP_DIFFG, node, o))
+    return;
+  Cell* point = EvaluateFresh(true, o.third);
+  std::complex<double> x;
+  bool number = CellNumber(point, x);
+  FreeCells(point);
+  if (!ErrorText.empty())
+    return;
+  if (!number) {
+    SetError("The point of DIFFG must be a number");
+    return;
+  }
+  BoundVariable bound;
+  if (!BindVariable(o.variable, bound))
+    return;
+  PointFunction pf{o.f, &bound, OP_DIFFG, UserVariableName(o.variable), "the formula"};
+  // Steps that are Real6 numbers themselves, so the quotient divides by the true distance.
+  double h = GraphStep * std::max(1.0, std::abs(x));
+  double up = ToDouble(ToReal6(x.real() + h)), down = ToDouble(ToReal6(x.real() - h));
+  std::complex<double> yUp, yDown;
+  if (!ValueAtComplex(pf, {up, x.imag()}, yUp) || !ValueAtComplex(pf, {down, x.imag()}, yDown))
+    return;
+  result = NumberCell((yUp - yDown) / (up - down));
+}

@@ -31,6 +31,11 @@ void SetBoundValue(BoundVariable& bound, const Value& v) {
   AssignValue(bound.record, NewValueCell(v));
 }
 
+void SetBoundChain(BoundVariable& bound, const Cell* chain) {
+  if (bound.record)
+    AssignValue(bound.record, chain ? CopyCell(chain) : nullptr);
+}
+
 void SetBoundReal(BoundVariable& bound, Real6 x) { SetBoundValue(bound, RealValue(x)); }
 
 void UnbindVariable(BoundVariable& bound) {

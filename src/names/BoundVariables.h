@@ -31,5 +31,8 @@ bool BindVariable(const Cell* nameCell, BoundVariable& bound);
 // value is a lone number, so a loop of steps takes no new memory.
 void SetBoundReal(BoundVariable& bound, Real6 x);
 void SetBoundValue(BoundVariable& bound, const Value& v);
+// Gives the bound variable a copy of the chain's first cell (a formula, a
+// list, a name: a symbolic point or start value); the chain stays the caller's.
+void SetBoundChain(BoundVariable& bound, const Cell* chain);
 // Removes exactly the bound record with what it owns; nothing when unbound.
 void UnbindVariable(BoundVariable& bound);

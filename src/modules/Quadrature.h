@@ -1,0 +1,48 @@
+// Quadrature: the integration rules of the calculus module, over any
+// function of a real variable with complex values.
+//
+// Owns no state. Every rule evaluates the integrand strictly inside the
+// interval, so integrable singularities at the ends (1/SQRT(x), LN(x) on
+// [0, 1]) are never evaluated at the singular point.
+// Errors: none of its own; a rule stops as soon as the integrand answers
+// false (its error is then pending) and reports `stopped`.
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <functional>
+
+// f(x, y): y := f(x); false to stop (the caller's error is pending).
+using Integrand = std::function<bool(double x, std::complex<double>& y)>;
+
+struct QuadratureResult {
+  std::complex<double> value;  // the integral's estimate
+  double errorRe = 0;          // estimated error of the real part
+  double errorIm = 0;          // estimated error of the imaginary part
+  double absolute = 0;         // estimate of the integral of |f|
+  bool reached = false;        // the error estimate met the tolerance
+  bool stopped = false;        // the integrand failed; the result means nothing
+  int evaluations = 0;         // integrand calls taken
+  double Error() const { return std::hypot(errorRe, errorIm); }
+};
+
+constexpr int MaxIntervals = 2000;  // the adaptive rule's interval budget
+
+// Globally adaptive Gauss-Kronrod 7/15 on [a, b] (a < b): the interval with
+// the largest error estimate is halved until the summed estimate is at most
+// tolerance * (integral of |f|), for at most 3 * depth levels of halving
+// and MaxIntervals intervals.
+QuadratureResult AdaptiveIntegral(const Integrand& f, double a, double b, double tolerance,
+                                  int depth);
+// Double-exponential (tanh-sinh) rule on [a, b], refined level by level
+// until two levels agree to the tolerance; the rule for integrands with
+// end-point singularities. In a strip next to each end, too narrow for the
+// Real6 points the integrand is read at (2^16 of their spacings at the end,
+// 1E-36 of the interval at 0), the nodes take the values of the power law
+// through the two nearest evaluated nodes. The error estimate is the last
+// difference of levels.
+QuadratureResult DoubleExponentialIntegral(const Integrand& f, double a, double b,
+                                           double tolerance);
+// Composite 3-point Gauss-Legendre on `panels` equal panels: 3 * panels
+// calls, known in advance (FIN). No error estimate.
+QuadratureResult GaussLegendreIntegral(const Integrand& f, double a, double b, int panels);
