@@ -1,0 +1,263 @@
+// GraphicsEncode: PNG, sixel, kitty and cell encodings of the picture (see GraphicsEncode.h).
+#include "platform/GraphicsEncode.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/CodePage.h"
+#include "platform/Heap.h"
+
+void DisplayPalette(PaletteColour out[FrameColours]) {
+  bool mono = DisplayMaxColour() == 1;
+  for (int i = 0; i < FrameColours; i++)
+    out[i] = i == 0 ? GraphicsPalette[GetBackColour()] : mono ? GraphicsPalette[White] : GraphicsPalette[i];
+}
+
+namespace {
+
+// The most frequent non-zero index of the source block [x0, x1) x [y0, y1), else 0.
+uint8_t BlockInk(int x0, int x1, int y0, int y1) {
+  int count[FrameColours] = {};
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++)
+      count[FrameBuffer[y][x]]++;
+  uint8_t best = 0;
+  for (int c = 1; c < FrameColours; c++)
+    if (count[c] > (best ? count[best] : 0))
+      best = static_cast<uint8_t>(c);
+  return best;
+}
+
+} // namespace
+
+void ScalePicture(int width, int height, ScaledPicture& out) {
+  FreeScaledPicture(out);
+  out.width = std::max(width, 1);
+  out.height = std::max(height, 1);
+  out.pixels = static_cast<uint8_t*>(HeapTake(static_cast<size_t>(out.width) * out.height));
+  for (int y = 0; y < out.height; y++) {
+    int y0 = static_cast<int>(static_cast<long>(y) * FrameHeight / out.height);
+    int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(y + 1) * FrameHeight / out.height));
+    for (int x = 0; x < out.width; x++) {
+      int x0 = static_cast<int>(static_cast<long>(x) * FrameWidth / out.width);
+      int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long>(x + 1) * FrameWidth / out.width));
+      out.pixels[y * out.width + x] = BlockInk(x0, x1, y0, y1);
+    }
+  }
+}
+
+void FreeScaledPicture(ScaledPicture& picture) {
+  HeapGive(picture.pixels);
+  picture = ScaledPicture{};
+}
+
+bool EncodePng(const uint8_t* pixels, int width, int height, const PaletteColour palette[FrameColours],
+               std::string& out) {
+  out.clear();
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = FrameColours;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, width, palette)) {
+    png_image_free(&image);
+    return false;
+  }
+  out.resize(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, width, palette)) {
+    png_image_free(&image);
+    out.clear();
+    return false;
+  }
+  out.resize(size);
+  return true;
+}
+
+namespace {
+
+// "!n" and the character for a run of n equal sixels; short runs are cheaper written out.
+void AppendSixelRun(std::string& out, char ch, int n) {
+  if (n > 3) {
+    out += '!';
+    out += std::to_string(n);
+    out += ch;
+  } else {
+    out.append(n, ch);
+  }
+}
+
+int Percent(uint8_t v) { return (v * 100 + 127) / 255; }
+
+} // namespace
+
+std::string EncodeSixel(const uint8_t* pixels, int width, int height,
+                        const PaletteColour palette[FrameColours]) {
+  std::string out = "\x1bP0;1;0q\"1;1;" + std::to_string(width) + ";" + std::to_string(height);
+  for (int i = 0; i < FrameColours; i++)
+    out += "#" + std::to_string(i) + ";2;" + std::to_string(Percent(palette[i].r)) + ";" +
+           std::to_string(Percent(palette[i].g)) + ";" + std::to_string(Percent(palette[i].b));
+  std::string bits(static_cast<size_t>(width), '\0');
+  for (int band = 0; band < height; band += 6) {
+    int rows = std::min(6, height - band);
+    bool present[FrameColours] = {};
+    for (int r = 0; r < rows; r++)
+      for (int x = 0; x < width; x++)
+        present[pixels[(band + r) * width + x]] = true;
+    bool firstColour = true;
+    for (int c = 0; c < FrameColours; c++) {
+      if (!present[c])
+        continue;
+      for (int x = 0; x < width; x++) {
+        int b = 0;
+        for (int r = 0; r < rows; r++)
+          b |= (pixels[(band + r) * width + x] == c) << r;
+        bits[x] = static_cast<char>('?' + b);
+      }
+      int end = width;  // trailing empty sixels need not be sent
+      while (end > 0 && bits[end - 1] == '?')
+        end--;
+      if (!firstColour)
+        out += '$';
+      firstColour = false;
+      out += '#';
+      out += std::to_string(c);
+      for (int x = 0; x < end;) {
+        int run = 1;
+        while (x + run < end && bits[x + run] == bits[x])
+          run++;
+        AppendSixelRun(out, bits[x], run);
+        x += run;
+      }
+    }
+    if (band + 6 < height)
+      out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    uint32_t v = static_cast<uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size())
+      v |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size())
+      v |= static_cast<uint8_t>(bytes[i + 2]);
+    out += Digits[v >> 18 & 63];
+    out += Digits[v >> 12 & 63];
+    out += i + 1 < bytes.size() ? Digits[v >> 6 & 63] : '=';
+    out += i + 2 < bytes.size() ? Digits[v & 63] : '=';
+  }
+  return out;
+}
+
+std::string EncodeKitty(std::string_view png, uint32_t id, int cols, int rows) {
+  std::string payload = Base64(png);
+  std::string out;
+  size_t at = 0;
+  do {
+    size_t n = std::min(KittyChunk, payload.size() - at);
+    bool last = at + n >= payload.size();
+    out += "\x1b_G";
+    if (at == 0)
+      out += "a=T,f=100,i=" + std::to_string(id) + ",q=2,C=1,c=" + std::to_string(cols) +
+             ",r=" + std::to_string(rows) + ",";
+    out += last ? "m=0;" : "m=1;";
+    out.append(payload, at, n);
+    out += "\x1b\\";
+    at += n;
+  } while (at < payload.size());
+  return out;
+}
+
+std::string DeleteKittyImage(uint32_t id) {
+  return "\x1b_Ga=d,d=i,i=" + std::to_string(id) + ",q=2\x1b\\";
+}
+
+namespace {
+
+// Braille dot (column, row) of a cell and its bit.
+constexpr uint8_t BrailleBits[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+PictureCell BrailleCell(const ScaledPicture& dots, int col, int row) {
+  int count[FrameColours] = {};
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 2; c++)
+      count[dots.pixels[(row * 4 + r) * dots.width + col * 2 + c]]++;
+  int bg = 0;
+  for (int i = 1; i < FrameColours; i++)
+    if (count[i] > count[bg])
+      bg = i;
+  int fg = -1;
+  for (int i = 0; i < FrameColours; i++)
+    if (i != bg && count[i] > 0 && (fg < 0 || count[i] > count[fg]))
+      fg = i;
+  uint8_t bits = 0;
+  for (int r = 0; r < 4; r++)
+    for (int c = 0; c < 2; c++)
+      if (dots.pixels[(row * 4 + r) * dots.width + col * 2 + c] != bg)
+        bits |= BrailleBits[r][c];
+  return {static_cast<char32_t>(0x2800 + bits), static_cast<uint8_t>(fg < 0 ? White : fg),
+          static_cast<uint8_t>(bg)};
+}
+
+// Writes the text runs over the cells, each character in the cell its
+// pixels start in; vertical text goes up a row a character.
+void PutTextRuns(int cols, int rows, PictureCell* out) {
+  for (int i = 0; i < TextRunCount; i++) {
+    const TextRun& t = TextRuns[i];
+    int col = t.x * cols / FrameWidth, row = t.y * rows / FrameHeight;
+    for (int k = 0; k < t.length; k++) {
+      int c = t.vertical ? col : col + k, r = t.vertical ? row - k : row;
+      if (c < 0 || c >= cols || r < 0 || r >= rows)
+        continue;
+      PictureCell& cell = out[r * cols + c];
+      cell.ch = Cp437ToUnicode(static_cast<uint8_t>(t.text[k]));
+      cell.fg = t.colour;
+    }
+  }
+}
+
+} // namespace
+
+void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out) {
+  ScaledPicture dots;
+  if (kind == CellKind::Braille) {
+    ScalePicture(cols * 2, rows * 4, dots);
+    for (int r = 0; r < rows; r++)
+      for (int c = 0; c < cols; c++)
+        out[r * cols + c] = BrailleCell(dots, c, r);
+  } else {
+    ScalePicture(cols, rows, dots);
+    for (int i = 0; i < cols * rows; i++) {
+      uint8_t ink = dots.pixels[i];
+      if (kind == CellKind::Colour)
+        out[i] = {U' ', White, ink};
+      else
+        out[i] = {ink ? U'*' : U' ', ink ? ink : static_cast<uint8_t>(White), 0};
+    }
+  }
+  FreeScaledPicture(dots);
+  PutTextRuns(cols, rows, out);
+}
+
+std::string CellsToText(const PictureCell* cells, int cols, int rows) {
+  std::string text;
+  for (int r = 0; r < rows; r++) {
+    int end = cols;
+    while (end > 0 && (cells[r * cols + end - 1].ch == U' ' || cells[r * cols + end - 1].ch == 0x2800))
+      end--;
+    for (int c = 0; c < end; c++)
+      AppendUtf8(text, cells[r * cols + c].ch);
+    text += '\n';
+  }
+  return text;
+}
