@@ -192,8 +192,12 @@ PictureCell BrailleCell(const ScaledPicture& dots, int col, int row) {
   for (int r = 0; r < 4; r++)
     for (int c = 0; c < 2; c++)
       count[dots.pixels[(row * 4 + r) * dots.width + col * 2 + c]]++;
+  // Index 0 is the background of any cell that has a dot of it, so thin lines
+  // and their corners are always drawn as dots; a cell wholly inside a filled
+  // area takes the fill's colour as background, and what is drawn over the
+  // fill shows as dots of its own colour.
   int bg = 0;
-  for (int i = 1; i < FrameColours; i++)
+  for (int i = 1; i < FrameColours && count[0] == 0; i++)
     if (count[i] > count[bg])
       bg = i;
   int fg = -1;

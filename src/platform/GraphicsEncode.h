@@ -51,9 +51,9 @@ struct PictureCell {
   uint8_t fg, bg;  // colour indices (bg 0 is the background colour)
 };
 // The picture as cols x rows cells (row by row into `out`, cols*rows of them).
-// Braille: 2 x 4 dots a cell; the cell's background is the most frequent
-// dot colour (ties to index 0), its dots the others, in the most frequent of
-// them. Colour: a blank in the most frequent ink colour of the cell, or 0.
+// Braille: 2 x 4 dots a cell; the cell's background is index 0 when any dot
+// is 0, else the most frequent dot colour; its dots are the others, in the
+// most frequent of them. Colour: a blank in the most frequent ink colour of the cell, or 0.
 // Ascii: '*' where there is ink. The text runs are written over the cells as
 // their characters, in their colour.
 void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out);
