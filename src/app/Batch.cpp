@@ -9,6 +9,7 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
+#include "modules/GraphDisplay.h"
 #include "platform/CodePage.h"
 #include "screen/LineRecord.h"
 
@@ -47,6 +48,8 @@ bool RunBatchEntry(const std::string& utf8) {
     SetError(*entry->errorText);
   else
     RunEntry(entry);
+  if (GraphShowing)
+    FinishGraphDisplay();
   if (!ErrorText.empty()) {
     PrintLines(stderr, ErrorText);
     ok = false;

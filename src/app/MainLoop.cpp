@@ -7,7 +7,7 @@
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "modules/Graphics2D.h"
+#include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"

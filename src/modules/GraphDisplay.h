@@ -23,6 +23,8 @@
 
 #include <cstdint>
 
+#include "platform/Graphics.h"
+
 // What a graphics module lends to its pictures. All routines may be null.
 struct PictureModule {
   const char* boxText;  // the prompt box's text on the finished picture
@@ -47,6 +49,10 @@ struct PictureModule {
 extern const PictureModule* PictureOwner;
 // The cross-hair's pixel (framebuffer coordinates); the centre at start.
 extern int CrossHairX, CrossHairY;
+// Where message boxes go on the graphics screen, and their colour (the
+// prompt box moves to the top while the cross-hair is under it).
+extern GraphicsRect GraphBoxRect;
+extern int GraphBoxColour;
 
 // A graph or drawing command of `module` is about to draw: when the
 // framebuffer holds another module's picture (or none) it is cleared and

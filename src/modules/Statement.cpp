@@ -14,12 +14,15 @@
 #include "lang/Cells.h"
 #include "lang/OperatorTable.h"
 #include "lang/StatementCompiler.h"
+#include "modules/GraphDisplay.h"
+#include "modules/Graphics2D.h"
 #include "modules/Modules.h"
 #include "msg/MessageBox.h"
 #include "names/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/GraphicsDisplay.h"
 #include "screen/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
@@ -133,10 +136,16 @@ void ReturnStatement(Cell* node, Cell*& result) {
     result = NewUndefinedCell();
 }
 
-// Graphs are drawn by the 2-D graphics module, which this version does not
-// carry; there is no graphics screen to show.
-void ShowGraphicsScreen() { ModuleNotAvailable(OP_GRAPHICS); }
-void ShowTextScreen() { GraphShowing = false; }
+// GRAPHICS shows the picture the graph commands left (a blank 2-D picture
+// when there is none); TEXT goes back to the text screen.
+void ShowGraphicsScreen() {
+  if (!ShowGraphicsPicture())
+    BeginPicture(PlanePictures);
+}
+void ShowTextScreen() {
+  GraphShowing = false;
+  HidePicture();
+}
 
 // ---------------------------------------------------------------- the output view of WRITE
 
@@ -302,6 +311,11 @@ bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& 
   bool answered = false;
   if (place.given && !GraphShowing) {
     answered = ReadLineAt(place, prompt, answer);
+  } else if (GraphShowing) {  // the arrows move the cross-hair while the answer is typed
+    uint8_t key = 0;
+    answer = " ";
+    MessageBox(prompt, answer, false, key);
+    answered = answer != "<ESC>";
   } else {
     AskLine(prompt, answer);
     answered = answer != "<ESC>";

@@ -8,6 +8,7 @@
 #include "app/ProgramState.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "names/VariablePanel.h"
@@ -318,7 +319,7 @@ void TwoCodeKeyPressed(int code) {
   case 111:
     return WorkFileKey(true, true);
   case 67:
-    return ShowModuleMissing("The last graph");
+    return ShowLastGraph();
   case 92:
     return MoveLastGraph();
   case 91:
