@@ -751,6 +751,7 @@ void SetGraphColour(int which, int colour) {
 
 void EraseGraphics() {
   StartNewPicture();
+  FreeList(Kept);
   ForgetLastGraph(5);
   ResultNotice = "Graphics screen erased";
 }
