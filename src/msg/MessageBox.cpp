@@ -306,12 +306,24 @@ void ShowMessageWithNumber(std::string_view text, Real6 x) {
 // less 5 pixels, or a carriage return, starts the next text line at x 5.
 static void WriteGraphicsText(std::string_view text) {
   GraphicsRect view = GetViewport();
+  std::string piece;  // written as one text, so the cell displays print it as one run
+  int x = GetX();
+  auto flush = [&] {
+    if (!piece.empty()) OutText(piece);
+    piece.clear();
+  };
   for (char c : text) {
-    std::string ch(1, c);
-    if (c == '\r' || GetX() + view.left + TextWidth(ch) > view.right - 5)
+    int w = TextWidth(std::string(1, c));
+    if (c == '\r' || x + view.left + w > view.right - 5) {
+      flush();
       MoveTo(5, GetY() + GraphicsLineStep);
-    if (c != '\r') OutText(ch);
+      x = 5;
+    }
+    if (c == '\r') continue;
+    piece += c;
+    x += w;
   }
+  flush();
 }
 
 void WriteOutput(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "app/BatchSession.h"
 #include "interp/Evaluator.h"
 #include "modules/GraphDisplay.h"
+#include "msg/MessageBox.h"
 #include "platform/Graphics.h"
 #include "screen/StatusLine.h"
 
@@ -281,6 +282,44 @@ TEST_F(Graphics2D, ShortMemoryKeepsNoLastGraph) {
   SetHeapBudget(budget);
   EXPECT_EQ(Run("GRAPH(x, x)"), "");
   EXPECT_EQ(GraphState, 0);
+}
+
+}  // namespace
+
+namespace {
+
+bool RunsHold(const char* text) {
+  for (int i = 0; i < TextRunCount; i++)
+    if (std::string(TextRuns[i].text, TextRuns[i].length).find(text) != std::string::npos)
+      return true;
+  return false;
+}
+
+// A box on the graphics screen is drawn into the picture, with its texts,
+// and closing it gives the picture back exactly, texts included.
+TEST_F(Graphics2D, BoxOnThePictureIsTakenAwayWhole) {
+  Draw({"GRAPH(SIN(x), x)"});
+  uint64_t before = FrameChecksum();
+  int runs = TextRunCount;
+  GraphShowing = true;
+  OpenMessage("Looking at the sine");
+  EXPECT_EQ(LastGraphicsError, 0);
+  EXPECT_EQ(LastError, -1);
+  EXPECT_TRUE(RunsHold("Looking at the sine"));
+  EXPECT_NE(FrameChecksum(), before);
+  ReplaceMessageText("first" + CarriageReturnText + "second");
+  EXPECT_TRUE(RunsHold("second"));
+  EXPECT_FALSE(RunsHold("Looking"));
+  OpenMessage("a box on the box");
+  EXPECT_EQ(LastGraphicsError, 1);
+  CloseMessageBox();
+  EXPECT_TRUE(RunsHold("second"));
+  CloseMessageBox();
+  GraphShowing = false;
+  EXPECT_EQ(LastGraphicsError, -1);
+  EXPECT_EQ(FrameChecksum(), before);
+  EXPECT_EQ(TextRunCount, runs);
+  EXPECT_FALSE(RunsHold("second"));
 }
 
 }  // namespace
