@@ -13,13 +13,14 @@
 
 const PictureModule* PictureOwner = nullptr;
 int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
-GraphicsRect GraphBoxRect = {8, 428, FrameWidth - 9, 471};
+GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
 int GraphBoxColour = White;
 
 namespace {
 
-constexpr GraphicsRect LowerBox = {8, 428, FrameWidth - 9, 471};
-constexpr GraphicsRect UpperBox = {8, 8, FrameWidth - 9, 51};
+// Two text lines, each on a row of the cell displays (rows 22-23 or 1-2).
+constexpr GraphicsRect LowerBox = {8, 420, FrameWidth - 9, 475};
+constexpr GraphicsRect UpperBox = {8, 0, FrameWidth - 9, 55};
 constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
 constexpr int CrossArm = 10;    // pixels from the centre to each end of the cross-hair
 constexpr int FastMove = 16;    // Ctrl-Left/Right, PgUp/PgDn

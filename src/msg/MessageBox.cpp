@@ -42,7 +42,11 @@ struct GraphicsBoxSlot {
 GraphicsBoxSlot GraphicsSlots[MaxOpenBoxes];
 GraphicsRect BoxInside;   // the innermost box's text area (absolute)
 
-constexpr int GraphicsLineStep = 8 + 2;  // the height of "X" in the box font plus 2
+// Text lines in a graphics box are a text row of the cell displays apart
+// (20 pixels: 480 / 24 rows), so that Braille and ASCII show each line on a
+// row of its own; the box rectangles keep them on those rows.
+constexpr int GraphicsFirstLine = 15;  // from the top of the box's text area
+constexpr int GraphicsLineStep = 20;
 
 [[noreturn]] void HaltWholeScreen(const char* line) {
   if (GraphShowing) HidePicture();
@@ -197,7 +201,7 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
     OpenGraphicsBox(doubleFrame);
     int inner = BoxInside.right - BoxInside.left + 1;
     int x = keyBox && text.size() < 68 ? (inner - TextWidth(text)) / 2 : 5;
-    MoveTo(x < 5 ? 5 : x, GraphicsLineStep);
+    MoveTo(x < 5 ? 5 : x, GraphicsFirstLine);
   } else {
     OpenTextBox();
     GotoXY(BoxTextColumn(text, keyBox), 2);
@@ -288,7 +292,7 @@ void OpenMessage(std::string_view text) {
 void ReplaceMessageText(std::string_view text) {
   if (GraphShowing) {
     ClearViewport();
-    MoveTo(5, GraphicsLineStep);
+    MoveTo(5, GraphicsFirstLine);
     WriteOutput(text);
     ShowPicture();
     return;
