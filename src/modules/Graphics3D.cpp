@@ -205,8 +205,13 @@ void DrawSurfaces(const Scene3D& scene, ScreenPoint* const* projected) {
     int at = quad.row * mesh.columns + quad.column;
     GraphicsPoint corner[4] = {Pixel(s[at]), Pixel(s[at + 1]), Pixel(s[at + mesh.columns + 1]),
                                Pixel(s[at + mesh.columns])};
+    // Filled as two triangles, so a quadrilateral that is not flat, whose
+    // outline crosses itself on the picture, still covers all it hides.
+    GraphicsPoint second[3] = {corner[0], corner[2], corner[3]};
+    FillPolygonInterior(corner, 3);
+    FillPolygonInterior(second, 3);
     SetDrawColour(MeshColour(quad.mesh));
-    FillPolygon(corner, 4);
+    DrawPolygon(corner, 4);
   }
   HeapGive(list);
   HeapGive(depth);
@@ -286,14 +291,14 @@ Projection Graph3DProjection() {
 }
 
 void DrawScene3D(const Scene3D& scene) {
+  if (NotEnoughMemory(ProjectionBytes(scene))) {
+    SetError("Not enough memory to hold graph");  // the picture stays as it is
+    return;
+  }
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
   ClearDevice();
   SetBackColour(BackgroundColour);
   Projection view = Graph3DProjection();
-  if (NotEnoughMemory(ProjectionBytes(scene))) {
-    SetError("Not enough memory to hold graph");
-    return;
-  }
   if (AxesOn)
     DrawBackEdges(view);
   ScreenPoint* projected[MaxMeshes] = {};
@@ -316,8 +321,10 @@ void DrawScene3D(const Scene3D& scene) {
 void Graph3DCommand(Cell* node) {
   Scene3D scene;
   SampleGraph3D(node, scene);
+  if (ErrorText.empty() && NotEnoughMemory(ProjectionBytes(scene)))
+    SetError("Not enough memory to hold graph");  // asked before the old picture goes
   if (!ErrorText.empty())
-    return;
+    return FreeScene(scene);
   MoveScene(scene, ShownScene);
   BeginPicture(SpacePictures);
   GraphNameText = "\xC7";  // no cross-hair to read on a 3-D picture: CROSSX is UNDEFINED

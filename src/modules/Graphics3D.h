@@ -32,7 +32,9 @@ void Graph3DCommand(Cell* node);
 
 // Draws `scene` on a cleared framebuffer in the present view: with AxesOn
 // the box's back edges and the labelled axes, then the surfaces far to near
-// (or the curves).
+// (or the curves). When memory is short for the projected points and the
+// painter's list it sets "Not enough memory to hold graph" and leaves the
+// picture as it was.
 void DrawScene3D(const Scene3D& scene);
 
 // The projection of the picture in the present view (tests probe with it).

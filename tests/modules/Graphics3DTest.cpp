@@ -251,6 +251,36 @@ TEST_F(Graphics3DTest, EscapeStopsTheSampling) {
   ClearKeys();
 }
 
+// Under shrinking heap budgets a surface is drawn whole or refused with a
+// message, and every block comes back.
+TEST_F(Graphics3DTest, ShortMemoryRefusesTheGraph) {
+  long budget = HeapBudget();
+  int drawn = 0, refused = 0;
+  for (long spare = 1200000; spare > 0; spare -= 60000) {
+    SCOPED_TRACE(spare);
+    SetHeapBudget(HeapUse() + spare);
+    std::string result =
+        Draw("GRAPH3D(x*y, x = -1 TO 1 STEP 100, y = -1 TO 1 STEP 100)");
+    SetHeapBudget(budget);
+    if (result.empty()) {
+      drawn++;
+      EXPECT_EQ(ShownScene.mesh[0].columns, 101);
+    } else {
+      refused++;
+      EXPECT_FALSE(GraphShowing);  // the old picture stays; nothing half drawn is kept
+      EXPECT_TRUE(result == "error: Not enough memory to hold graph" ||
+                  result == "error: Formula is too complex to evaluate--check for infinite "
+                            "recursion")
+          << result;
+    }
+    ForgetScenes3D();
+    ClearPicture();
+    GraphShowing = false;
+  }
+  EXPECT_GT(drawn, 0);
+  EXPECT_GT(refused, 0);
+}
+
 // The --png file of a surface holds the picture, pixel for pixel.
 TEST_F(Graphics3DTest, PngOfASurfaceReadsBack) {
   auto dir = std::filesystem::temp_directory_path() / ("qk-g3-" + std::to_string(getpid()));
