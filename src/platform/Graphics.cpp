@@ -482,6 +482,7 @@ void RecordTextRun(int ax, int ay, std::string_view text) {
   t.y = ay;
   t.colour = static_cast<uint8_t>(DrawColour);
   t.vertical = Direction == TextDirection::Vertical;
+  t.scale = static_cast<uint8_t>(TextScale);
   t.length = static_cast<uint8_t>(std::min<size_t>(text.size(), MaxTextRunLength));
   std::memcpy(t.text, text.data(), t.length);
 }

@@ -173,6 +173,7 @@ struct TextRun {
   int x, y;        // absolute framebuffer pixel of the text's top left (bottom left when vertical)
   uint8_t colour;  // colour index
   bool vertical;
+  uint8_t scale;   // the text size it was drawn in (each glyph 8*scale pixels square)
   uint8_t length;
   char text[MaxTextRunLength];  // code page 437, not terminated
 };

@@ -38,14 +38,24 @@ GraphicsMode ActiveGraphicsMode();
 
 // The graphics screen. ShowPicture puts the picture on rows 1 to 24 (or sends
 // it again after more drawing, or a box drawn into it); HidePicture takes it
-// away and has the text screen repainted in full. Both are cheap no-ops
-// when nothing changes; neither sets the error.
+// away and has the text screen repainted in full. Either reaches the
+// terminal at the next flush (FlushScreen, or a wait for a key); a picture
+// that has not changed is not sent again. Neither sets the error.
 void ShowPicture();
 void HidePicture();
 bool PictureShown();
 // The terminal backend: after curses' refresh, while the picture shows, it
-// calls this to (re)send the image; `resized` after a change of size.
+// calls this to (re)send the image (kitty, sixel) when the picture changed,
+// or after a change of size (`resized`). Written between cursor save and
+// restore, never on row 25.
 void PresentPicture(bool resized);
+// True when the mode sends pixels (kitty, sixel), so the backend leaves rows
+// 1 to 24 blank under the image; else it draws the picture's cells itself.
+bool PicturePixelsSent();
+// The backend, when the text screen comes back (and before it leaves the
+// terminal): the image deleted (kitty) or overwritten with blanks (sixel).
+// The backend repaints the whole screen afterwards.
+void ErasePresentedPicture();
 
 // --png FILE: the pattern ("%d" becomes the picture's number, 1, 2, ...;
 // without it the file is overwritten); empty for none.

@@ -17,12 +17,13 @@ void DisplayPalette(PaletteColour out[FrameColours]) {
 
 namespace {
 
-// The most frequent non-zero index of the source block [x0, x1) x [y0, y1), else 0.
-uint8_t BlockInk(int x0, int x1, int y0, int y1) {
+// The most frequent non-zero index of the source block [x0, x1) x [y0, y1)
+// of a FrameWidth x FrameHeight picture, else 0.
+uint8_t BlockInk(const uint8_t* source, int x0, int x1, int y0, int y1) {
   int count[FrameColours] = {};
   for (int y = y0; y < y1; y++)
     for (int x = x0; x < x1; x++)
-      count[FrameBuffer[y][x]]++;
+      count[source[y * FrameWidth + x]]++;
   uint8_t best = 0;
   for (int c = 1; c < FrameColours; c++)
     if (count[c] > (best ? count[best] : 0))
@@ -32,7 +33,7 @@ uint8_t BlockInk(int x0, int x1, int y0, int y1) {
 
 } // namespace
 
-void ScalePicture(int width, int height, ScaledPicture& out) {
+void ScalePictureOf(const uint8_t* source, int width, int height, ScaledPicture& out) {
   FreeScaledPicture(out);
   out.width = std::max(width, 1);
   out.height = std::max(height, 1);
@@ -43,9 +44,13 @@ void ScalePicture(int width, int height, ScaledPicture& out) {
     for (int x = 0; x < out.width; x++) {
       int x0 = static_cast<int>(static_cast<long>(x) * FrameWidth / out.width);
       int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long>(x + 1) * FrameWidth / out.width));
-      out.pixels[y * out.width + x] = BlockInk(x0, x1, y0, y1);
+      out.pixels[y * out.width + x] = BlockInk(source, x0, x1, y0, y1);
     }
   }
+}
+
+void ScalePicture(int width, int height, ScaledPicture& out) {
+  ScalePictureOf(&FrameBuffer[0][0], width, height, out);
 }
 
 void FreeScaledPicture(ScaledPicture& picture) {
@@ -213,15 +218,38 @@ PictureCell BrailleCell(const ScaledPicture& dots, int col, int row) {
           static_cast<uint8_t>(bg)};
 }
 
-// Writes the text runs over the cells, each character in the cell its
-// pixels start in; vertical text goes up a row a character.
+// The pixel box of a text run, absolute and inclusive.
+GraphicsRect TextBox(const TextRun& t) {
+  int size = 8 * t.scale, along = t.length * size;
+  if (t.vertical)
+    return {t.x, t.y - along + 1, t.x + size - 1, t.y};
+  return {t.x, t.y, t.x + along - 1, t.y + size - 1};
+}
+
+// A copy of the picture without the texts' pixels: the cells show the texts
+// as characters, and fragments of 8 x 8 glyphs would show as stray dots.
+uint8_t* PictureWithoutTexts() {
+  auto* copy = static_cast<uint8_t*>(HeapTake(sizeof FrameBuffer));
+  std::memcpy(copy, FrameBuffer, sizeof FrameBuffer);
+  for (int i = 0; i < TextRunCount; i++) {
+    GraphicsRect b = TextBox(TextRuns[i]);
+    for (int y = std::max(b.top, 0); y <= std::min(b.bottom, FrameHeight - 1); y++)
+      for (int x = std::max(b.left, 0); x <= std::min(b.right, FrameWidth - 1); x++)
+        copy[y * FrameWidth + x] = 0;
+  }
+  return copy;
+}
+
+// Writes the text runs over the cells from the cell the text starts in on,
+// a character a cell (at 80 columns a glyph is one cell wide); vertical text
+// goes up a row a character.
 void PutTextRuns(int cols, int rows, PictureCell* out) {
   for (int i = 0; i < TextRunCount; i++) {
     const TextRun& t = TextRuns[i];
     int col = t.x * cols / FrameWidth, row = t.y * rows / FrameHeight;
     for (int k = 0; k < t.length; k++) {
       int c = t.vertical ? col : col + k, r = t.vertical ? row - k : row;
-      if (c < 0 || c >= cols || r < 0 || r >= rows)
+      if (t.x < 0 || t.y < 0 || c >= cols || r < 0 || r >= rows)
         continue;
       PictureCell& cell = out[r * cols + c];
       cell.ch = Cp437ToUnicode(static_cast<uint8_t>(t.text[k]));
@@ -234,13 +262,14 @@ void PutTextRuns(int cols, int rows, PictureCell* out) {
 
 void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out) {
   ScaledPicture dots;
+  uint8_t* source = TextRunCount > 0 ? PictureWithoutTexts() : &FrameBuffer[0][0];
   if (kind == CellKind::Braille) {
-    ScalePicture(cols * 2, rows * 4, dots);
+    ScalePictureOf(source, cols * 2, rows * 4, dots);
     for (int r = 0; r < rows; r++)
       for (int c = 0; c < cols; c++)
         out[r * cols + c] = BrailleCell(dots, c, r);
   } else {
-    ScalePicture(cols, rows, dots);
+    ScalePictureOf(source, cols, rows, dots);
     for (int i = 0; i < cols * rows; i++) {
       uint8_t ink = dots.pixels[i];
       if (kind == CellKind::Colour)
@@ -250,6 +279,8 @@ void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out) {
     }
   }
   FreeScaledPicture(dots);
+  if (source != &FrameBuffer[0][0])
+    HeapGive(source);
   PutTextRuns(cols, rows, out);
 }
 

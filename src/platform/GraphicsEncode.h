@@ -24,6 +24,8 @@ struct ScaledPicture {
 // the most frequent non-zero index of the block it stands for (the lowest
 // on a tie), else 0; growing repeats pixels.
 void ScalePicture(int width, int height, ScaledPicture& out);
+// The same of any FrameWidth x FrameHeight picture of indices.
+void ScalePictureOf(const uint8_t* source, int width, int height, ScaledPicture& out);
 void FreeScaledPicture(ScaledPicture& picture);
 
 // A PNG of 4-bit palette indices (libpng's simplified writer). False when
@@ -55,7 +57,8 @@ struct PictureCell {
 // is 0, else the most frequent dot colour; its dots are the others, in the
 // most frequent of them. Colour: a blank in the most frequent ink colour of the cell, or 0.
 // Ascii: '*' where there is ink. The text runs are written over the cells as
-// their characters, in their colour.
+// their characters, in their colour, and their glyphs' pixels are left out of
+// the dots.
 void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out);
 // The cells of PictureToCells(Braille) as UTF-8 lines, trailing blanks
 // (and U+2800) removed: the headless dump of the graphics screen.
