@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/ProgramState.h"
@@ -13,6 +14,7 @@
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2DDraw.h"
 #include "modules/Modules.h"
+#include "names/VariableStore.h"
 #include "interp/RunEntry.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
@@ -427,6 +429,32 @@ void StartNewPicture() {
   Current.zoomDepth = 0;
 }
 
+// A command drawn again for a zoom must draw what it drew: the variables its
+// formulas read (the A of GRAPH(A*x, x) run in a FOR loop over A) are fixed
+// at the numbers they held when it was drawn. Bound variables, functions,
+// procedures and anything but a plain number stay as they are.
+static void FixFreeVariables(Cell* chain) {
+  for (Cell* c = chain; c; c = c->next) {
+    if (c->kind == CellKind::Operator) {
+      FixFreeVariables(c->operands);
+    } else if (c->kind == CellKind::List) {
+      FixFreeVariables(c->elements);
+    } else if (c->kind == CellKind::Sublist) {
+      FixFreeVariables(c->items);
+    } else if (c->kind == CellKind::Name && c->args) {
+      FixFreeVariables(c->args);
+    } else if (c->kind == CellKind::Name && !std::strchr(c->name, '\xC7')) {
+      const VariableRecord* r = FindVariable(c->name);
+      const Cell* v = r && r->kind == VariableRecordKind ? r->value : nullptr;
+      if (v && !v->next && v->kind == CellKind::Constant && IsFloatKind(v->value.kind)) {
+        c->kind = CellKind::Constant;
+        c->value = v->value;  // a float owns nothing
+        c->name[0] = 0;
+      }
+    }
+  }
+}
+
 void RecordCommand(const Cell* node) {
   if (Replaying)
     return;
@@ -434,7 +462,9 @@ void RecordCommand(const Cell* node) {
     Current.incomplete = true;
     return;
   }
-  AddItem(CopyCell(node));
+  Cell* copy = CopyCell(node);
+  FixFreeVariables(copy->operands);
+  AddItem(copy);
 }
 
 void RecordEvaluated(int op, Cell* const* values, int count) {

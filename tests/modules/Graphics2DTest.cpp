@@ -323,3 +323,28 @@ TEST_F(Graphics2D, BoxOnThePictureIsTakenAwayWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-Z draws the picture's commands again in half the window about the
+// cross-hair, with the variables they read fixed as they were; Ctrl-U
+// goes back.
+TEST_F(Graphics2D, ZoomDrawsThePictureAgainAsItWasDrawn) {
+  Draw({"AXISOFF", "a = 1", "GRAPH(a*x, x)", "LINE(-10, 5, 10, 5)", "a = 3"});
+  CrossHairX = FrameWidth / 2;
+  CrossHairY = FrameHeight / 2;
+  ASSERT_TRUE(PlanePictures.takeKey(26));
+  EXPECT_EQ(Run("WINDOWLEFT"), "-5");
+  EXPECT_EQ(Run("WINDOWTOP"), "5");
+  int px = static_cast<int>(std::lround(PixelOfX(2)));
+  EXPECT_EQ(Lit(px, static_cast<int>(std::lround(PixelOfY(2)))), White);
+  int one = static_cast<int>(std::lround(PixelOfX(1)));  // 3*x would pass (1, 3)
+  EXPECT_EQ(LitInColumn(one, 20, static_cast<int>(PixelOfY(1.5))), 0);
+  EXPECT_EQ(Lit(10, 0), White);  // the line at y = 5, now the top row
+  ASSERT_TRUE(PlanePictures.takeKey(21));
+  EXPECT_EQ(Run("WINDOWLEFT"), "-10");
+  EXPECT_EQ(Lit(10, static_cast<int>(std::lround(PixelOfY(5)))), White);
+  EXPECT_FALSE(PlanePictures.takeKey('A'));
+}
+
+}  // namespace
