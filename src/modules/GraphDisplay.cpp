@@ -56,6 +56,7 @@ bool Inside(const GraphicsRect& r, int x, int y) {
 void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
+  int x = GetX(), y = GetY();  // a box's text goes on where it was
   SetViewport(WholeFrame, true);
   WriteMode mode = GetWriteMode();
   SetWriteMode(WriteMode::Xor);
@@ -72,6 +73,7 @@ void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
   }
   SetWriteMode(mode);
   SetViewport(view, clip);
+  MoveTo(x, y);
 }
 
 void ShowCross() {
@@ -165,6 +167,7 @@ bool BeginPicture(const PictureModule& module) {
     ResetGraphicsState();
     PictureOwner = &module;
   }
+  GraphNameText = &module == &PlanePictures ? "" : "\xC7";  // CROSSX reads a 2-D picture only
   if (!GraphShowing) {
     GraphShowing = true;
     ShowPicture();
@@ -273,9 +276,11 @@ bool KeepLastGraph() {
   HideCross();  // the kept picture is the picture, without what the display adds
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
+  int x = GetX(), y = GetY();
   SetViewport(WholeFrame, true);
   GetImage({0, 0, FrameWidth - 1, FrameHeight - 1}, Last.image);
   SetViewport(view, clip);
+  MoveTo(x, y);
   Last.runCount = TextRunCount;
   std::memcpy(Last.runs, TextRuns, sizeof TextRuns);
   Last.backColour = GetBackColour();

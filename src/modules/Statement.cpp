@@ -314,7 +314,7 @@ bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& 
   } else if (GraphShowing) {  // the arrows move the cross-hair while the answer is typed
     uint8_t key = 0;
     answer = " ";
-    MessageBox(prompt, answer, false, key);
+    MessageBox(prompt + CarriageReturnText, answer, false, key);
     answered = answer != "<ESC>";
   } else {
     AskLine(prompt, answer);
