@@ -242,8 +242,9 @@ uint8_t* PictureWithoutTexts() {
 
 // Writes the text runs over the cells from the cell the text starts in on,
 // a character a cell (at 80 columns a glyph is one cell wide); vertical text
-// goes up a row a character.
-void PutTextRuns(int cols, int rows, PictureCell* out) {
+// goes up a row a character. Colour cells put text on the background, since
+// the cell's own colour may be the text's.
+void PutTextRuns(CellKind kind, int cols, int rows, PictureCell* out) {
   for (int i = 0; i < TextRunCount; i++) {
     const TextRun& t = TextRuns[i];
     int col = t.x * cols / FrameWidth, row = t.y * rows / FrameHeight;
@@ -254,6 +255,8 @@ void PutTextRuns(int cols, int rows, PictureCell* out) {
       PictureCell& cell = out[r * cols + c];
       cell.ch = Cp437ToUnicode(static_cast<uint8_t>(t.text[k]));
       cell.fg = t.colour;
+      if (kind == CellKind::Colour)
+        cell.bg = 0;
     }
   }
 }
@@ -281,7 +284,7 @@ void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out) {
   FreeScaledPicture(dots);
   if (source != &FrameBuffer[0][0])
     HeapGive(source);
-  PutTextRuns(cols, rows, out);
+  PutTextRuns(kind, cols, rows, out);
 }
 
 std::string CellsToText(const PictureCell* cells, int cols, int rows) {

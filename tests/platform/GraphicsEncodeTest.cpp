@@ -317,6 +317,7 @@ TEST_F(GraphicsEncodeTest, BrailleGoldenText) {
   EXPECT_EQ(HeapBlocks(), blocks);
   EXPECT_EQ(cells[0].bg, White);
   EXPECT_EQ(cells[13].ch, U'H');
+  EXPECT_EQ(cells[13].bg, 0);  // text on the background, readable whatever the cell's ink
 }
 
 TEST_F(GraphicsEncodeTest, MonochromeShowsEveryInkInWhite) {
