@@ -241,11 +241,16 @@ void ZoomIn() {
     Beep();
     return;
   }
-  Current.zoomStack[Current.zoomDepth++] = CurrentWindow();
   double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
   double hw = (ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft)) / 4;
   double hh = (ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom)) / 4;
-  SetCurrentWindow({ToReal6(cx - hw), ToReal6(cx + hw), ToReal6(cy - hh), ToReal6(cy + hh)});
+  GraphWindow zoomed = {ToReal6(cx - hw), ToReal6(cx + hw), ToReal6(cy - hh), ToReal6(cy + hh)};
+  if (!(zoomed.left < zoomed.right) || !(zoomed.bottom < zoomed.top)) {
+    Beep();  // the numbers cannot tell the bounds apart any more
+    return;
+  }
+  Current.zoomStack[Current.zoomDepth++] = CurrentWindow();
+  SetCurrentWindow(zoomed);
   CrossHairX = FrameWidth / 2;
   CrossHairY = FrameHeight / 2;
   Replay();
@@ -772,6 +777,7 @@ void SetGraphColour(int which, int colour) {
   } else if (which == 2) {
     BackgroundColour = colour;
     SetBackColour(colour);
+    GraphBoxColour = colour == White ? Blue : White;  // boxes stay readable
     if (GraphShowing)
       ShowPicture();
   } else {

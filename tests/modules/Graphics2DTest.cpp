@@ -167,8 +167,9 @@ TEST_F(Graphics2D, GraphOfXRunsThroughTheMappedPoints) {
   for (int px = 0; px < FrameWidth; px += 37) {
     int py = static_cast<int>(std::lround(PixelOfY(GraphXOfPixel(px))));
     SCOPED_TRACE(px);
-    if (py >= 0 && py < FrameHeight)
+    if (py >= 0 && py < FrameHeight) {
       EXPECT_EQ(Lit(px, py), White);
+    }
   }
   // y = x crosses the window's corners: nothing far from the diagonal.
   EXPECT_EQ(Lit(FrameWidth - 1, FrameHeight - 1), 0);
