@@ -116,13 +116,18 @@ void AddItem(Cell* node) {
 
 // ---- Numbers on the picture -----------------------------------------------------
 
-std::string LabelText(double x) {
+// A number for the picture in five digits; what is a billionth of the
+// window's `span` from zero is the rounding of a sum, shown as 0.
+std::string LabelText(double x, double span) {
   char text[32];
-  if (std::fabs(x) < 1e-9 * 1e4 && std::fabs(x) < 1e-5)
+  if (std::fabs(x) < std::fabs(span) * 1e-9)
     x = 0;
   std::snprintf(text, sizeof text, "%.5G", x);
   return text;
 }
+
+double WindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
+double WindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
 
 // The tick step: the smallest of 1, 2 or 5 times a power of ten that gives
 // at most ten steps over `span`.
@@ -163,15 +168,15 @@ void DrawAxes() {
   int textY = axisY + TickHalfLength + 2 + 8 < FrameHeight ? axisY + TickHalfLength + 2
                                                             : axisY - TickHalfLength - 10;
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(1, textY, LabelText(l));
+  OutTextXY(1, textY, LabelText(l, r - l));
   SetTextJustify(TextHorizontal::Right, TextVertical::Top);
-  OutTextXY(FrameWidth - 2, textY, LabelText(r));
+  OutTextXY(FrameWidth - 2, textY, LabelText(r, r - l));
   bool leftSide = axisX + TickHalfLength + 2 + 8 * 10 >= FrameWidth;
   int textX = leftSide ? axisX - TickHalfLength - 2 : axisX + TickHalfLength + 2;
   SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(textX, 1, LabelText(t));
+  OutTextXY(textX, 1, LabelText(t, t - b));
   SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Bottom);
-  OutTextXY(textX, FrameHeight - 2, LabelText(b));
+  OutTextXY(textX, FrameHeight - 2, LabelText(b, t - b));
   SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
 }
 
@@ -291,8 +296,8 @@ void BringBackPlane() {
 }
 
 void PlaneCoordinates(int x, int y, char* text, int size) {
-  std::snprintf(text, size, "x = %s   y = %s", LabelText(GraphXOfPixel(x)).c_str(),
-                LabelText(GraphYOfPixel(y)).c_str());
+  std::snprintf(text, size, "x = %s   y = %s", LabelText(GraphXOfPixel(x), WindowWidth()).c_str(),
+                LabelText(GraphYOfPixel(y), WindowHeight()).c_str());
 }
 
 }  // namespace

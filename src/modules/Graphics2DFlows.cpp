@@ -477,7 +477,7 @@ void FieldCommand(Cell* node) {
   }
   Cell* yName = IsBoundName(o[3]) ? o[3] : o[4];
   Cell* columnsCode = yName == o[3] ? (n > 4 ? o[4] : nullptr) : o[3];
-  Cell* rowsCode = yName == o[3] ? (n > 5 ? o[5] : nullptr) : (n > 5 ? o[5] : nullptr);
+  Cell* rowsCode = n > 5 ? o[5] : nullptr;
   int columns = 0, rows = 0;
   bool ok = IsBoundName(yName) && GridSize(columnsCode, DefaultFieldColumns, columns) &&
             GridSize(rowsCode, DefaultFieldRows, rows);
