@@ -52,6 +52,7 @@ std::thread InputThread;
 int WakePipe[2] = {-1, -1};  // written to stop the input thread
 std::atomic<bool> Resized{false};
 bool PictureResized = false;  // a resize since the picture was last presented
+bool CursorShown = true;      // as the program last asked
 
 // The graphics screen's rows 1 to 24 as the terminal shows them (cell modes),
 // and the colour pairs of picture colours (foreground, background).
@@ -314,6 +315,12 @@ void DrawChanges() {
     std::fflush(stdout);
     PresentPicture(PictureResized);
     PictureResized = false;
+    // Some terminals show the cursor again after a sixel image.
+    const char* hide = tigetstr(const_cast<char*>("civis"));
+    if (!CursorShown && PicturePixelsSent() && hide && hide != reinterpret_cast<const char*>(-1)) {
+      std::fputs(hide, stdout);
+      std::fflush(stdout);
+    }
   }
 }
 
@@ -508,4 +515,5 @@ void BackendTone(int hertz, int milliseconds) {
 void BackendShowCursor(bool visible) {
   if (TerminalRunning)
     curs_set(visible ? 1 : 0);
+  CursorShown = visible;
 }
