@@ -543,13 +543,18 @@ void PenTo(Pen& pen, double px, double py) {
     pen.down = false;
     return;
   }
+  bool chained = false;
   if (pen.down) {
     double x0 = pen.x, y0 = pen.y, x1 = px, y1 = py;
-    if (ClipSegment(x0, y0, x1, y1))
-      DrawLine(static_cast<int>(std::lround(x0)), static_cast<int>(std::lround(y0)),
-               static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
+    if (ClipSegment(x0, y0, x1, y1)) {
+      int ax = static_cast<int>(std::lround(x0)), ay = static_cast<int>(std::lround(y0));
+      if (!pen.chained || GetX() != ax || GetY() != ay)
+        MoveTo(ax, ay);
+      LineTo(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
+      chained = x1 == px && y1 == py;  // the end was not clipped away
+    }
   }
-  pen = {true, px, py};
+  pen = {true, px, py, chained};
 }
 
 void DotAt(double px, double py) {

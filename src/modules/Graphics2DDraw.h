@@ -39,9 +39,12 @@ int CurveCount(const BoundFunction& f, double t);
 // ---- Drawing ----------------------------------------------------------------
 // A pen over the picture in pixel coordinates (fractional, y downwards).
 // Lines are clipped in floating point first, so far-off points cost nothing.
+// Joined segments are drawn as one chain of LineTo, so a dashed or dotted
+// style runs on along a curve of one-pixel steps.
 struct Pen {
   bool down = false;
   double x = 0, y = 0;
+  bool chained = false;  // the graphics position is where the last segment ended
 };
 void PenTo(Pen& pen, double px, double py);  // a line from the last point while down; then down
 inline void PenUp(Pen& pen) { pen.down = false; }

@@ -72,6 +72,7 @@ void DrawBars(const Classes& k) {
   }
   StartPlaneDrawing();
   SetFillStyle(FillPattern::Solid, DrawingColour);
+  SetLineStyle(LineStyle::Solid, 0, 1);
   double w = (k.high - k.low) / k.count;
   for (int i = 0; i < k.count; i++) {
     if (!k.tally[i])

@@ -349,3 +349,28 @@ TEST_F(Graphics2D, ZoomDrawsThePictureAgainAsItWasDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// On a monochrome display the colours are 0 and 1 and VARYLINE changes the
+// line style instead.
+TEST_F(Graphics2D, MonochromeVariesTheLineStyle) {
+  SetMonochromeDisplay(true);
+  InitGraphics2DModule();
+  EXPECT_EQ(Run("MAXCOLOR"), "1");
+  EXPECT_EQ(Run("SETCOLOR(2)"), "SETCOLOR needs a colour number from 0 to 1");
+  Draw({"AXISOFF", "GRAPH(1, x)", "GRAPH(2, x)"});
+  int solid = 0, dashed = 0;
+  for (int x = 0; x < FrameWidth; x++) {
+    solid += Lit(x, static_cast<int>(PixelOfY(1))) == 1;
+    dashed += Lit(x, static_cast<int>(PixelOfY(2))) == 1;
+  }
+  EXPECT_EQ(solid, FrameWidth);
+  EXPECT_GT(dashed, FrameWidth / 3);
+  EXPECT_LT(dashed, FrameWidth);
+  SetMonochromeDisplay(false);
+  InitGraphics2DModule();
+  EXPECT_EQ(Run("MAXCOLOR"), "15");
+}
+
+}  // namespace
