@@ -374,3 +374,31 @@ TEST_F(Graphics2D, MonochromeVariesTheLineStyle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under shrinking budgets a graph either is drawn (and kept when the copy
+// fits) or stops with a message; nothing is left behind either way.
+TEST_F(Graphics2D, ShrinkingBudgetsEndWithAPictureOrAMessage) {
+  long budget = HeapBudget();
+  for (long spare = 400000; spare >= 2000; spare = spare * 3 / 4) {
+    SCOPED_TRACE(spare);
+    Reset();
+    ClearVariables();
+    long before = HeapBlocks();
+    SetHeapBudget(HeapUse() + spare);
+    std::string printed = Run("LISTG({1, 2, 3}, {3, 1, 2})");
+    printed += Run("GRAPH({SIN(x), COS(x)}, x)");
+    SetHeapBudget(budget);
+    bool fine = printed.empty() || printed.find("Insufficient memory to store graphics") !=
+                                       std::string::npos ||
+                printed.find("Formula is too complex") != std::string::npos ||
+                printed.find("Not enough memory") != std::string::npos;
+    EXPECT_TRUE(fine) << printed;
+    Reset();
+    ClearVariables();
+    EXPECT_EQ(HeapBlocks(), before);
+  }
+}
+
+}  // namespace
