@@ -22,8 +22,8 @@ namespace {
 constexpr GraphicsRect LowerBox = {8, 420, FrameWidth - 9, 475};
 constexpr GraphicsRect UpperBox = {8, 0, FrameWidth - 9, 55};
 constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
-constexpr int CrossArm = 10;    // pixels from the centre to each end of the cross-hair
-constexpr int FastMove = 16;    // Ctrl-Left/Right, PgUp/PgDn
+constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross-hair
+constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
 
 // GetKey numbers of the keys read here.
 constexpr int KeyUp = 372, KeyDown = 380, KeyLeft = 375, KeyRight = 377;
@@ -134,21 +134,31 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   ShowCross();
 }
 
-// The moves of the cross-hair keys; false for any other key.
+// The keys that move the cross-hair, and how far.
+struct CrossKey {
+  int key;     // GetKey numbering
+  int dx, dy;  // pixels, y downwards
+};
+constexpr CrossKey CrossKeys[] = {
+    {KeyUp, 0, -1},
+    {KeyDown, 0, 1},
+    {KeyLeft, -1, 0},
+    {KeyRight, 1, 0},
+    {KeyPgUp, 0, -FastMove},
+    {KeyPgDn, 0, FastMove},
+    {KeyCtrlLeft, -FastMove, 0},
+    {KeyCtrlRight, FastMove, 0},
+};
+
+// The move of a cross-hair key; false for any other key.
 bool CrossMove(int key, int& dx, int& dy) {
-  dx = dy = 0;
-  switch (key) {
-  case KeyUp: dy = -1; break;
-  case KeyDown: dy = 1; break;
-  case KeyLeft: dx = -1; break;
-  case KeyRight: dx = 1; break;
-  case KeyPgUp: dy = -FastMove; break;
-  case KeyPgDn: dy = FastMove; break;
-  case KeyCtrlLeft: dx = -FastMove; break;
-  case KeyCtrlRight: dx = FastMove; break;
-  default: return false;
-  }
-  return true;
+  for (const CrossKey& k : CrossKeys)
+    if (k.key == key) {
+      dx = k.dx;
+      dy = k.dy;
+      return true;
+    }
+  return false;
 }
 
 void LeaveGraphics() {

@@ -8,6 +8,7 @@
 #include "app/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
+#include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/OperatorTable.h"
 #include "modules/BigNumber.h"
@@ -15,7 +16,6 @@
 #include "modules/Graphics2DDraw.h"
 #include "modules/Modules.h"
 #include "names/VariableStore.h"
-#include "interp/RunEntry.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
@@ -38,8 +38,8 @@ constexpr int MarkArm = 3;         // MARK's cross reaches this far from its cen
 LineStyle CurrentLineStyle = LineStyle::Solid;
 int LineThickness = 1;
 bool BoldText = false;
-int CurveNumber = 0;       // curves drawn on the picture so far (VARYLINE)
-bool PictureAxes = true;   // the picture was started with axes
+int CurveNumber = 0;      // curves drawn on the picture so far (VARYLINE)
+bool PictureAxes = true;  // the picture was started with axes
 
 struct GraphWindow {
   Real6 left, right, bottom, top;
@@ -166,7 +166,7 @@ void DrawAxes() {
   }
   // Labels sit beside the axis on the side that has room.
   int textY = axisY + TickHalfLength + 2 + 8 < FrameHeight ? axisY + TickHalfLength + 2
-                                                            : axisY - TickHalfLength - 10;
+                                                           : axisY - TickHalfLength - 10;
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
   OutTextXY(1, textY, LabelText(l, r - l));
   SetTextJustify(TextHorizontal::Right, TextVertical::Top);
@@ -409,7 +409,7 @@ void StartPlaneDrawing() {
 
 void StartCurve() {
   // Bright colours first: they show on the black background.
-  constexpr uint8_t Cycle[] = {White,     Yellow,      LightCyan, LightRed,
+  constexpr uint8_t Cycle[] = {White,      Yellow,       LightCyan, LightRed,
                                LightGreen, LightMagenta, LightBlue, LightGray};
   constexpr LineStyle Styles[] = {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted,
                                   LineStyle::Center};

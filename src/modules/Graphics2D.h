@@ -57,8 +57,8 @@ void FieldCommand(Cell* node);
 // LEVELC(f, c, x, x0, y, y0 [, length]): the curve f = c through the point
 // nearest (x0, y0); c a list draws one curve per level. Yields nothing.
 void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves);
-void PauseCommand();   // PAUSE on the graphics screen
-void EraseGraphics();  // ERASE
+void PauseCommand();           // PAUSE on the graphics screen
+void EraseGraphics();          // ERASE
 void SetThickness(int which);  // THICKLINE 2, THINLINE 1, THICKTEXT 3, THINTEXT 4
 // CROSSX / CROSSY: the cross-hair's position as a graph coordinate.
 Value CrossHairValue(bool vertical);

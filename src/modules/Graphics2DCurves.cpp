@@ -3,6 +3,7 @@
 // POLARG go through the parameter in equal steps.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/ProgramState.h"
 #include "interp/Evaluator.h"
@@ -150,7 +151,9 @@ void FunctionGraph(Cell* node) {
   if (node->op == OP_SKETCH && !Replaying && !FitWindowToCurves(curves, count))
     return;
   StartPlaneDrawing();
-  Mode mode = node->op == OP_DOTGRAPH ? Mode::Dots : node->op == OP_QUICKG ? Mode::Quick : Mode::Lines;
+  Mode mode = node->op == OP_DOTGRAPH ? Mode::Dots
+              : node->op == OP_QUICKG ? Mode::Quick
+                                      : Mode::Lines;
   for (int i = 0; i < count && ErrorText.empty(); i++) {
     StartCurve();
     DrawFunction(curves[i], mode);
@@ -168,8 +171,8 @@ void StepGraph(Cell* node) {
     return;
   Cell** range = polar ? o + 2 : o + 3;
   double t0, t1, steps;
-  bool ok = EvaluateReal(range[0], t0) && EvaluateReal(range[1], t1) &&
-            EvaluateReal(range[2], steps);
+  bool ok =
+      EvaluateReal(range[0], t0) && EvaluateReal(range[1], t1) && EvaluateReal(range[2], steps);
   if (!ErrorText.empty())
     return;
   if (!ok || steps != std::floor(steps) || steps < 1 || steps > MaxSegments) {
@@ -181,7 +184,7 @@ void StepGraph(Cell* node) {
   if (!BindVariable(polar ? o[1] : o[2], variable))
     return;
   BoundFunction fx{o[0], &variable, -1}, fy{o[1], &variable, -1};
-  double toRadians = polar && DegreeMode ? M_PI / 180 : 1;
+  double toRadians = polar && DegreeMode ? std::numbers::pi / 180 : 1;
   StartPlaneDrawing();
   StartCurve();
   Pen pen;

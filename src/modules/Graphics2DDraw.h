@@ -27,9 +27,9 @@ int NodeOperands(Cell* node, Cell** at, int max);
 // and reads the result, or element `element` (from 0) of a list result.
 // False when the value is UNDEFINED, not real or missing.
 struct BoundFunction {
-  Cell* code = nullptr;        // the expression, owned by the command's node
+  Cell* code = nullptr;  // the expression, owned by the command's node
   BoundVariable* variable = nullptr;
-  int element = -1;            // -1: the result itself
+  int element = -1;  // -1: the result itself
 };
 bool ValueAt(const BoundFunction& f, double t, double& y);
 // How many curves the result of `code` at t asks for: a list's length, -1
@@ -48,7 +48,7 @@ struct Pen {
 };
 void PenTo(Pen& pen, double px, double py);  // a line from the last point while down; then down
 inline void PenUp(Pen& pen) { pen.down = false; }
-void DotAt(double px, double py);             // one pixel, when inside the picture
+void DotAt(double px, double py);  // one pixel, when inside the picture
 
 // A 2-D command starts drawing: shows the graphics screen, and on a fresh
 // picture draws the axes and forgets the old display list. Sets the

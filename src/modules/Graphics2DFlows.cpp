@@ -17,12 +17,13 @@
 
 namespace {
 
-constexpr int MaxClasses = 1000;      // FREQUENCIES
+constexpr int MaxClasses = 1000;  // FREQUENCIES
 constexpr int DefaultFieldColumns = 20, DefaultFieldRows = 15;
-constexpr int MaxFieldPoints = 200;   // a side of the FIELD grid
+constexpr int MaxFieldPoints = 200;  // a side of the FIELD grid
 constexpr int MaxTrajectorySteps = 200000;
 constexpr double TrajectoryTolerance = 1e-9;  // local error per step, relative to the window
-constexpr double PixelsPerStep = 4;   // TRAJ and LEVELC steps are kept about this short on the picture
+constexpr double PixelsPerStep =
+    4;  // TRAJ and LEVELC steps are kept about this short on the picture
 constexpr int DefaultLevelSteps = 5000;
 constexpr int NewtonSteps = 40;
 
@@ -177,9 +178,9 @@ bool DormandPrinceStep(Plane& p, double x, double y, double h, double& nx, doubl
       {35.0 / 384, 0, 500.0 / 1113, 125.0 / 192, -2187.0 / 6784, 11.0 / 84},
   };
   static constexpr double B5[7] = {35.0 / 384, 0, 500.0 / 1113, 125.0 / 192, -2187.0 / 6784,
-                                   11.0 / 84, 0};
-  static constexpr double B4[7] = {5179.0 / 57600, 0, 7571.0 / 16695, 393.0 / 640,
-                                   -92097.0 / 339200, 187.0 / 2100, 1.0 / 40};
+                                   11.0 / 84,  0};
+  static constexpr double B4[7] = {
+      5179.0 / 57600, 0, 7571.0 / 16695, 393.0 / 640, -92097.0 / 339200, 187.0 / 2100, 1.0 / 40};
   double ku[7], kv[7];
   for (int s = 0; s < 7; s++) {
     double sx = x, sy = y;

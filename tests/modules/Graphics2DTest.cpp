@@ -30,9 +30,9 @@ protected:
   }
   // Default window, colours and styles, no picture, no last graph.
   static void Reset() {
-    for (const char* e : {"ERASE", "WINDOW(-10, 10, -10, 10)", "SETCOLOR(15)", "SETBKCOLOR(0)",
-                          "AXISCOLOR(7)", "LINESTYLE(0)", "THINLINE", "THINTEXT", "AXISON",
-                          "VARYLINE"})
+    for (const char* e :
+         {"ERASE", "WINDOW(-10, 10, -10, 10)", "SETCOLOR(15)", "SETBKCOLOR(0)", "AXISCOLOR(7)",
+          "LINESTYLE(0)", "THINLINE", "THINTEXT", "AXISON", "VARYLINE"})
       Run(e);
     ResultNotice.clear();
     NoticeText.clear();
@@ -131,7 +131,8 @@ const BatchCase CommandMessages[] = {
     {"LISTG({1, 2}, 3)", "", "LISTG needs two lists of numbers of the same length\n"},
     {"FILL(0, 0, 12, 4, 15)", "",
      "FILL needs a point, a pattern from 0 to 11, a fill colour and a border colour\n"},
-    {"WRITE@(0, 0, 'x', 11)", "", "WRITE@ needs real coordinates, a text and a size from 1 to 10\n"},
+    {"WRITE@(0, 0, 'x', 11)", "",
+     "WRITE@ needs real coordinates, a text and a size from 1 to 10\n"},
     {"PARAMG(t, t, t, 0, 1, 0)", "",
      "PARAMG needs real limits and a whole number of steps from 1 to 10000\n"},
     {"SKETCH(SQRT(-1-x^2), x)", "", "SKETCH found no real values of the function in the window\n"},
@@ -213,8 +214,10 @@ TEST_F(Graphics2D, PolarGraphOfOneIsTheUnitCircle) {
 
 TEST_F(Graphics2D, FillStaysInsideTheRectangle) {
   Draw({"AXISOFF", "RECT(-5, -5, 5, 5)", "FILL(0, 0, 1, RED, WHITE)"});
-  int x1 = static_cast<int>(std::lround(PixelOfX(-5))), x2 = static_cast<int>(std::lround(PixelOfX(5)));
-  int y1 = static_cast<int>(std::lround(PixelOfY(5))), y2 = static_cast<int>(std::lround(PixelOfY(-5)));
+  int x1 = static_cast<int>(std::lround(PixelOfX(-5))),
+      x2 = static_cast<int>(std::lround(PixelOfX(5)));
+  int y1 = static_cast<int>(std::lround(PixelOfY(5))),
+      y2 = static_cast<int>(std::lround(PixelOfY(-5)));
   EXPECT_EQ(Lit(x1, y1), White);
   EXPECT_EQ(Lit(FrameWidth / 2, FrameHeight / 2), Red);
   EXPECT_EQ(Lit(x1 + 1, y1 + 1), Red);
@@ -390,8 +393,8 @@ TEST_F(Graphics2D, ShrinkingBudgetsEndWithAPictureOrAMessage) {
     std::string printed = Run("LISTG({1, 2, 3}, {3, 1, 2})");
     printed += Run("GRAPH({SIN(x), COS(x)}, x)");
     SetHeapBudget(budget);
-    bool fine = printed.empty() || printed.find("Insufficient memory to store graphics") !=
-                                       std::string::npos ||
+    bool fine = printed.empty() ||
+                printed.find("Insufficient memory to store graphics") != std::string::npos ||
                 printed.find("Formula is too complex") != std::string::npos ||
                 printed.find("Not enough memory") != std::string::npos;
     EXPECT_TRUE(fine) << printed;
