@@ -9,6 +9,7 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/StatementCompiler.h"
+#include "modules/GraphDisplay.h"
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
@@ -58,6 +59,8 @@ bool RunBatchEntry(const std::string& utf8) {
     SetError(*entry->errorText);
   else
     RunEntry(entry);
+  if (GraphShowing)
+    FinishGraphDisplay();
   if (!ErrorText.empty()) {
     PrintLines(stderr, ErrorText);
     ok = false;

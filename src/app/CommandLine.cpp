@@ -13,6 +13,10 @@ const char* const UsageText =
     "options:\n"
     "       --heap BYTES                   the heap budget (free-memory figure = budget - use)\n"
     "       --trace FILE                   write the evaluation trace to FILE (default QK.PRN)\n"
+    "       --png FILE                     write each picture a run leaves showing as a PNG\n"
+    "                                      (a %d in FILE is replaced by the picture's number)\n"
+    "       --graphics MODE                how pictures reach the terminal: auto, kitty, sixel,\n"
+    "                                      braille, ascii (default: QK_GRAPHICS, else auto)\n"
     "       --help, --version              print the usage or the version and exit\n";
 const char* const VersionText = "QK 4.0\n";
 
@@ -67,6 +71,16 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (a == "--trace") {
       if (!hasNext) return error = "qk: --trace needs a file", false;
       out.traceFile = args[++i];
+    } else if (a == "--png") {
+      if (!hasNext || args[i + 1].empty()) return error = "qk: --png needs a file", false;
+      out.pngFile = args[++i];
+    } else if (a == "--graphics") {
+      GraphicsMode mode;
+      if (!hasNext || !ParseGraphicsMode(args[i + 1], mode) || mode == GraphicsMode::Cells ||
+          mode == GraphicsMode::None)
+        return error = "qk: --graphics needs auto, kitty, sixel, braille or ascii", false;
+      out.graphics = mode;
+      ++i;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       return error = "qk: unknown option " + a, false;
     } else if (out.workFile.empty()) {

@@ -6,11 +6,15 @@
 //   qk --keys FILE [--dump]        headless: replay keystrokes on a virtual 80 x 25 screen
 //   --heap BYTES                   the heap budget
 //   --trace FILE                   where the evaluation trace goes (QK.PRN by default)
+//   --png FILE                     each picture a run leaves showing, as PNG ("%d" numbers them)
+//   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else auto)
 //   --help, --version
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "platform/GraphicsDisplay.h"
 
 enum class RunMode { Interactive, Entries, Batch, Keys, Help, Version };
 
@@ -23,6 +27,8 @@ struct CommandLine {
   bool dump = false;                 // --dump
   long heap = 0;                     // --heap; 0 for the default budget
   std::string traceFile;             // --trace
+  std::string pngFile;               // --png; empty for none
+  GraphicsMode graphics = GraphicsMode::Auto;  // --graphics
 };
 
 // Parses argv; false with `error` set for a bad command line.

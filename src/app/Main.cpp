@@ -15,6 +15,7 @@
 #include "modules/Files.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
+#include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
@@ -82,6 +83,10 @@ int main(int argc, char** argv) {
   if (cl.mode == RunMode::Version) return std::printf("%s", VersionText), 0;
   if (cl.heap > 0) SetHeapBudget(cl.heap);
   if (!cl.traceFile.empty()) SetPrinterFile(cl.traceFile);
+  SetPngOutput(cl.pngFile);
+  RequestGraphicsMode(cl.graphics);
+  // The terminal backend settles the display itself, asking the terminal before curses starts.
+  if (cl.mode != RunMode::Interactive) ChooseGraphicsDisplay(-1, -1);
   CommandLineWorkFile = cl.workFile;
   InitConsole();
   bool batch = cl.mode == RunMode::Entries || cl.mode == RunMode::Batch;

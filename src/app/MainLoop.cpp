@@ -10,6 +10,7 @@
 #include "lang/Cells.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
+#include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"

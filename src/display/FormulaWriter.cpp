@@ -431,6 +431,31 @@ static bool InGroup(int op, std::initializer_list<int> group) {
   return std::find(group.begin(), group.end(), op) != group.end();
 }
 
+// PARAMG3D(fx, fy, fz, u = a TO b; v = c TO d, x1 TO x2, y1 TO y2, z1 TO z2
+// STEP nu,nv) and CURVE3D(fx, fy, fz, t = a TO b STEP n, x1 TO x2, ...), as
+// the 3-D module lays out their operands; `put` writes its text and the
+// next argument, nothing once the arguments run out.
+template <class Put> static void WriteSpaceArguments(int op, Put& put) {
+  put("");
+  put(", ");
+  put(", ");
+  put(", ");
+  put(" = ");
+  put(" TO ");
+  if (op == OP_PARAMG3D) {
+    put("; ");
+    put(" = ");
+    put(" TO ");
+  } else {
+    put(" STEP ");
+  }
+  for (int k = 0; k < 3; k++) {
+    put(", ");
+    put(" TO ");
+  }
+  put(" STEP ");
+}
+
 // Arguments of a call-form operator, in the layouts of the iteration and
 // equation operators: Σ(e, I = 1 TO 10 STEP 1), INTEG(e, X = A TO B),
 // DIF(e, X = X, 1), SOLVE(X^2 = 2, X = 1); the rest separated by ",".
@@ -468,7 +493,10 @@ static void WriteArguments(Writer& w, int op, const Cell* args) {
                    OP_GRAPH3D}))
     put(" TO ");
   if (op == OP_GRAPH3D) {
-    put(", ");
+    // ";" before the second variable: after "," a z range would make the
+    // argument rules bind the piece after it, so the listing would not
+    // compile back.
+    put("; ");
     put(" = ");
     put(" TO ");
     put(", ");
@@ -476,6 +504,13 @@ static void WriteArguments(Writer& w, int op, const Cell* args) {
   }
   if (a && InGroup(op, {OP_TABLE, OP_PARAMG, OP_SIGMA, OP_PRODUCT, OP_LIST, OP_GRAPH3D}))
     put(" STEP ");
+  if (InGroup(op, {OP_PARAMG3D, OP_CURVE3D}))
+    WriteSpaceArguments(op, put);
+  if (op == OP_MATRIXG) {
+    put("");
+    put(", ");
+    put(" TO ");
+  }
   if (InGroup(op, {OP_SOLVE, OP_FSOLVE, OP_IMPLICIT}))
     while (a && a->next && !Stopped(w)) {
       put(wrote ? ", " : "");

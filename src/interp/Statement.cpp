@@ -23,6 +23,7 @@
 #include "platform/Console.h"
 #include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
+#include "platform/GraphicsDisplay.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"
@@ -129,10 +130,11 @@ void ReturnStatement(Cell* node, Cell*& result) {
     result = NewUndefinedCell();
 }
 
-// Graphs are drawn by the 2-D graphics module, which this version does not
-// carry; there is no graphics screen to show.
-void ShowGraphicsScreen() { ModuleNotAvailable(OP_GRAPHICS); }
-void ShowTextScreen() { GraphShowing = false; }
+// TEXT goes back to the text screen (GRAPHICS belongs to the graph display).
+void ShowTextScreen() {
+  GraphShowing = false;
+  HidePicture();
+}
 
 // ---------------------------------------------------------------- the output view of WRITE
 
@@ -295,6 +297,11 @@ bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& 
   bool answered = false;
   if (place.given && !GraphShowing) {
     answered = ReadLineAt(place, prompt, answer);
+  } else if (GraphShowing) {  // the arrows move the cross-hair while the answer is typed
+    uint8_t key = 0;
+    answer = " ";
+    MessageBox(prompt + CarriageReturnText, answer, false, key);
+    answered = answer != "<ESC>";
   } else {
     AskLine(prompt, answer);
     answered = answer != "<ESC>";

@@ -53,7 +53,6 @@ void InputStatement(Cell* node);
 // Its values as one line of output (strings without quotes).
 void WriteStatement(Cell* node);
 void ReturnStatement(Cell* node, Cell*& result);
-void ShowGraphicsScreen();  // GRAPHICS
 void ShowTextScreen();      // TEXT, and before the variables panel is drawn
 // A call of a PROCEDURE or FUNCTION of the subroutine window by the name
 // cell `call`; `procedure` is the first piece of its heading. A FUNCTION

@@ -6,7 +6,9 @@
 #include "platform/ProgramState.h"
 #include "interp/RunEntry.h"
 #include "value/OperatorTable.h"
+#include "modules/Graphics2D.h"
 #include "modules/Modules.h"
+#include "msg/MessageBox.h"
 #include "platform/Console.h"
 #include "value/ValueRecord.h"
 
@@ -27,7 +29,36 @@ void WaitCommand(const Value& v) {
   }
 }
 
-void SetColourCommand(const Value&, int which) {
-  constexpr int Ops[] = {OP_SETCOLOR, OP_SETBKCOLOR, OP_AXISCOLOR};
-  ModuleNotAvailable(Ops[(which - 1) % 3]);
+// A colour number: a whole real from 0 to MAXCOLOR.
+static bool ColourNumber(const Value& v, int& colour) {
+  bool real = IsRealKind(v.kind) || (v.kind == ValueKind::Complex && ToDouble(v.im) == 0);
+  double d = real ? ToDouble(v.re) : -1;
+  if (d != std::floor(d) || d < 0 || d > MaxColour)
+    return false;
+  colour = static_cast<int>(d);
+  return true;
+}
+
+// Drawing on the background's colour (or the reverse) makes the drawing
+// vanish, so the user is asked first; "N", the default, changes nothing.
+static bool SameColourAgreed() {
+  if (BatchMode)
+    return false;
+  uint8_t key = 0;
+  AskChoice("Do you want the background color the same as the drawing color (y/N)?", key);
+  return key == 'Y';
+}
+
+void SetColourCommand(const Value& v, int which) {
+  constexpr const char* Names[] = {"SETCOLOR", "SETBKCOLOR", "AXISCOLOR"};
+  int colour = 0;
+  if (!ColourNumber(v, colour)) {
+    SetError(std::string(Names[(which - 1) % 3]) + " needs a colour number from 0 to " +
+             std::to_string(MaxColour));
+    return;
+  }
+  int other = which == 2 ? DrawingColour : BackgroundColour;
+  if (colour == other && !SameColourAgreed())
+    return;
+  SetGraphColour(which, colour);
 }

@@ -1,32 +1,824 @@
 #include "modules/Graphics2D.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "platform/ProgramState.h"
+#include "display/ValueLine.h"
+#include "interp/Evaluator.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
 #include "value/OperatorTable.h"
+#include "value/BigNumber.h"
+#include "modules/GraphDisplay.h"
+#include "modules/Graphics2DDraw.h"
 #include "modules/Modules.h"
+#include "names/VariableStore.h"
+#include "platform/Graphics.h"
+#include "platform/GraphicsDisplay.h"
+#include "platform/Heap.h"
+#include "screen/StatusLine.h"
 
-void InitGraphics2DModule() {}
-
-void FinishGraphDisplay() { GraphShowing = false; }
-
-int DrawingColour = 15;
-int BackgroundColour = 0;
+int DrawingColour = White;
+int BackgroundColour = Black;
+int AxisColour = LightGray;
 int MaxColour = 15;
 Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
 std::string GraphNameText = "\xC7";
+bool Replaying = false;
 
-void GraphCommand(Cell* node) { ModuleNotAvailable(NodeOp(node)); }
-void DrawingCommand(Cell* node) { ModuleNotAvailable(NodeOp(node)); }
-void FrequencyFunction(Cell* node, Cell*&, bool) { ModuleNotAvailable(NodeOp(node)); }
-void FieldCommand(Cell*) { ModuleNotAvailable(OP_FIELD); }
-void TrajectoryFunction(Cell* node, Cell*&, bool) { ModuleNotAvailable(NodeOp(node)); }
-void PauseCommand() { ModuleNotAvailable(OP_PAUSE); }
-void EraseGraphics() { ModuleNotAvailable(OP_ERASE); }
-void SetThickness(int) { ModuleNotAvailable("Line and text thickness"); }
-Value CrossHairValue(bool vertical) {
-  ModuleNotAvailable(vertical ? OP_CROSSY : OP_CROSSX);
-  return UndefinedValue;
+namespace {
+
+constexpr int MaxZoomLevels = 10;  // Ctrl-U goes back this far
+constexpr int TickHalfLength = 3;  // pixels each side of an axis
+constexpr int MarkArm = 3;         // MARK's cross reaches this far from its centre
+
+LineStyle CurrentLineStyle = LineStyle::Solid;
+int LineThickness = 1;
+bool BoldText = false;
+int CurveNumber = 0;      // curves drawn on the picture so far (VARYLINE)
+bool PictureAxes = true;  // the picture was started with axes
+
+struct GraphWindow {
+  Real6 left, right, bottom, top;
+};
+
+GraphWindow CurrentWindow() {
+  return {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop};
 }
-void LineStyleCommand(const Value&) { ModuleNotAvailable(OP_LINESTYLE); }
-void WindowCommand(const Cell*, const Cell*, const Cell*, const Cell*, bool) {
-  ModuleNotAvailable(OP_WINDOW);
+void SetCurrentWindow(const GraphWindow& w) {
+  GraphWindowLeft = w.left;
+  GraphWindowRight = w.right;
+  GraphWindowBottom = w.bottom;
+  GraphWindowTop = w.top;
+}
+
+// One command of the picture, as it is drawn again for a zoom.
+struct DisplayItem {
+  DisplayItem* next;   // the next command drawn; owned by the list
+  Cell* node;          // a copy of the command's node; owned by the item
+  DrawingStyle style;  // what it drew with
+};
+
+// A picture's commands with what it needs to be drawn again. The current
+// one belongs to the picture on the framebuffer; the kept one to the last graph.
+struct DisplayList {
+  DisplayItem* head = nullptr;
+  DisplayItem** tail = &head;
+  bool incomplete = false;  // a command could not be recorded: zooming would lose it
+  GraphWindow zoomStack[MaxZoomLevels] = {};
+  int zoomDepth = 0;
+  GraphWindow window = {};
+  bool axes = true;
+};
+DisplayList Current, Kept;
+
+void FreeList(DisplayList& list) {
+  while (DisplayItem* item = list.head) {
+    list.head = item->next;
+    FreeCells(item->node);
+    HeapGive(item);
+  }
+  list.tail = &list.head;
+  list.incomplete = false;
+  list.zoomDepth = 0;
+}
+
+// Copies `from` into `to` (freed first); items that find no memory make the copy incomplete.
+void CopyList(const DisplayList& from, DisplayList& to) {
+  FreeList(to);
+  to.incomplete = from.incomplete;
+  to.zoomDepth = from.zoomDepth;
+  for (int i = 0; i < from.zoomDepth; i++)
+    to.zoomStack[i] = from.zoomStack[i];
+  to.window = from.window;
+  to.axes = from.axes;
+  for (const DisplayItem* item = from.head; item; item = item->next) {
+    if (NotEnoughMemory(sizeof(DisplayItem) + 256)) {
+      to.incomplete = true;
+      return;
+    }
+    auto* copy = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
+    *copy = {nullptr, CopyCell(item->node), item->style};
+    *to.tail = copy;
+    to.tail = &copy->next;
+  }
+}
+
+void AddItem(Cell* node) {
+  auto* item = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
+  *item = {nullptr, node, CurrentStyle()};
+  *Current.tail = item;
+  Current.tail = &item->next;
+}
+
+// ---- Numbers on the picture -----------------------------------------------------
+
+// A number for the picture in five digits; what is a billionth of the
+// window's `span` from zero is the rounding of a sum, shown as 0.
+std::string LabelText(double x, double span) {
+  char text[32];
+  if (std::fabs(x) < std::fabs(span) * 1e-9)
+    x = 0;
+  std::snprintf(text, sizeof text, "%.5G", x);
+  return text;
+}
+
+double WindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
+double WindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
+
+// The tick step: the smallest of 1, 2 or 5 times a power of ten that gives
+// at most ten steps over `span`.
+double TickStep(double span) {
+  double step = std::pow(10.0, std::floor(std::log10(span / 10)));
+  for (double factor : {1.0, 2.0, 5.0, 10.0})
+    if (span / (step * factor) <= 10)
+      return step * factor;
+  return step * 10;
+}
+
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+// The axes through the origin, or along the picture's edge where the origin
+// is outside the window; ticks at the step's multiples, bounds labelled.
+void DrawAxes() {
+  SetDrawColour(AxisColour);
+  SetLineStyle(LineStyle::Solid, 0, 1);
+  SetWriteMode(WriteMode::Copy);
+  SetTextStyle(TextDirection::Horizontal, 1);
+  SetTextBold(false);
+  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
+  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  int axisY = Clamp(static_cast<int>(std::lround(PixelOfY(0))), 0, FrameHeight - 1);
+  int axisX = Clamp(static_cast<int>(std::lround(PixelOfX(0))), 0, FrameWidth - 1);
+  DrawLine(0, axisY, FrameWidth - 1, axisY);
+  DrawLine(axisX, 0, axisX, FrameHeight - 1);
+  double sx = TickStep(r - l), sy = TickStep(t - b);
+  for (double k = std::ceil(l / sx); k * sx <= r; k++) {
+    int px = static_cast<int>(std::lround(PixelOfX(k * sx)));
+    DrawLine(px, axisY - TickHalfLength, px, axisY + TickHalfLength);
+  }
+  for (double k = std::ceil(b / sy); k * sy <= t; k++) {
+    int py = static_cast<int>(std::lround(PixelOfY(k * sy)));
+    DrawLine(axisX - TickHalfLength, py, axisX + TickHalfLength, py);
+  }
+  // Labels sit beside the axis on the side that has room.
+  int textY = axisY + TickHalfLength + 2 + 8 < FrameHeight ? axisY + TickHalfLength + 2
+                                                           : axisY - TickHalfLength - 10;
+  SetTextJustify(TextHorizontal::Left, TextVertical::Top);
+  OutTextXY(1, textY, LabelText(l, r - l));
+  SetTextJustify(TextHorizontal::Right, TextVertical::Top);
+  OutTextXY(FrameWidth - 2, textY, LabelText(r, r - l));
+  bool leftSide = axisX + TickHalfLength + 2 + 8 * 10 >= FrameWidth;
+  int textX = leftSide ? axisX - TickHalfLength - 2 : axisX + TickHalfLength + 2;
+  SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Top);
+  OutTextXY(textX, 1, LabelText(t, t - b));
+  SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Bottom);
+  OutTextXY(textX, FrameHeight - 2, LabelText(b, t - b));
+  SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
+}
+
+// A fresh picture: the background, the axes when they are on, no curves yet.
+void PreparePicture(bool axes) {
+  SetBackColour(BackgroundColour);
+  CurveNumber = 0;
+  PictureAxes = axes;
+  if (axes)
+    DrawAxes();
+}
+
+// ---- Drawing again ------------------------------------------------------------
+
+void ReplayItem(DisplayItem* item) {
+  ApplyStyle(item->style);
+  Cell* node = item->node;
+  Cell* result = nullptr;
+  switch (node->op) {
+  case OP_FREQUENCIES:
+  case OP_HISTOGRAM:
+    FrequencyFunction(node, result, true);
+    break;
+  case OP_FIELD:
+    FieldCommand(node);
+    break;
+  case OP_TRAJ:
+  case OP_LEVELC:
+    TrajectoryFunction(node, result, node->op == OP_LEVELC);
+    break;
+  case OP_DOTGRAPH:
+  case OP_GRAPH:
+  case OP_QUICKG:
+  case OP_SKETCH:
+  case OP_PARAMG:
+  case OP_POLARG:
+    GraphCommand(node);
+    break;
+  default:
+    DrawingCommand(node);
+  }
+  FreeCells(result);
+}
+
+// Draws the current picture again from its display list in the current window.
+void Replay() {
+  DrawingStyle saved = CurrentStyle();
+  int savedColour = DrawingColour;
+  ClearDevice();
+  ResetGraphicsState();
+  PreparePicture(Current.axes);
+  Replaying = true;
+  for (DisplayItem* item = Current.head; item && ErrorText.empty(); item = item->next)
+    ReplayItem(item);
+  Replaying = false;
+  ApplyStyle(saved);
+  DrawingColour = savedColour;
+}
+
+// ---- The finished picture's keys ------------------------------------------------
+
+constexpr int ZoomKey = 26;    // Ctrl-Z
+constexpr int UnzoomKey = 21;  // Ctrl-U
+
+void ZoomIn() {
+  if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete) {
+    Beep();
+    return;
+  }
+  double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
+  double hw = (ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft)) / 4;
+  double hh = (ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom)) / 4;
+  GraphWindow zoomed = {ToReal6(cx - hw), ToReal6(cx + hw), ToReal6(cy - hh), ToReal6(cy + hh)};
+  if (!(zoomed.left < zoomed.right) || !(zoomed.bottom < zoomed.top)) {
+    Beep();  // the numbers cannot tell the bounds apart any more
+    return;
+  }
+  Current.zoomStack[Current.zoomDepth++] = CurrentWindow();
+  SetCurrentWindow(zoomed);
+  CrossHairX = FrameWidth / 2;
+  CrossHairY = FrameHeight / 2;
+  Replay();
+}
+
+void ZoomOut() {
+  if (Current.zoomDepth == 0) {
+    Beep();
+    return;
+  }
+  double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
+  SetCurrentWindow(Current.zoomStack[--Current.zoomDepth]);
+  CrossHairX = Clamp(static_cast<int>(std::lround(PixelOfX(cx))), 0, FrameWidth - 1);
+  CrossHairY = Clamp(static_cast<int>(std::lround(PixelOfY(cy))), 0, FrameHeight - 1);
+  Replay();
+}
+
+bool PlaneKey(int key) {
+  if (key == ZoomKey)
+    ZoomIn();
+  else if (key == UnzoomKey)
+    ZoomOut();
+  else
+    return false;
+  return true;
+}
+
+void KeepPlane() {
+  Current.window = CurrentWindow();
+  Current.axes = PictureAxes;
+  CopyList(Current, Kept);
+}
+
+void BringBackPlane() {
+  CopyList(Kept, Current);
+  SetCurrentWindow(Kept.window);
+  PictureAxes = Kept.axes;
+}
+
+void PlaneCoordinates(int x, int y, char* text, int size) {
+  std::snprintf(text, size, "x = %s   y = %s", LabelText(GraphXOfPixel(x), WindowWidth()).c_str(),
+                LabelText(GraphYOfPixel(y), WindowHeight()).c_str());
+}
+
+}  // namespace
+
+const PictureModule PlanePictures = {
+    "^Z to Zoom, ^U to UnZoom, F2 to print graph, F7 to save graph",
+    0,
+    true,
+    PlaneKey,
+    KeepPlane,
+    BringBackPlane,
+    PlaneCoordinates,
+};
+
+void InitGraphics2DModule() {
+  MaxColour = DisplayMaxColour();
+  DrawingColour = MaxColour;
+  AxisColour = MaxColour == 1 ? 1 : LightGray;
+}
+
+// ---- Mapping --------------------------------------------------------------------
+// The window spans the picture's 640 by 480 pixels, so the centre pixel
+// (320, 240), where the cross-hair starts, is the window's centre; the
+// right and bottom bounds fall just past the last column and row.
+
+double PixelOfX(double x) {
+  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
+  return (x - l) / (r - l) * FrameWidth;
+}
+double PixelOfY(double y) {
+  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  return (t - y) / (t - b) * FrameHeight;
+}
+double GraphXOfPixel(double px) {
+  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
+  return l + px / FrameWidth * (r - l);
+}
+double GraphYOfPixel(double py) {
+  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  return t - py / FrameHeight * (t - b);
+}
+
+// ---- Shared drawing helpers -------------------------------------------------------
+
+bool CellAsReal(const Cell* c, double& x) {
+  if (!c || c->kind != CellKind::Constant)
+    return false;
+  const Value& v = c->value;
+  switch (v.kind) {
+  case ValueKind::Real:
+  case ValueKind::HexInteger:
+  case ValueKind::BinInteger:
+    x = ToDouble(v.re);
+    return std::isfinite(x);
+  case ValueKind::Complex:
+    x = ToDouble(v.re);
+    return ToDouble(v.im) == 0 && std::isfinite(x);
+  case ValueKind::BigNumber: {
+    Real6 re, im;
+    BigNumberToReals(v, re, im);
+    x = ToDouble(re);
+    return ToDouble(im) == 0;
+  }
+  default:
+    return false;
+  }
+}
+
+bool EvaluateReal(Cell* code, double& x) {
+  bool owned = true;
+  Cell* r = nullptr;
+  Evaluate(owned, false, true, code, r);
+  bool ok = ErrorText.empty() && CellAsReal(r, x);
+  if (owned)
+    FreeCells(r);
+  return ok;
+}
+
+Cell* EvaluateOwned(Cell* code) {
+  bool copy = false;
+  Cell* r = nullptr;
+  Evaluate(copy, false, true, code, r);
+  if (!ErrorText.empty())
+    FreeCells(r);
+  return r;
+}
+
+int NodeOperands(Cell* node, Cell** at, int max) {
+  int n = 0;
+  for (Cell* c = node->operands; c; c = c->next) {
+    if (n < max)
+      at[n] = c;
+    n++;
+  }
+  return n;
+}
+
+void StartPlaneDrawing() {
+  if (!Replaying && BeginPicture(PlanePictures)) {
+    FreeList(Current);
+    PreparePicture(AxesOn);
+  }
+  SetWriteMode(WriteMode::Copy);
+  SetDrawColour(DrawingColour);
+  SetLineStyle(CurrentLineStyle, 0, LineThickness);
+  SetTextBold(BoldText);
+  SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
+}
+
+void StartCurve() {
+  // Bright colours first: they show on the black background.
+  constexpr uint8_t Cycle[] = {White,      Yellow,       LightCyan, LightRed,
+                               LightGreen, LightMagenta, LightBlue, LightGray};
+  constexpr LineStyle Styles[] = {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted,
+                                  LineStyle::Center};
+  int n = CurveNumber++;
+  if (!VaryLineStyle || n == 0) {
+    SetDrawColour(DrawingColour);
+    SetLineStyle(CurrentLineStyle, 0, LineThickness);
+    return;
+  }
+  if (MaxColour == 1) {
+    SetLineStyle(Styles[n % 4], 0, LineThickness);
+    return;
+  }
+  int start = 0;
+  for (int i = 0; i < 8; i++)
+    if (Cycle[i] == DrawingColour)
+      start = i;
+  int colour = Cycle[(start + n) % 8];
+  if (colour == BackgroundColour)
+    colour = Cycle[(start + n + 1) % 8];
+  SetDrawColour(colour);
+}
+
+void StartNewPicture() {
+  ClearPicture();
+  FreeList(Current);
+  Current.zoomDepth = 0;
+}
+
+// A command drawn again for a zoom must draw what it drew: the variables its
+// formulas read (the A of GRAPH(A*x, x) run in a FOR loop over A) are fixed
+// at the numbers they held when it was drawn. Bound variables, functions,
+// procedures and anything but a plain number stay as they are.
+static void FixFreeVariables(Cell* chain) {
+  for (Cell* c = chain; c; c = c->next) {
+    if (c->kind == CellKind::Operator) {
+      FixFreeVariables(c->operands);
+    } else if (c->kind == CellKind::List) {
+      FixFreeVariables(c->elements);
+    } else if (c->kind == CellKind::Sublist) {
+      FixFreeVariables(c->items);
+    } else if (c->kind == CellKind::Name && c->args) {
+      FixFreeVariables(c->args);
+    } else if (c->kind == CellKind::Name && !std::strchr(c->name, '\xC7')) {
+      const VariableRecord* r = FindVariable(c->name);
+      const Cell* v = r && r->kind == VariableRecordKind ? r->value : nullptr;
+      if (v && !v->next && v->kind == CellKind::Constant && IsFloatKind(v->value.kind)) {
+        c->kind = CellKind::Constant;
+        c->value = v->value;  // a float owns nothing
+        c->name[0] = 0;
+      }
+    }
+  }
+}
+
+void RecordCommand(const Cell* node) {
+  if (Replaying)
+    return;
+  if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
+    Current.incomplete = true;
+    return;
+  }
+  Cell* copy = CopyCell(node);
+  FixFreeVariables(copy->operands);
+  AddItem(copy);
+}
+
+void RecordEvaluated(int op, Cell* const* values, int count) {
+  if (Replaying)
+    return;
+  if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
+    Current.incomplete = true;
+    return;
+  }
+  Cell* operands = nullptr;
+  Cell** tail = &operands;
+  for (int i = 0; i < count; i++) {
+    *tail = values[i] ? CopyCell(values[i]) : NewUndefinedCell();
+    tail = &(*tail)->next;
+  }
+  Cell* node = NewOpCell(op, nullptr, nullptr);
+  node->operands = operands;
+  AddItem(node);
+}
+
+DrawingStyle CurrentStyle() {
+  return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(CurrentLineStyle),
+          static_cast<uint8_t>(LineThickness), BoldText, VaryLineStyle};
+}
+
+void ApplyStyle(const DrawingStyle& s) {
+  DrawingColour = s.colour;
+  CurrentLineStyle = static_cast<LineStyle>(s.lineStyle);
+  LineThickness = s.thickness;
+  BoldText = s.boldText;
+  VaryLineStyle = s.vary;
+}
+
+// Liang-Barsky against a margin round the picture, so that the integer line
+// drawn is short however far off the points lie.
+static bool ClipSegment(double& x0, double& y0, double& x1, double& y1) {
+  const double lo[2] = {-2, -2}, hi[2] = {FrameWidth + 1.0, FrameHeight + 1.0};
+  double t0 = 0, t1 = 1, d[2] = {x1 - x0, y1 - y0}, p0[2] = {x0, y0};
+  for (int axis = 0; axis < 2; axis++) {
+    for (int side = 0; side < 2; side++) {
+      double p = side ? d[axis] : -d[axis];
+      double q = side ? hi[axis] - p0[axis] : p0[axis] - lo[axis];
+      if (p == 0) {
+        if (q < 0)
+          return false;
+        continue;
+      }
+      double r = q / p;
+      if (p < 0 && r > t0)
+        t0 = r;
+      if (p > 0 && r < t1)
+        t1 = r;
+    }
+  }
+  if (t0 > t1)
+    return false;
+  x1 = p0[0] + t1 * d[0];
+  y1 = p0[1] + t1 * d[1];
+  x0 = p0[0] + t0 * d[0];
+  y0 = p0[1] + t0 * d[1];
+  return true;
+}
+
+void PenTo(Pen& pen, double px, double py) {
+  if (!std::isfinite(px) || !std::isfinite(py)) {
+    pen.down = false;
+    return;
+  }
+  bool chained = false;
+  if (pen.down) {
+    double x0 = pen.x, y0 = pen.y, x1 = px, y1 = py;
+    if (ClipSegment(x0, y0, x1, y1)) {
+      int ax = static_cast<int>(std::lround(x0)), ay = static_cast<int>(std::lround(y0));
+      if (!pen.chained || GetX() != ax || GetY() != ay)
+        MoveTo(ax, ay);
+      LineTo(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
+      chained = x1 == px && y1 == py;  // the end was not clipped away
+    }
+  }
+  pen = {true, px, py, chained};
+}
+
+void DotAt(double px, double py) {
+  if (!(px > -1 && px < FrameWidth && py > -1 && py < FrameHeight))
+    return;
+  int x = static_cast<int>(std::lround(px)), y = static_cast<int>(std::lround(py));
+  if (LineThickness == 3) {
+    DrawBar({x - 1, y - 1, x + 1, y + 1});
+    return;
+  }
+  PutPixel(x, y, GetDrawColour());
+}
+
+// ---- WINDOW -----------------------------------------------------------------------
+
+void WindowCommand(const Cell* x, const Cell* y, const Cell* z, const Cell* w, bool keep) {
+  if (!ErrorText.empty())
+    return;
+  double l, r, b, t;
+  if (!CellAsReal(x, l) || !CellAsReal(y, r) || !CellAsReal(z, b) || !CellAsReal(w, t)) {
+    SetError("WINDOW needs four real numbers: left, right, bottom, top");
+    return;
+  }
+  if (!(l < r) || !(b < t)) {
+    SetError("WINDOW needs left < right and bottom < top");
+    return;
+  }
+  SetCurrentWindow({ToReal6(l), ToReal6(r), ToReal6(b), ToReal6(t)});
+  if (keep)
+    return;
+  StartNewPicture();
+  ResultNotice = "Graphics window set";
+}
+
+// ---- Drawing commands ---------------------------------------------------------------
+
+namespace {
+
+constexpr int MaxDrawingOperands = 6;
+
+// The points of two operands that are numbers or lists of numbers of the
+// same length: calls `each` with every pair in pixels (NaN where an element
+// is not real). False when the operands do not fit.
+template <class Each> bool ForEachPoint(const Cell* xs, const Cell* ys, Each each) {
+  bool xList = xs && xs->kind == CellKind::List, yList = ys && ys->kind == CellKind::List;
+  if (xList != yList)
+    return false;
+  if (!xList) {
+    double x, y;
+    if (!CellAsReal(xs, x) || !CellAsReal(ys, y))
+      return false;
+    each(PixelOfX(x), PixelOfY(y));
+    return true;
+  }
+  if (ChainLength(xs->elements) != ChainLength(ys->elements))
+    return false;
+  for (const Cell *a = xs->elements, *b = ys->elements; a && b; a = a->next, b = b->next) {
+    double x, y;
+    bool ok = CellAsReal(a, x) && CellAsReal(b, y);
+    each(ok ? PixelOfX(x) : NAN, ok ? PixelOfY(y) : NAN);
+  }
+  return true;
+}
+
+void MarkAt(double px, double py) {
+  if (!std::isfinite(px) || !std::isfinite(py))
+    return;
+  int x = static_cast<int>(std::lround(px)), y = static_cast<int>(std::lround(py));
+  int colour = GetDrawColour();
+  SetWriteMode(WriteMode::Xor);
+  PutPixel(x, y, colour);
+  for (int k = 1; k <= MarkArm; k++) {
+    PutPixel(x - k, y - k, colour);
+    PutPixel(x + k, y - k, colour);
+    PutPixel(x - k, y + k, colour);
+    PutPixel(x + k, y + k, colour);
+  }
+  SetWriteMode(WriteMode::Copy);
+}
+
+bool FourReals(Cell* const* v, double (&out)[4]) {
+  for (int i = 0; i < 4; i++)
+    if (!CellAsReal(v[i], out[i]))
+      return false;
+  return true;
+}
+
+void DrawLineCommand(Cell* const* v, bool rectangle) {
+  double c[4];
+  if (!FourReals(v, c)) {
+    SetError(std::string(rectangle ? "RECT" : "LINE") + " needs four real coordinates");
+    return;
+  }
+  double x1 = PixelOfX(c[0]), y1 = PixelOfY(c[1]), x2 = PixelOfX(c[2]), y2 = PixelOfY(c[3]);
+  Pen pen;
+  PenTo(pen, x1, y1);
+  if (rectangle) {
+    PenTo(pen, x2, y1);
+    PenTo(pen, x2, y2);
+    PenTo(pen, x1, y2);
+    PenTo(pen, x1, y1);
+    return;
+  }
+  PenTo(pen, x2, y2);
+}
+
+void ListLineCommand(Cell* const* v) {
+  bool lists = v[0] && v[0]->kind == CellKind::List && v[1] && v[1]->kind == CellKind::List;
+  Pen pen;
+  bool ok = lists && ForEachPoint(v[0], v[1], [&](double px, double py) {
+              if (std::isnan(px))
+                PenUp(pen);
+              else
+                PenTo(pen, px, py);
+            });
+  if (!ok)
+    SetError("LISTG needs two lists of numbers of the same length");
+}
+
+void TextCommand(int op, Cell* const* v, int n) {
+  double x, y, size = 2;
+  bool ok = n >= 3 && CellAsReal(v[0], x) && CellAsReal(v[1], y) && v[2];
+  if (ok && n >= 4)
+    ok = CellAsReal(v[3], size) && size >= 1 && size <= 10 && size == std::floor(size);
+  if (!ok) {
+    SetError(std::string(OperatorTable[op].name) +
+             " needs real coordinates, a text and a size from 1 to 10");
+    return;
+  }
+  bool vertical = op == OP_VWRITEAT || op == OP_VWRITEATC;
+  std::string text = v[2]->kind == CellKind::Constant && v[2]->value.kind == ValueKind::String
+                         ? StringText(v[2]->value)
+                         : ValueLine(v[2], false, MaxTextRunLength);
+  SetTextStyle(vertical ? TextDirection::Vertical : TextDirection::Horizontal,
+               static_cast<int>(size));
+  SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
+  double px = PixelOfX(x), py = PixelOfY(y);
+  if (std::fabs(px) < 1e6 && std::fabs(py) < 1e6)
+    OutTextXY(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)), text);
+}
+
+void FillCommand(Cell* const* v) {
+  double x, y, pattern, colour, border;
+  bool ok = CellAsReal(v[0], x) && CellAsReal(v[1], y) && CellAsReal(v[2], pattern) &&
+            CellAsReal(v[3], colour) && CellAsReal(v[4], border);
+  ok = ok && pattern == std::floor(pattern) && pattern >= 0 && pattern <= 11;
+  ok = ok && colour == std::floor(colour) && colour >= 0 && colour <= MaxColour;
+  ok = ok && border == std::floor(border) && border >= 0 && border <= MaxColour;
+  if (!ok) {
+    SetError("FILL needs a point, a pattern from 0 to 11, a fill colour and a border colour");
+    return;
+  }
+  if (NotEnoughMemory(FloodFillBytes())) {
+    SetError("Not enough memory to fill");
+    return;
+  }
+  double px = PixelOfX(x), py = PixelOfY(y);
+  if (!(px > -1 && px < FrameWidth && py > -1 && py < FrameHeight))
+    return;
+  SetFillStyle(static_cast<FillPattern>(static_cast<int>(pattern)), static_cast<int>(colour));
+  FloodFill(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)),
+            static_cast<int>(border));
+}
+
+void RunDrawing(int op, Cell* const* v, int n) {
+  switch (op) {
+  case OP_LINE:
+  case OP_RECT:
+    return DrawLineCommand(v, op == OP_RECT);
+  case OP_PLOT:
+  case OP_MARK:
+  case OP_UNMARK:
+    if (!ForEachPoint(v[0], v[1], op == OP_PLOT ? DotAt : MarkAt))
+      SetError(std::string(OperatorTable[op].name) +
+               " needs real coordinates or two lists of them of the same length");
+    return;
+  case OP_LISTG:
+    return ListLineCommand(v);
+  case OP_FILL:
+    return FillCommand(v);
+  default:
+    return TextCommand(op, v, n);
+  }
+}
+
+}  // namespace
+
+void DrawingCommand(Cell* node) {
+  Cell* operands[MaxDrawingOperands] = {};
+  Cell* values[MaxDrawingOperands] = {};
+  int n = NodeOperands(node, operands, MaxDrawingOperands);
+  if (n > MaxDrawingOperands)
+    n = MaxDrawingOperands;
+  for (int i = 0; i < n && ErrorText.empty(); i++)
+    values[i] = EvaluateOwned(operands[i]);
+  if (ErrorText.empty()) {
+    StartPlaneDrawing();
+    RunDrawing(node->op, values, n);
+    if (ErrorText.empty())
+      RecordEvaluated(node->op, values, n);
+  }
+  for (Cell*& v : values)
+    FreeCells(v);
+}
+
+// ---- Settings -----------------------------------------------------------------------
+
+void SetThickness(int which) {
+  if (which == 1 || which == 2)
+    LineThickness = which == 2 ? 3 : 1;
+  else
+    BoldText = which == 3;
+}
+
+void LineStyleCommand(const Value& v) {
+  double d = -1;
+  if (IsRealKind(v.kind))
+    d = ToDouble(v.re);
+  if (d != 0 && d != 1 && d != 2 && d != 3) {
+    SetError("LINESTYLE needs 0 (solid), 1 (dotted), 2 (centre) or 3 (dashed)");
+    return;
+  }
+  CurrentLineStyle = static_cast<LineStyle>(static_cast<int>(d));
+}
+
+void SetGraphColour(int which, int colour) {
+  if (which == 1) {
+    DrawingColour = colour;
+    CurveNumber = 0;  // the next curve shows the colour just chosen
+  } else if (which == 2) {
+    BackgroundColour = colour;
+    SetBackColour(colour);
+    GraphBoxColour = colour == White ? Blue : White;  // boxes stay readable
+    if (GraphShowing)
+      ShowPicture();
+  } else {
+    AxisColour = colour;
+  }
+}
+
+void EraseGraphics() {
+  StartNewPicture();
+  FreeList(Kept);
+  ForgetLastGraph(5);
+  ResultNotice = "Graphics screen erased";
+}
+
+// PAUSE: the statement module pauses on the text screen itself; here the
+// picture stays in view until a key (ESC interrupts the run).
+void PauseCommand() {
+  PollInterrupt();
+  if (BatchMode || !ErrorText.empty())
+    return;
+  if (GraphShowing)
+    ShowPicture();
+  if (GetKey() == 27) {
+    SetError("Computing interrupted--press any key to continue");
+    Interrupted = true;
+  }
+}
+
+Value CrossHairValue(bool vertical) {
+  bool plane = GraphShowing ? PictureOwner == &PlanePictures : LastGraphModule() == &PlanePictures;
+  if (!plane)
+    return UndefinedValue;
+  return RealValue(vertical ? GraphYOfPixel(CrossHairY) : GraphXOfPixel(CrossHairX));
 }

@@ -1,4 +1,18 @@
-// Graphics2D: the 2-D graphics module (GRAPH and the other plots).
+// Graphics2D: the 2-D graphics module: the graph window and the mapping of
+// its coordinates onto the picture, the graph commands (GRAPH, DOTGRAPH,
+// QUICKG, SKETCH, PARAMG, POLARG), the drawing commands (LINE, RECT, PLOT,
+// MARK, UNMARK, LISTG, WRITE@ and its kin, FILL), FREQUENCIES and
+// HISTOGRAM, FIELD, TRAJ and LEVELC, the axes, the line and text styles,
+// and the display list that draws the picture again for a zoom.
+//
+// Owns the graph window (GraphWindowLeft .. GraphWindowBottom), the
+// drawing, background and axis colours, the curve count of the picture (for
+// VARYLINE), the display list of the picture's commands and the zoom stack.
+// The graphics screen itself, the finished picture's keys and the last
+// graph are modules/GraphDisplay's; this module lends it PlanePictures.
+// Errors: wrong operands of a command set the pending error with the
+// command's message; a failing function inside a graph stops the graph
+// with that function's error. UNDEFINED and non-real values only lift the pen.
 #pragma once
 
 #include <string>
@@ -6,29 +20,51 @@
 #include "value/ValueRecord.h"
 
 struct Cell;
+struct PictureModule;
 
 void InitGraphics2DModule();
-// Called by the main loop after a run that left a graph showing.
-void FinishGraphDisplay();
 
 // State the interpreter reads (COLOR, BKCOLOR, MAXCOLOR, WINDOWLEFT ...).
 extern int DrawingColour;     // current drawing colour
 extern int BackgroundColour;  // current background colour
+extern int AxisColour;        // colour of the axes and their labels
 extern int MaxColour;         // highest colour number of the display
 extern Real6 GraphWindowLeft, GraphWindowRight, GraphWindowTop, GraphWindowBottom;
 extern std::string GraphNameText;  // the one character 199 while no cross-hair may be read
 
+// What the 2-D module lends to the finished picture (Ctrl-Z zooms, Ctrl-U
+// goes back, the cross-hair reads graph coordinates).
+extern const PictureModule PlanePictures;
+
+// The mapping of the window onto the picture: graph coordinates to
+// framebuffer pixels (fractional; y downwards) and back.
+double PixelOfX(double x);
+double PixelOfY(double y);
+double GraphXOfPixel(double px);
+double GraphYOfPixel(double py);
+
 // Handlers of the interpreter. Each evaluates the operands of `node` itself.
 void GraphCommand(Cell* node);    // DOTGRAPH GRAPH QUICKG SKETCH PARAMG POLARG
 void DrawingCommand(Cell* node);  // LINE RECT PLOT MARK UNMARK LISTG WRITE@.. FILL
-void FrequencyFunction(Cell* node, Cell*& result, bool histogram);     // FREQUENCIES, HISTOGRAM
-void FieldCommand(Cell* node);                                         // FIELD
-void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves);  // TRAJ, LEVELC
-void PauseCommand();                                                   // PAUSE
-void EraseGraphics();                                                  // ERASE
+// FREQUENCIES(data, low, high, classes): the class counts as a list;
+// HISTOGRAM draws them as bars as well.
+void FrequencyFunction(Cell* node, Cell*& result, bool histogram);
+// FIELD(f, g, x, [nx,] y [, ny]): the direction field of x' = f, y' = g on
+// a grid of nx by ny points (20 by 15); a slope field when f is constant.
+void FieldCommand(Cell* node);
+// TRAJ(f, g, x, x0, y, y0, T): the path of x' = f, y' = g from (x0, y0) over
+// time T; the end point {x, y} (lists of starts: a list of end points).
+// LEVELC(f, c, x, x0, y, y0 [, length]): the curve f = c through the point
+// nearest (x0, y0); c a list draws one curve per level. Yields nothing.
+void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves);
+void PauseCommand();           // PAUSE on the graphics screen
+void EraseGraphics();          // ERASE
 void SetThickness(int which);  // THICKLINE 2, THINLINE 1, THICKTEXT 3, THINTEXT 4
-// CROSSX / CROSSY: the cross-hair's screen position plus 10 as a graph coordinate.
+// CROSSX / CROSSY: the cross-hair's position as a graph coordinate.
 Value CrossHairValue(bool vertical);
-void LineStyleCommand(const Value& v);  // LINESTYLE
-// WINDOW with its four evaluated operands.
+void LineStyleCommand(const Value& v);  // LINESTYLE 0 solid, 1 dotted, 2 centre, 3 dashed
+// WINDOW with its four evaluated operands. `keep` leaves the picture as it
+// is (SKETCH's fitted window); otherwise a new picture starts.
 void WindowCommand(const Cell* x, const Cell* y, const Cell* z, const Cell* w, bool keep);
+// SETCOLOR 1, SETBKCOLOR 2, AXISCOLOR 3 with a checked colour number.
+void SetGraphColour(int which, int colour);

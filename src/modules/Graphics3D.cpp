@@ -1,8 +1,338 @@
 #include "modules/Graphics3D.h"
 
-#include "value/OperatorTable.h"
-#include "modules/Modules.h"
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-void InitGraphics3DModule() {}
+#include "platform/ProgramState.h"
+#include "interp/Evaluator.h"
+#include "lang/Cells.h"
+#include "modules/GraphDisplay.h"
+#include "modules/Graphics2D.h"
+#include "modules/Graphics3DMesh.h"
+#include "platform/Graphics.h"
+#include "platform/GraphicsDisplay.h"
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "screen/StatusLine.h"
 
-void Graph3DCommand(Cell* node) { ModuleNotAvailable(NodeOp(node)); }
+Scene3D ShownScene;
+Scene3D KeptScene;
+
+namespace {
+
+// ORDER: the second codes of the arrow keys (platform/Keyboard.h numbering).
+constexpr int UpKey = TwoCodeKey + 72, LeftKey = TwoCodeKey + 75, RightKey = TwoCodeKey + 77,
+              DownKey = TwoCodeKey + 80;
+
+// Where the box is fitted: inside the picture, with room round it for the
+// labels, and below them for the prompt box of the finished picture.
+constexpr int PictureLeft = 40, PictureTop = 24, PictureRight = FrameWidth - 41,
+              PictureBottom = 392;
+constexpr int LabelBottom = 422;  // the prompt box starts a few pixels lower
+
+bool TakeKey3D(int key);
+void Keep3D();
+void BringBack3D();
+
+}  // namespace
+
+const PictureModule SpacePictures = {
+    "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
+    1,
+    false,
+    TakeKey3D,
+    Keep3D,
+    BringBack3D,
+    nullptr,
+};
+
+namespace {
+
+struct ScreenPoint {
+  double x, y, depth;
+  bool valid;
+};
+
+// The mesh's points on the picture; `out` holds columns * rows entries.
+void ProjectMesh(const Projection& view, const Box3D& box, const Mesh3D& mesh, ScreenPoint* out) {
+  constexpr double Limit[3] = {1, 1, HalfHeight};
+  long count = static_cast<long>(mesh.columns) * mesh.rows;
+  for (long p = 0; p < count; p++) {
+    const double* g = mesh.points + 3 * p;
+    ScreenPoint& s = out[p];
+    s.valid = std::isfinite(g[0]) && std::isfinite(g[1]) && std::isfinite(g[2]);
+    if (!s.valid)
+      continue;
+    double n[3];
+    NormalisePoint(box, g, n);
+    // What lies beyond a side that was given is drawn on that side.
+    for (int k = 0; k < 3; k++)
+      n[k] = std::fmax(-Limit[k], std::fmin(Limit[k], n[k]));
+    ProjectPoint(view, n, s.x, s.y, s.depth);
+  }
+}
+
+GraphicsPoint Pixel(const ScreenPoint& s) {
+  return {static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y))};
+}
+
+// The colour of mesh m: the drawing colour, then with VARYLINE the next ones
+// (never the background).
+int MeshColour(int m) {
+  if (!VaryLineStyle || MaxColour <= 1)
+    return DrawingColour;
+  int colour = DrawingColour;
+  for (int k = 0; k < m; k++) {
+    colour = colour % MaxColour + 1;
+    if (colour == BackgroundColour)
+      colour = colour % MaxColour + 1;
+  }
+  return colour;
+}
+
+// The 8 corners of the box on the picture.
+void ProjectCorners(const Projection& view, double px[8], double py[8]) {
+  for (int k = 0; k < 8; k++) {
+    double n[3], depth;
+    BoxCorner(k, n);
+    ProjectPoint(view, n, px[k], py[k], depth);
+  }
+}
+
+// The box's 9 back edges (those that do not meet the nearest corner), drawn
+// before the surfaces so that these hide them.
+void DrawBackEdges(const Projection& view) {
+  int nearest = NearestCorner(view);
+  double px[8], py[8];
+  ProjectCorners(view, px, py);
+  SetDrawColour(AxisColour);
+  SetLineStyle(LineStyle::Solid, 0, 1);
+  for (int k = 0; k < 8; k++)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if (!(k & bit) && k != nearest && (k | bit) != nearest)
+        DrawLine(std::lround(px[k]), std::lround(py[k]), std::lround(px[k | bit]),
+                 std::lround(py[k | bit]));
+}
+
+// A range end for a label: four digits, and 0 for what is nothing beside
+// the range's length.
+std::string LabelNumber(double v, double length) {
+  if (std::fabs(v) < length * 1e-6)
+    v = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4g", v);
+  return text;
+}
+
+// The axes' labels, each with its range: x and y under the lowest of their
+// four edges on the picture, z over the top of the leftmost vertical edge.
+// Drawn after the surfaces, so that none covers them.
+void DrawAxisLabels(const Scene3D& scene, const Projection& view) {
+  double px[8], py[8];
+  ProjectCorners(view, px, py);
+  SetDrawColour(AxisColour);
+  for (int axis = 0; axis < 3; axis++) {
+    const Box3D& box = scene.box;
+    double length = box.hi[axis] - box.lo[axis];
+    std::string label = scene.axisName[axis][0] ? scene.axisName[axis] : std::string(1, "XYZ"[axis]);
+    label += " " + LabelNumber(box.lo[axis], length) + " TO " + LabelNumber(box.hi[axis], length);
+    double half = TextWidth(label) / 2.0 + 2;
+    int bit = 1 << axis, best = -1;
+    double bestX = 0, bestY = 0, bestKey = 0;
+    for (int k = 0; k < 8; k++) {
+      if (k & bit)
+        continue;
+      double mx = (px[k] + px[k | bit]) / 2, my = (py[k] + py[k | bit]) / 2;
+      double key = axis < 2 ? my : -mx;
+      if (best >= 0 && key <= bestKey)
+        continue;
+      best = k, bestKey = key, bestX = mx;
+      // Clear of the edge along the label's half width, however it slopes.
+      double dx = px[k | bit] - px[k], dy = py[k | bit] - py[k];
+      double slope = std::fabs(dx) > 1e-9 ? std::fmin(3, std::fabs(dy / dx)) : 3;
+      bestY = axis < 2 ? my + 8 + half * slope : std::fmin(py[k], py[k | bit]) - 12;
+    }
+    bestX = std::fmax(half, std::fmin(FrameWidth - half, bestX));
+    bestY = std::fmax(6, std::fmin(LabelBottom, bestY));
+    SetTextJustify(TextHorizontal::Center, TextVertical::Center);
+    OutTextXY(std::lround(bestX), std::lround(bestY), label);
+  }
+  SetTextJustify(TextHorizontal::Left, TextVertical::Top);
+}
+
+// One quadrilateral of the painter's list: mesh m, the cell at column i, row j.
+struct Quad {
+  int mesh, column, row;
+};
+
+// Surfaces: every quadrilateral with four real corners, far to near, filled
+// with the background and outlined; so a near one covers what lies behind.
+void DrawSurfaces(const Scene3D& scene, ScreenPoint* const* projected) {
+  long quads = 0;
+  for (int m = 0; m < scene.count; m++)
+    quads += static_cast<long>(scene.mesh[m].columns - 1) * (scene.mesh[m].rows - 1);
+  if (quads <= 0)
+    return;
+  Quad* list = static_cast<Quad*>(HeapTake(quads * sizeof(Quad)));
+  float* depth = static_cast<float*>(HeapTake(quads * sizeof(float)));
+  int* order = static_cast<int*>(HeapTake(quads * sizeof(int)));
+  int used = 0;
+  for (int m = 0; m < scene.count; m++) {
+    const Mesh3D& mesh = scene.mesh[m];
+    const ScreenPoint* s = projected[m];
+    for (int j = 0; j + 1 < mesh.rows; j++)
+      for (int i = 0; i + 1 < mesh.columns; i++) {
+        const ScreenPoint* c[4] = {&s[j * mesh.columns + i], &s[j * mesh.columns + i + 1],
+                                   &s[(j + 1) * mesh.columns + i + 1],
+                                   &s[(j + 1) * mesh.columns + i]};
+        if (!c[0]->valid || !c[1]->valid || !c[2]->valid || !c[3]->valid)
+          continue;
+        list[used] = {m, i, j};
+        depth[used] = static_cast<float>(c[0]->depth + c[1]->depth + c[2]->depth + c[3]->depth);
+        order[used] = used;
+        used++;
+      }
+  }
+  SortFarToNear(depth, order, used);
+  SetFillStyle(FillPattern::Empty, 0);
+  SetLineStyle(LineStyle::Solid, 0, 1);
+  for (int q = 0; q < used; q++) {
+    const Quad& quad = list[order[q]];
+    const Mesh3D& mesh = scene.mesh[quad.mesh];
+    const ScreenPoint* s = projected[quad.mesh];
+    int at = quad.row * mesh.columns + quad.column;
+    GraphicsPoint corner[4] = {Pixel(s[at]), Pixel(s[at + 1]), Pixel(s[at + mesh.columns + 1]),
+                               Pixel(s[at + mesh.columns])};
+    // Filled as two triangles, so a quadrilateral that is not flat, whose
+    // outline crosses itself on the picture, still covers all it hides.
+    GraphicsPoint second[3] = {corner[0], corner[2], corner[3]};
+    FillPolygonInterior(corner, 3);
+    FillPolygonInterior(second, 3);
+    SetDrawColour(MeshColour(quad.mesh));
+    DrawPolygon(corner, 4);
+  }
+  HeapGive(list);
+  HeapGive(depth);
+  HeapGive(order);
+}
+
+// Curves, and meshes of a single row or column: polylines, the pen lifted
+// where a point is not a number.
+void DrawLines(const Scene3D& scene, ScreenPoint* const* projected) {
+  SetLineStyle(LineStyle::Solid, 0, 1);
+  for (int m = 0; m < scene.count; m++) {
+    const Mesh3D& mesh = scene.mesh[m];
+    if (!scene.curves && mesh.columns > 1 && mesh.rows > 1)
+      continue;
+    SetDrawColour(MeshColour(m));
+    long count = static_cast<long>(mesh.columns) * mesh.rows;
+    const ScreenPoint* s = projected[m];
+    for (long p = 0; p < count; p++) {
+      if (!s[p].valid)
+        continue;
+      GraphicsPoint a = Pixel(s[p]);
+      if (p + 1 < count && s[p + 1].valid) {
+        GraphicsPoint b = Pixel(s[p + 1]);
+        DrawLine(a.x, a.y, b.x, b.y);
+      } else if (p == 0 || !s[p - 1].valid) {
+        PutPixel(a.x, a.y, MeshColour(m));
+      }
+    }
+  }
+}
+
+long ProjectionBytes(const Scene3D& scene) {
+  long bytes = 0;
+  for (int m = 0; m < scene.count; m++)
+    bytes += static_cast<long>(scene.mesh[m].columns) * scene.mesh[m].rows * sizeof(ScreenPoint);
+  long quads = 0;
+  for (int m = 0; m < scene.count; m++)
+    quads += static_cast<long>(scene.mesh[m].columns - 1) * (scene.mesh[m].rows - 1);
+  return bytes + quads * (sizeof(Quad) + sizeof(float) + sizeof(int));
+}
+
+bool TakeKey3D(int key) {
+  double azimuth = key == LeftKey ? -AzimuthStep : key == RightKey ? AzimuthStep : 0;
+  double elevation = key == UpKey ? ElevationStep : key == DownKey ? -ElevationStep : 0;
+  if (azimuth == 0 && elevation == 0)
+    return false;
+  if (ShownScene.count == 0) {
+    Beep();
+    return true;
+  }
+  TurnView(azimuth, elevation);
+  DrawScene3D(ShownScene);
+  ShowPicture();
+  return true;
+}
+
+// The picture was kept as the last graph: so is its mesh.
+void Keep3D() {
+  if (!CopyScene(ShownScene, KeptScene))
+    FreeScene(KeptScene);
+}
+
+// F9: the kept mesh is the one the keys turn; drawn in the present view.
+void BringBack3D() {
+  if (KeptScene.count == 0 || !CopyScene(KeptScene, ShownScene))
+    return;
+  DrawScene3D(ShownScene);
+}
+
+}  // namespace
+
+void InitGraphics3DModule() { ResetView(); }
+
+Projection Graph3DProjection() {
+  return FitProjection(ViewAzimuth, ViewElevation, PictureLeft, PictureTop, PictureRight,
+                       PictureBottom);
+}
+
+void DrawScene3D(const Scene3D& scene) {
+  if (NotEnoughMemory(ProjectionBytes(scene))) {
+    SetError("Not enough memory to hold graph");  // the picture stays as it is
+    return;
+  }
+  SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
+  ClearDevice();
+  SetBackColour(BackgroundColour);
+  Projection view = Graph3DProjection();
+  if (AxesOn)
+    DrawBackEdges(view);
+  ScreenPoint* projected[MaxMeshes] = {};
+  for (int m = 0; m < scene.count; m++) {
+    const Mesh3D& mesh = scene.mesh[m];
+    projected[m] = static_cast<ScreenPoint*>(
+        HeapTake(static_cast<long>(mesh.columns) * mesh.rows * sizeof(ScreenPoint)));
+    ProjectMesh(view, scene.box, mesh, projected[m]);
+  }
+  if (!scene.curves)
+    DrawSurfaces(scene, projected);
+  DrawLines(scene, projected);
+  for (int m = 0; m < scene.count; m++)
+    HeapGive(projected[m]);
+  if (AxesOn)
+    DrawAxisLabels(scene, view);
+  SetDrawColour(DrawingColour);
+}
+
+void Graph3DCommand(Cell* node) {
+  Scene3D scene;
+  SampleGraph3D(node, scene);
+  if (ErrorText.empty() && NotEnoughMemory(ProjectionBytes(scene)))
+    SetError("Not enough memory to hold graph");  // asked before the old picture goes
+  if (!ErrorText.empty())
+    return FreeScene(scene);
+  MoveScene(scene, ShownScene);
+  BeginPicture(SpacePictures);
+  GraphNameText = "\xC7";  // no cross-hair to read on a 3-D picture: CROSSX is UNDEFINED
+  DrawScene3D(ShownScene);
+  ShowPicture();
+}
+
+void ForgetScenes3D() {
+  FreeScene(ShownScene);
+  FreeScene(KeptScene);
+}

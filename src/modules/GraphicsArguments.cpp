@@ -8,6 +8,7 @@
 #include "lang/ExpressionCompiler.h"
 #include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
+#include "modules/Graphics3DArguments.h"
 #include "names/NameRules.h"
 
 namespace {
@@ -72,6 +73,8 @@ bool IsBoundPosition(int i, const int (&at)[MaxGraphicsBound], int count) {
 bool HasGraphicsArguments(int op) { return RuleOf(op) != nullptr; }
 
 int CompileGraphicsArguments(const SplitList& split, int op, int first, int last, Cell*& operands) {
+  if (IsGraph3DOperator(op))  // their forms are laid out by the 3-D module
+    return CompileGraph3DArguments(split, op, first, last, operands);
   const GraphicsRule* rule = RuleOf(op);
   if (!rule || !ErrorText.empty())
     return 0;

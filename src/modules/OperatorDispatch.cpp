@@ -13,6 +13,7 @@
 #include "modules/Calculus.h"
 #include "modules/ColourTiming.h"
 #include "modules/EquationSolver.h"
+#include "modules/GraphDisplay.h"
 #include "modules/Graphics2D.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics3D.h"

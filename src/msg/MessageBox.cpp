@@ -1,12 +1,16 @@
 #include "msg/MessageBox.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
+#include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/Graphics.h"
+#include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/Keyboard.h"
@@ -14,6 +18,7 @@
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
 int LastError = -1;
+int LastGraphicsError = -1;
 
 namespace {
 
@@ -24,7 +29,29 @@ struct BoxSlot {
 };
 BoxSlot Slots[MaxOpenBoxes];
 
+// What a box on the graphics screen covered: the picture under it (and the
+// texts written on the picture, which the box's own texts must not outlive),
+// and the drawing state it changed.
+struct GraphicsBoxSlot {
+  GraphicsRect viewport;  // in force before the box
+  bool clip;
+  GraphicsRect box;       // where the box is
+  GraphicsImage image;    // the pixels under it; a heap block
+  TextRun runs[MaxTextRuns];
+  int runCount;
+  int x, y, colour;       // the graphics position and drawing colour before the box
+};
+GraphicsBoxSlot GraphicsSlots[MaxOpenBoxes];
+GraphicsRect BoxInside;   // the innermost box's text area (absolute)
+
+// Text lines in a graphics box are a text row of the cell displays apart
+// (20 pixels: 480 / 24 rows), so that Braille and ASCII show each line on a
+// row of its own; the box rectangles keep them on those rows.
+constexpr int GraphicsFirstLine = 15;  // from the top of the box's text area
+constexpr int GraphicsLineStep = 20;
+
 [[noreturn]] void HaltWholeScreen(const char* line) {
+  if (GraphShowing) HidePicture();
   SetWindow(1, 1, ScreenColumns, ScreenRows);
   ClearWindow();
   WriteText(line);
@@ -63,6 +90,77 @@ void OpenTextBox() {
   DrawFrame(5, 10, 75, 12);
 }
 
+void OpenGraphicsBox(bool doubleFrame) {
+  if (++LastGraphicsError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
+  GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
+  s.colour = GetDrawColour();
+  SetDrawColour(GraphBoxColour);
+  s.x = GetX();
+  s.y = GetY();
+  s.viewport = GetViewport();
+  s.clip = ViewportClips();
+  SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
+  s.box = GraphBoxRect;
+  if (NotEnoughMemory(ImageBytes(s.box))) HaltWholeScreen("Halting because of insufficient memory");
+  GetImage(s.box, s.image);
+  s.runCount = TextRunCount;
+  std::memcpy(s.runs, TextRuns, sizeof TextRuns);
+  LineStyle style = GetLineStyle();
+  int thickness = GetLineThickness();
+  WriteMode mode = GetWriteMode();
+  SetWriteMode(WriteMode::Copy);
+  SetViewport(s.box, true);
+  ClearViewport();
+  SetLineStyle(LineStyle::Solid, 0, 1);
+  int w = s.box.right - s.box.left, h = s.box.bottom - s.box.top;
+  DrawRectangle({0, 0, w, h});
+  int inset = doubleFrame ? 5 : 2;
+  if (doubleFrame) DrawRectangle({3, 3, w - 3, h - 3});
+  SetLineStyle(style, 0, thickness);
+  SetWriteMode(mode);
+  BoxInside = {s.box.left + inset, s.box.top + inset, s.box.right - inset, s.box.bottom - inset};
+  SetViewport(BoxInside, true);
+  SetTextStyle(TextDirection::Horizontal, 1);
+  SetTextBold(false);
+  SetTextJustify(TextHorizontal::Left, TextVertical::Top);
+}
+
+void CloseGraphicsBox() {
+  GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
+  SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
+  PutImage(s.box.left, s.box.top, s.image, WriteMode::Copy);
+  FreeImage(s.image);
+  std::memcpy(TextRuns, s.runs, sizeof TextRuns);
+  TextRunCount = s.runCount;
+  --LastGraphicsError;
+  SetViewport(s.viewport, s.clip);
+  MoveTo(s.x, s.y);
+  SetDrawColour(s.colour);
+  if (LastGraphicsError >= 0) BoxInside = s.viewport;  // the text area of the box below
+  ShowPicture();
+}
+
+// Backspace on the graphics screen: the last character's cell is blanked.
+void GraphicsBackspace(char last) {
+  std::string ch(1, last);
+  int x = GetX() - TextWidth(ch), y = GetY();
+  SetFillStyle(FillPattern::Solid, 0);
+  DrawBar({x, y, x + TextWidth(ch) - 1, y + TextHeight(ch) - 1});
+  MoveTo(x, y);
+  ShowPicture();
+}
+
+// A two-code key typed into a box that passes them on: the graphics module
+// moves the cross-hair on the picture under the box.
+void PassKeyToGraphics(int key) {
+  int x = GetX(), y = GetY();
+  const GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
+  SetViewport(s.viewport, s.clip);
+  GraphicsBoxKey(key);
+  SetViewport(BoxInside, true);
+  MoveTo(x, y);
+}
+
 void ReadAnswerLine(std::string& answer, bool doubleFrame) {
   if (doubleFrame) WriteOutput(CarriageReturnText);
   answer.clear();
@@ -79,9 +177,15 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
         WriteOutput(std::string(1, static_cast<char>(key)));
       }
     } else if (key == 8 && !answer.empty()) {
-      WriteChar(8);
-      ClearToLineEnd();
+      if (GraphShowing) {
+        GraphicsBackspace(answer.back());
+      } else {
+        WriteChar(8);
+        ClearToLineEnd();
+      }
       answer.pop_back();
+    } else if (key > 300 && !doubleFrame && GraphShowing) {
+      PassKeyToGraphics(key);
     }
   }
   if (EchoOn) {
@@ -117,19 +221,33 @@ void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key) {
   if (BatchMode)
     return BatchMessageBox(text, answer, key);
-  OpenTextBox();
   bool keyBox = answer.empty();
   bool openBox = answer == OpenBoxMarker;
-  GotoXY(BoxTextColumn(text, keyBox), 2);
+  if (GraphShowing) {
+    OpenGraphicsBox(doubleFrame);
+    int inner = BoxInside.right - BoxInside.left + 1;
+    int x = keyBox && text.size() < 68 ? (inner - TextWidth(text)) / 2 : 5;
+    MoveTo(x < 5 ? 5 : x, GraphicsFirstLine);
+  } else {
+    OpenTextBox();
+    GotoXY(BoxTextColumn(text, keyBox), 2);
+  }
   DiscardTypedAhead();
   ShowLabel(text, "  ");
-  if (openBox) return;
+  if (openBox) {
+    if (GraphShowing) ShowPicture();
+    return;
+  }
+  bool pointing = GraphShowing && !doubleFrame && !keyBox;
+  if (pointing) ToggleCrossHair();
+  if (GraphShowing) ShowPicture();
   if (keyBox) {
     int k = GetKey();
     key = k >= 255 ? 0 : static_cast<uint8_t>(k);
   } else {
     ReadAnswerLine(answer, doubleFrame);
   }
+  if (pointing) ToggleCrossHair();
   CloseMessageBox();
 }
 
@@ -141,6 +259,17 @@ int BoxTextColumn(std::string_view text, bool keyBox) {
 void CloseMessageBox() {
   if (BatchMode && LastError >= 0) {
     --LastError;  // a batch box drew nothing
+    return;
+  }
+  if (GraphShowing) {
+    if (LastGraphicsError < 0) {
+      HidePicture();
+      GraphShowing = false;
+      LastError = 0;
+      ShowMessage("BUG--LastError < 0");
+      Halt("BUG--LastError < 0");
+    }
+    CloseGraphicsBox();
     return;
   }
   if (LastError < 0) {
@@ -191,6 +320,15 @@ void OpenMessage(std::string_view text) {
 }
 
 void ReplaceMessageText(std::string_view text) {
+  if (BatchMode)
+    return;  // a batch box drew nothing, so there is no text to replace
+  if (GraphShowing) {
+    ClearViewport();
+    MoveTo(5, GraphicsFirstLine);
+    WriteOutput(text);
+    ShowPicture();
+    return;
+  }
   ClearWindow();
   GotoXY(2, 2);
   WriteOutput(text);
@@ -200,7 +338,35 @@ void ShowMessageWithNumber(std::string_view text, Real6 x) {
   ShowMessage(std::string(text) + " " + StandardText(x, 17));
 }
 
+// Graphics text in a box: a character that would pass the box's right edge
+// less 5 pixels, or a carriage return, starts the next text line at x 5.
+static void WriteGraphicsText(std::string_view text) {
+  GraphicsRect view = GetViewport();
+  std::string piece;  // written as one text, so the cell displays print it as one run
+  int x = GetX();
+  auto flush = [&] {
+    if (!piece.empty()) OutText(piece);
+    piece.clear();
+  };
+  for (char c : text) {
+    int w = TextWidth(std::string(1, c));
+    if (c == '\r' || x + view.left + w > view.right - 5) {
+      flush();
+      MoveTo(5, GetY() + GraphicsLineStep);
+      x = 5;
+    }
+    if (c == '\r') continue;
+    piece += c;
+    x += w;
+  }
+  flush();
+}
+
 void WriteOutput(std::string_view text) {
+  if (GraphShowing) {
+    WriteGraphicsText(text);
+    return;
+  }
   if (text == CarriageReturnText) {
     WriteText("\r\n  ");
     return;

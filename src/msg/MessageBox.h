@@ -3,8 +3,11 @@
 // for typed answers.
 //
 // Owns LastError (the innermost open box, -1 when none) and the six box
-// slots. Boxes save what they cover on the saved-screen stack and put it
-// back when closed. A seventh box, or no memory for one, ends the program.
+// slots, and the same for boxes on the graphics screen (LastGraphicsError).
+// Boxes save what they cover (on the saved-screen stack, or as an image of
+// the picture) and put it back when closed. While a graph shows, boxes are
+// drawn into the picture at the graphics module's GraphBoxRect. A seventh
+// box on one screen, or no memory for one, ends the program.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,7 @@ struct Cell;
 constexpr int MaxOpenBoxes = 6;
 extern const std::string OpenBoxMarker;  // the answer that opens a box and leaves it open
 extern int LastError;
+extern int LastGraphicsError;  // the innermost open box on the graphics screen, -1 when none
 
 // The general box. The answer on entry selects the kind: empty for a key box,
 // OpenBoxMarker for an open box, anything else for a line box (the typed line

@@ -12,6 +12,8 @@
 #include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/GraphicsDisplay.h"
+#include "platform/GraphicsEncode.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Keyboard.h"
 
@@ -208,9 +210,23 @@ void HeadlessWaitKey() {
   }
 }
 
+// While the picture shows, rows 1 to 24 are its Braille rendering (the texts
+// on it as characters) and only row 25 comes from TextScreen.
+std::string PictureRowsText() {
+  constexpr int rows = ScreenRows - 1;
+  std::vector<PictureCell> cells(rows * ScreenColumns);
+  PictureToCells(CellKind::Braille, ScreenColumns, rows, cells.data());
+  return CellsToText(cells.data(), ScreenColumns, rows);
+}
+
 void DumpScreen() {
   std::string text;
+  bool picture = PictureShown();
+  if (picture)
+    text = PictureRowsText();
   for (const auto& row : TextScreen) {
+    if (picture && &row != &TextScreen[ScreenRows - 1])
+      continue;
     std::string line;
     for (const ScreenCell& cell : row)
       AppendUtf8(line, Cp437ToUnicode(cell.ch));

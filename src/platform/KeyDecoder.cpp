@@ -80,6 +80,10 @@ constexpr KeySequence KeySequences[] = {
 };
 
 constexpr size_t MaxSequenceLength = 16;  // a longer CSI is dropped, not waited for
+// Terminal replies that arrive late (DA1 lists many features; a kitty reply
+// carries a message) are waited for up to these lengths and then dropped.
+constexpr size_t MaxReplyLength = 128;       // "ESC [ ? ..." replies
+constexpr size_t MaxStringReplyLength = 4096;  // "ESC _ ... ESC \\" (APC) replies
 
 // The column of a ModifiedKey for the xterm modifier parameter (1 + shift 1,
 // alt 2, ctrl 4). Ctrl wins over Alt, Alt over Shift, as only one applies.
@@ -178,7 +182,8 @@ DecodedKey DecodeCsi(std::string_view bytes, bool noMoreComing) {
   while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F)
     i++;
   if (i >= bytes.size()) {
-    if (i >= MaxSequenceLength)
+    bool reply = bytes.size() > 2 && bytes[2] == '?';  // no key sends a "?" parameter
+    if (i >= (reply ? MaxReplyLength : MaxSequenceLength))
       return Ignore(i);
     if (noMoreComing)
       return Found(1, 27);
@@ -221,9 +226,28 @@ DecodedKey DecodeAlt(std::string_view bytes) {
   return Found(1, 27);
 }
 
+// ESC _ ... ESC \ (or BEL): an APC, which only terminals send (kitty
+// graphics replies, from terminals that ignore q=2). Dropped whole; cut
+// short, it reads as the keys typed.
+DecodedKey DecodeStringReply(std::string_view bytes, bool noMoreComing) {
+  for (size_t i = 2; i < bytes.size(); i++) {
+    if (bytes[i] == '\a')
+      return Ignore(i + 1);
+    if (bytes[i] == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '\\')
+      return Ignore(i + 2);
+  }
+  if (bytes.size() >= MaxStringReplyLength)
+    return Ignore(bytes.size());
+  if (noMoreComing)
+    return Found(1, 27);
+  return {DecodeStatus::NeedMore, 0, 0};
+}
+
 DecodedKey DecodeEscape(std::string_view bytes, bool noMoreComing) {
   if (bytes.size() == 1)
     return noMoreComing ? Found(1, 27) : DecodedKey{DecodeStatus::NeedMore, 0, 0};
+  if (bytes[1] == '_')
+    return DecodeStringReply(bytes, noMoreComing);
   bool prefixOfRow = false;
   for (const KeySequence& s : KeySequences) {
     if (bytes.substr(0, s.bytes.size()) == s.bytes)

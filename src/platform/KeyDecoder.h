@@ -10,6 +10,9 @@
 // ESC followed by a letter or digit is that Alt key; ESC alone, once no
 // byte follows it in time, is the key 27. UTF-8 characters become their
 // code page 437 character; those without one are dropped.
+// Terminal replies that come in late (to the display queries asked at
+// start-up: CSI ? ... c and S, CSI ... t, and APC ESC _ ... ESC \ from
+// kitty) are no keys and are dropped whole.
 #pragma once
 
 #include <cstddef>

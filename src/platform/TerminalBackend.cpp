@@ -28,6 +28,9 @@
 #include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/Graphics.h"
+#include "platform/GraphicsDisplay.h"
+#include "platform/GraphicsEncode.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Keyboard.h"
 #include "platform/ScreenDiff.h"
@@ -49,6 +52,17 @@ bool BrightColours = false;  // 16 colours: bright foregrounds as colours, not b
 std::thread InputThread;
 int WakePipe[2] = {-1, -1};  // written to stop the input thread
 std::atomic<bool> Resized{false};
+bool PictureResized = false;  // a resize since the picture was last presented
+bool CursorShown = true;      // as the program last asked
+
+// The graphics screen's rows 1 to 24 as the terminal shows them (cell modes),
+// and the colour pairs of picture colours (foreground, background).
+constexpr int PictureRows = ScreenRows - 1;
+PictureCell PictureCellsShown[PictureRows * ScreenColumns];
+PictureCell PictureNow[PictureRows * ScreenColumns];
+bool PictureShownValid = false;  // false: the next picture flush draws every cell
+bool PictureOnScreen = false;    // the last flush showed the picture
+short PicturePair[FrameColours][FrameColours];
 std::atomic<bool> InputEnded{false};  // standard input reached its end: nobody types any more
 
 // Saved for the signal handlers, which may use only async-signal-safe calls.
@@ -210,18 +224,105 @@ void NoticeResize() {
     resizeterm(size.ws_row, size.ws_col);
   clearok(curscr, TRUE);
   ShownValid = false;
+  PictureShownValid = false;
+  PictureResized = true;
 }
 
 CellChange Changes[ScreenRows * ScreenColumns];
 
-// Sends the changed cells (all of them after a resize) and the cursor.
+// The curses colour of a picture colour; index 0 is shown in the background colour.
+short PictureCursesColour(int colour, bool& bold) {
+  if (colour == 0)
+    colour = GetBackColour();
+  bold = (colour & 8) && !BrightColours;
+  return static_cast<short>(CursesColour[colour & 7] + ((colour & 8) && BrightColours ? 8 : 0));
+}
+
+short PicturePairFor(const PictureCell& cell, attr_t& extra) {
+  extra = A_NORMAL;
+  if (!Colours)
+    return 0;
+  bool bold = false, unused = false;
+  short fg = PictureCursesColour(cell.fg, bold), bg = PictureCursesColour(cell.bg, unused);
+  if (bold)
+    extra = A_BOLD;
+  short& pair = PicturePair[cell.fg][cell.bg];
+  if (pair == 0 && PairsMade + 1 < COLOR_PAIRS) {
+    PairsMade++;
+    init_pair(PairsMade, fg, bg);
+    pair = PairsMade;
+  }
+  return pair;
+}
+
+// Rows 1 to 24 of the graphics screen: the picture's cells (Braille, colour
+// cells, ASCII), or blanks under an image that is sent after the refresh.
+void DrawPictureCells() {
+  if (PicturePixelsSent()) {
+    for (PictureCell& c : PictureNow)
+      c = {U' ', 0, 0};
+  } else {
+    CellKind kind = ActiveGraphicsMode() == GraphicsMode::Cells   ? CellKind::Colour
+                    : ActiveGraphicsMode() == GraphicsMode::Ascii ? CellKind::Ascii
+                                                                  : CellKind::Braille;
+    PictureToCells(kind, ScreenColumns, PictureRows, PictureNow);
+  }
+  for (int i = 0; i < PictureRows * ScreenColumns; i++) {
+    const PictureCell& c = PictureNow[i];
+    const PictureCell& was = PictureCellsShown[i];
+    if (PictureShownValid && c.ch == was.ch && c.fg == was.fg && c.bg == was.bg)
+      continue;
+    PictureCellsShown[i] = c;
+    attr_t extra;
+    short pair = PicturePairFor(c, extra);
+    wchar_t text[2] = {static_cast<wchar_t>(c.ch), 0};
+    cchar_t cc;
+    setcchar(&cc, text, extra, pair, nullptr);
+    mvadd_wch(i / ScreenColumns, i % ScreenColumns, &cc);
+  }
+  PictureShownValid = true;
+}
+
+// Back from the graphics screen: the image away, and every cell drawn again.
+void LeavePicture() {
+  ErasePresentedPicture();
+  PictureOnScreen = false;
+  PictureShownValid = false;
+  ShownValid = false;
+  clearok(curscr, TRUE);
+}
+
+// Sends the changed cells (all of them after a resize) and the cursor. While
+// the picture shows, rows 1 to 24 are the picture's and only row 25 is
+// TextScreen's; a pixel image follows curses' refresh.
 void DrawChanges() {
+  bool picture = PictureShown() && ActiveGraphicsMode() != GraphicsMode::None;
+  if (!picture && PictureOnScreen)
+    LeavePicture();
   int n = DiffScreen(TextScreen, Shown, ShownValid, Changes);
   for (int i = 0; i < n; i++)
-    DrawCell(Changes[i].row, Changes[i].column, TextScreen[Changes[i].row][Changes[i].column]);
+    if (!picture || Changes[i].row == ScreenRows - 1)
+      DrawCell(Changes[i].row, Changes[i].column, TextScreen[Changes[i].row][Changes[i].column]);
   ShownValid = true;
+  if (picture) {
+    if (!PictureOnScreen)
+      PictureShownValid = false;
+    DrawPictureCells();
+    PictureOnScreen = true;
+  }
   move(WindowTop() - 1 + WhereY() - 1, WindowLeft() - 1 + WhereX() - 1);
   refresh();
+  if (picture) {
+    std::fflush(stdout);
+    PresentPicture(PictureResized);
+    PictureResized = false;
+    // Some terminals show the cursor again after a sixel image.
+    const char* hide = tigetstr(const_cast<char*>("civis"));
+    if (!CursorShown && PicturePixelsSent() && hide && hide != reinterpret_cast<const char*>(-1)) {
+      std::fputs(hide, stdout);
+      std::fflush(stdout);
+    }
+  }
 }
 
 bool TerminalSize(int& columns, int& rows) {
@@ -297,6 +398,7 @@ void SetUpColours() {
   BrightColours = Colours && COLORS >= 16;
   PairsMade = 0;
   std::memset(PairOf, 0, sizeof PairOf);
+  std::memset(PicturePair, 0, sizeof PicturePair);
 }
 
 void StopTerminal() {
@@ -312,6 +414,9 @@ void StopTerminal() {
   close(WakePipe[0]);
   close(WakePipe[1]);
   WakePipe[0] = WakePipe[1] = -1;
+  if (PictureOnScreen)
+    ErasePresentedPicture();  // an image left behind would stay on the user's screen
+  PictureOnScreen = false;
   if (!Restored.exchange(true)) {
     endwin();
     delscreen(Terminal);
@@ -377,6 +482,8 @@ bool StartTerminalBackend(std::string& message) {
     return false;
   std::setlocale(LC_ALL, "");
   StartModesSaved = tcgetattr(STDIN_FILENO, &StartModes) == 0;
+  // Asked before curses starts: afterwards the replies would arrive as keys.
+  ChooseGraphicsDisplay(STDIN_FILENO, STDOUT_FILENO);
   Terminal = newterm(nullptr, stdout, stdin);
   if (!Terminal) {
     const char* term = std::getenv("TERM");
@@ -394,6 +501,8 @@ bool StartTerminalBackend(std::string& message) {
   nonl();
   keypad(stdscr, FALSE);
   SetUpColours();
+  SetMonochromeDisplay(!PicturePixelsSent() && !Colours);
+  PictureOnScreen = false;
   LeaveLength = 0;
   AddLeaveText("rmcup");
   AddLeaveText("cnorm");
@@ -452,4 +561,5 @@ void BackendTone(int hertz, int milliseconds) {
 void BackendShowCursor(bool visible) {
   if (TerminalRunning)
     curs_set(visible ? 1 : 0);
+  CursorShown = visible;
 }

@@ -11,6 +11,7 @@
 #include "modules/ConfigFile.h"
 #include "modules/GraphFiles.h"
 #include "modules/Help.h"
+#include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
@@ -219,11 +220,6 @@ int PieceEnd() { return DisplayLength(CurrentLine) + 1; }
 char LeftOfCursor() { return CurrentLine->text[static_cast<size_t>(TextPosition() - 2)]; }
 char AtCursor() { return CurrentLine->text[static_cast<size_t>(TextPosition() - 1)]; }
 
-void ShowModuleMissing(const char* what) {
-  ShowMessage(std::string(what) + " is not available in this version of QK");
-  PlaceCursor();
-}
-
 // One-code keys.
 void CharacterKey(int c) {
   if (OnLockedLine() && c != 10 && c != 17 && c != 4)
@@ -321,7 +317,7 @@ void TwoCodeKeyPressed(int code) {
   case 111:
     return WorkFileKey(true, true);
   case 67:
-    return ShowModuleMissing("The last graph");
+    return ShowLastGraph();
   case 92:
     return MoveLastGraphKey();
   case 91:

@@ -12,6 +12,7 @@
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
+#include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "screen/LineEditor.h"
@@ -97,6 +98,7 @@ void ShowInsertMode(std::string_view text) {
 
 void RestoreWindow(WindowId window) {
   GraphShowing = false;  // the text screen is what shows from here on
+  HidePicture();
   RestoreScreen();
   const WindowSlot& slot = SlotOf(window);
   CursorX = slot.cursorX;

@@ -192,7 +192,7 @@ TEST_F(Writing, ArgumentLayouts) {
             {Call(OP_COS, {N("T")}), Call(OP_SIN, {N("T")}), N("T"), K(0), K(6.28), K(200)}),
        "PARAMG(COS(T), SIN(T), T = 0 TO 6.28 STEP 200)"},
       {Call(OP_GRAPH3D, {N("F"), N("X"), K(-1), K(1), N("Y"), K(-2), K(2), K(10), K(20)}),
-       "GRAPH3D(F, X = -1 TO 1, Y = -2 TO 2, 10 TO 20)"},
+       "GRAPH3D(F, X = -1 TO 1; Y = -2 TO 2, 10 TO 20)"},  // ";": reads back with the z range
       {Call(OP_GRAPH, {Op(OP_POWER, N("X"), K(2)), N("X")}), "GRAPH(X^2,X)"},
       {Call(OP_POLARG, {N("R"), N("T"), K(0), K(3), K(200)}), "POLARG(R,T,0,3,200)"},
   });

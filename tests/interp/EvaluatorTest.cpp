@@ -180,7 +180,6 @@ TEST_F(InterpTest, NoticesReplaceTheValue) {
 // A module this version does not carry answers plainly.
 TEST_F(InterpTest, ModulesNotCarriedAnswerPlainly) {
   EXPECT_EQ(RunText("EIG(2)"), "error: EIG is not available in this version of QK");
-  EXPECT_EQ(RunText("GRAPH(x, x)"), "error: GRAPH is not available in this version of QK");
 }
 
 TEST_F(InterpTest, TraceWritesEveryStep) {

@@ -1,0 +1,358 @@
+#include "modules/GraphDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/ProgramState.h"
+#include "modules/Graphics2D.h"
+#include "msg/MessageBox.h"
+#include "platform/GraphicsDisplay.h"
+#include "platform/Heap.h"
+#include "screen/StatusLine.h"
+
+const PictureModule* PictureOwner = nullptr;
+int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
+GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
+int GraphBoxColour = White;
+
+namespace {
+
+// Two text lines, each on a row of the cell displays (rows 22-23 or 1-2).
+constexpr GraphicsRect LowerBox = {8, 420, FrameWidth - 9, 475};
+constexpr GraphicsRect UpperBox = {8, 0, FrameWidth - 9, 55};
+constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
+constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross-hair
+constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
+
+// GetKey numbers of the keys read here.
+constexpr int KeyUp = 372, KeyDown = 380, KeyLeft = 375, KeyRight = 377;
+constexpr int KeyPgUp = 373, KeyPgDn = 381, KeyCtrlLeft = 415, KeyCtrlRight = 416;
+constexpr int KeyF2 = 360, KeyF7 = 365;
+
+// The last graph: the picture's pixels and texts and the module that drew it.
+struct LastGraphRecord {
+  const PictureModule* module = nullptr;  // null: no last graph
+  GraphicsImage image;                    // the whole picture; a heap block
+  TextRun runs[MaxTextRuns];
+  int runCount = 0;
+  int backColour = Black;
+};
+LastGraphRecord Last;
+
+// The cross-hair as drawn: where, and the box it kept out of.
+bool CrossShown = false;
+int CrossX = 0, CrossY = 0;
+GraphicsRect CrossAvoids = {};
+bool CrossAvoiding = false;
+bool BoxOpen = false;
+
+bool Inside(const GraphicsRect& r, int x, int y) {
+  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
+}
+
+// XOR draws it and takes it away again; the box's pixels are left alone, so
+// a box may be redrawn while the cross-hair shows.
+void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
+  GraphicsRect view = GetViewport();
+  bool clip = ViewportClips();
+  int x = GetX(), y = GetY();  // a box's text goes on where it was
+  SetViewport(WholeFrame, true);
+  WriteMode mode = GetWriteMode();
+  SetWriteMode(WriteMode::Xor);
+  auto put = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < FrameWidth && y < FrameHeight && !(avoiding && Inside(avoid, x, y)))
+      PutPixel(x, y, MaxColour == 1 ? 1 : White);
+  };
+  put(cx, cy);
+  for (int k = 2; k <= CrossArm; k++) {  // a gap round the centre leaves the point itself in view
+    put(cx - k, cy);
+    put(cx + k, cy);
+    put(cx, cy - k);
+    put(cx, cy + k);
+  }
+  SetWriteMode(mode);
+  SetViewport(view, clip);
+  MoveTo(x, y);
+}
+
+void ShowCross() {
+  if (CrossShown || !PictureOwner || !PictureOwner->crossHair)
+    return;
+  CrossX = CrossHairX;
+  CrossY = CrossHairY;
+  CrossAvoids = GraphBoxRect;
+  CrossAvoiding = BoxOpen || LastGraphicsError >= 0;
+  XorCross(CrossX, CrossY, CrossAvoids, CrossAvoiding);
+  CrossShown = true;
+}
+
+void HideCross() {
+  if (!CrossShown)
+    return;
+  XorCross(CrossX, CrossY, CrossAvoids, CrossAvoiding);
+  CrossShown = false;
+}
+
+std::string PromptText(const PictureModule& m) {
+  std::string text = m.boxText ? m.boxText : "";
+  if (m.crossHair && m.coordinatesText) {
+    char line[80];
+    m.coordinatesText(CrossHairX, CrossHairY, line, sizeof line);
+    text += CarriageReturnText + line;
+  }
+  return text;
+}
+
+void OpenPrompt(const PictureModule& m) {
+  GraphBoxRect = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
+  OpenMessage(m.boxText ? m.boxText : "");
+  BoxOpen = true;
+  ReplaceMessageText(PromptText(m));
+}
+
+void ClosePrompt() {
+  if (!BoxOpen)
+    return;
+  CloseMessageBox();
+  BoxOpen = false;
+}
+
+// Moves the cross-hair by (dx, dy), kept on the picture; the box moves out
+// of its way and shows the new coordinates.
+void MoveCross(const PictureModule& m, int dx, int dy) {
+  HideCross();
+  CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
+  CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
+  GraphicsRect wanted = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
+  if (BoxOpen && wanted.top != GraphBoxRect.top) {
+    ClosePrompt();
+    OpenPrompt(m);
+  } else if (BoxOpen) {
+    ReplaceMessageText(PromptText(m));
+  }
+  ShowCross();
+}
+
+// The keys that move the cross-hair, and how far.
+struct CrossKey {
+  int key;     // GetKey numbering
+  int dx, dy;  // pixels, y downwards
+};
+constexpr CrossKey CrossKeys[] = {
+    {KeyUp, 0, -1},
+    {KeyDown, 0, 1},
+    {KeyLeft, -1, 0},
+    {KeyRight, 1, 0},
+    {KeyPgUp, 0, -FastMove},
+    {KeyPgDn, 0, FastMove},
+    {KeyCtrlLeft, -FastMove, 0},
+    {KeyCtrlRight, FastMove, 0},
+};
+
+// The move of a cross-hair key; false for any other key.
+bool CrossMove(int key, int& dx, int& dy) {
+  for (const CrossKey& k : CrossKeys)
+    if (k.key == key) {
+      dx = k.dx;
+      dy = k.dy;
+      return true;
+    }
+  return false;
+}
+
+void LeaveGraphics() {
+  HideCross();
+  ClosePrompt();
+  GraphShowing = false;
+  HidePicture();
+}
+
+}  // namespace
+
+bool BeginPicture(const PictureModule& module) {
+  bool fresh = PictureOwner != &module;
+  if (fresh) {
+    ClearDevice();
+    ResetGraphicsState();
+    PictureOwner = &module;
+  }
+  GraphNameText = &module == &PlanePictures ? "" : "\xC7";  // CROSSX reads a 2-D picture only
+  if (!GraphShowing) {
+    GraphShowing = true;
+    ShowPicture();
+  }
+  return fresh;
+}
+
+void ClearPicture() {
+  HideCross();
+  ClearDevice();
+  ResetGraphicsState();
+  PictureOwner = nullptr;
+  if (GraphShowing)
+    ShowPicture();
+}
+
+bool ShowGraphicsPicture() {
+  if (!PictureOwner)
+    return false;
+  GraphShowing = true;
+  ShowPicture();
+  return true;
+}
+
+void RunPictureKeys() {
+  const PictureModule* m = PictureOwner;
+  if (!m)
+    return;
+  OpenPrompt(*m);
+  ShowCross();
+  for (;;) {
+    ShowPicture();
+    int key = GetKey();
+    if (m->takeKey) {
+      HideCross();
+      ClosePrompt();
+      bool taken = m->takeKey(key);
+      if (taken && !ErrorText.empty())
+        break;
+      if (taken)
+        KeepLastGraph();
+      OpenPrompt(*m);
+      ShowCross();
+      if (taken)
+        continue;
+    }
+    int dx, dy;
+    if (m->crossHair && CrossMove(key, dx, dy)) {
+      MoveCross(*m, dx, dy);
+      continue;
+    }
+    if (key == KeyF2 || key == KeyF7) {  // printing and saving the graph come later
+      Beep();
+      continue;
+    }
+    break;
+  }
+  HideCross();
+  ClosePrompt();
+}
+
+void FinishGraphDisplay() {
+  if (!GraphShowing)
+    return;
+  if (PictureOwner) {
+    KeepLastGraph();
+    NotePictureShown();
+    if (ErrorText.empty() && !Interrupted && !BatchMode)
+      RunPictureKeys();
+  }
+  LeaveGraphics();
+}
+
+void ShowLastGraph() {
+  if (!RestoreLastGraph()) {
+    Beep();
+    return;
+  }
+  GraphShowing = true;
+  ShowPicture();
+  NotePictureShown();
+  if (!BatchMode)
+    RunPictureKeys();
+  LeaveGraphics();
+  if (!ErrorText.empty()) {  // a zoom that failed: told here, as no run is there to tell it
+    ShowMessage(ErrorText);
+    ErrorText.clear();
+    Interrupted = false;
+  }
+}
+
+bool KeepLastGraph() {
+  if (!PictureOwner)
+    return false;
+  if (!Last.image.pixels) {
+    if (NotEnoughMemory(ImageBytes(WholeFrame))) {
+      ForgetLastGraph(6);
+      if (NoticeText.empty())
+        NoticeText = "Insufficient memory to store graphics";
+      return false;
+    }
+  } else {
+    FreeImage(Last.image);
+  }
+  bool cross = CrossShown;
+  HideCross();  // the kept picture is the picture, without what the display adds
+  GraphicsRect view = GetViewport();
+  bool clip = ViewportClips();
+  int x = GetX(), y = GetY();
+  SetViewport(WholeFrame, true);
+  GetImage({0, 0, FrameWidth - 1, FrameHeight - 1}, Last.image);
+  SetViewport(view, clip);
+  MoveTo(x, y);
+  Last.runCount = TextRunCount;
+  std::memcpy(Last.runs, TextRuns, sizeof TextRuns);
+  Last.backColour = GetBackColour();
+  Last.module = PictureOwner;
+  GraphState = PictureOwner->keptState;
+  GraphNameText = PictureOwner == &PlanePictures ? "" : "\xC7";
+  if (PictureOwner->keep)
+    PictureOwner->keep();
+  if (cross)
+    ShowCross();
+  RedrawStatus();
+  return true;
+}
+
+void ForgetLastGraph(uint8_t state) {
+  FreeImage(Last.image);
+  Last.module = nullptr;
+  Last.runCount = 0;
+  GraphState = state;
+  GraphNameText = "\xC7";
+  RedrawStatus();
+}
+
+bool HaveLastGraph() { return Last.module != nullptr; }
+const PictureModule* LastGraphModule() { return Last.module; }
+
+bool RestoreLastGraph() {
+  if (!Last.module || !Last.image.pixels)
+    return false;
+  CrossShown = false;
+  ResetGraphicsState();
+  SetViewport(WholeFrame, true);
+  ClearDevice();
+  PutImage(0, 0, Last.image, WriteMode::Copy);
+  std::memcpy(TextRuns, Last.runs, sizeof TextRuns);
+  TextRunCount = Last.runCount;
+  SetBackColour(Last.backColour);
+  PictureOwner = Last.module;
+  if (Last.module->bringBack)
+    Last.module->bringBack();
+  return true;
+}
+
+void GraphicsBoxKey(int key) {
+  int dx, dy;
+  if (!PictureOwner || !PictureOwner->crossHair || !CrossMove(key, dx, dy))
+    return;
+  HideCross();
+  CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
+  CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
+  ShowCross();
+  ShowPicture();
+}
+
+void ToggleCrossHair() {
+  if (CrossShown)
+    HideCross();
+  else
+    ShowCross();
+}
+
+void ShowGraphicsScreen() {
+  if (!ShowGraphicsPicture())
+    BeginPicture(PlanePictures);
+}

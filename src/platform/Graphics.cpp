@@ -1,0 +1,538 @@
+// Graphics: the framebuffer and the drawing library over it (see Graphics.h).
+#include "platform/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Font8x8.h"
+#include "platform/Heap.h"
+
+uint8_t FrameBuffer[FrameHeight][FrameWidth];
+TextRun TextRuns[MaxTextRuns];
+int TextRunCount = 0;
+
+// The EGA colours, as 16-colour displays have shown them.
+const PaletteColour GraphicsPalette[FrameColours] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+namespace {
+
+// ORDER: FillPattern Empty .. CloseDot; rows top to bottom, bit 7 leftmost.
+constexpr uint8_t FillPatterns[12][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},  // Empty
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // Solid
+    {0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00},  // Line
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},  // LightSlash
+    {0xE0, 0xC1, 0x83, 0x07, 0x0E, 0x1C, 0x38, 0x70},  // Slash
+    {0xF0, 0x78, 0x3C, 0x1E, 0x0F, 0x87, 0xC3, 0xE1},  // BackSlash
+    {0xA5, 0xD2, 0x69, 0xB4, 0x5A, 0x2D, 0x96, 0x4B},  // LightBackSlash
+    {0xFF, 0x88, 0x88, 0x88, 0xFF, 0x88, 0x88, 0x88},  // Hatch
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // CrossHatch
+    {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33},  // Interleave
+    {0x80, 0x00, 0x08, 0x00, 0x80, 0x00, 0x08, 0x00},  // WideDot
+    {0x88, 0x00, 0x22, 0x00, 0x88, 0x00, 0x22, 0x00},  // CloseDot
+};
+
+constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
+
+GraphicsRect View = WholeFrame;
+bool Clip = true;
+int DrawColour = White;
+int BackColour = Black;
+bool Monochrome = false;
+LineStyle Style = LineStyle::Solid;
+uint16_t Pattern = 0xFFFF;
+int Thickness = 1;
+WriteMode Mode = WriteMode::Copy;
+FillPattern Fill = FillPattern::Solid;
+int FillColour = White;
+uint8_t FillBits[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+TextDirection Direction = TextDirection::Horizontal;
+int TextScale = 1;
+TextHorizontal JustifyH = TextHorizontal::Left;
+TextVertical JustifyV = TextVertical::Top;
+bool Bold = false;
+int CurX = 0, CurY = 0;   // viewport-relative
+int PatternPhase = 0;     // pixels of the line pattern used since the last MoveTo
+bool ChainOpen = false;   // the last drawing was a LineTo ending at CurX, CurY
+
+bool InFrame(int ax, int ay) { return ax >= 0 && ay >= 0 && ax < FrameWidth && ay < FrameHeight; }
+
+// Whether an absolute pixel may be drawn: inside the framebuffer and, while
+// clipping, inside the viewport.
+bool Drawable(int ax, int ay) {
+  if (!InFrame(ax, ay))
+    return false;
+  return !Clip || (ax >= View.left && ax <= View.right && ay >= View.top && ay <= View.bottom);
+}
+
+void Plot(int ax, int ay, int colour, WriteMode mode) {
+  if (!Drawable(ax, ay))
+    return;
+  uint8_t& p = FrameBuffer[ay][ax];
+  p = mode == WriteMode::Xor ? static_cast<uint8_t>((p ^ colour) & 15) : static_cast<uint8_t>(colour);
+}
+
+uint8_t FillPixel(int ax, int ay) {
+  return (FillBits[ay & 7] & (0x80 >> (ax & 7))) ? static_cast<uint8_t>(FillColour) : 0;
+}
+
+// One pixel of a line at absolute (ax, ay), in the pattern and thickness;
+// `xMajor` picks the direction the thick line widens across.
+void PlotLinePixel(int ax, int ay, bool xMajor) {
+  bool on = Pattern & (0x8000 >> (PatternPhase & 15));
+  PatternPhase++;
+  if (!on)
+    return;
+  Plot(ax, ay, DrawColour, Mode);
+  if (Thickness != 3)
+    return;
+  if (xMajor) {
+    Plot(ax, ay - 1, DrawColour, Mode);
+    Plot(ax, ay + 1, DrawColour, Mode);
+  } else {
+    Plot(ax - 1, ay, DrawColour, Mode);
+    Plot(ax + 1, ay, DrawColour, Mode);
+  }
+}
+
+// Bresenham between absolute end points, both included unless `skipFirst`
+// (a LineTo chain and a polygon draw each shared vertex once, so that XOR
+// drawings undo exactly).
+void Segment(int x1, int y1, int x2, int y2, bool skipFirst) {
+  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  bool xMajor = dx >= -dy;
+  int err = dx + dy;
+  for (bool first = true;; first = false) {
+    if (!(first && skipFirst))
+      PlotLinePixel(x1, y1, xMajor);
+    if (x1 == x2 && y1 == y2)
+      return;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+// Clamps huge coordinates so that a line far outside the picture neither
+// overflows nor takes forever: end points are limited to a band around it.
+int Limit(int v) { return std::clamp(v, -4 * FrameWidth, 5 * FrameWidth); }
+
+void RelativeSegment(int x1, int y1, int x2, int y2, bool skipFirst) {
+  Segment(Limit(x1 + View.left), Limit(y1 + View.top), Limit(x2 + View.left), Limit(y2 + View.top),
+          skipFirst);
+}
+
+// The absolute rectangle of a viewport-relative one, corners put in order and
+// cut to what may be drawn; false when nothing is left.
+bool DrawableRect(GraphicsRect r, GraphicsRect& out) {
+  if (r.left > r.right)
+    std::swap(r.left, r.right);
+  if (r.top > r.bottom)
+    std::swap(r.top, r.bottom);
+  GraphicsRect limit = Clip ? View : WholeFrame;
+  out.left = std::max(static_cast<long>(r.left) + View.left, static_cast<long>(limit.left));
+  out.right = std::min(static_cast<long>(r.right) + View.left, static_cast<long>(limit.right));
+  out.top = std::max(static_cast<long>(r.top) + View.top, static_cast<long>(limit.top));
+  out.bottom = std::min(static_cast<long>(r.bottom) + View.top, static_cast<long>(limit.bottom));
+  return out.left <= out.right && out.top <= out.bottom;
+}
+
+// Drops the text runs that start inside the absolute rectangle.
+void DropTextRuns(const GraphicsRect& a) {
+  int kept = 0;
+  for (int i = 0; i < TextRunCount; i++) {
+    const TextRun& t = TextRuns[i];
+    if (t.x >= a.left && t.x <= a.right && t.y >= a.top && t.y <= a.bottom)
+      continue;
+    TextRuns[kept++] = t;
+  }
+  TextRunCount = kept;
+}
+
+void FillAbsolute(const GraphicsRect& a) {
+  for (int y = a.top; y <= a.bottom; y++)
+    for (int x = a.left; x <= a.right; x++)
+      FrameBuffer[y][x] = FillPixel(x, y);
+}
+
+void StartChain(int x, int y) {
+  CurX = x;
+  CurY = y;
+  PatternPhase = 0;
+  ChainOpen = false;
+}
+
+} // namespace
+
+void ResetGraphicsState() {
+  View = WholeFrame;
+  Clip = true;
+  DrawColour = White;
+  BackColour = Black;
+  SetLineStyle(LineStyle::Solid, 0xFFFF, 1);
+  Mode = WriteMode::Copy;
+  SetFillStyle(FillPattern::Solid, White);
+  Direction = TextDirection::Horizontal;
+  TextScale = 1;
+  JustifyH = TextHorizontal::Left;
+  JustifyV = TextVertical::Top;
+  Bold = false;
+  StartChain(0, 0);
+}
+
+void SetViewport(GraphicsRect r, bool clip) {
+  r.left = std::max(r.left, 0);
+  r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, FrameWidth - 1);
+  r.bottom = std::min(r.bottom, FrameHeight - 1);
+  if (r.left > r.right || r.top > r.bottom)
+    return;
+  View = r;
+  Clip = clip;
+  StartChain(0, 0);
+}
+
+GraphicsRect GetViewport() { return View; }
+bool ViewportClips() { return Clip; }
+
+void ClearViewport() {
+  for (int y = View.top; y <= View.bottom; y++)
+    std::memset(&FrameBuffer[y][View.left], 0, View.right - View.left + 1);
+  DropTextRuns(View);
+  StartChain(0, 0);
+}
+
+void ClearDevice() {
+  std::memset(FrameBuffer, 0, sizeof FrameBuffer);
+  TextRunCount = 0;
+  StartChain(0, 0);
+}
+
+void SetDrawColour(int colour) { DrawColour = colour & 15; }
+int GetDrawColour() { return DrawColour; }
+void SetBackColour(int colour) { BackColour = colour & 15; }
+int GetBackColour() { return BackColour; }
+int DisplayMaxColour() { return Monochrome ? 1 : FrameColours - 1; }
+void SetMonochromeDisplay(bool monochrome) { Monochrome = monochrome; }
+
+void SetLineStyle(LineStyle style, uint16_t pattern, int thickness) {
+  Style = style;
+  Pattern = style == LineStyle::User ? pattern : LinePatterns[static_cast<int>(style)];
+  Thickness = thickness == 3 ? 3 : 1;
+}
+LineStyle GetLineStyle() { return Style; }
+int GetLineThickness() { return Thickness; }
+void SetWriteMode(WriteMode mode) { Mode = mode; }
+WriteMode GetWriteMode() { return Mode; }
+
+void PutPixel(int x, int y, int colour) {
+  Plot(Limit(x + View.left), Limit(y + View.top), colour & 15, Mode);
+}
+
+int GetPixel(int x, int y) {
+  int ax = x + View.left, ay = y + View.top;
+  return InFrame(ax, ay) ? FrameBuffer[ay][ax] : 0;
+}
+
+void MoveTo(int x, int y) { StartChain(x, y); }
+void MoveRel(int dx, int dy) { StartChain(CurX + dx, CurY + dy); }
+int GetX() { return CurX; }
+int GetY() { return CurY; }
+
+void LineTo(int x, int y) {
+  RelativeSegment(CurX, CurY, x, y, ChainOpen);
+  CurX = x;
+  CurY = y;
+  ChainOpen = true;
+}
+
+void LineRel(int dx, int dy) { LineTo(CurX + dx, CurY + dy); }
+
+void DrawLine(int x1, int y1, int x2, int y2) {
+  PatternPhase = 0;
+  RelativeSegment(x1, y1, x2, y2, false);
+  ChainOpen = false;
+}
+
+void DrawRectangle(GraphicsRect r) {
+  GraphicsPoint corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  if (r.left == r.right || r.top == r.bottom)
+    DrawLine(r.left, r.top, r.right, r.bottom);
+  else
+    DrawPolygon(corners, 4);
+}
+
+void DrawPolygon(const GraphicsPoint* points, int count) {
+  if (count <= 0)
+    return;
+  PatternPhase = 0;
+  if (count == 1)
+    RelativeSegment(points[0].x, points[0].y, points[0].x, points[0].y, false);
+  for (int i = 0; count > 1 && i < count; i++) {
+    const GraphicsPoint& a = points[i];
+    const GraphicsPoint& b = points[(i + 1) % count];
+    RelativeSegment(a.x, a.y, b.x, b.y, true);
+  }
+  ChainOpen = false;
+}
+
+void SetFillStyle(FillPattern pattern, int colour) {
+  if (pattern == FillPattern::User)
+    pattern = FillPattern::Solid;
+  Fill = pattern;
+  FillColour = colour & 15;
+  std::memcpy(FillBits, FillPatterns[static_cast<int>(pattern)], 8);
+}
+
+void SetFillPattern(const uint8_t rows[8], int colour) {
+  Fill = FillPattern::User;
+  FillColour = colour & 15;
+  std::memcpy(FillBits, rows, 8);
+}
+
+FillPattern GetFillPattern() { return Fill; }
+int GetFillColour() { return FillColour; }
+
+void DrawBar(GraphicsRect r) {
+  GraphicsRect a;
+  if (!DrawableRect(r, a))
+    return;
+  FillAbsolute(a);
+  DropTextRuns(a);
+}
+
+void FillPolygonInterior(const GraphicsPoint* points, int count) {
+  if (count < 3)
+    return;
+  int top = points[0].y, bottom = points[0].y;
+  for (int i = 1; i < count; i++) {
+    top = std::min(top, points[i].y);
+    bottom = std::max(bottom, points[i].y);
+  }
+  GraphicsRect limit = Clip ? View : WholeFrame;
+  top = std::max(top + View.top, limit.top) - View.top;
+  bottom = std::min(bottom + View.top, limit.bottom) - View.top;
+  constexpr int MaxCrossings = 64;
+  double cross[MaxCrossings];
+  for (int y = top; y <= bottom; y++) {
+    int n = 0;
+    for (int i = 0; i < count && n < MaxCrossings; i++) {
+      const GraphicsPoint& a = points[i];
+      const GraphicsPoint& b = points[(i + 1) % count];
+      if ((a.y <= y && y < b.y) || (b.y <= y && y < a.y))
+        cross[n++] = a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y);
+    }
+    std::sort(cross, cross + n);
+    int ay = y + View.top;
+    for (int k = 0; k + 1 < n; k += 2) {
+      double from = std::max(std::ceil(cross[k]) + View.left, static_cast<double>(limit.left));
+      double to = std::min(std::floor(cross[k + 1]) + View.left, static_cast<double>(limit.right));
+      for (int ax = static_cast<int>(from); ax <= static_cast<int>(to); ax++)
+        FrameBuffer[ay][ax] = FillPixel(ax, ay);
+    }
+  }
+}
+
+void FillPolygon(const GraphicsPoint* points, int count) {
+  FillPolygonInterior(points, count);
+  DrawPolygon(points, count);
+}
+
+long FloodFillBytes() {
+  return static_cast<long>(FrameWidth) * FrameHeight / 8 +
+         static_cast<long>(FrameWidth) * FrameHeight * sizeof(int32_t);
+}
+
+void FloodFill(int x, int y, int border) {
+  int ax = x + View.left, ay = y + View.top;
+  GraphicsRect limit = Clip ? View : WholeFrame;
+  if (ax < limit.left || ax > limit.right || ay < limit.top || ay > limit.bottom ||
+      FrameBuffer[ay][ax] == (border & 15))
+    return;
+  constexpr int Pixels = FrameWidth * FrameHeight;
+  auto* seen = static_cast<uint8_t*>(HeapTake(Pixels / 8));
+  auto* stack = static_cast<int32_t*>(HeapTake(Pixels * sizeof(int32_t)));
+  std::memset(seen, 0, Pixels / 8);
+  int depth = 0;
+  // Every pixel is pushed at most once (marked when pushed), so the stack never overflows.
+  auto push = [&](int px, int py) {
+    if (px < limit.left || px > limit.right || py < limit.top || py > limit.bottom)
+      return;
+    int i = py * FrameWidth + px;
+    if ((seen[i >> 3] & (1 << (i & 7))) || FrameBuffer[py][px] == (border & 15))
+      return;
+    seen[i >> 3] |= static_cast<uint8_t>(1 << (i & 7));
+    stack[depth++] = i;
+  };
+  push(ax, ay);
+  while (depth > 0) {
+    int i = stack[--depth];
+    int px = i % FrameWidth, py = i / FrameWidth;
+    push(px + 1, py);
+    push(px - 1, py);
+    push(px, py + 1);
+    push(px, py - 1);
+  }
+  // Painted only now: a pattern pixel of the border colour must not stop the fill.
+  for (int i = 0; i < Pixels; i++)
+    if (seen[i >> 3] & (1 << (i & 7)))
+      FrameBuffer[i / FrameWidth][i % FrameWidth] = FillPixel(i % FrameWidth, i / FrameWidth);
+  HeapGive(stack);
+  HeapGive(seen);
+}
+
+long ImageBytes(GraphicsRect r) {
+  long w = std::abs(static_cast<long>(r.right) - r.left) + 1;
+  long h = std::abs(static_cast<long>(r.bottom) - r.top) + 1;
+  w = std::min(w, static_cast<long>(FrameWidth));
+  h = std::min(h, static_cast<long>(FrameHeight));
+  return w * h;
+}
+
+void GetImage(GraphicsRect r, GraphicsImage& out) {
+  FreeImage(out);
+  if (r.left > r.right)
+    std::swap(r.left, r.right);
+  if (r.top > r.bottom)
+    std::swap(r.top, r.bottom);
+  out.width = std::min(r.right - r.left + 1, FrameWidth);
+  out.height = std::min(r.bottom - r.top + 1, FrameHeight);
+  out.pixels = static_cast<uint8_t*>(HeapTake(static_cast<size_t>(out.width) * out.height));
+  for (int y = 0; y < out.height; y++)
+    for (int x = 0; x < out.width; x++) {
+      int ax = r.left + x + View.left, ay = r.top + y + View.top;
+      out.pixels[y * out.width + x] = InFrame(ax, ay) ? FrameBuffer[ay][ax] : 0;
+    }
+}
+
+void PutImage(int x, int y, const GraphicsImage& image, WriteMode mode) {
+  for (int iy = 0; iy < image.height; iy++)
+    for (int ix = 0; ix < image.width; ix++)
+      Plot(Limit(x + ix + View.left), Limit(y + iy + View.top), image.pixels[iy * image.width + ix], mode);
+}
+
+void FreeImage(GraphicsImage& image) {
+  HeapGive(image.pixels);
+  image = GraphicsImage{};
+}
+
+void SetTextStyle(TextDirection direction, int size) {
+  Direction = direction;
+  TextScale = std::clamp(size, 1, 10);
+}
+
+void SetTextJustify(TextHorizontal h, TextVertical v) {
+  JustifyH = h;
+  JustifyV = v;
+}
+
+void SetTextBold(bool bold) { Bold = bold; }
+TextDirection GetTextDirection() { return Direction; }
+int GetTextSize() { return TextScale; }
+
+int TextWidth(std::string_view text) {
+  return 8 * TextScale * static_cast<int>(text.size()) + (Bold && !text.empty() ? 1 : 0);
+}
+
+int TextHeight(std::string_view) { return 8 * TextScale; }
+
+namespace {
+
+// Draws one glyph with its top left (horizontal) or bottom left (vertical)
+// at the absolute pixel; `shift` moves it along the reading direction.
+void DrawGlyph(int ax, int ay, uint8_t code, int shift) {
+  int s = TextScale;
+  for (int r = 0; r < 8; r++)
+    for (int c = 0; c < 8; c++) {
+      if (!(Font8x8[code][r] & (0x80 >> c)))
+        continue;
+      for (int i = 0; i < s; i++)
+        for (int j = 0; j < s; j++) {
+          if (Direction == TextDirection::Horizontal)
+            Plot(ax + c * s + j + shift, ay + r * s + i, DrawColour, WriteMode::Copy);
+          else
+            Plot(ax + r * s + i, ay - c * s - j - shift, DrawColour, WriteMode::Copy);
+        }
+    }
+}
+
+void RecordTextRun(int ax, int ay, std::string_view text) {
+  for (int i = 0; i < TextRunCount; i++)
+    if (TextRuns[i].x == ax && TextRuns[i].y == ay) {
+      TextRuns[i] = TextRuns[--TextRunCount];
+      break;
+    }
+  if (TextRunCount == MaxTextRuns || text.empty())
+    return;
+  TextRun& t = TextRuns[TextRunCount++];
+  t.x = ax;
+  t.y = ay;
+  t.colour = static_cast<uint8_t>(DrawColour);
+  t.vertical = Direction == TextDirection::Vertical;
+  t.scale = static_cast<uint8_t>(TextScale);
+  t.length = static_cast<uint8_t>(std::min<size_t>(text.size(), MaxTextRunLength));
+  std::memcpy(t.text, text.data(), t.length);
+}
+
+} // namespace
+
+void OutTextXY(int x, int y, std::string_view text) {
+  int along = TextWidth(text), across = TextHeight(text);
+  int ax = x + View.left, ay = y + View.top;
+  int step = 8 * TextScale;
+  // Right and bottom justification put the text's last column or row on x or y.
+  if (Direction == TextDirection::Horizontal) {
+    ax -= JustifyH == TextHorizontal::Center ? along / 2 : JustifyH == TextHorizontal::Right ? along - 1 : 0;
+    ay -= JustifyV == TextVertical::Center ? across / 2 : JustifyV == TextVertical::Bottom ? across - 1 : 0;
+  } else {
+    ax -= JustifyH == TextHorizontal::Center ? across / 2 : JustifyH == TextHorizontal::Right ? across - 1 : 0;
+    ay += JustifyV == TextVertical::Center ? along / 2 : JustifyV == TextVertical::Top ? along - 1 : 0;
+  }
+  ax = Limit(ax);
+  ay = Limit(ay);
+  for (size_t i = 0; i < text.size(); i++) {
+    int offset = static_cast<int>(i) * step;
+    uint8_t code = static_cast<uint8_t>(text[i]);
+    int gx = Direction == TextDirection::Horizontal ? ax + offset : ax;
+    int gy = Direction == TextDirection::Horizontal ? ay : ay - offset;
+    DrawGlyph(gx, gy, code, 0);
+    if (Bold)
+      DrawGlyph(gx, gy, code, 1);
+  }
+  RecordTextRun(ax, ay, text);
+}
+
+void OutText(std::string_view text) {
+  OutTextXY(CurX, CurY, text);
+  if (Direction == TextDirection::Horizontal && JustifyH == TextHorizontal::Left)
+    CurX += TextWidth(text);
+  ChainOpen = false;
+}
+
+uint64_t FrameChecksum() {
+  uint64_t h = 14695981039346656037ull;
+  auto mix = [&h](uint8_t b) {
+    h ^= b;
+    h *= 1099511628211ull;
+  };
+  for (int v : {FrameWidth, FrameHeight})
+    for (int k = 0; k < 4; k++)
+      mix(static_cast<uint8_t>(v >> (8 * k)));
+  for (int y = 0; y < FrameHeight; y++)
+    for (int x = 0; x < FrameWidth; x++)
+      mix(FrameBuffer[y][x]);
+  return h;
+}

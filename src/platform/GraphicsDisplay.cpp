@@ -1,0 +1,237 @@
+// GraphicsDisplay: the display mode, the graphics screen's showing flag and
+// the --png output (see GraphicsDisplay.h).
+#include "platform/GraphicsDisplay.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/Graphics.h"
+#include "platform/GraphicsDetect.h"
+#include "platform/GraphicsEncode.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+struct ModeName {
+  const char* word;
+  GraphicsMode mode;
+};
+// ORDER: GraphicsMode.
+constexpr ModeName ModeNames[] = {
+    {"auto", GraphicsMode::Auto},   {"kitty", GraphicsMode::Kitty}, {"sixel", GraphicsMode::Sixel},
+    {"braille", GraphicsMode::Braille}, {"cells", GraphicsMode::Cells}, {"ascii", GraphicsMode::Ascii},
+    {"none", GraphicsMode::None},
+};
+
+constexpr int ProbeMilliseconds = 500;  // a terminal that has not answered by then answers nothing
+constexpr int PictureRows = 24;         // the picture never touches the last row: an image there scrolls
+constexpr int PictureColumns = 80;
+
+GraphicsMode Requested = GraphicsMode::Auto;  // the command line's word
+GraphicsMode Active = GraphicsMode::None;     // settled by ChooseGraphicsDisplay
+TerminalGraphics Terminal;                    // what the probe found (cell size, sixel limits)
+int OutFd = -1;                               // where images are written
+bool Showing = false;
+bool Presented = false;      // an image was sent and has not been taken away
+uint64_t PresentedSum = 0;   // the checksum (and background) of the picture sent
+uint32_t KittyId = 1;        // the id of the image on the screen; a new one alternates 1 and 2
+std::string PngPattern;  // --png FILE, or empty
+int PngNumber = 0;       // pictures written so far
+
+// The file name of picture `n`: the first "%d" replaced by the number.
+std::string PngFileName(int n) {
+  std::string name = PngPattern;
+  size_t at = name.find("%d");
+  if (at != std::string::npos)
+    name.replace(at, 2, std::to_string(n));
+  return name;
+}
+
+} // namespace
+
+bool ParseGraphicsMode(std::string_view word, GraphicsMode& mode) {
+  for (const ModeName& m : ModeNames)
+    if (word == m.word) {
+      mode = m.mode;
+      return true;
+    }
+  return false;
+}
+
+const char* GraphicsModeName(GraphicsMode mode) { return ModeNames[static_cast<int>(mode)].word; }
+
+void RequestGraphicsMode(GraphicsMode mode) { Requested = mode; }
+
+void ChooseGraphicsDisplay(int inFd, int outFd) {
+  GraphicsMode mode = Requested;
+  const char* env = std::getenv("QK_GRAPHICS");
+  if (mode == GraphicsMode::Auto && env && *env && !ParseGraphicsMode(env, mode))
+    std::fprintf(stderr, "qk: QK_GRAPHICS names no display (%s); auto is used\n", env);
+  OutFd = outFd;
+  if (inFd < 0) {
+    Active = mode == GraphicsMode::Braille || mode == GraphicsMode::Ascii ? mode : GraphicsMode::None;
+    return;
+  }
+  TerminalFacts facts = ReadTerminalFacts(outFd);
+  if (mode == GraphicsMode::Braille || mode == GraphicsMode::Ascii || mode == GraphicsMode::Cells) {
+    Active = mode;  // nothing to ask: no pixels are sent
+    return;
+  }
+  Terminal = ProbeTerminal(inFd, outFd, facts, ProbeMilliseconds);
+  Active = mode == GraphicsMode::Auto ? Terminal.mode : mode;
+  if (Active == GraphicsMode::Kitty && facts.tmux) {
+    // tmux shows a kitty escape as the pane title and forgets the image on its next redraw.
+    std::fprintf(stderr, "qk: kitty graphics cannot pass through tmux; Braille is used\n");
+    Active = GraphicsMode::Braille;
+  }
+}
+
+GraphicsMode ActiveGraphicsMode() { return Active; }
+
+void ShowPicture() { Showing = true; }
+void HidePicture() { Showing = false; }
+bool PictureShown() { return Showing; }
+namespace {
+
+void WriteAll(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(OutFd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;  // the terminal went away: nothing more to show it
+    done += static_cast<size_t>(n);
+  }
+}
+
+// The cell size now: a font change alters it, and only the window size in
+// pixels tells; terminals that give none keep what the probe found.
+void ReadCellSize() {
+  winsize size;
+  if (ioctl(OutFd, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+      size.ws_ypixel / size.ws_row > 0 && size.ws_xpixel / size.ws_col > 0) {
+    Terminal.cellWidth = size.ws_xpixel / size.ws_col;
+    Terminal.cellHeight = size.ws_ypixel / size.ws_row;
+  }
+}
+
+std::string SixelImage() {
+  int width = PictureColumns * Terminal.cellWidth, height = PictureRows * Terminal.cellHeight;
+  if (Terminal.sixelMaxWidth > 0)
+    width = std::min(width, Terminal.sixelMaxWidth);
+  if (Terminal.sixelMaxHeight > 0)
+    height = std::min(height, Terminal.sixelMaxHeight);
+  height -= height % 6;  // a band ending inside the last row would take that row too
+  PaletteColour palette[FrameColours];
+  DisplayPalette(palette);
+  ScaledPicture picture;
+  ScalePicture(width, std::max(height, 6), picture);
+  std::string image = EncodeSixel(picture.pixels, picture.width, picture.height, palette);
+  FreeScaledPicture(picture);
+  return image;
+}
+
+std::string KittyImage(uint32_t id) {
+  PaletteColour palette[FrameColours];
+  DisplayPalette(palette);
+  std::string png;
+  if (!EncodePng(&FrameBuffer[0][0], FrameWidth, FrameHeight, palette, png))
+    return "";
+  return EncodeKitty(png, id, PictureColumns, PictureRows);
+}
+
+} // namespace
+
+bool PicturePixelsSent() { return Active == GraphicsMode::Kitty || Active == GraphicsMode::Sixel; }
+
+void PresentPicture(bool resized) {
+  if (!Showing || !PicturePixelsSent() || OutFd < 0)
+    return;
+  uint64_t sum = FrameChecksum() ^ static_cast<uint64_t>(GetBackColour() + 1) << 56 ^
+                 static_cast<uint64_t>(DisplayMaxColour()) << 60;
+  if (Presented && sum == PresentedSum && !resized)
+    return;
+  if (resized)
+    ReadCellSize();
+  // Saved and restored around the image, so curses' idea of the cursor stays right.
+  std::string out = "\x1b[?2026h\x1b" "7\x1b[1;1H";
+  if (Active == GraphicsMode::Kitty) {
+    uint32_t old = KittyId;
+    KittyId = KittyId == 1 ? 2 : 1;  // the new image first, then the old one away: no flicker
+    out += KittyImage(KittyId);
+    if (Presented)
+      out += DeleteKittyImage(old);
+  } else {
+    out += SixelImage();
+  }
+  out += "\x1b" "8\x1b[?2026l";
+  WriteAll(out);
+  Presented = true;
+  PresentedSum = sum;
+}
+
+void ErasePresentedPicture() {
+  if (!Presented || OutFd < 0)
+    return;
+  Presented = false;
+  if (Active == GraphicsMode::Kitty) {
+    WriteAll(DeleteKittyImage(1) + DeleteKittyImage(2));
+    return;
+  }
+  // Erasing the screen does not remove sixel pixels everywhere: blanks written over them do.
+  std::string out = "\x1b" "7\x1b[0m";
+  std::string blanks(PictureColumns, ' ');
+  for (int row = 1; row <= PictureRows; row++)
+    out += "\x1b[" + std::to_string(row) + ";1H" + blanks;
+  out += "\x1b" "8";
+  WriteAll(out);
+}
+
+void SetPngOutput(std::string_view pattern) {
+  PngPattern = pattern;
+  PngNumber = 0;
+}
+
+void NotePictureShown() {
+  if (PngPattern.empty())
+    return;
+  std::string message;
+  if (!WriteFramePng(PngFileName(++PngNumber), message))
+    std::fprintf(stderr, "%s\n", message.c_str());
+}
+
+bool WriteFramePng(const std::string& path, std::string& message) {
+  png_color palette[FrameColours];
+  for (int i = 0; i < FrameColours; i++) {
+    const PaletteColour& c = GraphicsPalette[i == 0 ? GetBackColour() : i];
+    palette[i] = {c.r, c.g, c.b};
+  }
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = FrameWidth;
+  image.height = FrameHeight;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = FrameColours;
+  std::string temporary = path + ".tmp";
+  if (!png_image_write_to_file(&image, temporary.c_str(), 0, FrameBuffer, FrameWidth, palette)) {
+    message = "Cannot write " + path + ": " + image.message;
+    png_image_free(&image);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    message = "Cannot write " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
