@@ -125,6 +125,17 @@ const SettingRow SettingRows[] = {
      [](std::string_view v) { return ReadWhole(v, 0, 15, DrawingColour); }},
     {"colour.background", "SETBKCOLOR, 0 to 15", [] { return std::to_string(BackgroundColour); },
      [](std::string_view v) { return ReadWhole(v, 0, 15, BackgroundColour); }},
+    {"colour.axis", "AXISCOLOR, 0 to 15", [] { return std::to_string(AxisColour); },
+     [](std::string_view v) { return ReadWhole(v, 0, 15, AxisColour); }},
+    {"linestyle", "LINESTYLE: 0 solid, 1 dotted, 2 centre, 3 dashed",
+     [] { return std::to_string(LineStyleNumber()); },
+     [](std::string_view v) {
+       int n = 0;
+       if (!ReadWhole(v, 0, 3, n))
+         return false;
+       SetLineStyleNumber(n);
+       return true;
+     }},
     {"axes", "on or off (AXISON, AXISOFF)", [] { return std::string(AxesOn ? "on" : "off"); },
      [](std::string_view v) { return ReadWord(v, "on", "off", AxesOn); }},
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",

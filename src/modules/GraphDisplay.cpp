@@ -5,8 +5,11 @@
 #include <string>
 
 #include "platform/ProgramState.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
+#include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
+#include "platform/Directories.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "screen/StatusLine.h"
@@ -229,8 +232,18 @@ void RunPictureKeys() {
       MoveCross(*m, dx, dy);
       continue;
     }
-    if (key == KeyF2 || key == KeyF7) {  // printing and saving the graph come later
-      Beep();
+    if (key == KeyF2 || key == KeyF7) {
+      HideCross();
+      ClosePrompt();
+      GraphPicture picture;
+      int background = 0;
+      ShownGraphPicture(picture, background);
+      if (key == KeyF2)
+        PrintPicture(picture, background, false);
+      else
+        SaveShownGraph(picture);
+      OpenPrompt(*m);
+      ShowCross();
       continue;
     }
     break;
@@ -282,6 +295,8 @@ bool KeepLastGraph() {
   } else {
     FreeImage(Last.image);
   }
+  if (GraphState == 2 || GraphState == 3)
+    DeleteFile(LastGraphFile);  // it held the graph this one replaces
   bool cross = CrossShown;
   HideCross();  // the kept picture is the picture, without what the display adds
   GraphicsRect view = GetViewport();
@@ -306,6 +321,8 @@ bool KeepLastGraph() {
 }
 
 void ForgetLastGraph(uint8_t state) {
+  if (GraphState == 2 || GraphState == 3)
+    DeleteFile(LastGraphFile);
   FreeImage(Last.image);
   Last.module = nullptr;
   Last.runCount = 0;
@@ -318,13 +335,20 @@ bool HaveLastGraph() { return Last.module != nullptr; }
 const PictureModule* LastGraphModule() { return Last.module; }
 
 bool RestoreLastGraph() {
-  if (!Last.module || !Last.image.pixels)
+  if (!Last.module)
+    return false;
+  GraphPicture onDisk;
+  if (!Last.image.pixels &&
+      !((GraphState == 2 || GraphState == 3) && LoadGraphFile(LastGraphFile, onDisk)))
     return false;
   CrossShown = false;
   ResetGraphicsState();
   SetViewport(WholeFrame, true);
   ClearDevice();
-  PutImage(0, 0, Last.image, WriteMode::Copy);
+  if (Last.image.pixels)
+    PutImage(0, 0, Last.image, WriteMode::Copy);
+  else
+    PutImage(0, 0, GraphicsImage{FrameWidth, FrameHeight, onDisk.pixels.data()}, WriteMode::Copy);
   std::memcpy(TextRuns, Last.runs, sizeof TextRuns);
   TextRunCount = Last.runCount;
   SetBackColour(Last.backColour);
@@ -333,6 +357,44 @@ bool RestoreLastGraph() {
     Last.module->bringBack();
   return true;
 }
+
+const GraphicsImage* LastGraphImage(int& background) {
+  if (!Last.module || !Last.image.pixels)
+    return nullptr;
+  background = Last.backColour;
+  return &Last.image;
+}
+
+void DropLastGraphImage() { FreeImage(Last.image); }
+
+bool TakeBackLastGraphImage(const uint8_t* pixels) {
+  if (!Last.module || NotEnoughMemory(ImageBytes(WholeFrame)))
+    return false;
+  FreeImage(Last.image);
+  Last.image.width = FrameWidth;
+  Last.image.height = FrameHeight;
+  Last.image.pixels = static_cast<uint8_t*>(HeapTake(ImageBytes(WholeFrame)));
+  std::memcpy(Last.image.pixels, pixels, ImageBytes(WholeFrame));
+  return true;
+}
+
+void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background) {
+  HideCross();
+  ClearDevice();
+  ResetGraphicsState();
+  SetBackColour(background);
+  PutImage(0, 0, GraphicsImage{FrameWidth, FrameHeight, const_cast<uint8_t*>(pixels)},
+           WriteMode::Copy);
+  PictureOwner = &module;
+  GraphNameText = &module == &PlanePictures ? "" : "\xC7";
+  GraphShowing = true;
+  ShowPicture();
+}
+
+const PictureModule ForeignPictures = {
+    "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
+    0, false, nullptr, nullptr, nullptr, nullptr,
+};
 
 void GraphicsBoxKey(int key) {
   int dx, dy;

@@ -6,14 +6,17 @@
 // cross-hair's pixel position, the last-graph record (a copy of the picture,
 // its text runs and the module that drew it) and the values of GraphState it
 // sets: 0 a 2-D last graph in memory, 1 a 3-D one, 5 none (ERASE), 6 none
-// because memory was short.
+// because memory was short. The graph files move the picture of the record
+// to the last-graph file and back (2 and 3: the record keeps its module and
+// what the module kept, only the pixels are on disk); a new last graph or
+// ERASE deletes that file, as it no longer holds the last graph.
 //
 // A graphics module takes part by lending a PictureModule: the 2-D module's
 // is PlanePictures (modules/Graphics2D.h); the 3-D module lends its own. The
 // keys on a finished picture are read here: the module's own keys first
-// (takeKey), then the cross-hair's (when the module has one), then F2 and F7
-// (printing and saving the graph: they beep until those modules come), and
-// any other key returns to the text screen. The prompt box and the
+// (takeKey), then the cross-hair's (when the module has one), then F2 (the
+// printing module's questions, straight on) and F7 (saved as a graph file,
+// asking a name), and any other key returns to the text screen. The prompt box and the
 // cross-hair are drawn into the framebuffer and taken out again (the box
 // keeps what it covers, the cross-hair is drawn in XOR), so a module that
 // redraws its picture on a key never sees either of them.
@@ -87,9 +90,23 @@ bool KeepLastGraph();
 void ForgetLastGraph(uint8_t state);  // ERASE: 5; state 6 when memory was short
 bool HaveLastGraph();
 const PictureModule* LastGraphModule();
-// Puts the last graph on the framebuffer and calls its module's bringBack;
-// false when there is none.
+// Puts the last graph on the framebuffer (read from the last-graph file
+// when it is on disk) and calls its module's bringBack; false when there is
+// none or its file cannot be read.
 bool RestoreLastGraph();
+// The last graph's pixels while they are in memory (null otherwise) and its
+// background colour.
+const GraphicsImage* LastGraphImage(int& background);
+// The last graph's pixels given up (they are on disk now) and taken back
+// (false when there is no record or memory is short); GraphState is the
+// caller's.
+void DropLastGraphImage();
+bool TakeBackLastGraphImage(const uint8_t* pixels);
+// A picture read from a file becomes the picture of `module` on the
+// framebuffer with the background colour `background`, and shows.
+void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background);
+// What a picture read from elsewhere is lent: no coordinates, no cross-hair.
+extern const PictureModule ForeignPictures;
 
 // The graphics module's handler for a two-code key typed into a box on the
 // graphics screen (an INPUT answered while a graph shows): moves the

@@ -4,18 +4,27 @@
 
 #include <png.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
 
 #include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/Files.h"
+#include "modules/GraphDisplay.h"
+#include "modules/Graphics2D.h"
+#include "modules/Graphics3D.h"
+#include "modules/Graphics3DMesh.h"
 #include "modules/Modules.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
+#include "platform/Heap.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/ValueRecord.h"
@@ -302,12 +311,283 @@ bool LoadGraphFile(const std::string& name, GraphPicture& picture) {
   return ReadWholeFile(name, bytes) && ReadGraphPng(bytes, picture);
 }
 
-// The graphics module's side. Until its last-graph record is wired here,
-// there is no last graph to hand over and a loaded one cannot be shown.
-bool LastGraphPicture(GraphPicture&, int&) { return false; }
-bool ShowLoadedGraph(const GraphPicture&) { return false; }
-void DropLastGraphMemory() {}
-bool KeepLastGraph(const GraphPicture&) { return false; }
+namespace {
+
+constexpr char StateHeader[] = "qk graph state 1";
+
+std::string Number(double x) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", x);
+  return text;
+}
+
+long ScenePoints(const Scene3D& scene) {
+  long points = 0;
+  for (int m = 0; m < scene.count; m++)
+    points += static_cast<long>(scene.mesh[m].columns) * scene.mesh[m].rows;
+  return points;
+}
+
+// The numbers after the key of a state line.
+std::vector<double> Numbers(std::string_view rest) {
+  std::vector<double> out;
+  std::string text(rest);
+  const char* p = text.c_str();
+  for (;;) {
+    char* end = nullptr;
+    double x = std::strtod(p, &end);
+    if (end == p)
+      break;
+    out.push_back(x);
+    p = end;
+  }
+  return out;
+}
+
+bool ColourNumber(double x) { return x >= 0 && x <= 15 && x == std::floor(x); }
+
+// What a state text says, read line by line; what is not understood is left out.
+struct StateOfFile {
+  bool valid = false;
+  bool space = false;
+  int background = 0, drawing = -1, axis = -1;
+  bool haveWindow = false;
+  Real6 window[4] = {};
+  bool axes = true;
+  bool haveCross = false;
+  int crossX = 0, crossY = 0;
+  bool haveView = false;
+  double azimuth = DefaultAzimuth, elevation = DefaultElevation;
+  Scene3D scene;  // the mesh when the file holds it; HeapTake'd, freed by the reader's caller
+};
+
+bool WindowUsable(const Real6 w[4]) {
+  double l = ToDouble(w[0]), r = ToDouble(w[1]), b = ToDouble(w[2]), t = ToDouble(w[3]);
+  return std::isfinite(l) && std::isfinite(r) && std::isfinite(b) && std::isfinite(t) && l < r &&
+         b < t;
+}
+
+// The points of a "mesh" line's grid; false (the scene left as it was) when
+// they do not fit or memory is short.
+bool ReadMesh(std::istringstream& lines, const std::vector<double>& size, StateOfFile& g) {
+  if (size.size() != 2 || g.scene.count >= MaxMeshes || !(size[0] >= 1) || !(size[1] >= 1) ||
+      size[0] > MaxCurvePoints || size[1] > MaxGridCount + 1 ||
+      size[0] * size[1] + ScenePoints(g.scene) > MaxStoredMeshPoints)
+    return false;
+  int columns = static_cast<int>(size[0]), rows = static_cast<int>(size[1]);
+  std::string line;
+  if (!std::getline(lines, line))
+    return false;
+  std::vector<double> points = Numbers(line);
+  long bytes = 3L * columns * rows * static_cast<long>(sizeof(double));
+  if (points.size() != static_cast<size_t>(3L * columns * rows) || NotEnoughMemory(bytes))
+    return false;
+  Mesh3D& mesh = g.scene.mesh[g.scene.count++];
+  mesh.columns = columns;
+  mesh.rows = rows;
+  mesh.points = static_cast<double*>(HeapTake(bytes));
+  std::memcpy(mesh.points, points.data(), bytes);
+  return true;
+}
+
+StateOfFile ReadGraphState(const std::string& text) {
+  StateOfFile g;
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || line != StateHeader)
+    return g;
+  bool meshBroken = false, haveBox = false;
+  while (std::getline(lines, line)) {
+    size_t blank = line.find(' ');
+    std::string key = line.substr(0, blank);
+    std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
+    std::vector<double> n = Numbers(rest);
+    if (key == "picture") {
+      g.valid = rest == "plane" || rest == "space";
+      g.space = rest == "space";
+    } else if (key == "background" && n.size() == 1 && ColourNumber(n[0])) {
+      g.background = static_cast<int>(n[0]);
+    } else if (key == "colours" && n.size() == 2 && ColourNumber(n[0]) && ColourNumber(n[1])) {
+      g.drawing = static_cast<int>(n[0]);
+      g.axis = static_cast<int>(n[1]);
+    } else if (key == "window" && n.size() == 4) {
+      for (int k = 0; k < 4; k++)
+        g.window[k] = ToReal6(n[k]);
+      g.haveWindow = WindowUsable(g.window);
+    } else if (key == "axes" && n.size() == 1) {
+      g.axes = n[0] != 0;
+    } else if (key == "cross" && n.size() == 2 && n[0] >= 0 && n[0] < PictureWidth &&
+               n[1] >= 0 && n[1] < PictureHeight) {
+      g.haveCross = true;
+      g.crossX = static_cast<int>(n[0]);
+      g.crossY = static_cast<int>(n[1]);
+    } else if (key == "view" && n.size() == 2 && std::isfinite(n[0]) && n[1] >= -90 &&
+               n[1] <= 90) {
+      g.haveView = true;
+      g.azimuth = n[0];
+      g.elevation = n[1];
+    } else if (key == "box" && n.size() == 6) {
+      haveBox = true;
+      for (int k = 0; k < 3; k++) {
+        g.scene.box.lo[k] = n[2 * k];
+        g.scene.box.hi[k] = n[2 * k + 1];
+        haveBox = haveBox && std::isfinite(n[2 * k]) && std::isfinite(n[2 * k + 1]) &&
+                  n[2 * k] < n[2 * k + 1];
+      }
+    } else if (key == "curves" && n.size() == 1) {
+      g.scene.curves = n[0] != 0;
+    } else if (key == "names") {
+      for (int k = 0; k < 3; k++) {
+        size_t bar = rest.find('|');
+        std::string name = rest.substr(0, bar).substr(0, sizeof g.scene.axisName[k] - 1);
+        std::memcpy(g.scene.axisName[k], name.c_str(), name.size() + 1);
+        rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
+      }
+    } else if (key == "mesh") {
+      meshBroken = meshBroken || !ReadMesh(lines, n, g);
+    }
+  }
+  if (meshBroken || !haveBox)  // a part of the mesh is no mesh to turn
+    FreeScene(g.scene);
+  return g;
+}
+
+// The colours of a file made elsewhere, as the nearest standard ones.
+void MapToStandardColours(GraphPicture& picture) {
+  if (picture.palette == StandardPalette)
+    return;
+  uint8_t to[16];
+  for (int i = 0; i < 16; i++)
+    to[i] = NearestColour(StandardPalette, picture.palette[i][0], picture.palette[i][1],
+                          picture.palette[i][2]);
+  for (uint8_t& p : picture.pixels)
+    p = to[p & 15];
+  picture.palette = StandardPalette;
+}
+
+void FillPicture(GraphPicture& picture, const uint8_t* pixels, int background,
+                 const PictureModule* module, bool kept) {
+  picture.width = PictureWidth;
+  picture.height = PictureHeight;
+  picture.pixels.assign(pixels, pixels + PictureBytes);
+  picture.palette = StandardPalette;
+  picture.palette[0] = StandardPalette[background & 15];  // index 0 is shown in the background
+  picture.state = GraphStateText(module, kept, background);
+  picture.hasState = !picture.state.empty();
+}
+
+}  // namespace
+
+std::string GraphStateText(const PictureModule* module, bool kept, int background) {
+  bool plane = module == &PlanePictures, space = module == &SpacePictures;
+  if (!plane && !space)
+    return "";
+  std::string s = std::string(StateHeader) + "\n";
+  s += std::string("picture ") + (plane ? "plane" : "space") + "\n";
+  s += "background " + std::to_string(background) + "\n";
+  s += "colours " + std::to_string(DrawingColour) + " " + std::to_string(AxisColour) + "\n";
+  s += "cross " + std::to_string(CrossHairX) + " " + std::to_string(CrossHairY) + "\n";
+  if (plane) {
+    Real6 window[4];
+    bool axes = true;
+    PlanePictureState(kept, window, axes);
+    s += "window";
+    for (Real6 w : window)
+      s += " " + Number(ToDouble(w));
+    s += std::string("\naxes ") + (axes ? "1" : "0") + "\n";
+    return s;
+  }
+  const Scene3D& scene = kept ? KeptScene : ShownScene;
+  s += "view " + Number(ViewAzimuth) + " " + Number(ViewElevation) + "\n";
+  if (scene.count == 0)
+    return s;
+  s += "box";
+  for (int k = 0; k < 3; k++)
+    s += " " + Number(scene.box.lo[k]) + " " + Number(scene.box.hi[k]);
+  s += std::string("\ncurves ") + (scene.curves ? "1" : "0") + "\n";
+  s += std::string("names ") + scene.axisName[0] + "|" + scene.axisName[1] + "|" +
+       scene.axisName[2] + "\n";
+  if (ScenePoints(scene) > MaxStoredMeshPoints)
+    return s;
+  for (int m = 0; m < scene.count; m++) {
+    const Mesh3D& mesh = scene.mesh[m];
+    s += "mesh " + std::to_string(mesh.columns) + " " + std::to_string(mesh.rows) + "\n";
+    long count = 3L * mesh.columns * mesh.rows;
+    for (long i = 0; i < count; i++)
+      s += (i ? " " : "") + Number(mesh.points[i]);
+    s += "\n";
+  }
+  return s;
+}
+
+void ShownGraphPicture(GraphPicture& picture, int& background) {
+  background = GetBackColour();
+  FillPicture(picture, &FrameBuffer[0][0], background, PictureOwner, false);
+}
+
+bool LastGraphPicture(GraphPicture& picture, int& background) {
+  if (GraphShowing && PictureOwner) {
+    ShownGraphPicture(picture, background);
+    return true;
+  }
+  if (!HaveLastGraph())
+    return false;
+  if (const GraphicsImage* image = LastGraphImage(background)) {
+    FillPicture(picture, image->pixels, background, LastGraphModule(), true);
+    return true;
+  }
+  if ((GraphState == 2 || GraphState == 3) && LoadGraphFile(LastGraphFile, picture)) {
+    StateOfFile s = ReadGraphState(picture.state);
+    background = s.background;
+    FreeScene(s.scene);
+    return true;
+  }
+  return false;
+}
+
+bool ShowLoadedGraph(const GraphPicture& loaded) {
+  StateOfFile g = ReadGraphState(loaded.hasState ? loaded.state : std::string());
+  GraphPicture picture = loaded;
+  bool coordinates = g.valid && (g.space || g.haveWindow);
+  if (!coordinates) {
+    MapToStandardColours(picture);
+    g.background = Black;
+  }
+  const PictureModule& module =
+      !coordinates ? ForeignPictures : g.space ? SpacePictures : PlanePictures;
+  ShowLoadedPicture(module, picture.pixels.data(), g.background);
+  // The picture's colours become the drawing colours, so what is drawn on
+  // it matches; a picture from elsewhere leaves them alone.
+  if (coordinates && g.background <= MaxColour)
+    SetGraphColour(2, g.background);
+  if (coordinates && g.drawing >= 0 && g.drawing <= MaxColour && g.axis <= MaxColour) {
+    DrawingColour = g.drawing;
+    AxisColour = g.axis;
+  }
+  if (g.haveCross) {
+    CrossHairX = g.crossX;
+    CrossHairY = g.crossY;
+  }
+  if (coordinates && !g.space)
+    AdoptLoadedPlane(g.window, g.axes);
+  if (coordinates && g.space) {
+    if (g.haveView) {
+      ViewAzimuth = 0;
+      ViewElevation = 0;
+      TurnView(g.azimuth, g.elevation);
+    }
+    MoveScene(g.scene, ShownScene);  // without a mesh in the file the view cannot turn
+  }
+  FreeScene(g.scene);
+  return true;
+}
+
+void DropLastGraphMemory() { DropLastGraphImage(); }
+
+bool HoldLastGraph(const GraphPicture& picture) {
+  return picture.pixels.size() == static_cast<size_t>(PictureBytes) &&
+         TakeBackLastGraphImage(picture.pixels.data());
+}
 
 void LoadGraphCommand(Cell* node) {
   std::string name;
@@ -325,8 +605,7 @@ void LoadGraphCommand(Cell* node) {
     SetError("Error in reading file");
     return;
   }
-  if (!ShowLoadedGraph(picture))
-    ModuleNotAvailable("Showing a loaded graph");
+  ShowLoadedGraph(picture);
 }
 
 void SaveGraphCommand(Cell* node) {
@@ -409,10 +688,12 @@ void MoveLastGraphKey() {
   GraphPicture picture;
   int background = 0;
   if ((GraphState == 0 || GraphState == 1) && LastGraphPicture(picture, background)) {
-    if (MoveGraphToDisk(picture))
+    if (MoveGraphToDisk(picture)) {
       DropLastGraphMemory();
+      ShowGraphPlace();  // the free figure counts the memory given up
+    }
   } else if (GraphState == 2 || GraphState == 3) {
-    MoveGraphToMemory(KeepLastGraph);
+    MoveGraphToMemory(HoldLastGraph);
   } else {
     Beep();
   }

@@ -56,14 +56,42 @@ bool SaveGraphFile(const std::string& name, const GraphPicture& picture);
 bool SavePrintForm(const std::string& name, const GraphPicture& picture, int background);
 bool LoadGraphFile(const std::string& name, GraphPicture& picture);
 
-// Where the graphics module answers: the last graph (false when there is
-// none) and showing a loaded one (false when it cannot be shown).
+// The graph state a file carries: plain text lines "key values...", the
+// first one "qk graph state 1":
+//   picture plane | space       the 2-D or the 3-D module's picture
+//   background B                colour number of index 0
+//   colours D A                 drawing and axis colour
+//   window L R B T              2-D: the graph window (full precision)
+//   axes 0|1                    2-D: drawn with axes
+//   cross X Y                   the cross-hair's pixel
+//   view AZIMUTH ELEVATION      3-D: the view in degrees
+//   box XLO XHI YLO YHI ZLO ZHI 3-D: the box in graph coordinates
+//   curves 0|1                  3-D: space curves rather than surfaces
+//   names X|Y|Z                 3-D: the axes' labels
+//   mesh COLUMNS ROWS           3-D, only when the whole mesh has at most
+//   x y z ...                   MaxStoredMeshPoints points: its points
+// Unknown keys are skipped, so later versions may add lines.
+constexpr long MaxStoredMeshPoints = 5000;
+// The state of the picture on the framebuffer (kept false) or of the last
+// graph (kept true) of `module`; empty for a picture without coordinates.
+struct PictureModule;
+std::string GraphStateText(const PictureModule* module, bool kept, int background);
+
+// The graph SAVEGRAPH, FSAVEGRAPH and PRINTGRAPH take: the picture a run
+// left showing, else the last graph (read back from its file when it is on
+// disk); false when there is none.
 bool LastGraphPicture(GraphPicture& picture, int& background);
+// The picture on the framebuffer with its state (F2 and F7 on a graph).
+void ShownGraphPicture(GraphPicture& picture, int& background);
+// A loaded picture on the framebuffer: with a state, the 2-D or 3-D
+// module's picture with its coordinates (and the mesh, when the file holds
+// it); without, a picture without coordinates. The colours are mapped to
+// the standard ones when the file's palette is another.
 bool ShowLoadedGraph(const GraphPicture& picture);
 // The last graph's memory copy given up once it is on disk, and taken
 // back from the file (false when the module cannot hold it).
 void DropLastGraphMemory();
-bool KeepLastGraph(const GraphPicture& picture);
+bool HoldLastGraph(const GraphPicture& picture);
 
 // The handlers: LOADGRAPH('file'), SAVEGRAPH('file') and FSAVEGRAPH('file').
 void LoadGraphCommand(Cell* node);

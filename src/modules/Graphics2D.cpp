@@ -780,6 +780,30 @@ void LineStyleCommand(const Value& v) {
   CurrentLineStyle = static_cast<LineStyle>(static_cast<int>(d));
 }
 
+int LineStyleNumber() { return static_cast<int>(CurrentLineStyle); }
+
+void SetLineStyleNumber(int style) {
+  if (style >= 0 && style <= 3)
+    CurrentLineStyle = static_cast<LineStyle>(style);
+}
+
+void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
+  GraphWindow w = kept ? Kept.window : CurrentWindow();
+  window[0] = w.left;
+  window[1] = w.right;
+  window[2] = w.bottom;
+  window[3] = w.top;
+  axes = kept ? Kept.axes : PictureAxes;
+}
+
+void AdoptLoadedPlane(const Real6 window[4], bool axes) {
+  FreeList(Current);
+  Current.incomplete = true;
+  SetCurrentWindow({window[0], window[1], window[2], window[3]});
+  PictureAxes = axes;
+  CurveNumber = 0;
+}
+
 void SetGraphColour(int which, int colour) {
   if (which == 1) {
     DrawingColour = colour;

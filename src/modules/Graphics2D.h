@@ -66,5 +66,16 @@ void LineStyleCommand(const Value& v);  // LINESTYLE 0 solid, 1 dotted, 2 centre
 // WINDOW with its four evaluated operands. `keep` leaves the picture as it
 // is (SKETCH's fitted window); otherwise a new picture starts.
 void WindowCommand(const Cell* x, const Cell* y, const Cell* z, const Cell* w, bool keep);
+// LINESTYLE's number of the present line style (0 .. 3), and setting it
+// (QK.CFG); other numbers are ignored.
+int LineStyleNumber();
+void SetLineStyleNumber(int style);
+// The window and axes of the picture on the framebuffer (kept false) or of
+// the last 2-D graph (kept true), for the graph files.
+void PlanePictureState(bool kept, Real6 window[4], bool& axes);
+// A 2-D picture read from a graph file is on the framebuffer: its window
+// and axes become the picture's, so the cross-hair, LINE and PLOT work on
+// it. It has no display list, so a zoom beeps.
+void AdoptLoadedPlane(const Real6 window[4], bool axes);
 // SETCOLOR 1, SETBKCOLOR 2, AXISCOLOR 3 with a checked colour number.
 void SetGraphColour(int which, int colour);

@@ -7,6 +7,7 @@
 #include "platform/ProgramState.h"
 #include "value/OperatorTable.h"
 #include "modules/ConfigFile.h"
+#include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
 #include "modules/Modules.h"
 #include "modules/PrinterRaster.h"
@@ -179,5 +180,7 @@ void PrintGraph() {
     SetError("There is no graph to print: draw one first");
     return;
   }
+  if (!GraphShowing && RestoreLastGraph())
+    ShowGraphicsPicture();  // the question is asked over the graph it is about
   PrintPicture(picture, background, true);
 }

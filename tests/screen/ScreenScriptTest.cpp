@@ -30,8 +30,15 @@ std::string ReadText(const fs::path& p) {
 
 using Screen = std::vector<std::string>;
 
+fs::path ScriptDirectory() {
+  return fs::temp_directory_path() / ("qk-screen-" + std::to_string(getpid()));
+}
+
+// Runs the script in a fresh ScriptDirectory(), which stays until the rows
+// are checked (some name files the run must leave or must not).
 std::vector<Screen> RunScript(const fs::path& script) {
-  fs::path dir = fs::temp_directory_path() / ("qk-screen-" + std::to_string(getpid()));
+  fs::path dir = ScriptDirectory();
+  fs::remove_all(dir);
   fs::create_directories(dir);
   std::string command = "cd '" + dir.string() + "' && '" + ProgramPath().string() + "' --keys '" +
                         script.string() + "' --dump 2>&1";
@@ -53,7 +60,6 @@ std::vector<Screen> RunScript(const fs::path& script) {
     }
   }
   screens.pop_back();  // what follows the last "----" is no screen
-  fs::remove_all(dir);
   return screens;
 }
 
@@ -69,6 +75,12 @@ void CheckRows(const fs::path& rowsFile, const std::vector<Screen>& screens) {
       size_t n = section == "last" ? screens.size() : std::stoul(section);
       screen = n >= 1 && n <= screens.size() ? &screens[n - 1] : nullptr;
       ASSERT_NE(screen, nullptr) << "no screen " << section;
+      continue;
+    }
+    if (line.rfind("present ", 0) == 0 || line.rfind("absent ", 0) == 0) {
+      bool present = line[0] == 'p';
+      std::string name = line.substr(present ? 8 : 7);
+      EXPECT_EQ(fs::exists(ScriptDirectory() / name), present) << line;
       continue;
     }
     if (line.rfind("dumps ", 0) == 0) {
@@ -102,6 +114,7 @@ TEST(ScreenScripts, EveryScriptShowsItsRows) {
     SCOPED_TRACE(e.path().filename().string());
     ASSERT_TRUE(fs::exists(rows));
     CheckRows(rows, RunScript(e.path()));
+    fs::remove_all(ScriptDirectory());
     ++scripts;
   }
   EXPECT_GT(scripts, 0);
