@@ -13,6 +13,7 @@
 #include "app/StartUp.h"
 #include "lang/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/GraphFiles.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/GraphicsDisplay.h"
@@ -64,6 +65,7 @@ static bool StartScreen(const CommandLine& cl) {
       return false;
     }
     ok = StartHeadlessBackend(script, cl.dump, message);
+    SetBackendEndHook(DeleteLastGraphFile);  // a script's end ends the program as a quit does
   } else {
     ok = StartTerminalBackend(message);
   }

@@ -262,6 +262,7 @@ void FinishGraphDisplay() {
       RunPictureKeys();
   }
   LeaveGraphics();
+  PlaceNewLastGraph();
 }
 
 void ShowLastGraph() {

@@ -14,6 +14,7 @@
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
+#include "modules/ConfigFile.h"
 #include "modules/Files.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2D.h"
@@ -684,10 +685,32 @@ bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
   return true;
 }
 
+void PlaceNewLastGraph() {
+  if (BatchMode || !KeepGraphOnDisk || (GraphState != 0 && GraphState != 1))
+    return;
+  GraphPicture picture;
+  int background = 0;
+  const GraphicsImage* image = LastGraphImage(background);
+  if (!image)
+    return;
+  FillPicture(picture, image->pixels, background, LastGraphModule(), true);
+  if (MoveGraphToDisk(picture)) {
+    DropLastGraphMemory();
+    ShowGraphPlace();
+  }
+}
+
+void DeleteLastGraphFile() {
+  if (PathExists(LastGraphFile))
+    DeleteFile(LastGraphFile);
+}
+
 void MoveLastGraphKey() {
   GraphPicture picture;
   int background = 0;
-  if ((GraphState == 0 || GraphState == 1) && LastGraphPicture(picture, background)) {
+  const GraphicsImage* image = LastGraphImage(background);
+  if ((GraphState == 0 || GraphState == 1) && image) {
+    FillPicture(picture, image->pixels, background, LastGraphModule(), true);
     if (MoveGraphToDisk(picture)) {
       DropLastGraphMemory();
       ShowGraphPlace();  // the free figure counts the memory given up

@@ -108,5 +108,11 @@ void MoveLastGraphKey();
 // with the file and GraphState as they were. Both redraw the status.
 bool MoveGraphToDisk(const GraphPicture& picture);
 bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture));
+// After a graph finished on the screen: with the graph place "disk"
+// (QK.CFG) a new last graph in memory goes to disk as Shift-F9 moves it.
+// Not in a batch run.
+void PlaceNewLastGraph();
+// The last-graph file deleted when it exists (the end of the program).
+void DeleteLastGraphFile();
 // F7 on a graph: asks a name (GRAPH.QK offered) and saves the picture.
 void SaveShownGraph(const GraphPicture& picture);

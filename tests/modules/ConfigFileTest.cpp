@@ -21,6 +21,8 @@ struct SettingsGuard {
     KeepGraphOnDisk = false;
     PrinterSink = PrinterSinkKind::File;
     PrinterTarget.clear();
+    SetLineStyleNumber(0);
+    AxisColour = 7;
   }
 };
 
@@ -36,6 +38,8 @@ TEST(ConfigFile, SettingsRoundTrip) {
   KeepGraphOnDisk = true;
   PrinterSink = PrinterSinkKind::Command;
   PrinterTarget = "lp -d office";
+  SetLineStyleNumber(3);
+  AxisColour = 2;
   std::string text = SettingsText();
   ResetSettings();
   AxesOn = true;
@@ -44,8 +48,12 @@ TEST(ConfigFile, SettingsRoundTrip) {
   KeepGraphOnDisk = false;
   PrinterSink = PrinterSinkKind::File;
   PrinterTarget.clear();
+  SetLineStyleNumber(0);
+  AxisColour = 7;
   std::vector<std::string> skipped;
   ApplySettings(text, skipped);
+  EXPECT_EQ(LineStyleNumber(), 3);
+  EXPECT_EQ(AxisColour, 2);
   EXPECT_TRUE(skipped.empty()) << skipped[0];
   EXPECT_EQ(Precision, 3);
   EXPECT_TRUE(DegreeMode);

@@ -12,11 +12,17 @@
 #include "app/BatchSession.h"
 #include "app/MainLoop.h"
 #include "modules/ConfigFile.h"
+#include "modules/GraphDisplay.h"
+#include "modules/Graphics2D.h"
+#include "modules/Graphics3D.h"
+#include "modules/Graphics3DMesh.h"
 #include "modules/PrintEcho.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
+#include "platform/Graphics.h"
+#include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/Printer.h"
 #include "screen/StatusLine.h"
@@ -129,6 +135,141 @@ const BatchCase GraphCommandCases[] = {
 
 TEST_F(GraphCommands, Messages) { RunSession(GraphCommandCases); }
 
+// Graph files through the commands, on real pictures, in a directory of their own.
+class GraphFileSession : public BatchSession {
+protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "qk-test-graphfiles";
+  void SetUp() override {
+    BatchSession::SetUp();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override {
+    for (const char* e : {"ERASE", "WINDOW(-10, 10, -10, 10)", "SETBKCOLOR(0)", "SETCOLOR(15)"})
+      Run(e);
+    ClearPicture();
+    ForgetScenes3D();
+    ResultNotice.clear();
+    std::filesystem::remove_all(dir);
+    BatchSession::TearDown();
+  }
+  std::string File(const char* name) const { return (dir / name).string(); }
+  std::string Command(const char* op, const char* name) const {
+    return std::string(op) + "('" + File(name) + "')";
+  }
+  static std::string WritePng(const std::string& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+    return file;
+  }
+};
+
+// SAVEGRAPH then LOADGRAPH: the same pixels, the window, the background and
+// the cross-hair's coordinates come back, and LINE draws on the loaded picture.
+TEST_F(GraphFileSession, SavedGraphLoadsWithItsCoordinates) {
+  for (const char* e : {"WINDOW(-3, 5, -2, 4)", "SETBKCOLOR(1)", "GRAPH(SIN(x), x)"})
+    Run(e);
+  uint64_t drawn = FrameChecksum();
+  EXPECT_EQ(Run(Command("SAVEGRAPH", "g.qk").c_str()), "Graph saved in " + File("g.qk"));
+  for (const char* e : {"ERASE", "WINDOW(-10, 10, -10, 10)", "SETBKCOLOR(0)"})
+    Run(e);
+  EXPECT_NE(FrameChecksum(), drawn);
+  EXPECT_EQ(Run(Command("LOADGRAPH", "g.qk").c_str()), "");
+  EXPECT_EQ(FrameChecksum(), drawn);
+  EXPECT_EQ(Run("WINDOWLEFT"), "-3");
+  EXPECT_EQ(Run("WINDOWTOP"), "4");
+  EXPECT_EQ(Run("BKCOLOR"), "1");
+  EXPECT_EQ(Run("CROSSX"), "1");
+  EXPECT_EQ(Run("CROSSY"), "1");
+  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(Run("LINE(0, 0, 1, 1)"), "");
+  EXPECT_NE(FrameChecksum(), drawn);
+  EXPECT_NE(FrameBuffer[static_cast<int>(PixelOfY(0.5))][static_cast<int>(PixelOfX(0.5))], 0);
+  // Index 0 is saved in the background colour, so a viewer shows what the screen showed.
+  GraphPicture picture;
+  ASSERT_TRUE(LoadGraphFile(File("g.qk"), picture));
+  EXPECT_EQ(picture.palette[0], StandardPalette[1]);
+  // The print form of the same graph goes to PRINTGRF.QK's place when named.
+  EXPECT_EQ(Run(Command("FSAVEGRAPH", "p.qk").c_str()), "Graph saved in " + File("p.qk"));
+  EXPECT_GT(std::filesystem::file_size(File("p.qk")), 0u);
+}
+
+// A PNG made elsewhere, or one whose state says nothing usable, is a picture
+// without coordinates: the colours mapped to the standard ones, CROSSX
+// UNDEFINED, and the next drawing starts a picture of its own.
+TEST_F(GraphFileSession, PictureWithoutCoordinates) {
+  std::vector<uint8_t> rgb(PictureWidth * PictureHeight * 3, 0);
+  for (int x = 0; x < PictureWidth; ++x)
+    rgb[(10 * PictureWidth + x) * 3] = 255;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = PictureWidth;
+  image.height = PictureHeight;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr));
+  std::string foreign(size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&image, foreign.data(), &size, 0, rgb.data(), 0, nullptr));
+  foreign.resize(size);
+  std::vector<uint8_t> pixels(PictureWidth * PictureHeight, 0);
+  pixels[10 * PictureWidth + 5] = 4;
+  Palette grey = StandardPalette;
+  grey[4] = {250, 250, 250};  // another palette: index 4 is near white here
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int pixel;  // the index of (5, 10) on the framebuffer
+  } cases[] = {
+      {"foreign.png", foreign, Red},
+      {"grey.png", GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, grey, ""), White},
+      {"badwindow.qk",
+       GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                     "qk graph state 1\npicture plane\nwindow 1 0 0 1\n"),
+       Red},
+      {"noheader.qk",
+       GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                     "picture plane\nwindow -1 1 -1 1\n"),
+       Red},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run("GRAPH(x, x)");
+    WritePng(File(c.name), c.bytes);
+    EXPECT_EQ(Run(Command("LOADGRAPH", c.name).c_str()), "");
+    EXPECT_EQ(FrameBuffer[10][5], c.pixel);
+    EXPECT_EQ(Run("CROSSX"), "UNDEFINED");
+    EXPECT_EQ(Run("WINDOWLEFT"), "-10");  // the window is the user's still
+    EXPECT_EQ(Run("LINE(0, 0, 1, 1)"), "");
+    EXPECT_EQ(FrameBuffer[10][5], 0);  // a fresh 2-D picture
+    EXPECT_EQ(Run("CROSSX"), "0");
+  }
+  WritePng(File("half.qk"), foreign.substr(0, foreign.size() / 2));
+  EXPECT_EQ(Run(Command("LOADGRAPH", "half.qk").c_str()), "Error in reading file");
+}
+
+// A 3-D graph keeps its view and, when small, its mesh: the loaded picture
+// turns without a new evaluation. A big mesh is left out of the file.
+TEST_F(GraphFileSession, ThreeDimensionalGraphKeepsItsMesh) {
+  Run("GRAPH3D(x*y, x = -1 TO 2, y = -1 TO 1)");
+  uint64_t drawn = FrameChecksum();
+  Run(Command("SAVEGRAPH", "small.qk").c_str());
+  Run("GRAPH3D(x*y, x = -1 TO 1 STEP 100, y = -1 TO 1 STEP 100)");
+  Run(Command("SAVEGRAPH", "big.qk").c_str());
+  Run("ERASE");
+  ForgetScenes3D();
+  EXPECT_EQ(Run(Command("LOADGRAPH", "small.qk").c_str()), "");
+  EXPECT_EQ(FrameChecksum(), drawn);
+  EXPECT_EQ(Run("CROSSX"), "UNDEFINED");
+  EXPECT_EQ(GraphState, 1);
+  ASSERT_EQ(KeptScene.count, 1);
+  EXPECT_EQ(KeptScene.mesh[0].columns, 25);
+  EXPECT_EQ(KeptScene.box.hi[0], 2);
+  DrawScene3D(KeptScene);  // drawn again from the loaded mesh: the same picture
+  EXPECT_EQ(FrameChecksum(), drawn);
+  EXPECT_EQ(Run(Command("LOADGRAPH", "big.qk").c_str()), "");
+  EXPECT_EQ(KeptScene.count, 0);  // shown, but there is no mesh to turn
+  EXPECT_EQ(GraphState, 1);
+}
+
 // Shift-F9's two halves on a picture: the file appears with the same
 // pixels, the status row follows, and the way back deletes the file.
 class LastGraphMoves : public ::testing::Test {
@@ -185,6 +326,47 @@ TEST_F(LastGraphMoves, ToDiskAndBack) {
   EXPECT_EQ(HeldPicture.pixels, picture.pixels);
   EXPECT_EQ(HeldPicture.state, "2d");
   EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Shift-F9 on a graph the 2-D module drew: the free figure grows by the
+// picture, F9 shows it from the file, Shift-F9 brings it back, and a new
+// graph (or ERASE) deletes a file that no longer holds the last graph.
+TEST_F(LastGraphMoves, KeyMovesARealGraph) {
+  BatchMode = true;
+  RunBatchEntry("GRAPH(x, x)");
+  BatchMode = false;
+  uint64_t drawn = FrameChecksum();
+  ShowFreeMemory(FreeMemoryFigure);
+  long before = FreeMemoryFigure;
+  MoveLastGraphKey();
+  EXPECT_EQ(GraphState, 2);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(FreeMemoryFigure - before, static_cast<long>(PictureWidth) * PictureHeight);
+  ClearPicture();
+  ASSERT_TRUE(RestoreLastGraph());
+  EXPECT_EQ(FrameChecksum(), drawn);
+  MoveLastGraphKey();
+  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(FreeMemoryFigure, before);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  MoveLastGraphKey();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  BatchMode = true;
+  RunBatchEntry("GRAPH(2*x, x)");
+  EXPECT_EQ(GraphState, 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  BatchMode = false;
+  MoveLastGraphKey();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  BatchMode = true;
+  RunBatchEntry("ERASE");
+  BatchMode = false;
+  EXPECT_EQ(GraphState, 5);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  MoveLastGraphKey();  // nothing to move: a beep
+  EXPECT_EQ(GraphState, 5);
+  ClearPicture();
+  ResultNotice.clear();
 }
 
 TEST_F(LastGraphMoves, UnwritableDiskAsksAgain) {
