@@ -252,6 +252,8 @@ void RunPictureKeys() {
   ClosePrompt();
 }
 
+void LeaveGraphicsScreen() { LeaveGraphics(); }
+
 void FinishGraphDisplay() {
   if (!GraphShowing)
     return;

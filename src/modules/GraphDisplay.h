@@ -72,6 +72,9 @@ bool ShowGraphicsPicture();
 // picture when there is none.
 void ShowGraphicsScreen();
 
+// Back to the text screen without keeping anything (a picture shown only
+// for a question).
+void LeaveGraphicsScreen();
 // Called by the main loop (and the batch runner) when a run left the
 // graphics screen showing: keeps the picture as the last graph, writes it
 // for --png, and unless an error is pending or the run was interrupted

@@ -180,7 +180,10 @@ void PrintGraph() {
     SetError("There is no graph to print: draw one first");
     return;
   }
-  if (!GraphShowing && RestoreLastGraph())
-    ShowGraphicsPicture();  // the question is asked over the graph it is about
+  // The question is asked over the graph it is about; a graph shown only
+  // for it goes away again (it is the last graph already).
+  bool shown = !GraphShowing && RestoreLastGraph() && ShowGraphicsPicture();
   PrintPicture(picture, background, true);
+  if (shown)
+    LeaveGraphicsScreen();
 }

@@ -33,7 +33,8 @@ void StopEcho();
 
 struct GraphPicture;
 
-// PRINTGRAPH: the last graph, after "Do you want to print this graph (y/N)?".
+// PRINTGRAPH: the last graph, after "Do you want to print this graph (y/N)?"
+// asked over it (the text screen comes back when it was showing).
 void PrintGraph();
 // The questions of printing a picture (F2 on a graph comes here with
 // askFirst false): print it in the printer's language, or save its print

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -138,7 +139,9 @@ TEST_F(GraphCommands, Messages) { RunSession(GraphCommandCases); }
 // Graph files through the commands, on real pictures, in a directory of their own.
 class GraphFileSession : public BatchSession {
 protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "qk-test-graphfiles";
+  // One a process: the tests may run side by side.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("qk-test-graphfiles-" + std::to_string(getpid()));
   void SetUp() override {
     BatchSession::SetUp();
     std::filesystem::remove_all(dir);
@@ -275,7 +278,8 @@ TEST_F(GraphFileSession, ThreeDimensionalGraphKeepsItsMesh) {
 class LastGraphMoves : public ::testing::Test {
 protected:
   std::string kept = LastGraphFile;
-  std::filesystem::path file = std::filesystem::temp_directory_path() / "qk-test-LASTGRAF.___";
+  std::filesystem::path file = std::filesystem::temp_directory_path() /
+                              ("qk-test-LASTGRAF-" + std::to_string(getpid()) + ".___");
   void SetUp() override {
     InitConsole();
     ClearKeys();
