@@ -547,6 +547,8 @@ bool LastGraphPicture(GraphPicture& picture, int& background) {
 }
 
 bool ShowLoadedGraph(const GraphPicture& loaded) {
+  if (loaded.pixels.size() != static_cast<size_t>(PictureBytes))
+    return false;
   StateOfFile g = ReadGraphState(loaded.hasState ? loaded.state : std::string());
   GraphPicture picture = loaded;
   bool coordinates = g.valid && (g.space || g.haveWindow);
@@ -606,7 +608,8 @@ void LoadGraphCommand(Cell* node) {
     SetError("Error in reading file");
     return;
   }
-  ShowLoadedGraph(picture);
+  if (!ShowLoadedGraph(picture))
+    SetError("Error in reading file");
 }
 
 void SaveGraphCommand(Cell* node) {
