@@ -381,13 +381,21 @@ bool TakeBackLastGraphImage(const uint8_t* pixels) {
   return true;
 }
 
-void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background) {
+const TextRun* LastGraphRuns(int& count) {
+  count = Last.module ? Last.runCount : 0;
+  return Last.runs;
+}
+
+void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background,
+                       const TextRun* runs, int runCount) {
   HideCross();
   ClearDevice();
   ResetGraphicsState();
   SetBackColour(background);
   PutImage(0, 0, GraphicsImage{FrameWidth, FrameHeight, const_cast<uint8_t*>(pixels)},
            WriteMode::Copy);
+  TextRunCount = std::clamp(runCount, 0, MaxTextRuns);
+  std::memcpy(TextRuns, runs, sizeof(TextRun) * TextRunCount);
   PictureOwner = &module;
   GraphNameText = &module == &PlanePictures ? "" : "\xC7";
   GraphShowing = true;

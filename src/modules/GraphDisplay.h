@@ -105,9 +105,12 @@ const GraphicsImage* LastGraphImage(int& background);
 // caller's.
 void DropLastGraphImage();
 bool TakeBackLastGraphImage(const uint8_t* pixels);
+// The texts written on the last graph (for the cell displays).
+const TextRun* LastGraphRuns(int& count);
 // A picture read from a file becomes the picture of `module` on the
-// framebuffer with the background colour `background`, and shows.
-void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background);
+// framebuffer with the background colour `background` and its texts, and shows.
+void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background,
+                       const TextRun* runs, int runCount);
 // What a picture read from elsewhere is lent: no coordinates, no cross-hair.
 extern const PictureModule ForeignPictures;
 

@@ -360,7 +360,51 @@ struct StateOfFile {
   bool haveView = false;
   double azimuth = DefaultAzimuth, elevation = DefaultElevation;
   Scene3D scene;  // the mesh when the file holds it; HeapTake'd, freed by the reader's caller
+  TextRun runs[MaxTextRuns] = {};
+  int runCount = 0;
 };
+
+int HexDigit(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// A "text" line: false when any part is out of range.
+bool ReadTextRun(const std::string& rest, TextRun& run) {
+  std::istringstream in(rest);
+  long x = -1, y = -1, colour = -1, vertical = -1, scale = -1;
+  std::string hex;
+  if (!(in >> x >> y >> colour >> vertical >> scale >> hex) || x < 0 || x >= PictureWidth ||
+      y < 0 || y >= PictureHeight || colour < 0 || colour > 15 || (vertical != 0 && vertical != 1) ||
+      scale < 1 || scale > 10 || hex.size() % 2 || hex.size() > 2 * MaxTextRunLength)
+    return false;
+  run = TextRun{};
+  run.x = static_cast<int>(x);
+  run.y = static_cast<int>(y);
+  run.colour = static_cast<uint8_t>(colour);
+  run.vertical = vertical == 1;
+  run.scale = static_cast<uint8_t>(scale);
+  run.length = static_cast<uint8_t>(hex.size() / 2);
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+    if (hi < 0 || lo < 0)
+      return false;
+    run.text[i / 2] = static_cast<char>(hi * 16 + lo);
+  }
+  return true;
+}
+
+std::string TextRunLine(const TextRun& run) {
+  static const char Digits[] = "0123456789abcdef";
+  std::string hex;
+  for (int i = 0; i < run.length && i < MaxTextRunLength; i++) {
+    uint8_t b = static_cast<uint8_t>(run.text[i]);
+    hex += Digits[b >> 4];
+    hex += Digits[b & 15];
+  }
+  return "text " + std::to_string(run.x) + " " + std::to_string(run.y) + " " +
+         std::to_string(run.colour) + " " + (run.vertical ? "1" : "0") + " " +
+         std::to_string(run.scale) + " " + hex + "\n";
+}
 
 bool WindowUsable(const Real6 w[4]) {
   double l = ToDouble(w[0]), r = ToDouble(w[1]), b = ToDouble(w[2]), t = ToDouble(w[3]);
@@ -444,6 +488,9 @@ StateOfFile ReadGraphState(const std::string& text) {
         std::memcpy(g.scene.axisName[k], name.c_str(), name.size() + 1);
         rest = bar == std::string::npos ? "" : rest.substr(bar + 1);
       }
+    } else if (key == "text" && g.runCount < MaxTextRuns) {
+      if (ReadTextRun(rest, g.runs[g.runCount]))
+        g.runCount++;
     } else if (key == "mesh") {
       meshBroken = meshBroken || !ReadMesh(lines, n, g);
     }
@@ -488,6 +535,10 @@ std::string GraphStateText(const PictureModule* module, bool kept, int backgroun
   s += "background " + std::to_string(background) + "\n";
   s += "colours " + std::to_string(DrawingColour) + " " + std::to_string(AxisColour) + "\n";
   s += "cross " + std::to_string(CrossHairX) + " " + std::to_string(CrossHairY) + "\n";
+  int runCount = TextRunCount;
+  const TextRun* runs = kept ? LastGraphRuns(runCount) : TextRuns;
+  for (int i = 0; i < runCount; i++)
+    s += TextRunLine(runs[i]);
   if (plane) {
     Real6 window[4];
     bool axes = true;
@@ -558,7 +609,8 @@ bool ShowLoadedGraph(const GraphPicture& loaded) {
   }
   const PictureModule& module =
       !coordinates ? ForeignPictures : g.space ? SpacePictures : PlanePictures;
-  ShowLoadedPicture(module, picture.pixels.data(), g.background);
+  ShowLoadedPicture(module, picture.pixels.data(), g.background, g.runs,
+                    coordinates ? g.runCount : 0);
   // The picture's colours become the drawing colours, so what is drawn on
   // it matches; a picture from elsewhere leaves them alone.
   if (coordinates && g.background <= MaxColour)

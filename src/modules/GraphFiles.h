@@ -70,6 +70,9 @@ bool LoadGraphFile(const std::string& name, GraphPicture& picture);
 //   names X|Y|Z                 3-D: the axes' labels
 //   mesh COLUMNS ROWS           3-D, only when the whole mesh has at most
 //   x y z ...                   MaxStoredMeshPoints points: its points
+//   text X Y COLOUR V SIZE HEX  a text on the picture (top left pixel,
+//                               vertical 0|1, code page 437 bytes in hex),
+//                               so cell displays print it as characters
 // Unknown keys are skipped, so later versions may add lines.
 constexpr long MaxStoredMeshPoints = 5000;
 // The state of the picture on the framebuffer (kept false) or of the last

@@ -172,12 +172,17 @@ TEST_F(GraphFileSession, SavedGraphLoadsWithItsCoordinates) {
   for (const char* e : {"WINDOW(-3, 5, -2, 4)", "SETBKCOLOR(1)", "GRAPH(SIN(x), x)"})
     Run(e);
   uint64_t drawn = FrameChecksum();
+  int runs = TextRunCount;
+  ASSERT_GT(runs, 0);
+  std::string label(TextRuns[0].text, TextRuns[0].length);
   EXPECT_EQ(Run(Command("SAVEGRAPH", "g.qk").c_str()), "Graph saved in " + File("g.qk"));
   for (const char* e : {"ERASE", "WINDOW(-10, 10, -10, 10)", "SETBKCOLOR(0)"})
     Run(e);
   EXPECT_NE(FrameChecksum(), drawn);
   EXPECT_EQ(Run(Command("LOADGRAPH", "g.qk").c_str()), "");
   EXPECT_EQ(FrameChecksum(), drawn);
+  ASSERT_EQ(TextRunCount, runs);  // the labels, as the cell displays print them
+  EXPECT_EQ(std::string(TextRuns[0].text, TextRuns[0].length), label);
   EXPECT_EQ(Run("WINDOWLEFT"), "-3");
   EXPECT_EQ(Run("WINDOWTOP"), "4");
   EXPECT_EQ(Run("BKCOLOR"), "1");
@@ -247,6 +252,29 @@ TEST_F(GraphFileSession, PictureWithoutCoordinates) {
   }
   WritePng(File("half.qk"), foreign.substr(0, foreign.size() / 2));
   EXPECT_EQ(Run(Command("LOADGRAPH", "half.qk").c_str()), "Error in reading file");
+}
+
+// A state with lines out of range keeps what is sound and drops the rest.
+TEST_F(GraphFileSession, BadStateLinesAreLeftOut) {
+  std::vector<uint8_t> pixels(PictureWidth * PictureHeight, 2);
+  std::string state =
+      "qk graph state 1\npicture space\nview 1e300 200\nbox 0 1 0 1 0 1\nmesh 2 2\n1 2 3\n"
+      "mesh 1e9 nan\ntext 5 5 3 0 1 zz\ntext 700 5 3 0 1 41\ntext 5 5 3 0 1 41\n"
+      "colours 99 1\nbackground -1\ncross 5 9999\nunknown key\n";
+  WritePng(File("odd.qk"),
+           GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette, state));
+  double azimuth = ViewAzimuth, elevation = ViewElevation;
+  EXPECT_EQ(Run(Command("LOADGRAPH", "odd.qk").c_str()), "");
+  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(Run("CROSSX"), "UNDEFINED");
+  EXPECT_EQ(KeptScene.count, 0);
+  EXPECT_EQ(ViewAzimuth, azimuth);
+  EXPECT_EQ(ViewElevation, elevation);
+  EXPECT_EQ(Run("COLOR"), "15");
+  EXPECT_EQ(Run("BKCOLOR"), "0");
+  ASSERT_EQ(TextRunCount, 1);
+  EXPECT_EQ(std::string(TextRuns[0].text, TextRuns[0].length), "A");
+  EXPECT_EQ(FrameBuffer[100][100], 2);
 }
 
 // A 3-D graph keeps its view and, when small, its mesh: the loaded picture
