@@ -393,8 +393,9 @@ static void WriteMatrixElements(Writer& w, const Cell* m) {
         w.text += "UNDEFINED";
       BreakLongText(w);
     }
+  // A single row keeps its ";": {1,2} would read back as a list.
   if (!Stopped(w))
-    w.text += '}';
+    w.text += m->rows == 1 ? ";}" : "}";
 }
 
 // Files and batch output get the brace literal; the screen the size, and

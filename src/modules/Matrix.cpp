@@ -61,7 +61,7 @@ static Cell* AsElement(Cell* value) {
   if (value->next)
     FreeCells(value->next);
   if (IsListOrMatrix(value)) {
-    SetError("A matrix element cannot be a list");
+    SetError("A matrix element cannot be a list or a matrix");
     FreeCells(value);
     return nullptr;
   }
@@ -490,17 +490,6 @@ void StoreIntoMatrix(Cell* m, const MatrixBounds& given, Cell* value) {
 // ---------------------------------------------------------------- writing
 
 static std::string ElementText(const Cell* e) { return e ? FormulaText(e, false) : "UNDEFINED"; }
-
-std::string MatrixBraceText(const Cell* m) {
-  std::string text = "{";
-  for (int i = 1; i <= m->rows && ErrorText.empty(); ++i)
-    for (int j = 1; j <= m->columns && ErrorText.empty(); ++j) {
-      if (i > 1 || j > 1)
-        text += j == 1 ? ';' : ',';
-      text += ElementText(ElementAt(m, i, j));
-    }
-  return text + "}";
-}
 
 // The rows of the screen form, each column as wide as its widest element.
 static std::vector<std::string> MatrixLines(const Cell* m) {

@@ -9,7 +9,7 @@
 // Errors: a dimension outside 1..32767 sets "A matrix has 1 to 32767 rows
 // and columns"; too little memory "Not enough memory to complete this
 // operation"; a list or matrix as an element "A matrix element cannot be a
-// list"; the index and size messages below. Each leaves no result.
+// list or a matrix"; the index and size messages below. Each leaves no result.
 #pragma once
 
 #include <string>
@@ -66,9 +66,6 @@ void StoreIntoMatrix(Cell* m, const MatrixBounds& b, Cell* value);
 // Checks bounds against m's size; sets the out-of-range message.
 bool MatrixBoundsFit(const Cell* m, MatrixBounds& b);
 
-// The brace form of m: {1,2;3,4}, each element as the formula writer
-// writes it; reads back as the same matrix.
-std::string MatrixBraceText(const Cell* m);
 // The screen form: the whole matrix, one line per row, columns right
 // aligned, on the cleared screen with a pause every 23 lines; Esc stops.
 // The caller's screen is saved before and restored after.

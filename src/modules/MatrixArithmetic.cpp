@@ -137,6 +137,12 @@ bool WithinLimit(int op, long rows, long columns, long limit) {
 
 void DimensionError(int op) { SetError("Matrix dimensions do not agree for " + OpName(op)); }
 
+Cell* OwningValueCell(const Value& v) {
+  Cell* c = NewCell(CellKind::Constant);
+  c->value = v;
+  return c;
+}
+
 Value FloatValue(double re, double im) {
   if (!std::isfinite(re) || !std::isfinite(im) || std::fabs(re) > 1e37 || std::fabs(im) > 1e37)
     return UndefinedValue;

@@ -28,6 +28,8 @@ enum class MatrixEngine {
 MatrixEngine EngineOf(const Cell* a, const Cell* b = nullptr);
 // Whether every element of m is a float-kind number (big numbers count too).
 bool AllNumbers(const Cell* m);
+// The float parts of a number element (0 for anything else).
+void FloatParts(const Cell* e, double& re, double& im);
 // Whether some element of m is a complex number.
 bool AnyComplex(const Cell* m);
 
@@ -46,6 +48,8 @@ bool WithinLimit(int op, long rows, long columns, long limit);
 // Dimension message naming the operator.
 void DimensionError(int op);
 
+// A new constant cell that takes over v and what it owns (big digits).
+Cell* OwningValueCell(const Value& v);
 // A float result as a calculator value: Real when the imaginary part is 0,
 // UNDEFINED when not finite.
 Value FloatValue(double re, double im = 0);

@@ -58,18 +58,13 @@ Value StoreOne(const Rational& r, bool big) {
 Cell* Store(const Exact& x, bool big) {
   Cell* m = TakeMatrixOrFail(x.rows, x.columns);
   for (long k = 0; m && k < x.rows * x.columns && ErrorText.empty(); ++k)
-    m->matrix[k] = NewValueCell(StoreOne(x.e[k], big));
+    m->matrix[k] = OwningValueCell(StoreOne(x.e[k], big));
   if (!ErrorText.empty())
     FreeCells(m);
   return m;
 }
 
-Cell* StoreValue(const Rational& r, bool big) {
-  Value v = StoreOne(r, big);
-  Cell* c = NewValueCell(v);
-  ReleaseValue(v);
-  return c;
-}
+Cell* StoreValue(const Rational& r, bool big) { return OwningValueCell(StoreOne(r, big)); }
 
 bool Polled() {
   PollInterrupt();

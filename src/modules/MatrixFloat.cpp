@@ -33,8 +33,9 @@ using Vec = Eigen::Matrix<S, Eigen::Dynamic, 1>;
 constexpr long SolveLimit = 600;          // products, LU solves, DET, inverse
 constexpr long DecompositionLimit = 250;  // SVD, eigenvalues, QR and the rest
 
-// ORDER: none; a value's float parts.
-void PartsOf(const Cell* e, double& re, double& im) {
+}  // namespace
+
+void FloatParts(const Cell* e, double& re, double& im) {
   re = im = 0;
   if (!e || e->kind != CellKind::Constant)
     return;
@@ -48,6 +49,8 @@ void PartsOf(const Cell* e, double& re, double& im) {
   re = ToDouble(e->value.re);
   im = e->value.kind == ValueKind::Complex ? ToDouble(e->value.im) : 0;
 }
+
+namespace {
 
 template <class S>
 S ScalarOf(double re, double im);
@@ -66,7 +69,7 @@ Mat<S> Load(const Cell* m) {
   for (int i = 0; i < m->rows; ++i)
     for (int j = 0; j < m->columns; ++j) {
       double re, im;
-      PartsOf(ElementAt(m, i + 1, j + 1), re, im);
+      FloatParts(ElementAt(m, i + 1, j + 1), re, im);
       a(i, j) = ScalarOf<S>(re, im);
     }
   return a;

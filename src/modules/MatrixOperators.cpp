@@ -1,5 +1,6 @@
 #include "modules/MatrixOperators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "modules/MatrixArithmetic.h"
 #include "modules/MatrixEngines.h"
 #include "modules/Modules.h"
+#include "value/Settings.h"
 
 void InitMatrixOperatorsModule() {}
 
@@ -52,7 +54,7 @@ bool Numbers(int op, const Cell* m) {
 // An element result may not be a list or a matrix.
 Cell* CheckedElement(Cell* e) {
   if (e && (e->kind == CellKind::List || e->kind == CellKind::Matrix)) {
-    SetError("A matrix element cannot be a list");
+    SetError("A matrix element cannot be a list or a matrix");
     FreeCells(e);
   }
   return e;
@@ -210,9 +212,27 @@ void PowerOf(bool final, const Cell* m, const Cell* y, Cell*& result) {
   result = acc;
 }
 
+// Float matrices are equal when no element differs by more than
+// MATRIXTOL times the largest element (at least 1): rounding in a product
+// or a decomposition does not make P*M == L*U false.
+bool NearMatrices(const Cell* x, const Cell* y) {
+  long n = static_cast<long>(x->rows) * x->columns;
+  double largest = 1, worst = 0;
+  for (long k = 0; k < n; ++k) {
+    double xr, xi, yr, yi;
+    FloatParts(x->matrix[k], xr, xi);
+    FloatParts(y->matrix[k], yr, yi);
+    largest = std::max({largest, std::hypot(xr, xi), std::hypot(yr, yi)});
+    worst = std::max(worst, std::hypot(xr - yr, xi - yi));
+  }
+  return worst <= ToDouble(MatrixTolerance) * largest;
+}
+
 bool SameMatrices(bool final, const Cell* x, const Cell* y) {
   if (!IsMatrixCell(x) || !IsMatrixCell(y) || x->rows != y->rows || x->columns != y->columns)
     return false;
+  if (EngineOf(x, y) == MatrixEngine::Float)
+    return NearMatrices(x, y);
   long n = static_cast<long>(x->rows) * x->columns;
   for (long k = 0; k < n && ErrorText.empty(); ++k) {
     Cell* same = CombineCells(final, OP_EQ, CopyCell(x->matrix[k]), CopyCell(y->matrix[k]));
