@@ -11,6 +11,7 @@
 #include "modules/MatrixArithmetic.h"
 #include "modules/MatrixEngines.h"
 #include "modules/Modules.h"
+#include "value/Arithmetic.h"
 #include "value/Settings.h"
 
 void InitMatrixOperatorsModule() {}
@@ -60,6 +61,24 @@ Cell* CheckedElement(Cell* e) {
   return e;
 }
 
+bool IsFloatCell(const Cell* c) {
+  return c && c->kind == CellKind::Constant && IsFloatKind(c->value.kind);
+}
+
+// The four operations on two float numbers, without copies or the
+// evaluator: the inner step of M + N over large matrices.
+Cell* PlainElement(int op, const Cell* a, const Cell* b) {
+  if (!b || !IsFloatCell(a) || !IsFloatCell(b))
+    return nullptr;
+  switch (op) {
+  case OP_PLUS: return NewValueCell(AddValues(a->value, b->value));
+  case OP_MINUS: return NewValueCell(SubtractValues(a->value, b->value));
+  case OP_TIMES: return NewValueCell(MultiplyValues(a->value, b->value));
+  case OP_DIVIDE: return NewValueCell(DivideValues(a->value, b->value));
+  default: return nullptr;
+  }
+}
+
 // op over the elements of x and y, either of which may be a scalar that
 // is repeated; y null for a one-operand operator.
 Cell* ElementWise(bool final, int op, const Cell* x, const Cell* y) {
@@ -67,9 +86,14 @@ Cell* ElementWise(bool final, int op, const Cell* x, const Cell* y) {
   Cell* m = TakeMatrixOrFail(shape->rows, shape->columns);
   long n = static_cast<long>(shape->rows) * shape->columns;
   for (long k = 0; m && k < n && ErrorText.empty(); ++k) {
-    Cell* a = IsMatrixCell(x) ? CopyCell(x->matrix[k]) : CopyCell(x);
-    Cell* b = !y ? nullptr : IsMatrixCell(y) ? CopyCell(y->matrix[k]) : CopyCell(y);
-    m->matrix[k] = CheckedElement(CombineCells(final, op, a, b));
+    const Cell* a = IsMatrixCell(x) ? x->matrix[k] : x;
+    const Cell* b = !y ? nullptr : IsMatrixCell(y) ? y->matrix[k] : y;
+    if (Cell* plain = PlainElement(op, a, b)) {
+      m->matrix[k] = plain;
+      continue;
+    }
+    m->matrix[k] = CheckedElement(
+        CombineCells(final, op, a ? CopyCell(a) : NewUndefinedCell(), b ? CopyCell(b) : nullptr));
   }
   if (!ErrorText.empty())
     FreeCells(m);
