@@ -13,6 +13,7 @@
 #include "modules/Matrix.h"
 #include "modules/MatrixOperators.h"
 #include "platform/CodePage.h"
+#include "platform/Heap.h"
 #include "names/VariableStore.h"
 #include "value/ValueRecord.h"
 
@@ -305,6 +306,31 @@ TEST_F(Matrices, NestedAndSymbolicCopiesAreFreed) {
       {"l = 0", "0\n", ""},
   };
   RunSession(rows);
+}
+
+// Short of memory, a matrix operation either finishes or says so, and
+// gives back every block it took.
+TEST_F(Matrices, ShortOfMemoryFinishesOrSaysSo) {
+  const char* const entries[] = {"DET(MATRIX((i*j) MOD 7, i=1 TO 12, j=1 TO 12)+50*EYE(12))",
+                                 "ROWS(MATRIX(1/FIX(i+j), i=1 TO 12, j=1 TO 12)^-1)",
+                                 "ROWS(MATRIX(SIN(i+j), i=1 TO 20, j=1 TO 20)*EYE(20))"};
+  long budget = HeapBudget();
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE(entries[k]);
+    std::string full = Run(entries[k]);
+    ClearVariables();
+    long before = HeapBlocks();
+    for (long room = 200000; room >= 0; room -= 7000) {
+      SetHeapBudget(HeapUse() + room);
+      std::string text = Run(entries[k]);
+      SetHeapBudget(budget);
+      ClearVariables();
+      bool refused = text.find("memory") != std::string::npos ||
+                     text.find("too complex") != std::string::npos;  // the poll's low-memory stop
+      EXPECT_TRUE(text == full || refused) << room << ": " << text;
+      EXPECT_EQ(HeapBlocks(), before) << room;
+    }
+  }
 }
 
 }  // namespace
