@@ -491,7 +491,26 @@ void StoreIntoMatrix(Cell* m, const MatrixBounds& given, Cell* value) {
 
 static std::string ElementText(const Cell* e) { return e ? FormulaText(e, false) : "UNDEFINED"; }
 
-// The rows of the screen form, each column as wide as its widest element.
+constexpr size_t ScreenLineRoom = ScreenColumns - 1;  // a written line stays off the last column
+
+// The lines of columns first..last, each column as wide as its widest element.
+static void AddColumnBlock(const std::vector<std::string>& texts, const std::vector<size_t>& widths,
+                           int rows, int columns, int first, int last,
+                           std::vector<std::string>& lines) {
+  for (int i = 0; i < rows; ++i) {
+    std::string line;
+    for (int j = first; j <= last; ++j) {
+      const std::string& t = texts[static_cast<size_t>(i) * columns + j];
+      line += std::string(widths[j] + 2 - t.size(), ' ') + t;
+    }
+    if (line.size() > ScreenLineRoom)
+      line = line.substr(0, ScreenLineRoom - 3) + "...";
+    lines.push_back(line);
+  }
+}
+
+// The screen form's lines: the rows, right aligned by column; a matrix too
+// wide for the screen comes in blocks of columns, each headed by their numbers.
 static std::vector<std::string> MatrixLines(const Cell* m) {
   std::vector<std::string> texts(static_cast<size_t>(m->rows) * m->columns);
   std::vector<size_t> widths(m->columns, 0);
@@ -502,15 +521,15 @@ static std::vector<std::string> MatrixLines(const Cell* m) {
       widths[j] = std::max(widths[j], t.size());
     }
   std::vector<std::string> lines;
-  for (int i = 0; i < m->rows; ++i) {
-    std::string line;
-    for (int j = 0; j < m->columns; ++j) {
-      const std::string& t = texts[static_cast<size_t>(i) * m->columns + j];
-      line += std::string(widths[j] + 2 - t.size(), ' ') + t;
-    }
-    if (line.size() > static_cast<size_t>(ScreenColumns - 1))
-      line = line.substr(0, ScreenColumns - 4) + "...";
-    lines.push_back(line);
+  for (int first = 0; first < m->columns;) {
+    int last = first;
+    size_t width = widths[first] + 2;
+    while (last + 1 < m->columns && width + widths[last + 1] + 2 <= ScreenLineRoom)
+      width += widths[++last] + 2;
+    if (first > 0 || last + 1 < m->columns)
+      lines.push_back(" Columns " + std::to_string(first + 1) + " to " + std::to_string(last + 1));
+    AddColumnBlock(texts, widths, m->rows, m->columns, first, last, lines);
+    first = last + 1;
   }
   return lines;
 }
