@@ -244,10 +244,18 @@ void ExactRank(const Cell* ac, Cell*& result) {
     result = NewValueCell(RealValue(static_cast<double>(rank)));
 }
 
+// CHARPOLY of a large matrix takes a while: an open box says so.
+constexpr long CharPolyNoticeSize = 20;
+
 void ExactCharPoly(const Cell* ac, Cell*& result) {
   Exact a = Load(ac);
+  bool box = a.rows >= CharPolyNoticeSize && !BatchMode;
+  if (box)
+    OpenMessage("Constructing characteristic polynomial");
   std::vector<Rational> p =
       Berkowitz<Rational>(a.e, static_cast<int>(a.rows), Rational(0), Rational(1), Polled);
+  if (box)
+    CloseMessageBox();
   if (!ErrorText.empty())
     return;
   bool big = AnyBig(ac);
