@@ -106,7 +106,8 @@ void EvaluateMatrix(bool final, Cell* matrix, Cell*& result) {
   Cell* m = TakeMatrixOrFail(matrix->rows, matrix->columns);
   long n = static_cast<long>(matrix->rows) * matrix->columns;
   for (long k = 0; m && k < n && ErrorText.empty(); ++k)
-    m->matrix[k] = matrix->matrix[k] ? EvaluateElement(final, matrix->matrix[k]) : NewUndefinedCell();
+    m->matrix[k] =
+        matrix->matrix[k] ? EvaluateElement(final, matrix->matrix[k]) : NewUndefinedCell();
   FinishMatrix(m, result);
 }
 
@@ -162,7 +163,7 @@ void SetMatrixToleranceValue(const Value& v) {
 static bool ReadDimension(bool final, Cell* code, int op, long& n) {
   Value v;
   EvaluateToValue(false, false, code, v);
-  (void)final;
+  (void) final;
   if (!ErrorText.empty())
     return false;
   if (!IsRealKind(v.kind) || !IsWhole(v) || v.re.x < 1 || v.re.x > MaxMatrixDimension) {
@@ -177,8 +178,7 @@ static Cell* FilledMatrix(long rows, long columns, bool identity, const Value& f
   Cell* m = TakeMatrixOrFail(rows, columns);
   for (long i = 0; m && i < rows; ++i)
     for (long j = 0; j < columns; ++j)
-      m->matrix[i * columns + j] =
-          NewValueCell(identity ? (i == j ? OneValue : ZeroValue) : fill);
+      m->matrix[i * columns + j] = NewValueCell(identity ? (i == j ? OneValue : ZeroValue) : fill);
   return m;
 }
 
@@ -249,8 +249,8 @@ static bool MatrixLayout(Cell* operands, Cell* (&at)[9]) {
   int second = n == 7 ? 5 : 6;
   if (n == 8) {
     Cell* five = Operand(operands, 5);
-    second = five && five->kind == CellKind::Name && std::string(five->name).find(static_cast<char>(BoundMark)) !=
-                                                            std::string::npos
+    second = five && five->kind == CellKind::Name &&
+                     std::string(five->name).find(static_cast<char>(BoundMark)) != std::string::npos
                  ? 5
                  : 6;
   }
@@ -434,8 +434,8 @@ void SelectFromMatrixCell(const Cell* m, const MatrixBounds& given, Cell*& resul
   MatrixBounds b = given;
   if (!MatrixBoundsFit(m, b))
     return;
-  if (!b.rowRange && !b.columnRange && b.hasColumn && (given.hasColumn || m->rows == 1 ||
-                                                        m->columns == 1)) {
+  if (!b.rowRange && !b.columnRange && b.hasColumn &&
+      (given.hasColumn || m->rows == 1 || m->columns == 1)) {
     result = ElementCopy(m, b.rowFrom, b.columnFrom);
     return;
   }
@@ -476,7 +476,8 @@ void StoreIntoMatrix(Cell* m, const MatrixBounds& given, Cell* value) {
   } else {
     for (long i = 0; i < rows; ++i)
       for (long j = 0; j < columns; ++j) {
-        Cell*& slot = MatrixElement(m, b.rowFrom + static_cast<int>(i), b.columnFrom + static_cast<int>(j));
+        Cell*& slot =
+            MatrixElement(m, b.rowFrom + static_cast<int>(i), b.columnFrom + static_cast<int>(j));
         FreeCells(slot);
         slot = source->matrix[i * columns + j];
         source->matrix[i * columns + j] = nullptr;

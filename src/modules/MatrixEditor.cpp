@@ -25,11 +25,11 @@ namespace {
 constexpr int TitleRow = 1;
 constexpr int ColumnNumberRow = 2;
 constexpr int GridTop = 3;
-constexpr int GridRows = 18;      // rows 3 to 20
-constexpr int CellTextRow = 22;   // the current cell's whole text, rows 22 and 23
+constexpr int GridRows = 18;     // rows 3 to 20
+constexpr int CellTextRow = 22;  // the current cell's whole text, rows 22 and 23
 constexpr int KeyLineRow = 24;
-constexpr int EditRow = 25;       // the line a cell is edited on
-constexpr int LabelWidth = 6;     // row numbers
+constexpr int EditRow = 25;    // the line a cell is edited on
+constexpr int LabelWidth = 6;  // row numbers
 constexpr int CellWidth = 12;
 constexpr int GridColumns = (ScreenColumns - LabelWidth) / CellWidth;
 constexpr uint8_t PlainAttribute = 0x07;
@@ -202,7 +202,8 @@ void ChangeShape(Editor& ed, bool rows) {
   int k = key >= 'a' && key <= 'z' ? key - 32 : key;
   int count = rows ? ed.m->rows : ed.m->columns;
   bool insert = k == 'I';
-  if ((k != 'I' && k != 'D') || (!insert && count == 1) || (insert && count == MaxMatrixDimension)) {
+  if ((k != 'I' && k != 'D') || (!insert && count == 1) ||
+      (insert && count == MaxMatrixDimension)) {
     if (k == 'I' || k == 'D')
       Beep();
     return;
@@ -223,28 +224,64 @@ void ChangeShape(Editor& ed, bool rows) {
 void Move(Editor& ed, int key) {
   int rows = ed.m->rows, columns = ed.m->columns;
   switch (key) {
-  case UpKey: ed.row = std::max(1, ed.row - 1); break;
-  case DownKey: ed.row = std::min(rows, ed.row + 1); break;
-  case LeftKey: ed.column = std::max(1, ed.column - 1); break;
-  case RightKey: ed.column = std::min(columns, ed.column + 1); break;
-  case PageUpKey: ed.row = std::max(1, ed.row - GridRows); break;
-  case PageDownKey: ed.row = std::min(rows, ed.row + GridRows); break;
-  case HomeKey: ed.column = 1; break;
-  case EndKey: ed.column = columns; break;
-  case CtrlLeftKey: ed.column = std::max(1, ed.column - GridColumns); break;
-  case CtrlRightKey: ed.column = std::min(columns, ed.column + GridColumns); break;
-  case CtrlUpKey: ed.row = 1; break;
-  case CtrlDownKey: ed.row = rows; break;
-  default: break;
+  case UpKey:
+    ed.row = std::max(1, ed.row - 1);
+    break;
+  case DownKey:
+    ed.row = std::min(rows, ed.row + 1);
+    break;
+  case LeftKey:
+    ed.column = std::max(1, ed.column - 1);
+    break;
+  case RightKey:
+    ed.column = std::min(columns, ed.column + 1);
+    break;
+  case PageUpKey:
+    ed.row = std::max(1, ed.row - GridRows);
+    break;
+  case PageDownKey:
+    ed.row = std::min(rows, ed.row + GridRows);
+    break;
+  case HomeKey:
+    ed.column = 1;
+    break;
+  case EndKey:
+    ed.column = columns;
+    break;
+  case CtrlLeftKey:
+    ed.column = std::max(1, ed.column - GridColumns);
+    break;
+  case CtrlRightKey:
+    ed.column = std::min(columns, ed.column + GridColumns);
+    break;
+  case CtrlUpKey:
+    ed.row = 1;
+    break;
+  case CtrlDownKey:
+    ed.row = rows;
+    break;
+  default:
+    break;
   }
 }
 
 bool IsMoveKey(int key) {
   switch (key) {
-  case UpKey: case DownKey: case LeftKey: case RightKey: case PageUpKey: case PageDownKey:
-  case HomeKey: case EndKey: case CtrlLeftKey: case CtrlRightKey: case CtrlUpKey: case CtrlDownKey:
+  case UpKey:
+  case DownKey:
+  case LeftKey:
+  case RightKey:
+  case PageUpKey:
+  case PageDownKey:
+  case HomeKey:
+  case EndKey:
+  case CtrlLeftKey:
+  case CtrlRightKey:
+  case CtrlUpKey:
+  case CtrlDownKey:
     return true;
-  default: return false;
+  default:
+    return false;
   }
 }
 

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr double LargestExactReal = 549755813888.0;  // 2^39: Real6 holds smaller whole numbers exactly
+constexpr double LargestExactReal =
+    549755813888.0;  // 2^39: Real6 holds smaller whole numbers exactly
 
 struct Exact {
   long rows = 0, columns = 0;

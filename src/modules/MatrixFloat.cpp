@@ -23,10 +23,8 @@
 namespace {
 
 using Complex = std::complex<double>;
-template <class S>
-using Mat = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic>;
-template <class S>
-using Vec = Eigen::Matrix<S, Eigen::Dynamic, 1>;
+template <class S> using Mat = Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic>;
+template <class S> using Vec = Eigen::Matrix<S, Eigen::Dynamic, 1>;
 
 // Work inside Eigen cannot be interrupted: its size is bounded so that an
 // operation ends within about a tenth of a second.
@@ -52,19 +50,11 @@ void FloatParts(const Cell* e, double& re, double& im) {
 
 namespace {
 
-template <class S>
-S ScalarOf(double re, double im);
-template <>
-double ScalarOf<double>(double re, double) {
-  return re;
-}
-template <>
-Complex ScalarOf<Complex>(double re, double im) {
-  return Complex(re, im);
-}
+template <class S> S ScalarOf(double re, double im);
+template <> double ScalarOf<double>(double re, double) { return re; }
+template <> Complex ScalarOf<Complex>(double re, double im) { return Complex(re, im); }
 
-template <class S>
-Mat<S> Load(const Cell* m) {
+template <class S> Mat<S> Load(const Cell* m) {
   Mat<S> a(m->rows, m->columns);
   for (int i = 0; i < m->rows; ++i)
     for (int j = 0; j < m->columns; ++j) {
@@ -78,8 +68,7 @@ Mat<S> Load(const Cell* m) {
 Value StoreScalar(double x) { return FloatValue(x); }
 Value StoreScalar(Complex x) { return FloatValue(x.real(), x.imag()); }
 
-template <class S>
-Cell* Store(const Mat<S>& a) {
+template <class S> Cell* Store(const Mat<S>& a) {
   Cell* m = TakeMatrixOrFail(a.rows(), a.cols());
   for (long i = 0; m && i < a.rows(); ++i)
     for (long j = 0; j < a.cols(); ++j)
@@ -87,8 +76,7 @@ Cell* Store(const Mat<S>& a) {
   return m;
 }
 
-template <class S>
-Cell* StoreList(const Vec<S>& v) {
+template <class S> Cell* StoreList(const Vec<S>& v) {
   Cell* list = NewListCell(nullptr, static_cast<int>(v.size()));
   Cell** tail = &list->elements;
   for (long k = 0; k < v.size(); ++k, tail = &(*tail)->next)
@@ -108,8 +96,7 @@ Cell* ListOf(std::initializer_list<Cell*> cells) {
 
 double Tolerance() { return ToDouble(MatrixTolerance); }
 
-template <class S>
-double MaxAbs(const Mat<S>& a) {
+template <class S> double MaxAbs(const Mat<S>& a) {
   return a.size() ? a.cwiseAbs().maxCoeff() : 0.0;
 }
 
@@ -119,8 +106,7 @@ bool Polled() {
 }
 
 // A pivot at or below MATRIXTOL times the largest element counts as zero.
-template <class S>
-bool SingularLU(const Eigen::PartialPivLU<Mat<S>>& lu, double scale) {
+template <class S> bool SingularLU(const Eigen::PartialPivLU<Mat<S>>& lu, double scale) {
   const Mat<S>& u = lu.matrixLU();
   for (long k = 0; k < u.rows(); ++k)
     if (std::abs(u(k, k)) <= Tolerance() * scale)
@@ -128,8 +114,7 @@ bool SingularLU(const Eigen::PartialPivLU<Mat<S>>& lu, double scale) {
   return false;
 }
 
-template <class S>
-void Product(const Cell* a, const Cell* b, Cell*& result) {
+template <class S> void Product(const Cell* a, const Cell* b, Cell*& result) {
   if (!WithinLimit(OP_TIMES, std::max(a->rows, b->rows), std::max(a->columns, b->columns),
                    SolveLimit) ||
       !Polled())
@@ -137,8 +122,7 @@ void Product(const Cell* a, const Cell* b, Cell*& result) {
   result = Store<S>(Load<S>(a) * Load<S>(b));
 }
 
-template <class S>
-void Solve(const Cell* ac, const Cell* bc, Cell*& result) {
+template <class S> void Solve(const Cell* ac, const Cell* bc, Cell*& result) {
   if (!WithinLimit(OP_LEFTDIV, ac->rows, std::max(ac->columns, bc->columns), SolveLimit) ||
       !Polled())
     return;
@@ -157,8 +141,7 @@ void Solve(const Cell* ac, const Cell* bc, Cell*& result) {
   result = Store<S>(qr.solve(b));
 }
 
-template <class S>
-void Inverse(const Cell* ac, Cell*& result) {
+template <class S> void Inverse(const Cell* ac, Cell*& result) {
   if (!WithinLimit(OP_POWER, ac->rows, ac->columns, SolveLimit) || !Polled())
     return;
   Mat<S> a = Load<S>(ac);
@@ -170,8 +153,7 @@ void Inverse(const Cell* ac, Cell*& result) {
   result = Store<S>(lu.inverse());
 }
 
-template <class S>
-void Determinant(const Cell* ac, Cell*& result) {
+template <class S> void Determinant(const Cell* ac, Cell*& result) {
   if (!WithinLimit(OP_DET, ac->rows, ac->columns, SolveLimit) || !Polled())
     return;
   Mat<S> a = Load<S>(ac);
@@ -179,8 +161,7 @@ void Determinant(const Cell* ac, Cell*& result) {
 }
 
 // P*M = L*U with partial pivoting; M may be rectangular.
-template <class S>
-void LowerUpper(const Mat<S>& m, Cell*& result) {
+template <class S> void LowerUpper(const Mat<S>& m, Cell*& result) {
   long rows = m.rows(), columns = m.cols();
   Mat<S> u = m, l = Mat<S>::Identity(rows, rows), p = Mat<S>::Identity(rows, rows);
   for (long k = 0; k < std::min(rows, columns) && Polled(); ++k) {
@@ -208,8 +189,7 @@ void LowerUpper(const Mat<S>& m, Cell*& result) {
 }
 
 // Householder QR with R's diagonal made real and non-negative.
-template <class S>
-void QrOf(const Mat<S>& m, Cell*& result) {
+template <class S> void QrOf(const Mat<S>& m, Cell*& result) {
   Eigen::HouseholderQR<Mat<S>> qr(m);
   Mat<S> q = qr.householderQ();
   Mat<S> r = qr.matrixQR().template triangularView<Eigen::Upper>();
@@ -224,8 +204,7 @@ void QrOf(const Mat<S>& m, Cell*& result) {
   result = ListOf({Store<S>(q), Store<S>(r)});
 }
 
-template <class S>
-void Rref(Mat<S> a, Cell*& result) {
+template <class S> void Rref(Mat<S> a, Cell*& result) {
   double zero = Tolerance() * MaxAbs(a);
   long row = 0;
   for (long col = 0; col < a.cols() && row < a.rows() && Polled(); ++col) {
@@ -251,13 +230,11 @@ void Rref(Mat<S> a, Cell*& result) {
     result = Store<S>(a);
 }
 
-template <class S>
-Eigen::VectorXd SingularValues(const Mat<S>& a) {
+template <class S> Eigen::VectorXd SingularValues(const Mat<S>& a) {
   return Eigen::JacobiSVD<Mat<S>>(a).singularValues();
 }
 
-template <class S>
-long RankOf(const Mat<S>& a) {
+template <class S> long RankOf(const Mat<S>& a) {
   Eigen::VectorXd s = SingularValues<S>(a);
   if (s.size() == 0 || s(0) == 0)
     return 0;
@@ -270,8 +247,7 @@ long RankOf(const Mat<S>& a) {
 
 // Scales rows and columns by powers of 2 until their norms are close
 // (the classic balancing before an eigenvalue search).
-template <class S>
-void Balance(Mat<S> a, Cell*& result) {
+template <class S> void Balance(Mat<S> a, Cell*& result) {
   bool done = false;
   for (int pass = 0; !done && pass < 100 && Polled(); ++pass) {
     done = true;
@@ -305,8 +281,7 @@ void Balance(Mat<S> a, Cell*& result) {
     result = Store<S>(a);
 }
 
-template <class S>
-void CharPoly(const Mat<S>& a, Cell*& result) {
+template <class S> void CharPoly(const Mat<S>& a, Cell*& result) {
   long n = a.rows();
   std::vector<S> flat(n * n);
   for (long i = 0; i < n; ++i)
@@ -321,15 +296,15 @@ void CharPoly(const Mat<S>& a, Cell*& result) {
   result = StoreList<S>(v);
 }
 
-template <class S>
-bool IsHermitian(const Mat<S>& a) {
+template <class S> bool IsHermitian(const Mat<S>& a) {
   return (a - a.adjoint()).cwiseAbs().maxCoeff() <= Tolerance() * std::max(MaxAbs(a), 1e-300);
 }
 
 // A part below MATRIXTOL times the matrix's size is rounding noise: 0.
 Complex Cleaned(Complex z, double scale) {
   double limit = Tolerance() * scale;
-  return Complex(std::abs(z.real()) <= limit ? 0 : z.real(), std::abs(z.imag()) <= limit ? 0 : z.imag());
+  return Complex(std::abs(z.real()) <= limit ? 0 : z.real(),
+                 std::abs(z.imag()) <= limit ? 0 : z.imag());
 }
 
 bool ByParts(const std::pair<Complex, long>& x, const std::pair<Complex, long>& y) {
@@ -339,8 +314,7 @@ bool ByParts(const std::pair<Complex, long>& x, const std::pair<Complex, long>& 
 }
 
 // Eigenvalues (and with vectors the unit eigenvectors as columns).
-template <class S>
-void Eigen_(const Mat<S>& a, bool vectors, Cell*& result) {
+template <class S> void Eigen_(const Mat<S>& a, bool vectors, Cell*& result) {
   double scale = std::max(MaxAbs(a), 1e-300);
   if (IsHermitian<S>(a)) {
     Eigen::SelfAdjointEigenSolver<Mat<S>> es(a, vectors ? Eigen::ComputeEigenvectors
@@ -383,15 +357,13 @@ void Eigen_(const Mat<S>& a, bool vectors, Cell*& result) {
   result = ListOf({list, Store<Complex>(v)});
 }
 
-template <class S>
-void Svd(const Mat<S>& a, Cell*& result) {
+template <class S> void Svd(const Mat<S>& a, Cell*& result) {
   Eigen::JacobiSVD<Mat<S>> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
   Eigen::VectorXd s = svd.singularValues();
   result = ListOf({Store<S>(svd.matrixU()), StoreList<double>(s), Store<S>(svd.matrixV())});
 }
 
-template <class S>
-void PseudoInverse(const Mat<S>& a, Cell*& result) {
+template <class S> void PseudoInverse(const Mat<S>& a, Cell*& result) {
   Eigen::JacobiSVD<Mat<S>> svd(a, Eigen::ComputeThinU | Eigen::ComputeThinV);
   Eigen::VectorXd s = svd.singularValues();
   Vec<S> inverse(s.size());
@@ -400,8 +372,7 @@ void PseudoInverse(const Mat<S>& a, Cell*& result) {
   result = Store<S>(svd.matrixV() * inverse.asDiagonal() * svd.matrixU().adjoint());
 }
 
-template <class S>
-void Condition(const Mat<S>& a, Cell*& result) {
+template <class S> void Condition(const Mat<S>& a, Cell*& result) {
   Eigen::VectorXd s = SingularValues<S>(a);
   double smallest = s(s.size() - 1);
   result = NewValueCell(smallest > 0 ? FloatValue(s(0) / smallest) : UndefinedValue);
@@ -410,8 +381,7 @@ void Condition(const Mat<S>& a, Cell*& result) {
 // CHARPOLY of a large matrix takes a while: an open box says so.
 constexpr long CharPolyNoticeSize = 20;
 
-template <class S>
-void Decomposition(int op, const Cell* ac, Cell*& result) {
+template <class S> void Decomposition(int op, const Cell* ac, Cell*& result) {
   if (!WithinLimit(op, ac->rows, ac->columns, DecompositionLimit) || !Polled())
     return;
   Mat<S> a = Load<S>(ac);
@@ -422,11 +392,17 @@ void Decomposition(int op, const Cell* ac, Cell*& result) {
     return;
   }
   switch (op) {
-  case OP_LU: return LowerUpper<S>(a, result);
-  case OP_QR: return QrOf<S>(a, result);
-  case OP_RREF: return Rref<S>(a, result);
-  case OP_RANK: result = NewValueCell(RealValue(static_cast<double>(RankOf<S>(a)))); return;
-  case OP_BALANCE: return Balance<S>(a, result);
+  case OP_LU:
+    return LowerUpper<S>(a, result);
+  case OP_QR:
+    return QrOf<S>(a, result);
+  case OP_RREF:
+    return Rref<S>(a, result);
+  case OP_RANK:
+    result = NewValueCell(RealValue(static_cast<double>(RankOf<S>(a))));
+    return;
+  case OP_BALANCE:
+    return Balance<S>(a, result);
   case OP_CHARPOLY:
     if (a.rows() >= CharPolyNoticeSize && !BatchMode) {
       OpenMessage("Constructing characteristic polynomial");
@@ -435,12 +411,18 @@ void Decomposition(int op, const Cell* ac, Cell*& result) {
       return;
     }
     return CharPoly<S>(a, result);
-  case OP_EIGENVAL: return Eigen_<S>(a, false, result);
-  case OP_EIG: return Eigen_<S>(a, true, result);
-  case OP_SVD: return Svd<S>(a, result);
-  case OP_PINV: return PseudoInverse<S>(a, result);
-  case OP_COND: return Condition<S>(a, result);
-  default: SetError("BUG -- no float matrix operation " + std::to_string(op));
+  case OP_EIGENVAL:
+    return Eigen_<S>(a, false, result);
+  case OP_EIG:
+    return Eigen_<S>(a, true, result);
+  case OP_SVD:
+    return Svd<S>(a, result);
+  case OP_PINV:
+    return PseudoInverse<S>(a, result);
+  case OP_COND:
+    return Condition<S>(a, result);
+  default:
+    SetError("BUG -- no float matrix operation " + std::to_string(op));
   }
 }
 

@@ -71,11 +71,16 @@ Cell* PlainElement(int op, const Cell* a, const Cell* b) {
   if (!b || !IsFloatCell(a) || !IsFloatCell(b))
     return nullptr;
   switch (op) {
-  case OP_PLUS: return NewValueCell(AddValues(a->value, b->value));
-  case OP_MINUS: return NewValueCell(SubtractValues(a->value, b->value));
-  case OP_TIMES: return NewValueCell(MultiplyValues(a->value, b->value));
-  case OP_DIVIDE: return NewValueCell(DivideValues(a->value, b->value));
-  default: return nullptr;
+  case OP_PLUS:
+    return NewValueCell(AddValues(a->value, b->value));
+  case OP_MINUS:
+    return NewValueCell(SubtractValues(a->value, b->value));
+  case OP_TIMES:
+    return NewValueCell(MultiplyValues(a->value, b->value));
+  case OP_DIVIDE:
+    return NewValueCell(DivideValues(a->value, b->value));
+  default:
+    return nullptr;
   }
 }
 
@@ -124,9 +129,12 @@ void ProductOf(bool final, const Cell* a, const Cell* b, Cell*& result) {
   if (a->columns != b->rows)
     return DimensionError(OP_TIMES);
   switch (EngineOf(a, b)) {
-  case MatrixEngine::Float: return FloatProduct(a, b, result);
-  case MatrixEngine::Exact: return ExactProduct(a, b, result);
-  case MatrixEngine::Symbolic: return SymbolicProduct(final, a, b, result);
+  case MatrixEngine::Float:
+    return FloatProduct(a, b, result);
+  case MatrixEngine::Exact:
+    return ExactProduct(a, b, result);
+  case MatrixEngine::Symbolic:
+    return SymbolicProduct(final, a, b, result);
   }
 }
 
@@ -134,9 +142,12 @@ void InverseOf(bool final, int op, const Cell* a, Cell*& result) {
   if (!Square(op, a))
     return;
   switch (EngineOf(a)) {
-  case MatrixEngine::Float: return FloatInverse(a, result);
-  case MatrixEngine::Exact: return ExactInverse(a, result);
-  case MatrixEngine::Symbolic: return SymbolicInverse(final, a, result);
+  case MatrixEngine::Float:
+    return FloatInverse(a, result);
+  case MatrixEngine::Exact:
+    return ExactInverse(a, result);
+  case MatrixEngine::Symbolic:
+    return SymbolicInverse(final, a, result);
   }
 }
 
@@ -295,9 +306,12 @@ void DeterminantOf(bool final, const Cell* m, Cell*& result) {
   if (!Square(OP_DET, m))
     return;
   switch (EngineOf(m)) {
-  case MatrixEngine::Float: return FloatDeterminant(m, result);
-  case MatrixEngine::Exact: return ExactDeterminant(m, result);
-  case MatrixEngine::Symbolic: return SymbolicDeterminant(final, m, result);
+  case MatrixEngine::Float:
+    return FloatDeterminant(m, result);
+  case MatrixEngine::Exact:
+    return ExactDeterminant(m, result);
+  case MatrixEngine::Symbolic:
+    return SymbolicDeterminant(final, m, result);
   }
 }
 
@@ -331,15 +345,24 @@ void Unary(bool final, const Cell* m, int op, Cell*& result) {
     if (Square(op, m))
       ProductOf(final, m, m, result);
     return;
-  case OP_TRANS: result = Transposed(final, m, false); return;
-  case OP_TRANSPOSE: result = Transposed(final, m, true); return;
-  case OP_DET: return DeterminantOf(final, m, result);
+  case OP_TRANS:
+    result = Transposed(final, m, false);
+    return;
+  case OP_TRANSPOSE:
+    result = Transposed(final, m, true);
+    return;
+  case OP_DET:
+    return DeterminantOf(final, m, result);
   case OP_TRACE:
     if (Square(op, m))
       result = TraceOf(final, m);
     return;
-  case OP_ROWS: result = RealCell(m->rows); return;
-  case OP_COLS: result = RealCell(m->columns); return;
+  case OP_ROWS:
+    result = RealCell(m->rows);
+    return;
+  case OP_COLS:
+    result = RealCell(m->columns);
+    return;
   case OP_LU:
   case OP_QR:
   case OP_RREF:
@@ -350,8 +373,10 @@ void Unary(bool final, const Cell* m, int op, Cell*& result) {
   case OP_EIG:
   case OP_SVD:
   case OP_PINV:
-  case OP_COND: return DecompositionOf(final, op, m, result);
-  default: break;
+  case OP_COND:
+    return DecompositionOf(final, op, m, result);
+  default:
+    break;
   }
   if (RefusedOnMatrix(op)) {
     SetError(OpName(op) + " cannot be applied to a matrix");
@@ -380,8 +405,11 @@ void Binary(bool final, const Cell* x, const Cell* y, int op, Cell*& result) {
       result = (same == (op == OP_EQ)) ? NewTrueCell() : NewFalseCell();
     return;
   }
-  case OP_BAR: return JoinSideBySide(x, y, result);
-  case OP_POS: SetError(OpName(op) + " cannot be applied to a matrix"); return;
+  case OP_BAR:
+    return JoinSideBySide(x, y, result);
+  case OP_POS:
+    SetError(OpName(op) + " cannot be applied to a matrix");
+    return;
   case OP_TIMES:
     if (both)
       return ProductOf(final, x, y, result);
@@ -418,7 +446,8 @@ void Binary(bool final, const Cell* x, const Cell* y, int op, Cell*& result) {
       return PowerOf(final, x, y, result);
     SetError("A matrix can only be raised to a whole power");
     return;
-  default: break;
+  default:
+    break;
   }
   if (both && (x->rows != y->rows || x->columns != y->columns))
     return DimensionError(op);
@@ -446,8 +475,8 @@ void EvaluatePolynomialAtMatrix(bool final, const Cell* coefficients, const Cell
   result = nullptr;
   if (!IsMatrixCell(m) || !Square(OP_EVALPOLY, m))
     return;
-  const Cell* c = coefficients && coefficients->kind == CellKind::List ? coefficients->elements
-                                                                        : coefficients;
+  const Cell* c =
+      coefficients && coefficients->kind == CellKind::List ? coefficients->elements : coefficients;
   if (!c) {
     SetError("EVALPOLY needs the coefficients of a polynomial");
     return;

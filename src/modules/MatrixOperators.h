@@ -29,5 +29,4 @@ void MatrixBinary(bool final, Cell* x, Cell* y, int op, Cell*& result);
 // `coefficients` (a list, highest power first, or one value) at the square
 // matrix m, by Horner's rule with matrix products: c0*M^n + ... + cn*I.
 // Result: a new matrix, or null with the error set.
-void EvaluatePolynomialAtMatrix(bool final, const Cell* coefficients, const Cell* m,
-                                Cell*& result);
+void EvaluatePolynomialAtMatrix(bool final, const Cell* coefficients, const Cell* m, Cell*& result);
