@@ -125,10 +125,27 @@ Cell* ScaledIdentity(const Cell* s, int n) {
   return m;
 }
 
+// Exact work grows faster than the matrix (the numbers grow too): past
+// these sizes whole numbers go to the float engine, so that no operation
+// runs for minutes.
+constexpr long ExactEliminationLimit = 100;  // inverse, solve, RREF, RANK, CHARPOLY
+constexpr long ExactProductLimit = 200;      // products and DET by Bareiss
+
+MatrixEngine EngineFor(int op, const Cell* a, const Cell* b = nullptr) {
+  MatrixEngine engine = EngineOf(a, b);
+  if (engine != MatrixEngine::Exact)
+    return engine;
+  long n = std::max(a->rows, a->columns);
+  if (IsMatrixCell(b))
+    n = std::max<long>({n, b->rows, b->columns});
+  long limit = op == OP_DET || op == OP_TIMES ? ExactProductLimit : ExactEliminationLimit;
+  return n > limit ? MatrixEngine::Float : MatrixEngine::Exact;
+}
+
 void ProductOf(bool final, const Cell* a, const Cell* b, Cell*& result) {
   if (a->columns != b->rows)
     return DimensionError(OP_TIMES);
-  switch (EngineOf(a, b)) {
+  switch (EngineFor(OP_TIMES, a, b)) {
   case MatrixEngine::Float:
     return FloatProduct(a, b, result);
   case MatrixEngine::Exact:
@@ -141,7 +158,7 @@ void ProductOf(bool final, const Cell* a, const Cell* b, Cell*& result) {
 void InverseOf(bool final, int op, const Cell* a, Cell*& result) {
   if (!Square(op, a))
     return;
-  switch (EngineOf(a)) {
+  switch (EngineFor(op, a)) {
   case MatrixEngine::Float:
     return FloatInverse(a, result);
   case MatrixEngine::Exact:
@@ -155,7 +172,7 @@ void InverseOf(bool final, int op, const Cell* a, Cell*& result) {
 void SolveOf(bool final, int op, const Cell* a, const Cell* b, Cell*& result) {
   if (a->rows != b->rows)
     return DimensionError(op);
-  MatrixEngine engine = EngineOf(a, b);
+  MatrixEngine engine = EngineFor(op, a, b);
   if (engine == MatrixEngine::Float || (engine == MatrixEngine::Exact && a->rows != a->columns))
     return FloatSolve(a, b, result);
   if (engine == MatrixEngine::Exact)
@@ -305,7 +322,7 @@ Cell* TraceOf(bool final, const Cell* m) {
 void DeterminantOf(bool final, const Cell* m, Cell*& result) {
   if (!Square(OP_DET, m))
     return;
-  switch (EngineOf(m)) {
+  switch (EngineFor(OP_DET, m)) {
   case MatrixEngine::Float:
     return FloatDeterminant(m, result);
   case MatrixEngine::Exact:
@@ -318,7 +335,7 @@ void DeterminantOf(bool final, const Cell* m, Cell*& result) {
 // RREF, RANK and CHARPOLY stay exact on exact input; CHARPOLY also runs
 // on formulas; the other decompositions need numbers.
 void DecompositionOf(bool final, int op, const Cell* m, Cell*& result) {
-  MatrixEngine engine = EngineOf(m);
+  MatrixEngine engine = EngineFor(op, m);
   if (op == OP_CHARPOLY) {
     if (!Square(op, m))
       return;

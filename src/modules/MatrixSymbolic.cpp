@@ -1,6 +1,8 @@
 // MatrixSymbolic: the symbolic engine of the matrix operators (see
 // modules/MatrixEngines.h): every step is the calculator's own arithmetic
 // on element cells, so formulas simplify as they do anywhere else.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/ProgramState.h"
@@ -16,6 +18,29 @@ namespace {
 
 constexpr int CofactorLimit = 4;  // DET by cofactors up to 4 x 4, Berkowitz beyond
 constexpr int AdjugateLimit = 3;  // the inverse by the adjugate up to 3 x 3
+
+// Formulas grow with every step: Berkowitz's n^4 steps and the n^3 of a
+// product are bounded so that an entry ends in reasonable time.
+constexpr long BerkowitzLimit = 16;
+constexpr long ProductLimit = 60;
+
+// An UNDEFINED element makes a determinant, an inverse or a characteristic
+// polynomial UNDEFINED: no need to carry it through every step.
+bool AnyUndefined(const Cell* m) {
+  long n = static_cast<long>(m->rows) * m->columns;
+  for (long k = 0; k < n; ++k)
+    if (!m->matrix[k] || CellIsUndefined(m->matrix[k]))
+      return true;
+  return false;
+}
+
+bool WithinSymbolicLimit(int op, long rows, long columns, long limit) {
+  if (rows <= limit && columns <= limit)
+    return true;
+  SetError(std::string(OperatorTable[op].name) + " of a symbolic matrix is limited to " +
+           std::to_string(limit) + " rows and columns");
+  return false;
+}
 
 bool Polled() {
   PollInterrupt();
@@ -77,6 +102,9 @@ Sym DeterminantOf(const std::vector<Sym>& a, int n) {
 
 void SymbolicProduct(bool final, const Cell* ac, const Cell* bc, Cell*& result) {
   SymbolicFinal = final;
+  if (!WithinSymbolicLimit(OP_TIMES, std::max(ac->rows, bc->rows),
+                           std::max(ac->columns, bc->columns), ProductLimit))
+    return;
   std::vector<Sym> a = Load(ac), b = Load(bc), p;
   long rows = ac->rows, inner = ac->columns, columns = bc->columns;
   p.reserve(rows * columns);
@@ -93,6 +121,12 @@ void SymbolicProduct(bool final, const Cell* ac, const Cell* bc, Cell*& result) 
 
 void SymbolicDeterminant(bool final, const Cell* ac, Cell*& result) {
   SymbolicFinal = final;
+  if (AnyUndefined(ac)) {
+    result = NewUndefinedCell();
+    return;
+  }
+  if (!WithinSymbolicLimit(OP_DET, ac->rows, ac->columns, BerkowitzLimit))
+    return;
   Sym det = DeterminantOf(Load(ac), ac->rows);
   if (ErrorText.empty())
     result = det.c ? det.Take() : NewUndefinedCell();
@@ -102,6 +136,10 @@ void SymbolicDeterminant(bool final, const Cell* ac, Cell*& result) {
 void SymbolicInverse(bool final, const Cell* ac, Cell*& result) {
   SymbolicFinal = final;
   int n = ac->rows;
+  if (AnyUndefined(ac)) {
+    result = NewUndefinedCell();
+    return;
+  }
   if (n > AdjugateLimit) {
     SetError("The inverse of a symbolic matrix is computed up to 3x3");
     return;
@@ -126,6 +164,12 @@ void SymbolicInverse(bool final, const Cell* ac, Cell*& result) {
 
 void SymbolicCharPoly(bool final, const Cell* ac, Cell*& result) {
   SymbolicFinal = final;
+  if (AnyUndefined(ac)) {
+    result = NewUndefinedCell();
+    return;
+  }
+  if (!WithinSymbolicLimit(OP_CHARPOLY, ac->rows, ac->columns, BerkowitzLimit))
+    return;
   bool box = !BatchMode;
   if (box)
     OpenMessage("Constructing characteristic polynomial");

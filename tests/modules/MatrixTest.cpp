@@ -148,6 +148,17 @@ const BatchCase Operators[] = {
     {"a|b", "{1,2,1,2,3;3,4,4,5,6}\n", ""},
     {"a MOD 2", "{1,0;1,0}\n", ""},
     {"POS(a, 1)", "", "POS cannot be applied to a matrix\n"},
+    // Formulas: Berkowitz beyond 4 x 4, bounded; UNDEFINED short-cuts.
+    {"DET(MATRIX(x^i+j, i=1 TO 6, j=1 TO 6))", "0\n", ""},
+    {"DET(MATRIX(x^i+j, i=1 TO 17, j=1 TO 17))", "",
+     "DET of a symbolic matrix is limited to 16 rows and columns\n"},
+    {"DET({1,UNDEFINED;3,4})", "UNDEFINED\n", ""},
+    {"{1,UNDEFINED;3,4}^-1", "UNDEFINED\n", ""},
+    // Whole numbers past 100 rows are solved in floats rather than exactly.
+    {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 101, j=1 TO 101)+9*EYE(101))^-1)[1,1])", "FALSE\n",
+     ""},
+    {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 100, j=1 TO 100)+9*EYE(100))^-1)[1,1])", "TRUE\n",
+     ""},
 };
 
 TEST_F(Matrices, Operators) { RunSession(Operators); }
