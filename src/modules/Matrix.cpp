@@ -394,8 +394,12 @@ static bool BoundFits(int& from, int& to, bool range, int n) {
   }
   if (from < 1 || from > n)
     return fail(from);
-  if (to < from || to > n)
+  if (to > n)
     return fail(to);
+  if (to < from) {
+    SetError("A part of a matrix has at least one row and one column");
+    return false;
+  }
   return true;
 }
 

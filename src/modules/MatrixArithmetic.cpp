@@ -14,6 +14,8 @@ static std::string OpName(int op) { return OperatorTable[op].name; }
 
 bool SymbolicFinal = true;
 
+constexpr double LargestExactWhole = 549755813888.0;  // 2^39: every whole Real6 below is exact
+
 static bool IsRealNumber(const Value& v) {
   if (v.kind == ValueKind::BigNumber)
     return v.b.length == 0;
@@ -26,7 +28,11 @@ static bool IsExactElement(const Cell* e) {
   const Value& v = e->value;
   if (v.kind == ValueKind::BigNumber)
     return v.b.length == 0;
-  return IsRealNumber(v) && IsWhole(v);
+  // Whole numbers below 2^39 are what the user typed, beyond 32 bits too
+  // (1E10); a larger Real6 such as 1E30 is only near the typed number, so
+  // it stays a float.
+  double x = ToDouble(v.re);
+  return IsRealNumber(v) && std::trunc(x) == x && std::fabs(x) < LargestExactWhole;
 }
 
 static bool IsFloatElement(const Cell* e) {

@@ -73,6 +73,7 @@ const BatchCase Indexes[] = {
     {"m[1,0]", "", "Index 0 is out of range 1 to 3\n"},
     {"m[1:4,1]", "", "Index 4 is out of range 1 to 3\n"},
     {"m[1.5,1]", "", "An index must be a whole number\n"},
+    {"m[2:1,1]", "", "A part of a matrix has at least one row and one column\n"},
     {"r = {10,20,30;}", "{10,20,30;}\n", ""},
     {"r[2]", "20\n", ""},
     {"r[2:3]", "{20,30;}\n", ""},
@@ -153,6 +154,10 @@ const BatchCase Operators[] = {
     {"DET(MATRIX(x^i+j, i=1 TO 17, j=1 TO 17))", "",
      "DET of a symbolic matrix is limited to 16 rows and columns\n"},
     {"DET({1,UNDEFINED;3,4})", "UNDEFINED\n", ""},
+    // Whole numbers past 32 bits stay exact; past 2^39 they are floats.
+    {"{100000,0;0,100000}^3", "{1000000000000000,0;0,1000000000000000}\n", ""},
+    {"DET({1E10,1;1,1E10})", "99999999999999999999\n", ""},
+    {"DET({1E30,1;1,1E30})", "UNDEFINED\n", ""},
     {"{1,UNDEFINED;3,4}^-1", "UNDEFINED\n", ""},
     // Whole numbers past 100 rows are solved in floats rather than exactly.
     {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 101, j=1 TO 101)+9*EYE(101))^-1)[1,1])", "FALSE\n",
