@@ -160,10 +160,9 @@ void SetMatrixToleranceValue(const Value& v) {
 // ---------------------------------------------------------------- constructors
 
 // A whole dimension 1..32767 from an evaluated operand.
-static bool ReadDimension(bool final, Cell* code, int op, long& n) {
+static bool ReadDimension(Cell* code, int op, long& n) {
   Value v;
   EvaluateToValue(false, false, code, v);
-  (void) final;
   if (!ErrorText.empty())
     return false;
   if (!IsRealKind(v.kind) || !IsWhole(v) || v.re.x < 1 || v.re.x > MaxMatrixDimension) {
@@ -182,15 +181,14 @@ static Cell* FilledMatrix(long rows, long columns, bool identity, const Value& f
   return m;
 }
 
-void SpecialMatrix(Cell* node, Cell*& result, bool final) {
+void SpecialMatrix(Cell* node, Cell*& result, bool) {
   result = nullptr;
   int op = NodeOp(node);
   long rows = 0, columns = 0;
-  if (!ReadDimension(final, node->operands, op, rows))
+  if (!ReadDimension(node->operands, op, rows))
     return;
   columns = rows;
-  if (op != OP_EYE && node->operands->next &&
-      !ReadDimension(final, node->operands->next, op, columns))
+  if (op != OP_EYE && node->operands->next && !ReadDimension(node->operands->next, op, columns))
     return;
   result = FilledMatrix(rows, columns, op == OP_EYE, op == OP_ONES ? OneValue : ZeroValue);
 }

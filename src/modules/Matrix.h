@@ -3,8 +3,9 @@
 // cell (a number, a big number, a formula; never a list or a matrix).
 // Builds matrices from brace literals and the constructors MATRIX, ONES,
 // ZERO, EYE, DIAG, ROWVECTOR and COLVECTOR, selects and stores parts of
-// them for the list module's index path, and writes them: the brace form
-// {1,2;3,4} (files, batch output) and, on the screen, one line per row.
+// them for the list module's index path, and shows them on the screen one
+// line per row. (The brace form {1,2;3,4} of files and batch output is the
+// formula writer's.)
 //
 // Errors: a dimension outside 1..32767 sets "A matrix has 1 to 32767 rows
 // and columns"; too little memory "Not enough memory to complete this
