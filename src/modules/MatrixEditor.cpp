@@ -349,6 +349,13 @@ void MatrixEditCommand(Cell* node) {
   RestoreScreen();
   SetWindow(left, top, right, bottom);
   WorkingSuppressed = suppressed;
+  // A cell's entry may have run code that changed the store: the record
+  // is looked up again rather than trusted.
+  record = DefineName(nameCell, 0);
+  if (!record) {
+    FreeCells(ed.m);
+    return;
+  }
   AssignValue(record, ed.m);
   LastAssigned = record;
   ShowVariables(PanelPosition{record, 0});
