@@ -29,7 +29,10 @@ template <class S> using Vec = Eigen::Matrix<S, Eigen::Dynamic, 1>;
 // Work inside Eigen cannot be interrupted: its size is bounded so that an
 // operation ends within about a tenth of a second.
 constexpr long SolveLimit = 600;          // products, LU solves, DET, inverse
-constexpr long DecompositionLimit = 250;  // SVD, eigenvalues, QR and the rest
+constexpr long DecompositionLimit = 250;  // SVD, QR, symmetric eigenvalues and the rest
+constexpr long SingularValueLimit = 150;  // SVD, PINV, COND, RANK (one-sided Jacobi)
+constexpr long GeneralEigenLimit = 120;   // EIGENVAL of a matrix that is not Hermitian
+constexpr long GeneralVectorLimit = 90;   // EIG of one: the vectors cost as much again
 
 }  // namespace
 
@@ -324,6 +327,9 @@ template <class S> void Eigen_(const Mat<S>& a, bool vectors, Cell*& result) {
     result = vectors ? ListOf({list, Store<S>(es.eigenvectors())}) : list;
     return;
   }
+  if (!WithinLimit(vectors ? OP_EIG : OP_EIGENVAL, a.rows(), a.cols(),
+                   vectors ? GeneralVectorLimit : GeneralEigenLimit))
+    return;
   Mat<Complex> c = a.template cast<Complex>();
   Eigen::ComplexEigenSolver<Mat<Complex>> es(c, vectors);
   std::vector<std::pair<Complex, long>> order;
@@ -383,6 +389,9 @@ constexpr long CharPolyNoticeSize = 20;
 
 template <class S> void Decomposition(int op, const Cell* ac, Cell*& result) {
   if (!WithinLimit(op, ac->rows, ac->columns, DecompositionLimit) || !Polled())
+    return;
+  bool singularValues = op == OP_SVD || op == OP_PINV || op == OP_COND || op == OP_RANK;
+  if (singularValues && !WithinLimit(op, ac->rows, ac->columns, SingularValueLimit))
     return;
   Mat<S> a = Load<S>(ac);
   bool square = a.rows() == a.cols();
