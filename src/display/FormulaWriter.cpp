@@ -381,11 +381,12 @@ static void WriteSublist(Writer& w, const Cell* c) {
     w.text += ']';
 }
 
-// The elements of a matrix, row by row: {a,b;c,d}.
+// The elements of a matrix, row by row: {a,b;c,d}, the literal that reads
+// back as the same matrix.
 static void WriteMatrixElements(Writer& w, const Cell* m) {
   if (!m->matrix)
     return;
-  w.text += " {";
+  w.text += "{";
   for (int i = 1; i <= m->rows && !Stopped(w); ++i)
     for (int j = 1; j <= m->columns && !Stopped(w); ++j) {
       if (i > 1 || j > 1)
@@ -394,17 +395,22 @@ static void WriteMatrixElements(Writer& w, const Cell* m) {
       if (e)
         WriteOne(w, e);
       else
-        w.text += "NIL";
+        w.text += "UNDEFINED";
       BreakLongText(w);
     }
+  // A single row keeps its ";": {1,2} would read back as a list.
   if (!Stopped(w))
-    w.text += '}';
+    w.text += m->rows == 1 ? ";}" : "}";
 }
 
+// Files and batch output get the brace literal; the screen the size, and
+// with paging the whole matrix on a screen of its own, one line per row.
 static void WriteMatrix(Writer& w, const Cell* m) {
+  if (w.mode != ScreenMode || BatchMode)
+    return WriteMatrixElements(w, m);
   w.text += " Matrix(" + std::to_string(m->rows) + "," + std::to_string(m->columns) + ")";
-  if (w.breakLines)
-    WriteMatrixElements(w, m);
+  if (w.breakLines && m->matrix)
+    ShowMatrixWhole(m);
 }
 
 // ---- Operators ----

@@ -54,3 +54,9 @@ int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, boo
 
 // The text of a formula tree on one line, unbroken and uncut (tests, messages).
 std::string FormulaText(const Cell* chain, bool allCells = true);
+
+// The screen form of a matrix: the whole matrix, one line per row, columns
+// right aligned, on the cleared screen with a pause every 23 lines; Esc
+// stops. The caller's screen is saved before and restored after. The matrix
+// module defines it; the writer calls it for a matrix result on the screen.
+void ShowMatrixWhole(const Cell* m);

@@ -56,6 +56,16 @@ struct DispatchRow {
 
 extern const DispatchRow DispatchTable[OperatorRowCount];
 
+// A part of a matrix as an index list names it: rows rowFrom..rowTo and,
+// when given, columns columnFrom..columnTo (a range when the index was one).
+struct MatrixBounds {
+  int rowFrom = 1, rowTo = 1;
+  bool rowRange = false;
+  int columnFrom = 1, columnTo = 1;
+  bool columnRange = false;
+  bool hasColumn = false;
+};
+
 struct ModuleServices {
   void (*matrixUnary)(bool final, Cell* x, int op, Cell*& result);
   void (*matrixBinary)(bool final, Cell* x, Cell* y, int op, Cell*& result);
@@ -65,6 +75,8 @@ struct ModuleServices {
   void (*eigenSystem)(Cell* node, Cell*& result, Cell*& x);
   void (*textColor)(const Cell* x, const Cell* y, const Cell* z);
   void (*window)(const Cell* x, const Cell* y, const Cell* z, const Cell* w, bool keep);
+  void (*selectFromMatrix)(const Cell* m, const MatrixBounds& b, Cell*& result);
+  void (*storeIntoMatrix)(Cell* m, const MatrixBounds& b, Cell* value);
 };
 extern const ModuleServices Services;
 

@@ -708,31 +708,35 @@ static void SelectFromString(const Cell* x, const IndexList& list, int k, Cell*&
   FreeCells(piece);
 }
 
-// m[i, j]: the element; m[i]: row i as a list.
-static void SelectFromMatrix(const Cell* x, const IndexList& list, int k, Cell*& result) {
+// The matrix bounds of pairs k and k + 1 (the second may be absent).
+static MatrixBounds MatrixBoundsOf(const IndexList& list, int k) {
+  MatrixBounds b;
   const IndexPair& row = list.pairs[k];
-  bool twoIndexes = k + 1 < list.count;
-  if (row.high || (twoIndexes && list.pairs[k + 1].high)) {
-    SetError("A matrix is indexed by single row and column numbers");
+  b.rowFrom = row.from;
+  b.rowTo = row.to;
+  b.rowRange = row.high != nullptr;
+  b.hasColumn = k + 1 < list.count;
+  if (b.hasColumn) {
+    const IndexPair& column = list.pairs[k + 1];
+    b.columnFrom = column.from;
+    b.columnTo = column.to;
+    b.columnRange = column.high != nullptr;
+  }
+  return b;
+}
+
+// m[i, j], m[i] and their ranges: the matrix module selects.
+static void SelectFromMatrix(const Cell* x, const IndexList& list, int k, Cell*& result) {
+  MatrixBounds b = MatrixBoundsOf(list, k);
+  Cell* part = nullptr;
+  Services.selectFromMatrix(x, b, part);
+  int next = k + (b.hasColumn ? 2 : 1);
+  if (!part || next == list.count) {
+    result = part;
     return;
   }
-  if (!InRange(row, true, x->rows, "matrix"))
-    return;
-  Cell* m = const_cast<Cell*>(x);
-  if (twoIndexes) {
-    if (!InRange(list.pairs[k + 1], true, x->columns, "matrix"))
-      return;
-    Select(MatrixElement(m, row.from, list.pairs[k + 1].from), list, k + 2, result);
-    return;
-  }
-  Cell* rowList = NewListCell(nullptr, 0);
-  Cell** tail = &rowList->elements;
-  for (int j = 1; j <= x->columns; ++j, tail = &(*tail)->next) {
-    Cell* e = MatrixElement(m, row.from, j);
-    *tail = e ? CopyCell(e) : NewUndefinedCell();
-  }
-  FinishList(rowList);
-  result = rowList;
+  Select(part, list, next, result);
+  FreeCells(part);
 }
 
 // Applies index pairs k, k+1, ... to x; result is a new chain.
@@ -912,6 +916,17 @@ static Cell* SingleCell(Cell* chain) {
   return chain;
 }
 
+// m[i, j] = v and its ranges: the matrix module stores; its pairs end the list.
+static void StoreIntoMatrixAt(Cell* m, const IndexList& list, int k, Cell* value) {
+  MatrixBounds b = MatrixBoundsOf(list, k);
+  if (k + (b.hasColumn ? 2 : 1) != list.count) {
+    SetError("A matrix is indexed by a row and a column");
+    FreeCells(value);
+    return;
+  }
+  Services.storeIntoMatrix(m, b, value);
+}
+
 // Walks the indexes down the record's value and stores the value at the
 // last one. `position` gets the panel element number of the first element.
 static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, int& position,
@@ -926,6 +941,11 @@ static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, 
     if (!indexText.empty())
       indexText += ",";
     indexText += std::to_string(p.from);
+    if (CellIsMatrix(here)) {
+      StoreIntoMatrixAt(here, list, k, value);
+      value = nullptr;
+      break;
+    }
     if (p.high && !last) {
       SetError("Only the last index of an assignment may be a range");
       break;
@@ -977,7 +997,8 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
   EvaluateBounds(true, nameCell->next, list);
   if (ErrorText.empty() && found && found->kind == FunctionRecordKind)
     SetError(std::string(nameCell->name) + " is the name of one of your functions");
-  if (ErrorText.empty() && (!found || !(CellIsList(found->value) || CellIsString(found->value))))
+  if (ErrorText.empty() && (!found || !(CellIsList(found->value) || CellIsString(found->value) ||
+                                    CellIsMatrix(found->value))))
     SetError(std::string(nameCell->name) + " is not a list or a string");
   if (!ErrorText.empty() || !ReadWholeBounds(list)) {
     FreeCells(chain);

@@ -70,14 +70,14 @@ Cell* NewMatrixCell(int rows, int columns) {
 }
 
 Cell*& MatrixElement(Cell* matrix, int i, int j) {
-  return matrix->matrix[(i - 1) * matrix->columns + (j - 1)];
+  return matrix->matrix[(i - 1) * static_cast<long>(matrix->columns) + (j - 1)];
 }
 
 void FreeMatrixElements(Cell* matrix) {
   if (!matrix->matrix)
     return;
-  int n = matrix->rows * matrix->columns;
-  for (int k = 0; k < n; ++k)
+  long n = static_cast<long>(matrix->rows) * matrix->columns;
+  for (long k = 0; k < n; ++k)
     FreeCells(matrix->matrix[k]);
   HeapGive(matrix->matrix);
   matrix->matrix = nullptr;

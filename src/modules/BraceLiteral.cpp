@@ -34,6 +34,15 @@ void CompileMatrixForm(const SplitList& split, Cell*& out) {
   Cell** tail = &out->rowsChain;
   int rowLength = 0, firstRowLength = -1;
   for (int i = 1; i <= n && ErrorText.empty(); i++) {
+    std::string_view separator = TokenView(split.at[i]);
+    if (i > 1 && separator != "," && separator != ";") {
+      SetError("The elements of a matrix are separated by , and its rows by ;");
+      break;
+    }
+    if (split.at[i + 1] == split.at[i] + 1) {
+      SetError("A matrix element is missing");
+      break;
+    }
     *tail = CompileElement(split, i);
     rowLength++;
     if (i == n)

@@ -528,4 +528,5 @@ static_assert(RowsFollowTheOperatorTable(), "a dispatch row is out of order or o
 const ModuleServices Services = {
     MatrixUnary,  MatrixBinary,     MatrixSharable,   EvaluateMatrix,
     EvaluateMatrixForm, EigenSystem, TextColorCommand, WindowCommand,
+    SelectFromMatrixCell, StoreIntoMatrix,
 };

@@ -11,6 +11,7 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/Derivative.h"
+#include "modules/MatrixOperators.h"
 #include "modules/NumericSupport.h"
 #include "msg/MessageBox.h"
 #include "names/BoundVariables.h"
@@ -403,9 +404,21 @@ static Cell* Apply(bool final, int op, Cell* a, Cell* b) {
 void EvalPolyFunction(bool final, Cell* node, Cell*& result) {
   Cell* c = EvaluateFresh(final, node->operands);
   Cell* x = ErrorText.empty() ? EvaluateFresh(final, node->operands->next) : nullptr;
-  if (ErrorText.empty() && (IsMatrix(x) || IsMatrix(c)))
-    SetError("EVALPOLY of a matrix is not available in this version of QK");
-  if (ErrorText.empty() && IsList(c)) {
+  if (ErrorText.empty() && IsMatrix(c))
+    SetError("The coefficients of EVALPOLY are a list or a formula, not a matrix");
+  if (ErrorText.empty() && IsMatrix(x)) {
+    // Horner with matrix products; a formula gives its coefficients first.
+    std::vector<Complex> numbers;
+    if (c && c->kind != CellKind::Constant && !IsList(c)) {
+      if (FormulaCoefficients(OP_EVALPOLY, c, numbers)) {
+        Cell* list = ListOf(numbers);
+        EvaluatePolynomialAtMatrix(final, list, x, result);
+        FreeCells(list);
+      }
+    } else {
+      EvaluatePolynomialAtMatrix(final, c, x, result);
+    }
+  } else if (ErrorText.empty() && IsList(c)) {
     Cell* acc = NewValueCell(ZeroValue);
     for (const Cell* e = c->elements; e && acc && ErrorText.empty(); e = e->next)
       acc = Apply(final, OP_PLUS, Apply(final, OP_TIMES, acc, CopyCell(x)), CopyCell(e));

@@ -7,6 +7,8 @@
 
 #include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
+#include "modules/MatrixOperators.h"
+#include "platform/Heap.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
@@ -315,7 +317,22 @@ void SetDisplayPrecision(const Value& v) {
                         : "Display precision set to " + std::to_string(p) + " digits";
 }
 
-void EigenSystem(Cell* node, Cell*&, Cell*&) { ModuleNotAvailable(NodeOp(node)); }
+// EIG and SVD of a scalar: the scalar as a 1 x 1 matrix, so the answer has
+// the matrix form's shape (eigenvalues and eigenvectors; U, the singular
+// values, V). `result` comes holding an UNDEFINED, which the answer replaces.
+void EigenSystem(Cell* node, Cell*& result, Cell*& x) {
+  if (!x || NotEnoughMemory(2 * sizeof(Cell)))
+    return;
+  Cell* m = NewMatrixCell(1, 1);
+  MatrixElement(m, 1, 1) = CopyCell(x);
+  Cell* answer = nullptr;
+  MatrixUnary(true, m, NodeOp(node), answer);
+  FreeCells(m);
+  if (!answer)
+    return;
+  FreeCells(result);
+  result = answer;
+}
 
 // A colour number from a constant cell; false when it is none in 0..hi.
 static bool ColourOf(const Cell* c, int hi, int& colour) {

@@ -607,3 +607,32 @@ std::string BigNumberText(const Value& v) {
   }
   return text;
 }
+
+// ---- rationals for the matrix module ----
+
+bool LoadBigRational(const Value& v, mpq_t q) {
+  if (!IsNumericKind(v.kind) || (v.kind == ValueKind::Complex && !IsZeroReal(v.im)))
+    return false;
+  if (v.kind == ValueKind::BigNumber && v.b.length != 0)
+    return false;
+  Exact e;
+  InitExact(e);
+  bool ok = LoadExact(v, e);
+  if (ok) {
+    mpz_set(mpq_numref(q), e.a);
+    mpz_set(mpq_denref(q), e.c);
+    mpq_canonicalize(q);
+  }
+  ClearExact(e);
+  return ok;
+}
+
+Value StoreBigRational(const mpq_t q) {
+  Exact e;
+  InitExact(e);
+  mpz_set(e.a, mpq_numref(q));
+  mpz_set(e.c, mpq_denref(q));
+  Value out = StoreExact(e);
+  ClearExact(e);
+  return out;
+}

@@ -14,6 +14,8 @@
 // Operands are inputs only; each result owns new digits.
 #pragma once
 
+#include <gmp.h>
+
 #include <string>
 #include <string_view>
 
@@ -81,3 +83,11 @@ std::string BigPartText(const BigPart& p);
 // A whole BigNumber as formula text: "-12", "1/3", "(1+2\x8C)/3", "-5\x8C"
 // (the character 140 is the imaginary unit of code page 437).
 std::string BigNumberText(const Value& v);
+
+// For the matrix module's exact engine: a BigNumber without imaginary part,
+// or a float value of a real kind, as a GMP rational (q initialised by the
+// caller); false, q untouched, for other values.
+bool LoadBigRational(const Value& v, mpq_t q);
+// The normalised BigNumber of q, or UNDEFINED with the error set when a part
+// is too large.
+Value StoreBigRational(const mpq_t q);

@@ -309,7 +309,7 @@ TEST_F(Writing, Matrices) {
   std::FILE* f = std::tmpfile();
   WriteCells(m, first, text, overflowed, true, true, 240, true, FileMode, f, false);
   std::fclose(f);
-  EXPECT_EQ(text, " Matrix(2,3) {1,2,3;4,5,6}");
+  EXPECT_EQ(text, "{1,2,3;4,5,6}");  // the literal, so that a saved matrix reads back
   FreeCells(m);
 }
 

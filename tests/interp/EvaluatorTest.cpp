@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "interp/EntryRunner.h"
+#include "interp/Dispatch.h"
 #include "value/OperatorTable.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
@@ -179,7 +180,9 @@ TEST_F(InterpTest, NoticesReplaceTheValue) {
 
 // A module this version does not carry answers plainly.
 TEST_F(InterpTest, ModulesNotCarriedAnswerPlainly) {
-  EXPECT_EQ(RunText("EIG(2)"), "error: EIG is not available in this version of QK");
+  ModuleNotAvailable(OP_EIG);
+  EXPECT_EQ(ErrorText, "EIG is not available in this version of QK");
+  ErrorText.clear();
 }
 
 TEST_F(InterpTest, TraceWritesEveryStep) {

@@ -1,0 +1,39 @@
+// MatrixEngines: the three engines of the matrix operators, chosen by the
+// element kinds (modules/MatrixArithmetic.h EngineOf):
+//
+// - float (MatrixFloat.cpp): Eigen in double, or complex double when an
+//   element is complex; results rounded to Real6;
+// - exact (MatrixExact.cpp): GMP rationals; fraction-free Bareiss for DET,
+//   exact Gauss-Jordan for RREF, RANK, the inverse and the solve;
+// - symbolic (MatrixSymbolic.cpp): the calculator's own arithmetic on
+//   formula elements: products, DET by cofactors up to 4 x 4 and Berkowitz
+//   beyond, CHARPOLY by Berkowitz, the inverse by the adjugate up to 3 x 3.
+//
+// Operands are read only; each result is a new chain the caller owns. A
+// singular inverse or solve gives UNDEFINED without a message. Dimension
+// checks are the caller's (MatrixOperators.cpp) unless said otherwise.
+// Long work polls ESC; operations that run inside Eigen are limited in size
+// so that ESC is answered promptly.
+#pragma once
+
+struct Cell;
+
+void FloatProduct(const Cell* a, const Cell* b, Cell*& result);
+void FloatSolve(const Cell* a, const Cell* b, Cell*& result);  // a\b, least squares when not square
+void FloatInverse(const Cell* a, Cell*& result);
+void FloatDeterminant(const Cell* a, Cell*& result);
+// LU QR RREF RANK BALANCE CHARPOLY EIGENVAL EIG SVD PINV COND on numbers.
+void FloatDecomposition(int op, const Cell* a, Cell*& result);
+
+void ExactProduct(const Cell* a, const Cell* b, Cell*& result);
+void ExactSolve(const Cell* a, const Cell* b, Cell*& result);  // square a only
+void ExactInverse(const Cell* a, Cell*& result);
+void ExactDeterminant(const Cell* a, Cell*& result);
+void ExactRref(const Cell* a, Cell*& result);
+void ExactRank(const Cell* a, Cell*& result);
+void ExactCharPoly(const Cell* a, Cell*& result);
+
+void SymbolicProduct(bool final, const Cell* a, const Cell* b, Cell*& result);
+void SymbolicDeterminant(bool final, const Cell* a, Cell*& result);
+void SymbolicInverse(bool final, const Cell* a, Cell*& result);
+void SymbolicCharPoly(bool final, const Cell* a, Cell*& result);
