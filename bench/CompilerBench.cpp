@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ProgramState.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "lang/LineRecord.h"
 

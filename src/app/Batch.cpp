@@ -8,7 +8,7 @@
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "modules/GraphDisplay.h"
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"

@@ -14,7 +14,7 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "interp/Dispatch.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"

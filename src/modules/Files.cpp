@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/ProgramState.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
@@ -304,6 +304,13 @@ static void ReportKeptCharacter() {
   ShowMessage("Line " + std::to_string(RefusedLine) + ", position " +
               std::to_string(RefusedPosition) + ": " + CharacterCode(RefusedCode) +
               " cannot be shown, kept as " + KeptCharacterText(RefusedCode));
+}
+
+void LoadStartWorkFile(const std::string& name) {
+  // The name is kept as typed: upper-casing would name another file on a
+  // file system that tells the cases apart.
+  WorkFileName = name;
+  LoadWorkFile(false, false);
 }
 
 void LoadWorkFile(bool askName, bool append) {

@@ -13,8 +13,6 @@
 
 const PictureModule* PictureOwner = nullptr;
 int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
-GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
-int GraphBoxColour = White;
 
 namespace {
 

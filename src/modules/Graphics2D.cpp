@@ -15,6 +15,7 @@
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2DDraw.h"
 #include "modules/Modules.h"
+#include "msg/MessageBox.h"
 #include "names/VariableStore.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"

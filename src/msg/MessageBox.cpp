@@ -5,20 +5,20 @@
 
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
-#include "modules/GraphDisplay.h"
-#include "modules/PrintEcho.h"
+#include "msg/ModuleOutput.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "platform/Keyboard.h"
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
 int LastError = -1;
 int LastGraphicsError = -1;
+GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
+int GraphBoxColour = White;
 
 namespace {
 

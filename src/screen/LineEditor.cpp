@@ -6,18 +6,13 @@
 #include <string_view>
 
 #include "platform/ProgramState.h"
-#include "lang/StatementCompiler.h"
-#include "modules/Files.h"
-#include "modules/ConfigFile.h"
-#include "modules/GraphFiles.h"
-#include "modules/Help.h"
-#include "modules/GraphDisplay.h"
-#include "modules/PrintEcho.h"
+#include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "screen/EditorModules.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
@@ -204,12 +199,8 @@ void JoinNextLine() {
 
 void StartWithWorkFile() {
   FirstCall = false;
-  if (CommandLineWorkFile.empty())
-    return;
-  // The name is kept as typed: upper-casing would name another file on a
-  // file system that tells the cases apart.
-  WorkFileName = CommandLineWorkFile;
-  LoadWorkFile(false, false);
+  if (!CommandLineWorkFile.empty())
+    LoadStartWorkFile(CommandLineWorkFile);
 }
 
 bool OnLockedLine() { return CurrentLine->locked; }

@@ -8,7 +8,7 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"

@@ -5,7 +5,7 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
 #include "names/VariableStore.h"

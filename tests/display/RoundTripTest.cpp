@@ -11,7 +11,7 @@
 #include "display/FormulaWriter.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
 

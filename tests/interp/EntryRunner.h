@@ -10,7 +10,7 @@
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"

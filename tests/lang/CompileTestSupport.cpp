@@ -4,7 +4,7 @@
 
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "value/BigNumber.h"
 #include "names/NameRules.h"
 #include "lang/LineRecord.h"

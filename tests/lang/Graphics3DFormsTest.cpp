@@ -8,7 +8,7 @@
 #include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "lang/CompileTestSupport.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
 
