@@ -6,10 +6,10 @@
 #include "compile/StatementCompiler.h"
 #include "platform/Console.h"
 #include "lang/LineRecord.h"
-#include "screen/StatusLine.h"
 
 int CursorX = 1, CursorY = 1;
 int LineLength = 0;
+bool InsertMode = true;
 bool EntryDirty = false;
 
 int AreaLeft = CalcLineLeft, AreaRight = CalcLineRight, AreaTop = CalcLineTop,

@@ -2,7 +2,7 @@
 // their lines in the colours of their compile state, the cursor moves with
 // scrolling, and the mark display used while text is marked.
 //
-// Owns the current window's geometry and cursor, LineLength, EntryDirty,
+// Owns the current window's geometry and cursor, LineLength, InsertMode, EntryDirty,
 // the marking state and the display
 // attributes (set by the start-up module). The console window is the
 // current line area whenever the editor runs; the cursor (CursorX, CursorY)
@@ -16,8 +16,18 @@
 // EditLine, WindowId, the windows' line lists and save slots
 #include "lang/LineRecord.h"
 
+// The calculator screen's areas (1-based screen columns and rows).
+constexpr int CalcLineLeft = 2, CalcLineRight = 49, CalcLineTop = 6, CalcLineBottom = 22;
+constexpr int PaneLeft = 51, PaneRight = 79, PaneTop = 6, PaneBottom = 22;
+constexpr int MessageLeft = 2, MessageRight = 58, MessageRow = 24;
+constexpr int CalcHeaderLeft = 2, CalcHeaderRight = 79, CalcHeaderTop = 2, CalcHeaderBottom = 4;
+// The subroutine screen's areas.
+constexpr int SubLineLeft = 2, SubLineRight = 79, SubLineTop = 5, SubLineBottom = 24;
+constexpr int SubHeaderLeft = 2, SubHeaderRight = 79, SubHeaderTop = 2, SubHeaderBottom = 3;
+
 extern int CursorX, CursorY;  // 1-based inside the line area
 extern int LineLength;        // characters of the logical line under the cursor, at most 2048
+extern bool InsertMode;        // starts true; toggled by Ins
 extern bool EntryDirty;       // the logical line under the cursor changed since compiled or left
 
 // Geometry of the current window's line area (screen columns and rows).

@@ -15,7 +15,6 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "screen/LineEditor.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "value/Settings.h"

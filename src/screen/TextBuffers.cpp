@@ -11,7 +11,7 @@
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
-#include "screen/LineEditor.h"
+#include "screen/LineEditing.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
