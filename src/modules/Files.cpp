@@ -287,8 +287,8 @@ static bool OfferSaveBeforeLoad() {
   uint8_t key = 0;
   do
     AskChoice("Save your work before loading (y/n) (<ESC> to cancel)?", key);
-  while (key != 'Y' && key != 'N' && key != 27);
-  if (key == 27)
+  while (key != 'Y' && key != 'N' && key != Keys::Escape);
+  if (key == Keys::Escape)
     return false;
   bool failed = false;
   if (key == 'Y')

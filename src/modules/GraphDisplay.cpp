@@ -24,9 +24,10 @@ constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross
 constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
 
 // GetKey numbers of the keys read here.
-constexpr int KeyUp = 372, KeyDown = 380, KeyLeft = 375, KeyRight = 377;
-constexpr int KeyPgUp = 373, KeyPgDn = 381, KeyCtrlLeft = 415, KeyCtrlRight = 416;
-constexpr int KeyF2 = 360, KeyF7 = 365;
+constexpr int KeyUp = Keys::Up, KeyDown = Keys::Down, KeyLeft = Keys::Left, KeyRight = Keys::Right;
+constexpr int KeyPgUp = Keys::PgUp, KeyPgDn = Keys::PgDn, KeyCtrlLeft = Keys::CtrlLeft,
+              KeyCtrlRight = Keys::CtrlRight;
+constexpr int KeyF2 = Keys::F2, KeyF7 = Keys::F7;
 
 // The last graph: the picture's pixels and texts and the module that drew it.
 struct LastGraphRecord {

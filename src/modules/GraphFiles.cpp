@@ -242,7 +242,7 @@ bool GraphFileName(Cell* node, const char* fallback, std::string& name) {
 bool AskRetry(std::string_view question) {
   uint8_t key = 0;
   AskChoice(question, key);
-  return key != 'N' && key != 27;
+  return key != 'N' && key != Keys::Escape;
 }
 
 }  // namespace

@@ -239,8 +239,8 @@ void Replay() {
 
 // ---- The finished picture's keys ------------------------------------------------
 
-constexpr int ZoomKey = 26;    // Ctrl-Z
-constexpr int UnzoomKey = 21;  // Ctrl-U
+constexpr int ZoomKey = Keys::CtrlZ;
+constexpr int UnzoomKey = Keys::CtrlU;
 
 void ZoomIn() {
   if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete) {
@@ -811,7 +811,7 @@ void PauseCommand() {
     return;
   if (GraphShowing)
     ShowPicture();
-  if (GetKey() == 27) {
+  if (GetKey() == Keys::Escape) {
     SetError("Computing interrupted--press any key to continue");
     Interrupted = true;
   }

@@ -20,11 +20,10 @@
 
 bool TraceOn = false;
 std::string CommandLineWorkFile;
+
 namespace {
 
 bool FirstCall = true;
-
-constexpr int EnterCode = 13;
 
 void StartWithWorkFile() {
   FirstCall = false;
@@ -36,37 +35,37 @@ bool OnLockedLine() { return CurrentLine->locked; }
 
 // One-code keys.
 void CharacterKey(int c) {
-  if (OnLockedLine() && c != 10 && c != 17 && c != 4)
+  if (OnLockedLine() && c != Keys::CtrlJ && c != Keys::CtrlQ && c != Keys::CtrlD)
     return;
   switch (c) {
-  case 10:
+  case Keys::CtrlJ:
     InsertLineAbove();
     return;
-  case 17:
+  case Keys::CtrlQ:
     QuitPrompt();
     return;
-  case 4:
+  case Keys::CtrlD:
     TraceOn = !TraceOn;
     return;
-  case 127:
+  case Keys::CtrlBackspace:
     DeleteWordLeft();
     return;
-  case 8:
+  case Keys::Backspace:
     Backspace();
     return;
-  case 2:
+  case Keys::CtrlB:
     DeleteToRowStart();
     return;
-  case 20:
+  case Keys::CtrlT:
     DeleteToRowEnd();
     return;
-  case 25:
+  case Keys::CtrlY:
     DeleteLogicalLine();
     return;
-  case 9:
+  case Keys::Tab:
     BreakLine();
     return;
-  case 6:
+  case Keys::CtrlF:
     DeleteWordRight();
     return;
   default:
@@ -76,20 +75,20 @@ void CharacterKey(int c) {
 }
 
 // Two-code keys that change text: ignored on a Locked line.
-void EditingKey(int code) {
+void EditingKey(int key) {
   if (OnLockedLine())
     return;
-  if (code == 83)
+  if (key == Keys::Del)
     return DeleteAtCursor();
-  if (code == 6)
+  if (key == Keys::DeleteWord)
     return DeleteWordRight();
-  if (code == 62)
+  if (key == Keys::F4)
     return Recall(0);
-  if (code == 21)
+  if (key == Keys::AltY)
     return Recall(-1);
-  if (code >= 120 && code <= 128)
-    return Recall(code - 119);
-  if (int symbol = AltLetterSymbol(code))
+  if (key >= Keys::Alt1 && key <= Keys::Alt9)
+    return Recall(key - Keys::Alt1 + 1);
+  if (int symbol = AltLetterSymbol(key - TwoCodeKey))
     return InsertCharacter(static_cast<uint8_t>(symbol));
 }
 
@@ -102,78 +101,78 @@ void WorkFileKey(bool load, bool second) {
   PlaceCursor();
 }
 
-void TwoCodeKeyPressed(int code) {
-  switch (code) {
-  case 59:
+void TwoCodeKeyPressed(int key) {
+  switch (key) {
+  case Keys::F1:
     return HelpKey();
-  case 60:
+  case Keys::F2:
     return EchoKey();
-  case 61:
+  case Keys::F3:
     return MarkBlock();
-  case 86:
+  case Keys::ShiftF3:
     return MarkLine();
-  case 87:
+  case Keys::ShiftF4:
     return EraseTextBuffers();
-  case 63:
+  case Keys::F5:
     return PanelUp();
-  case 88:
+  case Keys::ShiftF5:
     return PanelPageUp();
-  case 64:
+  case Keys::F6:
     return PanelDown();
-  case 89:
+  case Keys::ShiftF6:
     return PanelPageDown();
-  case 65:
+  case Keys::F7:
     return WorkFileKey(false, false);
-  case 110:
+  case Keys::AltF7:
     return WorkFileKey(false, true);
-  case 66:
+  case Keys::F8:
     return WorkFileKey(true, false);
-  case 111:
+  case Keys::AltF8:
     return WorkFileKey(true, true);
-  case 67:
+  case Keys::F9:
     return ShowLastGraph();
-  case 92:
+  case Keys::ShiftF9:
     return MoveLastGraphKey();
-  case 91:
+  case Keys::ShiftF8:
     return WorkingDirectoryKey();
-  case 101:
+  case Keys::CtrlF8:
     return SaveSettingsKey();
-  case 102:
+  case Keys::CtrlF9:
     return GraphDirectoryKey();
-  case 68:
+  case Keys::F10:
     return SwitchWindowKey();
-  case 93:
+  case Keys::ShiftF10:
     return EraseAll();
-  case 71:
+  case Keys::Home:
     return CursorHome();
-  case 72:
+  case Keys::Up:
     return CursorUp();
-  case 73:
+  case Keys::PgUp:
     return CursorPageUp();
-  case 75:
+  case Keys::Left:
     return CursorLeft();
-  case 77:
+  case Keys::Right:
     return CursorRight();
-  case 79:
+  case Keys::End:
     return CursorEnd();
-  case 80:
+  case Keys::Down:
     return CursorDown();
-  case 81:
+  case Keys::PgDn:
     return CursorPageDown();
-  case 132:
+  case Keys::CtrlPgUp:
     return PreviousLogicalLine();
-  case 118:
+  case Keys::CtrlPgDn:
     return NextLogicalLine();
-  case 115:
+  case Keys::CtrlLeft:
     return WordLeft();
-  case 116:
+  case Keys::CtrlRight:
     return WordRight();
-  case 82:
+  case Keys::Ins:
     return ToggleInsertMode();
-  case RefusedCharacterCode:
+  case RefusedCharacterKey:
     return Beep();  // no code page 437 form: nothing is inserted
   default:
-    return EditingKey(code);
+    return EditingKey(key);
   }
 }
 
@@ -196,7 +195,7 @@ int ReadEditorKey() {
 
 void HandleKey(int key) {
   if (key >= TwoCodeKey)
-    TwoCodeKeyPressed(key - TwoCodeKey);
+    TwoCodeKeyPressed(key);
   else
     CharacterKey(key);
 }
@@ -208,7 +207,7 @@ EditLine* ReadEntry() {
   PlaceCursor();
   for (;;) {
     int key = ReadEditorKey();
-    if (key != EnterCode) {
+    if (key != Keys::Enter) {
       HandleKey(key);
       if (QuitRequested)
         return nullptr;
@@ -254,11 +253,11 @@ void QuitPrompt() {
   uint8_t key = 0;
   do
     AskChoice("Do you want to save your work (y/n) (<ESC> to cancel)?", key);
-  while (key != 'Y' && key != 'N' && key != 27);
+  while (key != 'Y' && key != 'N' && key != Keys::Escape);
   bool failed = false;
   if (key == 'Y')
     SaveWorkFile(1, true, failed, false);
-  if (key != 27 && !failed)
+  if (key != Keys::Escape && !failed)
     QuitRequested = true;
   PlaceCursor();
 }
