@@ -7,6 +7,7 @@
 #include "modules/EquationSolver.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
+#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
@@ -20,8 +21,6 @@
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
-
-static const char* EndOfLinesMarker = "senil fo dne ffo nar";
 
 void ResetPass() {
   ErrorText.clear();
@@ -45,7 +44,7 @@ static void RedrawEntry() {
 static void ShowFailureInSubroutine() {
   SwitchWindow();
   EntryDirty = false;  // the calculator entry's state must not compile a line here
-  if (ErrorLine && ErrorLine->text == EndOfLinesMarker) {
+  if (ErrorLine && ErrorLine->text == EndOfLinesText) {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
   }

@@ -21,12 +21,11 @@
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "platform/Keyboard.h"
 
 int WriterLineCount = 0;
 
 constexpr char ImaginaryUnit[] = "\x8C";        // î
-constexpr char BoundMarker = '\xC7';            // 199: starts a bound variable's suffix
+constexpr char BoundMarker = static_cast<char>(BoundMark);
 constexpr int MaxStringChars = 253;             // of a string constant's text
 constexpr long WriterStackReserve = 32 * 1024;  // below this the formula is too deep
 constexpr int LogicalRank = 5;

@@ -301,10 +301,10 @@ bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& 
     uint8_t key = 0;
     answer = " ";
     MessageBox(prompt + CarriageReturnText, answer, false, key);
-    answered = answer != "<ESC>";
+    answered = answer != EscapeAnswer;
   } else {
     AskLine(prompt, answer);
-    answered = answer != "<ESC>";
+    answered = answer != EscapeAnswer;
   }
   if (!answered) {
     SetError(InterruptedText);

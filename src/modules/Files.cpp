@@ -129,7 +129,7 @@ void AddLines(std::vector<std::string>& into, const std::string& text) {
 bool AskFileName(std::string_view question, std::string& name) {
   std::string answer;
   AskLine(question, answer);
-  if (answer == "<ESC>")
+  if (answer == EscapeAnswer)
     return false;
   size_t from = answer.find_first_not_of(' ');
   if (from == std::string::npos)

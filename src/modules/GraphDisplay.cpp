@@ -176,7 +176,7 @@ bool BeginPicture(const PictureModule& module) {
     ResetGraphicsState();
     PictureOwner = &module;
   }
-  GraphNameText = &module == &PlanePictures ? "" : "\xC7";  // CROSSX reads a 2-D picture only
+  GraphNameText = &module == &PlanePictures ? "" : NoCrossHairText;  // CROSSX reads a 2-D picture only
   if (!GraphShowing) {
     GraphShowing = true;
     ShowPicture();
@@ -295,7 +295,7 @@ bool KeepLastGraph() {
   Last.backColour = GetBackColour();
   Last.module = PictureOwner;
   GraphState = PictureOwner->keptState;
-  GraphNameText = PictureOwner == &PlanePictures ? "" : "\xC7";
+  GraphNameText = PictureOwner == &PlanePictures ? "" : NoCrossHairText;
   if (PictureOwner->keep)
     PictureOwner->keep();
   if (cross)
@@ -309,7 +309,7 @@ void ForgetLastGraph(uint8_t state) {
   Last.module = nullptr;
   Last.runCount = 0;
   GraphState = state;
-  GraphNameText = "\xC7";
+  GraphNameText = NoCrossHairText;
   RedrawStatus();
 }
 

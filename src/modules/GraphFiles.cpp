@@ -355,7 +355,7 @@ void SaveGraphCommand(Cell* node) {
 void SaveShownGraph(const GraphPicture& picture) {
   std::string answer;
   AskLine(std::string("Name of file to save graph in (") + DefaultGraphFileName + "):", answer);
-  if (answer == "<ESC>")
+  if (answer == EscapeAnswer)
     return;
   size_t from = answer.find_first_not_of(' ');
   std::string name =

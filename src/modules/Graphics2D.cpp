@@ -27,7 +27,7 @@ int BackgroundColour = Black;
 int AxisColour = LightGray;
 int MaxColour = 15;
 Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
-std::string GraphNameText = "\xC7";
+std::string GraphNameText = NoCrossHairText;
 bool Replaying = false;
 
 namespace {
@@ -454,7 +454,7 @@ static void FixFreeVariables(Cell* chain) {
       FixFreeVariables(c->items);
     } else if (c->kind == CellKind::Name && c->args) {
       FixFreeVariables(c->args);
-    } else if (c->kind == CellKind::Name && !std::strchr(c->name, '\xC7')) {
+    } else if (c->kind == CellKind::Name && !std::strchr(c->name, static_cast<char>(BoundMark))) {
       const VariableRecord* r = FindVariable(c->name);
       const Cell* v = r && r->kind == VariableRecordKind ? r->value : nullptr;
       if (v && !v->next && v->kind == CellKind::Constant && IsFloatKind(v->value.kind)) {

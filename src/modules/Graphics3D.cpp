@@ -326,7 +326,7 @@ void Graph3DCommand(Cell* node) {
     return FreeScene(scene);
   MoveScene(scene, ShownScene);
   BeginPicture(SpacePictures);
-  GraphNameText = "\xC7";  // no cross-hair to read on a 3-D picture: CROSSX is UNDEFINED
+  GraphNameText = NoCrossHairText;  // no cross-hair to read on a 3-D picture: CROSSX is UNDEFINED
   DrawScene3D(ShownScene);
   ShowPicture();
 }

@@ -168,7 +168,7 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
     int key = ReadSymbolKey();
     if (key == Keys::Enter) break;
     if (key == Keys::Escape) {
-      answer = "<ESC>";
+      answer = EscapeAnswer;
       break;
     }
     if (key >= 32 && key <= 255) {
@@ -213,7 +213,7 @@ void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
   if (answer.empty())
     key = 13;
   else
-    answer = "<ESC>";
+    answer = EscapeAnswer;
 }
 
 }  // namespace
@@ -302,7 +302,7 @@ void AskChoice(std::string_view text, uint8_t& key) {
     if (key == Keys::Enter || key == Keys::Escape || key == 'N' || key == 'Y') break;
   }
   if (EchoOn)
-    EchoLine(key == Keys::Escape ? "<ESC>" : key == Keys::Enter ? "<ENTER>" : std::string(1, key));
+    EchoLine(key == Keys::Escape ? EscapeAnswer : key == Keys::Enter ? "<ENTER>" : std::string(1, key));
 }
 
 void AskLine(std::string_view text, std::string& answer) {

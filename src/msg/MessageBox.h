@@ -21,6 +21,7 @@ struct Cell;
 
 constexpr int MaxOpenBoxes = 6;
 extern const std::string OpenBoxMarker;  // the answer that opens a box and leaves it open
+constexpr char EscapeAnswer[] = "<ESC>";  // the answer of a line box closed with ESC
 extern int LastError;
 extern int LastGraphicsError;  // the innermost open box on the graphics screen, -1 when none
 // Where boxes go on the graphics screen, and their colour; the graphics
@@ -30,7 +31,7 @@ extern int GraphBoxColour;
 
 // The general box. The answer on entry selects the kind: empty for a key box,
 // OpenBoxMarker for an open box, anything else for a line box (the typed line
-// comes back in it, "<ESC>" after ESC). `key` is the key that closed a key
+// comes back in it, EscapeAnswer after ESC). `key` is the key that closed a key
 // box (0 for a two-code key).
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key);
 void CloseMessageBox();

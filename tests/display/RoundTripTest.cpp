@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char BoundMarker = '\xC7';  // starts a bound variable's suffix
+constexpr char BoundMarker = static_cast<char>(BoundMark);
 
 // The logical line cut into 80-character pieces, as the editor keeps it
 // (its last piece).
