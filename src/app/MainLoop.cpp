@@ -34,6 +34,11 @@ void ResetPass() {
   ForgetImplicitStarts();
 }
 
+void RunPassEntry(EditLine* entry) {
+  RunCompiledEntry(entry, ResultLabel, ResultValue, true);
+  if (GraphShowing) FinishGraphDisplay();
+}
+
 // Redraws the entry just finished (from the line above the cursor) in the normal colour.
 static void RedrawEntry() {
   if (CurrentLine->prev && CursorY > 1) DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
@@ -112,13 +117,7 @@ static bool RunPass() {
     RedrawEntry();
     return true;
   }
-  ResultLabel.clear();
-  ResultValue = nullptr;
-  if (entry->errorText)
-    SetError(*entry->errorText);
-  else
-    RunEntry(entry);
-  if (GraphShowing) FinishGraphDisplay();
+  RunPassEntry(entry);
   if (ErrorText.empty()) {
     RedrawEntry();
     if (!NoticeText.empty()) ShowMessage(NoticeText);

@@ -281,6 +281,15 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
 
 // Asked before F8 puts a file in place of text not saved; false after ESC,
 // or when the user wanted a save and it failed.
+EditLine* PlaceWorkLines(const std::vector<std::string>& calculator,
+                         const std::vector<std::string>& subroutine, bool append) {
+  EditLine* calculatorLines = BuildLines(calculator, CalculatorCapacity);
+  EditLine* subroutineLines = BuildLines(subroutine, SubroutineCapacity);
+  AttachLines(WindowId::Calculator, calculatorLines, append);
+  AttachLines(WindowId::Subroutine, subroutineLines, append);
+  return subroutineLines;
+}
+
 static bool OfferSaveBeforeLoad() {
   if (!WorkIsUnsaved())
     return true;
@@ -352,10 +361,7 @@ void LoadWorkFile(bool askName, bool append) {
       return;
   }
   OpenMessage("Writing new lines in calculator");
-  EditLine* calculatorLines = BuildLines(calculator, CalculatorCapacity);
-  EditLine* subroutineLines = BuildLines(subroutine, SubroutineCapacity);
-  AttachLines(WindowId::Calculator, calculatorLines, append);
-  AttachLines(WindowId::Subroutine, subroutineLines, append);
+  EditLine* subroutineLines = PlaceWorkLines(calculator, subroutine, append);
   CloseMessageBox();
   OpenMessage("Compiling new lines in subroutine window");
   CompileNewLines(append ? subroutineLines : FirstLineOf(WindowId::Subroutine));

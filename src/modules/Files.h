@@ -18,6 +18,8 @@
 
 #include "screen/EditorModules.h"
 
+struct EditLine;
+
 extern std::string WorkFileName;  // the work file (a path as the system names it); empty
                                   // after it failed to load, so a save asks for a name
 extern bool LoadFailed;           // a load of this run showed an error (batch exits 1)
@@ -40,6 +42,12 @@ std::string WorkFileText();
 // logical lines, so nothing is lost; control characters become blanks.
 void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
                    std::vector<std::string>& subroutine);
+// The windows' text from logical lines (code page 437, user breaks as
+// character 255) as a load lays them out, without drawing or compiling:
+// each window's lines replace its text, or (append) follow it. Returns the
+// subroutine window's new lines (null for none).
+EditLine* PlaceWorkLines(const std::vector<std::string>& calculator,
+                         const std::vector<std::string>& subroutine, bool append);
 // Reads the whole file into `out`; false (out unchanged) when it cannot be
 // read or is larger than a work file may be.
 bool ReadWholeFile(const std::string& name, std::string& out);

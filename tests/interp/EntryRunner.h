@@ -35,10 +35,7 @@ inline std::string RunText(const std::string& entry) {
   EditLine* line = BuildTestEntry(entry);
   std::string label;
   Cell* result = nullptr;
-  if (line->errorText)
-    SetError(*line->errorText);
-  else
-    ExecuteEntry(line, label, result);
+  RunCompiledEntry(line, label, result, false);
   std::string text;
   if (!ErrorText.empty())
     text = "error: " + ErrorText;

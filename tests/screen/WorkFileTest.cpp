@@ -16,25 +16,12 @@ namespace {
 
 const std::string Break(1, '\xFF');
 
-// Both windows given logical lines straight, as a load would lay them out.
+// Both windows given logical lines straight, laid out as a load does.
 void FillWindows(const std::vector<std::string>& calculator,
                  const std::vector<std::string>& subroutine) {
   InitWindows();
-  auto fill = [](EditLine*& first, const std::vector<std::string>& lines, int capacity) {
-    FreeLines(first);
-    first = nullptr;
-    EditLine* last = nullptr;
-    for (const std::string& text : lines) {
-      EditLine* end = nullptr;
-      EditLine* made = LayOutLogicalLine(last, text, capacity, end);
-      if (!first)
-        first = made;
-      last = end;
-    }
-  };
-  fill(FirstLine, calculator, 47);
-  CalculatorSlot.firstLine = CurrentLine = FirstLine;
-  fill(SubroutineSlot.firstLine, subroutine, 77);
+  PlaceWorkLines(calculator, subroutine, false);
+  CalculatorSlot.firstLine = FirstLine;
 }
 
 std::vector<std::string> LogicalLines(const EditLine* line) {
