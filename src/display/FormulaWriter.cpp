@@ -14,7 +14,6 @@
 
 #include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
-#include "display/ValueLine.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
@@ -599,6 +598,12 @@ int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, boo
   Writer w{firstLine, text, overflowed, breakLines, width, quoteStrings, mode, file, noMark};
   WriteChain(w, chain, allCells);
   return w.key;
+}
+
+void NegateText(std::string& text) {
+  if (!text.empty() && text.back() == '+')
+    text.pop_back();
+  text += '-';
 }
 
 std::string FormulaText(const Cell* chain, bool allCells) {

@@ -25,6 +25,9 @@
 #include <cstdio>
 #include <string>
 
+// The prompt under a text that filled the screen (and PAUSE's).
+constexpr char PausePromptText[] = "Push any key to continue.";
+
 struct Cell;
 
 constexpr int ScreenMode = 0;              // lines go to the console, paged
@@ -54,3 +57,6 @@ int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, boo
 
 // The text of a formula tree on one line, unbroken and uncut (tests, messages).
 std::string FormulaText(const Cell* chain, bool allCells = true);
+
+// A trailing "+" of text becomes "-"; otherwise "-" is appended.
+void NegateText(std::string& text);
