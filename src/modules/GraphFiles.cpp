@@ -11,7 +11,7 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/Files.h"
-#include "modules/Modules.h"
+#include "interp/Dispatch.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"

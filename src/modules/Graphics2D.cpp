@@ -14,7 +14,6 @@
 #include "value/BigNumber.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2DDraw.h"
-#include "modules/Modules.h"
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"
 #include "platform/Graphics.h"

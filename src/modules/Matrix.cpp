@@ -2,7 +2,7 @@
 
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "modules/Modules.h"
+#include "interp/Dispatch.h"
 #include "platform/Heap.h"
 
 void InitMatrixModule() {}

@@ -1,7 +1,7 @@
 #include "modules/MatrixOperators.h"
 
 #include "value/OperatorTable.h"
-#include "modules/Modules.h"
+#include "interp/Dispatch.h"
 
 void InitMatrixOperatorsModule() {}
 

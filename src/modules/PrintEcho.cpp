@@ -8,7 +8,6 @@
 #include "value/OperatorTable.h"
 #include "modules/ConfigFile.h"
 #include "modules/GraphFiles.h"
-#include "modules/Modules.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
