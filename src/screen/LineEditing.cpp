@@ -18,6 +18,7 @@ bool WordWrap = true;
 bool Recalling = false;
 
 namespace {
+
 constexpr int WrapTries = 15;  // word wrap looks this far back for a good break
 
 // Break sets of word wrap and of pulling text back.

@@ -1,4 +1,4 @@
-// LineEditor: the keys of both windows and the editing of logical lines.
+// LineEditor: the keys of both windows, the deletion of a logical line and the quit prompt.
 #include "screen/LineEditor.h"
 
 #include <algorithm>
