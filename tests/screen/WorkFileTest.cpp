@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "modules/Files.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
@@ -71,7 +73,8 @@ TEST(WorkFile, ForeignTextLoadsWithoutLoss) {
 
 TEST(WorkFile, FailedSaveKeepsTheOldFile) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "qk-workfile-test";
+  // Of this process alone: other builds run the same tests at the same time.
+  fs::path dir = fs::temp_directory_path() / ("qk-workfile-test-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string name = (dir / "WORK.QK").string();
   ASSERT_TRUE(ReplaceFile(name, "old\n"));
