@@ -7,6 +7,7 @@
 #include "platform/ProgramState.h"
 #include "value/BigNumber.h"
 #include "value/Arithmetic.h"
+#include "value/Functions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/ProgramState.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "lang/LineRecord.h"
 
@@ -41,13 +41,8 @@ BENCHMARK(TokenizeEntry);
 
 void CompileWholeEntry(benchmark::State& state) {
   const std::string entry = LongEntry();
-  EditLine* first = NewLine(nullptr, nullptr, 1);
-  EditLine* last = first;
-  for (size_t at = 0, piece = 1; at < entry.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1)
-      last = NewLine(last, nullptr, static_cast<int>(piece));
-    last->text = entry.substr(at, MaxPieceLength);
-  }
+  EditLine* first = NewDetachedLine(entry);
+  EditLine* last = LastPiece(first);
   for (auto _ : state) {
     CompileEntry(last, WindowId::Calculator);
     benchmark::DoNotOptimize(first->code);
@@ -55,11 +50,7 @@ void CompileWholeEntry(benchmark::State& state) {
   if (first->state != StatePlain)
     state.SkipWithError("the entry did not compile");
   state.counters["tokens"] = TokenCount;
-  while (first) {
-    EditLine* next = first->next;
-    FreeLine(first);
-    first = next;
-  }
+  FreeDetachedLine(first);
 }
 BENCHMARK(CompileWholeEntry);
 

@@ -13,7 +13,7 @@
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "lang/LineRecord.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ProgramState.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics3D.h"
 #include "names/VariableStore.h"

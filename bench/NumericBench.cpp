@@ -20,7 +20,7 @@
 #include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "modules/Quadrature.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"

@@ -14,7 +14,7 @@
 #include "platform/ProgramState.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"

@@ -35,13 +35,15 @@ for f in sorted(glob.glob(os.path.join(root, 'tests/*/*.cpp'))):
         e = unescape(m.group(1))
         if e and b"RANDOM" not in e.upper() and b"\0" not in e and b'\n' not in e and e not in entries:
             entries.append(e)
+# Each entry runs in a fresh working directory of its own, so that entries
+# that write files do not race each other and every run reads the same.
 def run(e):
-    try:
-        p = subprocess.run([qk, '-e', e], stdin=subprocess.DEVNULL, capture_output=True, timeout=10, cwd=workdir)
-        return e, p.returncode, p.stdout, p.stderr
-    except subprocess.TimeoutExpired:
-        return e, 'timeout', b'', b''
-workdir = tempfile.mkdtemp(prefix='qk-capture-')
+    with tempfile.TemporaryDirectory(prefix='qk-capture-') as workdir:
+        try:
+            p = subprocess.run([qk, '-e', e], stdin=subprocess.DEVNULL, capture_output=True, timeout=10, cwd=workdir)
+            return e, p.returncode, p.stdout, p.stderr
+        except subprocess.TimeoutExpired:
+            return e, 'timeout', b'', b''
 with cf.ThreadPoolExecutor(6) as ex:
     res = list(ex.map(run, entries))
 out = sys.stdout.buffer

@@ -9,31 +9,12 @@ import os
 import re
 import sys
 
-LAYERS = ["platform", "value", "lang", "names", "display", "msg", "screen",
-          "interp", "modules", "app"]
+LAYERS = ["platform", "value", "lang", "display", "names", "msg", "compile",
+          "screen", "interp", "modules", "app"]
 
-# Includes that still run up, each with the reason; the check fails on any
-# other, and on a listed one that no longer exists, so the list only shrinks.
-KNOWN = {
-    # The compilers classify names against the variable store and declare
-    # bound variables; the name rules in turn read tokens and cells.
-    ("src/lang/ArgumentCompiler.cpp", "names"),
-    ("src/lang/ExpressionCompiler.cpp", "names"),
-    ("src/lang/StatementCompiler.cpp", "names"),
-    # Brace literals and graphics arguments are compiled by their modules.
-    ("src/lang/ArgumentCompiler.cpp", "modules"),
-    ("src/lang/ExpressionCompiler.cpp", "modules"),
-    # A compile error of the subroutine window is shown in a message box.
-    ("src/lang/StatementCompiler.cpp", "msg"),
-    # The variable store writes values for its messages and reads the
-    # subroutine window's lines for procedure headings.
-    ("src/names/VariableStore.cpp", "display"),
-    ("src/names/VariableStore.cpp", "msg"),
-    ("src/names/VariableStore.cpp", "screen"),
-    # Message boxes echo to the printer; the editor's file keys.
-    ("src/msg/MessageBox.cpp", "modules"),
-    ("src/screen/LineEditor.cpp", "modules"),
-}
+# Includes that run up, each with the reason; the check fails on any other,
+# and on a listed one that no longer exists, so the list only shrinks.
+KNOWN = set()
 
 def main(root):
     rank = {name: i for i, name in enumerate(LAYERS)}

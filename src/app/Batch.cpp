@@ -6,10 +6,8 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
-#include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
-#include "modules/GraphDisplay.h"
+#include "compile/StatementCompiler.h"
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
@@ -53,14 +51,7 @@ bool RunBatchEntry(const std::string& utf8) {
     FreeDetachedLine(entry);
     return true;
   }
-  ResultLabel.clear();
-  ResultValue = nullptr;
-  if (entry->errorText)
-    SetError(*entry->errorText);
-  else
-    RunEntry(entry);
-  if (GraphShowing)
-    FinishGraphDisplay();
+  RunPassEntry(entry);
   if (!ErrorText.empty()) {
     PrintLines(stderr, ErrorText);
     ok = false;

@@ -11,7 +11,7 @@
 #include "app/MainLoop.h"
 #include "platform/ProgramState.h"
 #include "app/StartUp.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "modules/Files.h"
 #include "modules/GraphFiles.h"
 #include "platform/Backend.h"

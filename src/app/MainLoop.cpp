@@ -7,6 +7,7 @@
 #include "modules/EquationSolver.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
+#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
@@ -21,8 +22,6 @@
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
-static const char* EndOfLinesMarker = "senil fo dne ffo nar";
-
 void ResetPass() {
   ErrorText.clear();
   EvaluatingInput = false;
@@ -35,6 +34,11 @@ void ResetPass() {
   ForgetImplicitStarts();
 }
 
+void RunPassEntry(EditLine* entry) {
+  RunCompiledEntry(entry, ResultLabel, ResultValue, true);
+  if (GraphShowing) FinishGraphDisplay();
+}
+
 // Redraws the entry just finished (from the line above the cursor) in the normal colour.
 static void RedrawEntry() {
   if (CurrentLine->prev && CursorY > 1) DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
@@ -45,7 +49,7 @@ static void RedrawEntry() {
 static void ShowFailureInSubroutine() {
   SwitchWindow();
   EntryDirty = false;  // the calculator entry's state must not compile a line here
-  if (ErrorLine && ErrorLine->text == EndOfLinesMarker) {
+  if (ErrorLine && ErrorLine->text == EndOfLinesText) {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
   }
@@ -113,13 +117,7 @@ static bool RunPass() {
     RedrawEntry();
     return true;
   }
-  ResultLabel.clear();
-  ResultValue = nullptr;
-  if (entry->errorText)
-    SetError(*entry->errorText);
-  else
-    RunEntry(entry);
-  if (GraphShowing) FinishGraphDisplay();
+  RunPassEntry(entry);
   if (ErrorText.empty()) {
     RedrawEntry();
     if (!NoticeText.empty()) ShowMessage(NoticeText);

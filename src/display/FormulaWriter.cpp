@@ -14,19 +14,17 @@
 
 #include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
-#include "display/ValueLine.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "platform/Keyboard.h"
 
 int WriterLineCount = 0;
 
 constexpr char ImaginaryUnit[] = "\x8C";        // î
-constexpr char BoundMarker = '\xC7';            // 199: starts a bound variable's suffix
+constexpr char BoundMarker = static_cast<char>(BoundMark);
 constexpr int MaxStringChars = 253;             // of a string constant's text
 constexpr long WriterStackReserve = 32 * 1024;  // below this the formula is too deep
 constexpr int LogicalRank = 5;
@@ -606,6 +604,12 @@ int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, boo
   Writer w{firstLine, text, overflowed, breakLines, width, quoteStrings, mode, file, noMark};
   WriteChain(w, chain, allCells);
   return w.key;
+}
+
+void NegateText(std::string& text) {
+  if (!text.empty() && text.back() == '+')
+    text.pop_back();
+  text += '-';
 }
 
 std::string FormulaText(const Cell* chain, bool allCells) {

@@ -25,6 +25,9 @@
 #include <cstdio>
 #include <string>
 
+// The prompt under a text that filled the screen (and PAUSE's).
+constexpr char PausePromptText[] = "Push any key to continue.";
+
 struct Cell;
 
 constexpr int ScreenMode = 0;              // lines go to the console, paged
@@ -54,6 +57,9 @@ int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, boo
 
 // The text of a formula tree on one line, unbroken and uncut (tests, messages).
 std::string FormulaText(const Cell* chain, bool allCells = true);
+
+// A trailing "+" of text becomes "-"; otherwise "-" is appended.
+void NegateText(std::string& text);
 
 // The screen form of a matrix: the whole matrix, one line per row, columns
 // right aligned, on the cleared screen with a pause every 23 lines; Esc

@@ -15,12 +15,6 @@
 
 std::string TraceIndent;
 
-void NegateText(std::string& text) {
-  if (!text.empty() && text.back() == '+')
-    text.pop_back();
-  text += '-';
-}
-
 static std::string CutToWidth(const std::string& text, int width) {
   return text.substr(0, static_cast<size_t>(width > 3 ? width - 3 : 0)) + "...";
 }

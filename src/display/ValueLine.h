@@ -14,9 +14,10 @@
 
 #include <string>
 
+#include "display/FormulaWriter.h"  // PausePromptText, NegateText
+
 struct Cell;
 
-constexpr char PausePromptText[] = "Push any key to continue.";
 // A width no value reaches: batch output (-e, --batch) prints values whole.
 constexpr int WholeValueWidth = 1 << 30;
 
@@ -33,9 +34,6 @@ std::string FormatChain(const Cell* chain, bool paging, bool allCells, int width
 std::string ValueLine(const Cell* chain, bool paging, int width);
 // Only the first cell of the chain, strings quoted.
 std::string FirstValueLine(const Cell* chain, bool paging, int width);
-
-// A trailing "+" of text becomes "-"; otherwise "-" is appended.
-void NegateText(std::string& text);
 
 // Writes the chain to the printer, one line per cell with the current
 // indentation; nested chains one blank further in.

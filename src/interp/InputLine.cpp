@@ -4,7 +4,7 @@
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/ProgramState.h"
 #include "screen/LineStore.h"

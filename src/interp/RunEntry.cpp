@@ -213,11 +213,18 @@ void ExecuteLine(EditLine* line) {
   FreeCells(result);
 }
 
-void RunEntry(EditLine* entry) {
-  WriteMessageLine(WorkingLine, false);
-  ExecuteEntry(entry, ResultLabel, ResultValue);
+void RunCompiledEntry(EditLine* entry, std::string& label, Cell*& result, bool working) {
+  label.clear();
+  result = nullptr;
+  if (entry->errorText) {
+    SetError(*entry->errorText);
+    return;
+  }
+  if (working)
+    WriteMessageLine(WorkingLine, false);
+  ExecuteEntry(entry, label, result);
   // However the run ended: after an error inside a routine the loop goes
   // to the subroutine window and the Working line stayed behind.
-  if (!GraphShowing && !BatchMode && InCalculatorScreen)
+  if (working && !GraphShowing && !BatchMode && InCalculatorScreen)
     WriteMessageLine("", false);
 }

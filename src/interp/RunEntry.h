@@ -29,10 +29,13 @@ extern bool WorkingSuppressed;  // set by the modules: the Working line is left 
 // sanitizers' larger frames.
 constexpr long EvaluationStackReserve = 256L * 1024;
 
-// Writes the Working line, runs the entry with ExecuteEntry into ResultLabel
-// and ResultValue (platform/ProgramState.h), and puts the console window and
-// cursor back. ResultValue is the loop's to free.
-void RunEntry(EditLine* entry);
+// The run of a compiled entry that the main loop, batch runs and the tests
+// share: `label` and `result` are emptied; a compile error (the line's error
+// text) becomes the pending error; otherwise the entry runs with
+// ExecuteEntry. With `working` the Working line is written first and
+// cleared afterwards (unless a graph shows or a routine failed). `result` is
+// the caller's to free.
+void RunCompiledEntry(EditLine* entry, std::string& label, Cell*& result, bool working);
 // The run without the screen. `label` is set for a definition or a notice;
 // `result` is a new chain the caller owns (for an assignment, a copy of the
 // value stored), or null.

@@ -14,7 +14,7 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "interp/Dispatch.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
@@ -301,10 +301,10 @@ bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& 
     uint8_t key = 0;
     answer = " ";
     MessageBox(prompt + CarriageReturnText, answer, false, key);
-    answered = answer != "<ESC>";
+    answered = answer != EscapeAnswer;
   } else {
     AskLine(prompt, answer);
-    answered = answer != "<ESC>";
+    answered = answer != EscapeAnswer;
   }
   if (!answered) {
     SetError(InterruptedText);

@@ -26,6 +26,9 @@ enum class CellKind : uint8_t {
 };
 
 constexpr int MaxNameLength = 12;  // names have 1 to 12 characters
+// Separates a bound variable's name from its suffix in a name cell's text
+// (names/NameRules makes these names; a user's name never holds it).
+constexpr unsigned char BoundMark = 199;
 
 struct Cell {
   Cell* next = nullptr;            // next cell of the same chain; owned by the chain

@@ -6,6 +6,11 @@
 #include "lang/Cells.h"
 #include "platform/Heap.h"
 
+WindowId CurrentWindow = WindowId::Calculator;
+EditLine* CurrentLine = nullptr;
+EditLine* FirstLine = nullptr;
+WindowSlot CalculatorSlot, SubroutineSlot;
+
 EditLine* NewLine(EditLine* prev, EditLine* next, int piece) {
   EditLine* line = new (HeapTake(sizeof(EditLine))) EditLine;
   line->piece = static_cast<int8_t>(std::clamp(piece, 1, static_cast<int>(MaxPieceNumber)));

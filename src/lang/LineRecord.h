@@ -66,3 +66,20 @@ EditLine* LastPiece(EditLine* line);
 EditLine* FirstPiece(EditLine* line);
 // The logical line from its first piece, pieces joined (break characters kept).
 std::string LogicalText(const EditLine* first);
+
+// What a window keeps while the other one is current.
+struct WindowSlot {
+  EditLine* currentLine = nullptr;  // line under the cursor
+  EditLine* firstLine = nullptr;    // first record of the window's list (owned by the window)
+  int cursorX = 1, cursorY = 1;     // cursor column and row inside the line area
+  int lineLength = 0;               // characters of the logical line under the cursor
+};
+
+// The windows' line lists: the current window, its first line and the line
+// under the cursor; the other window's are in its slot. Kept here, with the
+// records, so that the name lookups read the subroutine window's headings
+// without the screen; the line store and the editor move them.
+extern WindowId CurrentWindow;
+extern EditLine* CurrentLine;
+extern EditLine* FirstLine;
+extern WindowSlot CalculatorSlot, SubroutineSlot;

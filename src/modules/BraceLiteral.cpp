@@ -1,9 +1,9 @@
 #include "modules/BraceLiteral.h"
 
 #include "platform/ProgramState.h"
-#include "lang/ArgumentCompiler.h"
+#include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
-#include "lang/ExpressionCompiler.h"
+#include "compile/ExpressionCompiler.h"
 
 namespace {
 

@@ -11,8 +11,5 @@
 // from the expression compiler.
 #pragma once
 
-struct Cell;
-
-// Compiles tokens first..last (the inside of the braces; last = first - 1
-// for {}) into `out`, set to null first.
-void CompileBraceLiteral(int first, int last, Cell*& out);
+// CompileBraceLiteral is declared with the compilers that call it.
+#include "compile/ModuleCompilers.h"

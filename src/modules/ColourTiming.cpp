@@ -7,7 +7,6 @@
 #include "interp/RunEntry.h"
 #include "value/OperatorTable.h"
 #include "modules/Graphics2D.h"
-#include "modules/Modules.h"
 #include "msg/MessageBox.h"
 #include "platform/Console.h"
 #include "value/ValueRecord.h"

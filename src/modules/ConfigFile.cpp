@@ -240,7 +240,7 @@ bool AskDirectory(std::string& name) {
   std::string answer;
   AskLine("Enter name of new directory", answer);
   std::string_view trimmed = Trim(answer);
-  if (answer == "<ESC>" || trimmed.empty())
+  if (answer == EscapeAnswer || trimmed.empty())
     return false;
   name = Cp437ToUtf8(trimmed);
   return true;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/EditorModules.h"
+
 constexpr char ConfigFileName[] = "QK.CFG";
 constexpr char InvalidDirectoryText[] = " is an invalid directory";
 
@@ -34,9 +36,8 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped);
 // Start-up: fixes ConfigFilePath and reads the file when it exists.
 void ReadSettingsAtStartUp();
 
-void SaveSettingsKey();      // Ctrl-F8
-void WorkingDirectoryKey();  // Shift-F8
-void GraphDirectoryKey();    // Ctrl-F9
+// SaveSettingsKey, WorkingDirectoryKey and GraphDirectoryKey (Ctrl-F8,
+// Shift-F8, Ctrl-F9) are declared in screen/EditorModules.
 // The answer to "Enter name of new directory": true when `name` (UTF-8) is a
 // directory that can be written; otherwise false and `message` holds the
 // name and " is an invalid directory".

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/ProgramState.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
@@ -129,7 +129,7 @@ void AddLines(std::vector<std::string>& into, const std::string& text) {
 bool AskFileName(std::string_view question, std::string& name) {
   std::string answer;
   AskLine(question, answer);
-  if (answer == "<ESC>")
+  if (answer == EscapeAnswer)
     return false;
   size_t from = answer.find_first_not_of(' ');
   if (from == std::string::npos)
@@ -281,14 +281,23 @@ bool ReadWholeFile(const std::string& name, std::string& out) {
 
 // Asked before F8 puts a file in place of text not saved; false after ESC,
 // or when the user wanted a save and it failed.
+EditLine* PlaceWorkLines(const std::vector<std::string>& calculator,
+                         const std::vector<std::string>& subroutine, bool append) {
+  EditLine* calculatorLines = BuildLines(calculator, CalculatorCapacity);
+  EditLine* subroutineLines = BuildLines(subroutine, SubroutineCapacity);
+  AttachLines(WindowId::Calculator, calculatorLines, append);
+  AttachLines(WindowId::Subroutine, subroutineLines, append);
+  return subroutineLines;
+}
+
 static bool OfferSaveBeforeLoad() {
   if (!WorkIsUnsaved())
     return true;
   uint8_t key = 0;
   do
     AskChoice("Save your work before loading (y/n) (<ESC> to cancel)?", key);
-  while (key != 'Y' && key != 'N' && key != 27);
-  if (key == 27)
+  while (key != 'Y' && key != 'N' && key != Keys::Escape);
+  if (key == Keys::Escape)
     return false;
   bool failed = false;
   if (key == 'Y')
@@ -304,6 +313,13 @@ static void ReportKeptCharacter() {
   ShowMessage("Line " + std::to_string(RefusedLine) + ", position " +
               std::to_string(RefusedPosition) + ": " + CharacterCode(RefusedCode) +
               " cannot be shown, kept as " + KeptCharacterText(RefusedCode));
+}
+
+void LoadStartWorkFile(const std::string& name) {
+  // The name is kept as typed: upper-casing would name another file on a
+  // file system that tells the cases apart.
+  WorkFileName = name;
+  LoadWorkFile(false, false);
 }
 
 void LoadWorkFile(bool askName, bool append) {
@@ -345,10 +361,7 @@ void LoadWorkFile(bool askName, bool append) {
       return;
   }
   OpenMessage("Writing new lines in calculator");
-  EditLine* calculatorLines = BuildLines(calculator, CalculatorCapacity);
-  EditLine* subroutineLines = BuildLines(subroutine, SubroutineCapacity);
-  AttachLines(WindowId::Calculator, calculatorLines, append);
-  AttachLines(WindowId::Subroutine, subroutineLines, append);
+  EditLine* subroutineLines = PlaceWorkLines(calculator, subroutine, append);
   CloseMessageBox();
   OpenMessage("Compiling new lines in subroutine window");
   CompileNewLines(append ? subroutineLines : FirstLineOf(WindowId::Subroutine));

@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/EditorModules.h"
+
+struct EditLine;
+
 extern std::string WorkFileName;  // the work file (a path as the system names it); empty
                                   // after it failed to load, so a save asks for a name
 extern bool LoadFailed;           // a load of this run showed an error (batch exits 1)
@@ -24,19 +28,8 @@ extern const std::string CalculatorMarker;  // "\fCalculator window"
 extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
 void InitFilesModule();
-// Loads the work file in place of both windows' text, or (append) after
-// their lines; askName asks for the name first, and then F8 asks whether to
-// save text not saved before replacing it; the message line says which file
-// is the work file afterwards. A character without a code page 437 form is
-// kept in its line as "<U+20AC>" and reported; a save writes it back. The start-up form (both
-// false) loads WorkFileName quietly when it exists. The subroutine
-// window's new lines are compiled.
-void LoadWorkFile(bool askName, bool append);
-// Saves both windows' text (what = 1) to WorkFileName, asking for a name
-// first when askName is set or no name is known; `report` writes a short
-// note on the message line. `failed` is set when nothing was saved
-// (an error, or ESC at the name).
-void SaveWorkFile(int what, bool report, bool& failed, bool askName);
+// LoadWorkFile, SaveWorkFile and LoadStartWorkFile are declared in
+// screen/EditorModules with the editor's keys that call them.
 // True when the windows hold text that is not blank and differs from what
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();
@@ -49,6 +42,12 @@ std::string WorkFileText();
 // logical lines, so nothing is lost; control characters become blanks.
 void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
                    std::vector<std::string>& subroutine);
+// The windows' text from logical lines (code page 437, user breaks as
+// character 255) as a load lays them out, without drawing or compiling:
+// each window's lines replace its text, or (append) follow it. Returns the
+// subroutine window's new lines (null for none).
+EditLine* PlaceWorkLines(const std::vector<std::string>& calculator,
+                         const std::vector<std::string>& subroutine, bool append);
 // Reads the whole file into `out`; false (out unchanged) when it cannot be
 // read or is larger than a work file may be.
 bool ReadWholeFile(const std::string& name, std::string& out);

@@ -16,8 +16,6 @@
 
 const PictureModule* PictureOwner = nullptr;
 int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
-GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
-int GraphBoxColour = White;
 
 namespace {
 
@@ -29,9 +27,10 @@ constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross
 constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
 
 // GetKey numbers of the keys read here.
-constexpr int KeyUp = 372, KeyDown = 380, KeyLeft = 375, KeyRight = 377;
-constexpr int KeyPgUp = 373, KeyPgDn = 381, KeyCtrlLeft = 415, KeyCtrlRight = 416;
-constexpr int KeyF2 = 360, KeyF7 = 365;
+constexpr int KeyUp = Keys::Up, KeyDown = Keys::Down, KeyLeft = Keys::Left, KeyRight = Keys::Right;
+constexpr int KeyPgUp = Keys::PgUp, KeyPgDn = Keys::PgDn, KeyCtrlLeft = Keys::CtrlLeft,
+              KeyCtrlRight = Keys::CtrlRight;
+constexpr int KeyF2 = Keys::F2, KeyF7 = Keys::F7;
 
 // The last graph: the picture's pixels and texts and the module that drew it.
 struct LastGraphRecord {
@@ -180,7 +179,7 @@ bool BeginPicture(const PictureModule& module) {
     ResetGraphicsState();
     PictureOwner = &module;
   }
-  GraphNameText = &module == &PlanePictures ? "" : "\xC7";  // CROSSX reads a 2-D picture only
+  GraphNameText = &module == &PlanePictures ? "" : NoCrossHairText;  // CROSSX reads a 2-D picture only
   if (!GraphShowing) {
     GraphShowing = true;
     ShowPicture();
@@ -314,7 +313,7 @@ bool KeepLastGraph() {
   Last.backColour = GetBackColour();
   Last.module = PictureOwner;
   GraphState = PictureOwner->keptState;
-  GraphNameText = PictureOwner == &PlanePictures ? "" : "\xC7";
+  GraphNameText = PictureOwner == &PlanePictures ? "" : NoCrossHairText;
   if (PictureOwner->keep)
     PictureOwner->keep();
   if (cross)
@@ -330,7 +329,7 @@ void ForgetLastGraph(uint8_t state) {
   Last.module = nullptr;
   Last.runCount = 0;
   GraphState = state;
-  GraphNameText = "\xC7";
+  GraphNameText = NoCrossHairText;
   RedrawStatus();
 }
 

@@ -26,7 +26,9 @@
 
 #include <cstdint>
 
+#include "msg/ModuleOutput.h"
 #include "platform/Graphics.h"
+#include "screen/EditorModules.h"
 
 // What a graphics module lends to its pictures. All routines may be null.
 struct PictureModule {
@@ -52,10 +54,9 @@ struct PictureModule {
 extern const PictureModule* PictureOwner;
 // The cross-hair's pixel (framebuffer coordinates); the centre at start.
 extern int CrossHairX, CrossHairY;
-// Where message boxes go on the graphics screen, and their colour (the
-// prompt box moves to the top while the cross-hair is under it).
-extern GraphicsRect GraphBoxRect;
-extern int GraphBoxColour;
+// Where message boxes go on the graphics screen, and their colour, are
+// msg/MessageBox's GraphBoxRect and GraphBoxColour; the module moves the
+// prompt box to the top while the cross-hair is under it.
 
 // A graph or drawing command of `module` is about to draw: when the
 // framebuffer holds another module's picture (or none) it is cleared and
@@ -81,8 +82,8 @@ void LeaveGraphicsScreen();
 // (and never in a batch run) shows the prompt box and reads the keys until
 // one returns to the text screen.
 void FinishGraphDisplay();
-// F9: the last graph again with the same keys; a beep when there is none.
-void ShowLastGraph();
+// F9, ShowLastGraph (screen/EditorModules): the last graph again with the
+// same keys; a beep when there is none.
 // The key loop of a picture that shows: used by FinishGraphDisplay and F9.
 void RunPictureKeys();
 
@@ -114,10 +115,5 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
 // What a picture read from elsewhere is lent: no coordinates, no cross-hair.
 extern const PictureModule ForeignPictures;
 
-// The graphics module's handler for a two-code key typed into a box on the
-// graphics screen (an INPUT answered while a graph shows): moves the
-// cross-hair. `key` in GetKey numbering.
-void GraphicsBoxKey(int key);
-// Draws or removes the cross-hair (XOR), so a caller that draws into the
-// picture can take it out first.
-void ToggleCrossHair();
+// GraphicsBoxKey, the cross-hair key of a box on a graph, is declared in
+// msg/ModuleOutput with the boxes that call it, and so is ToggleCrossHair.

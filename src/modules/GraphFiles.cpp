@@ -16,11 +16,11 @@
 #include "value/OperatorTable.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
+#include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
-#include "modules/Modules.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
@@ -252,7 +252,7 @@ bool GraphFileName(Cell* node, const char* fallback, std::string& name) {
 bool AskRetry(std::string_view question) {
   uint8_t key = 0;
   AskChoice(question, key);
-  return key != 'N' && key != 27;
+  return key != 'N' && key != Keys::Escape;
 }
 
 }  // namespace
@@ -690,7 +690,7 @@ void SaveGraphCommand(Cell* node) {
 void SaveShownGraph(const GraphPicture& picture) {
   std::string answer;
   AskLine(std::string("Name of file to save graph in (") + DefaultGraphFileName + "):", answer);
-  if (answer == "<ESC>")
+  if (answer == EscapeAnswer)
     return;
   size_t from = answer.find_first_not_of(' ');
   std::string name =

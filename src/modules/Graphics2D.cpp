@@ -14,7 +14,7 @@
 #include "value/BigNumber.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2DDraw.h"
-#include "modules/Modules.h"
+#include "msg/MessageBox.h"
 #include "names/VariableStore.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
@@ -26,7 +26,7 @@ int BackgroundColour = Black;
 int AxisColour = LightGray;
 int MaxColour = 15;
 Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
-std::string GraphNameText = "\xC7";
+std::string GraphNameText = NoCrossHairText;
 bool Replaying = false;
 
 namespace {
@@ -45,10 +45,10 @@ struct GraphWindow {
   Real6 left, right, bottom, top;
 };
 
-GraphWindow CurrentWindow() {
+GraphWindow CurrentGraphWindow() {
   return {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop};
 }
-void SetCurrentWindow(const GraphWindow& w) {
+void SetCurrentGraphWindow(const GraphWindow& w) {
   GraphWindowLeft = w.left;
   GraphWindowRight = w.right;
   GraphWindowBottom = w.bottom;
@@ -238,8 +238,8 @@ void Replay() {
 
 // ---- The finished picture's keys ------------------------------------------------
 
-constexpr int ZoomKey = 26;    // Ctrl-Z
-constexpr int UnzoomKey = 21;  // Ctrl-U
+constexpr int ZoomKey = Keys::CtrlZ;
+constexpr int UnzoomKey = Keys::CtrlU;
 
 void ZoomIn() {
   if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete) {
@@ -254,8 +254,8 @@ void ZoomIn() {
     Beep();  // the numbers cannot tell the bounds apart any more
     return;
   }
-  Current.zoomStack[Current.zoomDepth++] = CurrentWindow();
-  SetCurrentWindow(zoomed);
+  Current.zoomStack[Current.zoomDepth++] = CurrentGraphWindow();
+  SetCurrentGraphWindow(zoomed);
   CrossHairX = FrameWidth / 2;
   CrossHairY = FrameHeight / 2;
   Replay();
@@ -267,7 +267,7 @@ void ZoomOut() {
     return;
   }
   double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
-  SetCurrentWindow(Current.zoomStack[--Current.zoomDepth]);
+  SetCurrentGraphWindow(Current.zoomStack[--Current.zoomDepth]);
   CrossHairX = Clamp(static_cast<int>(std::lround(PixelOfX(cx))), 0, FrameWidth - 1);
   CrossHairY = Clamp(static_cast<int>(std::lround(PixelOfY(cy))), 0, FrameHeight - 1);
   Replay();
@@ -284,14 +284,14 @@ bool PlaneKey(int key) {
 }
 
 void KeepPlane() {
-  Current.window = CurrentWindow();
+  Current.window = CurrentGraphWindow();
   Current.axes = PictureAxes;
   CopyList(Current, Kept);
 }
 
 void BringBackPlane() {
   CopyList(Kept, Current);
-  SetCurrentWindow(Kept.window);
+  SetCurrentGraphWindow(Kept.window);
   PictureAxes = Kept.axes;
 }
 
@@ -453,7 +453,7 @@ static void FixFreeVariables(Cell* chain) {
       FixFreeVariables(c->items);
     } else if (c->kind == CellKind::Name && c->args) {
       FixFreeVariables(c->args);
-    } else if (c->kind == CellKind::Name && !std::strchr(c->name, '\xC7')) {
+    } else if (c->kind == CellKind::Name && !std::strchr(c->name, static_cast<char>(BoundMark))) {
       const VariableRecord* r = FindVariable(c->name);
       const Cell* v = r && r->kind == VariableRecordKind ? r->value : nullptr;
       if (v && !v->next && v->kind == CellKind::Constant && IsFloatKind(v->value.kind)) {
@@ -582,7 +582,7 @@ void WindowCommand(const Cell* x, const Cell* y, const Cell* z, const Cell* w, b
     SetError("WINDOW needs left < right and bottom < top");
     return;
   }
-  SetCurrentWindow({ToReal6(l), ToReal6(r), ToReal6(b), ToReal6(t)});
+  SetCurrentGraphWindow({ToReal6(l), ToReal6(r), ToReal6(b), ToReal6(t)});
   if (keep)
     return;
   StartNewPicture();
@@ -788,7 +788,7 @@ void SetLineStyleNumber(int style) {
 }
 
 void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
-  GraphWindow w = kept ? Kept.window : CurrentWindow();
+  GraphWindow w = kept ? Kept.window : CurrentGraphWindow();
   window[0] = w.left;
   window[1] = w.right;
   window[2] = w.bottom;
@@ -799,7 +799,7 @@ void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
 void AdoptLoadedPlane(const Real6 window[4], bool axes) {
   FreeList(Current);
   Current.incomplete = true;
-  SetCurrentWindow({window[0], window[1], window[2], window[3]});
+  SetCurrentGraphWindow({window[0], window[1], window[2], window[3]});
   PictureAxes = axes;
   CurveNumber = 0;
 }
@@ -834,7 +834,7 @@ void PauseCommand() {
     return;
   if (GraphShowing)
     ShowPicture();
-  if (GetKey() == 27) {
+  if (GetKey() == Keys::Escape) {
     SetError("Computing interrupted--press any key to continue");
     Interrupted = true;
   }

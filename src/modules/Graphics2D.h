@@ -30,7 +30,10 @@ extern int BackgroundColour;  // current background colour
 extern int AxisColour;        // colour of the axes and their labels
 extern int MaxColour;         // highest colour number of the display
 extern Real6 GraphWindowLeft, GraphWindowRight, GraphWindowTop, GraphWindowBottom;
-extern std::string GraphNameText;  // the one character 199 while no cross-hair may be read
+// GraphNameText while no cross-hair may be read (CROSSX and CROSSY are
+// UNDEFINED): the one character 199, which no graph name holds.
+constexpr char NoCrossHairText[] = "\xC7";
+extern std::string GraphNameText;  // NoCrossHairText while no cross-hair may be read
 
 // What the 2-D module lends to the finished picture (Ctrl-Z zooms, Ctrl-U
 // goes back, the cross-hair reads graph coordinates).

@@ -92,7 +92,7 @@ void DrawBars(const Classes& k) {
 // ---- FIELD --------------------------------------------------------------------------
 
 bool IsBoundName(const Cell* c) {
-  return c && c->kind == CellKind::Name && std::string(c->name).find('\xC7') != std::string::npos;
+  return c && c->kind == CellKind::Name && std::string(c->name).find(static_cast<char>(BoundMark)) != std::string::npos;
 }
 
 bool GridSize(Cell* code, int fallback, int& size) {

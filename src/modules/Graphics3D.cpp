@@ -22,9 +22,8 @@ Scene3D KeptScene;
 
 namespace {
 
-// ORDER: the second codes of the arrow keys (platform/Keyboard.h numbering).
-constexpr int UpKey = TwoCodeKey + 72, LeftKey = TwoCodeKey + 75, RightKey = TwoCodeKey + 77,
-              DownKey = TwoCodeKey + 80;
+// The arrow keys turn the view.
+constexpr int UpKey = Keys::Up, LeftKey = Keys::Left, RightKey = Keys::Right, DownKey = Keys::Down;
 
 // Where the box is fitted: inside the picture, with room round it for the
 // labels, and below them for the prompt box of the finished picture.
@@ -327,7 +326,7 @@ void Graph3DCommand(Cell* node) {
     return FreeScene(scene);
   MoveScene(scene, ShownScene);
   BeginPicture(SpacePictures);
-  GraphNameText = "\xC7";  // no cross-hair to read on a 3-D picture: CROSSX is UNDEFINED
+  GraphNameText = NoCrossHairText;  // no cross-hair to read on a 3-D picture: CROSSX is UNDEFINED
   DrawScene3D(ShownScene);
   ShowPicture();
 }

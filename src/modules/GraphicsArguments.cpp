@@ -5,7 +5,7 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/ExpressionCompiler.h"
+#include "compile/ExpressionCompiler.h"
 #include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "modules/Graphics3DArguments.h"

@@ -8,16 +8,6 @@
 // the expression compiler's messages set the pending error.
 #pragma once
 
-struct Cell;
-struct SplitList;
-
-// True for the operators compiled here.
-bool HasGraphicsArguments(int op);
-
-// Declares the bound variables of `op` and compiles every piece of `split`
-// at level 1 onto the end of `operands`. The expressions before the first
-// bound variable and the bound variables themselves see every bound name;
-// the other (range) arguments compile with all of them hidden. `first` is
-// the token after the operator and `last` the primary's last token.
-// Returns the number of names declared, for the caller to release.
-int CompileGraphicsArguments(const SplitList& split, int op, int first, int last, Cell*& operands);
+// HasGraphicsArguments and CompileGraphicsArguments are declared with the
+// compilers that call them.
+#include "compile/ModuleCompilers.h"

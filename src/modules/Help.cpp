@@ -365,19 +365,19 @@ void BrowseHelp(int topic) {
     int key = GetKey();
     const HelpPage& shown = pages[page];
     int next = -1;  // a topic to go to
-    if (key == 27)
+    if (key == Keys::Escape)
       return;
-    if (key == 381 && page + 1 < static_cast<int>(pages.size())) {  // PgDn
+    if (key == Keys::PgDn && page + 1 < static_cast<int>(pages.size())) {
       ++page;
       chosen = -1;
-    } else if (key == 373 && page > 0) {  // PgUp
+    } else if (key == Keys::PgUp && page > 0) {
       --page;
       chosen = -1;
-    } else if (key == 371) {  // Home
+    } else if (key == Keys::Home) {
       next = index;
-    } else if (key == 9 && !shown.references.empty()) {
+    } else if (key == Keys::Tab && !shown.references.empty()) {
       chosen = (chosen + 1) % static_cast<int>(shown.references.size());
-    } else if (key == 13 && !shown.references.empty()) {
+    } else if (key == Keys::Enter && !shown.references.empty()) {
       next = FindHelpTopic(HelpTopics, shown.references[std::max(chosen, 0)].key);
     } else if (key >= 'A' && key <= 'Z') {
       if (topic != index) {

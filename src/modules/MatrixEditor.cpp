@@ -9,6 +9,7 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
+#include "interp/Dispatch.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixArithmetic.h"
 #include "msg/MessageBox.h"

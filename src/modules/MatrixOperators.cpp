@@ -7,10 +7,10 @@
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
+#include "interp/Dispatch.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/MatrixEngines.h"
-#include "modules/Modules.h"
 #include "value/Arithmetic.h"
 #include "value/Settings.h"
 

@@ -151,7 +151,7 @@ ROW(WordWrapOffRow) { UNUSED; WordWrap = false; }
 // graphics module can read it back.
 static Value CrossHair(bool vertical) {
   bool graphAtHand = GraphState == 0 || GraphState == 2 || GraphShowing;
-  if (!graphAtHand || GraphNameText == "\xC7")
+  if (!graphAtHand || GraphNameText == NoCrossHairText)
     return UndefinedValue;
   return CrossHairValue(vertical);
 }

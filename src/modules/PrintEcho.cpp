@@ -9,7 +9,6 @@
 #include "modules/ConfigFile.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
-#include "modules/Modules.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
@@ -116,7 +115,7 @@ char ChosenPrinterKind() {
   while (!PrinterLanguageOf(PrinterKind, language)) {
     ShowMessage("Graphs can be printed only on Epson, IBM or HP-compatible printers");
     char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible?--<ESC> to cancel");
-    if (k == 27)
+    if (k == Keys::Escape)
       return 0;
     if (k == 'E' || k == 'I' || k == 'H')
       PrinterKind = k;
@@ -143,7 +142,7 @@ void SendPicture(const GraphPicture& picture, int background) {
       return;
     uint8_t key = 0;
     AskChoice("Printer not working.  Try again (Y/n)", key);
-    if (key == 'N' || key == 27)
+    if (key == 'N' || key == Keys::Escape)
       return;
   }
 }
@@ -157,7 +156,7 @@ void PrintPicture(const GraphPicture& picture, int background, bool askFirst) {
     return;
   for (;;) {
     char k = AskLetter("(P)rint graph or save on (D)isk (<ESC> to quit)?");
-    if (k == 27)
+    if (k == Keys::Escape)
       return;
     if (k == 'P')
       return SendPicture(picture, background);

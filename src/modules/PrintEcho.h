@@ -15,17 +15,17 @@
 #include <string>
 #include <string_view>
 
+#include "msg/ModuleOutput.h"
+#include "screen/EditorModules.h"
+
 struct EditLine;
 
 constexpr char DocumentFileName[] = "DOCUMENT.QK";
 
 void InitPrintEchoModule();
-void EchoEntry(const EditLine* entry);  // the entry's logical line
-void EchoText(std::string_view text);   // text with no line end
-void EchoLine(std::string_view text);   // text, then a line end
-
-// F2 on the text screen: switches the echo on or off and says so in a box.
-void EchoKey();
+// EchoText and EchoLine are declared in msg/ModuleOutput with the boxes
+// and writers that call them; EchoEntry and EchoKey (F2 on the text screen:
+// switches the echo on or off and says so in a box) in screen/EditorModules.
 // The header line the echo starts with, for the moment `when`.
 std::string EchoHeader(std::time_t when);
 // Closes the document file (the echo goes off).

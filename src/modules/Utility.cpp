@@ -15,7 +15,7 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "interp/ListString.h"
-#include "modules/Modules.h"
+#include "interp/Dispatch.h"
 #include "names/NameRules.h"
 #include "names/BoundVariables.h"
 #include "screen/VariablePanel.h"

@@ -110,7 +110,7 @@ bool PrintWithRetry(const std::string& bytes) {
     }
     uint8_t key = 0;
     AskChoice("Printer not working.  Try again (Y/n)", key);
-    if (key == 'N' || key == 27)
+    if (key == 'N' || key == Keys::Escape)
       return false;
   }
   return true;

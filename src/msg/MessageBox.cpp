@@ -5,20 +5,20 @@
 
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
-#include "modules/GraphDisplay.h"
-#include "modules/PrintEcho.h"
+#include "msg/ModuleOutput.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "platform/Keyboard.h"
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
 int LastError = -1;
 int LastGraphicsError = -1;
+GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
+int GraphBoxColour = White;
 
 namespace {
 
@@ -166,9 +166,9 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
   answer.clear();
   for (;;) {
     int key = ReadSymbolKey();
-    if (key == 13) break;
-    if (key == 27) {
-      answer = "<ESC>";
+    if (key == Keys::Enter) break;
+    if (key == Keys::Escape) {
+      answer = EscapeAnswer;
       break;
     }
     if (key >= 32 && key <= 255) {
@@ -176,15 +176,15 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
         answer += static_cast<char>(key);
         WriteOutput(std::string(1, static_cast<char>(key)));
       }
-    } else if (key == 8 && !answer.empty()) {
+    } else if (key == Keys::Backspace && !answer.empty()) {
       if (GraphShowing) {
         GraphicsBackspace(answer.back());
       } else {
-        WriteChar(8);
+        WriteChar(Keys::Backspace);
         ClearToLineEnd();
       }
       answer.pop_back();
-    } else if (key > 300 && !doubleFrame && GraphShowing) {
+    } else if (key > TwoCodeKey && !doubleFrame && GraphShowing) {
       PassKeyToGraphics(key);
     }
   }
@@ -213,7 +213,7 @@ void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
   if (answer.empty())
     key = 13;
   else
-    answer = "<ESC>";
+    answer = EscapeAnswer;
 }
 
 }  // namespace
@@ -299,9 +299,10 @@ void AskChoice(std::string_view text, uint8_t& key) {
   for (;;) {
     AskKey(text, key);
     if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
-    if (key == 13 || key == 27 || key == 'N' || key == 'Y') break;
+    if (key == Keys::Enter || key == Keys::Escape || key == 'N' || key == 'Y') break;
   }
-  if (EchoOn) EchoLine(key == 27 ? "<ESC>" : key == 13 ? "<ENTER>" : std::string(1, key));
+  if (EchoOn)
+    EchoLine(key == Keys::Escape ? EscapeAnswer : key == Keys::Enter ? "<ENTER>" : std::string(1, key));
 }
 
 void AskLine(std::string_view text, std::string& answer) {
@@ -405,7 +406,7 @@ int ReadSymbolKey() {
   if (c != 0) return c;
   int code = ReadKey();
   if (int symbol = AltLetterSymbol(code)) return symbol;
-  return 300 + code;
+  return Keys::TwoCode(code);
 }
 
 int AltLetterSymbol(int secondCode) {

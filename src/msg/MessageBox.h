@@ -6,7 +6,7 @@
 // slots, and the same for boxes on the graphics screen (LastGraphicsError).
 // Boxes save what they cover (on the saved-screen stack, or as an image of
 // the picture) and put it back when closed. While a graph shows, boxes are
-// drawn into the picture at the graphics module's GraphBoxRect. A seventh
+// drawn into the picture at GraphBoxRect. A seventh
 // box on one screen, or no memory for one, ends the program.
 #pragma once
 
@@ -14,18 +14,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Graphics.h"
 #include "value/Real6.h"
 
 struct Cell;
 
 constexpr int MaxOpenBoxes = 6;
 extern const std::string OpenBoxMarker;  // the answer that opens a box and leaves it open
+constexpr char EscapeAnswer[] = "<ESC>";  // the answer of a line box closed with ESC
 extern int LastError;
 extern int LastGraphicsError;  // the innermost open box on the graphics screen, -1 when none
+// Where boxes go on the graphics screen, and their colour; the graphics
+// module moves the prompt box to the top while the cross-hair is under it.
+extern GraphicsRect GraphBoxRect;
+extern int GraphBoxColour;
 
 // The general box. The answer on entry selects the kind: empty for a key box,
 // OpenBoxMarker for an open box, anything else for a line box (the typed line
-// comes back in it, "<ESC>" after ESC). `key` is the key that closed a key
+// comes back in it, EscapeAnswer after ESC). `key` is the key that closed a key
 // box (0 for a two-code key).
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key);
 void CloseMessageBox();

@@ -20,12 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "lang/Cells.h"  // BoundMark, MaxNameLength
+
 struct EditLine;
 struct VariableRecord;
 
 constexpr int MaxBoundVariables = 20;     // bound variables alive in one entry
 constexpr int MaxParameters = 20;         // parameters of a one-line function
-constexpr unsigned char BoundMark = 199;  // separates a bound variable's name from its suffix
 constexpr int BoundSuffixLength = 3;
 
 // Entries 1..LastLocalVar hold internal names; entry 0 is unused.

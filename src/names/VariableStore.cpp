@@ -7,11 +7,9 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
-#include "msg/MessageBox.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
-#include "screen/LineStore.h"
 #include "value/ValueRecord.h"
 
 VariableRecord* VariableTop = nullptr;
@@ -23,7 +21,6 @@ std::string LastAssignedText;
 
 namespace {
 
-constexpr int PanelElementLimit = 10;  // the panel shows ten elements of a list, then "more"
 constexpr int CreateTextWidth = 30;    // width of the cell text in CreateVariable's message
 constexpr int DefineTextWidth = 50;    // width of the cell text in DefineName's message
 
@@ -66,11 +63,6 @@ void ForgetReferences(VariableRecord* record) {
   // record below it hides the same records.
   if (ScopeBase == record)
     ScopeBase = record->older;
-}
-
-bool IsList(const Cell* q) { return q && q->kind == CellKind::List; }
-bool EndsWithOpenIndex(const std::string& label) {
-  return !label.empty() && (label.back() == '[' || label.back() == ',');
 }
 
 }  // namespace
@@ -188,43 +180,4 @@ int VariableCount() {
   for (VariableRecord* r = VariableTop; r; r = r->older)
     count++;
   return count;
-}
-
-// The label walks into the value as the panel counts positions: every
-// element of a list is one position, and a nested list is entered at its
-// first element.
-void VarName(const PanelPosition& position, std::string& label, Cell*& cell) {
-  label.clear();
-  cell = nullptr;
-  int k = position.element;
-  if (k == PanelElementLimit) {
-    label = "  ...more...";
-    return;
-  }
-  const VariableRecord* record = position.record;
-  Cell* q = record && record->kind == VariableRecordKind ? record->value : nullptr;
-  if (!record || (k > 0 && (!IsList(q) || k >= q->count))) {
-    ShowMessage("BUG--illegal call to VarName");
-    return;
-  }
-  label = StripBoundSuffix(record->name);
-  int m = 1;
-  while (q && ((k > 0 && q->next) || (IsList(q) && q->count > k && q->elements))) {
-    if (IsList(q) && q->count > k && q->elements) {
-      label += EndsWithOpenIndex(label) ? std::to_string(m) + "," : "[";
-      q = q->elements;
-      m = 1;
-      continue;
-    }
-    // A list takes its count of positions; an empty one still takes a row.
-    k -= IsList(q) ? std::max<int>(q->count, 1) : 1;
-    q = q->next;
-    m++;
-  }
-  for (; IsList(q) && q->elements; q = q->elements)
-    if (EndsWithOpenIndex(label))
-      label += "1,";
-  if (EndsWithOpenIndex(label))
-    label += std::to_string(m) + "]";
-  cell = q;
 }

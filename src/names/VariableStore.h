@@ -9,8 +9,7 @@
 // for the variables panel and the entry runner, which write them; removing
 // a record clears every one of them that names it.
 // Errors: DefineName and CreateVariable set the pending error on a name
-// that cannot be defined; VarName reports a position that does not exist
-// at once in a message box.
+// that cannot be defined.
 #pragma once
 
 #include <cstdint>
@@ -85,9 +84,3 @@ void RemoveVariable(VariableRecord* record);
 void ClearVariables();
 // Number of records in the whole store.
 int VariableCount();
-
-// The panel's label of `position` ("X", "V[3]", "V[2,1]", "  ...more...")
-// and the cell of its value (null for the "...more..." row). An element
-// that does not exist shows "BUG--illegal call to VarName" and gives an
-// empty label and no cell.
-void VarName(const PanelPosition& position, std::string& label, Cell*& cell);

@@ -5,10 +5,21 @@
 // replies recorded from real terminals.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "platform/GraphicsDisplay.h"
+// The ways the graphics screen can be shown; detection picks one.
+// ORDER: GraphicsModeNames in GraphicsDisplay.cpp.
+enum class GraphicsMode : uint8_t {
+  Auto,     // ask the terminal: kitty, then sixel, then Braille
+  Kitty,    // kitty graphics protocol (PNG payload)
+  Sixel,    // DEC sixel
+  Braille,  // Unicode Braille cells, one colour a cell
+  Cells,    // one background colour a cell (the Linux console)
+  Ascii,    // characters only
+  None      // not shown (batch runs; PNG only)
+};
 
 struct TerminalFacts {
   bool tmux = false;          // $TMUX is set: no raw pixel protocols

@@ -11,16 +11,8 @@
 #include <string>
 #include <string_view>
 
-// ORDER: GraphicsModeNames below.
-enum class GraphicsMode : uint8_t {
-  Auto,     // ask the terminal: kitty, then sixel, then Braille
-  Kitty,    // kitty graphics protocol (PNG payload)
-  Sixel,    // DEC sixel
-  Braille,  // Unicode Braille cells, one colour a cell
-  Cells,    // one background colour a cell (the Linux console)
-  Ascii,    // characters only
-  None      // not shown (batch runs; PNG only)
-};
+#include "platform/GraphicsDetect.h"  // GraphicsMode
+
 // The words of --graphics and QK_GRAPHICS ("auto", "kitty", "sixel",
 // "braille", "ascii"); "cells" and "none" are read too.
 bool ParseGraphicsMode(std::string_view word, GraphicsMode& mode);

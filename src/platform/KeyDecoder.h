@@ -31,20 +31,20 @@ struct ModifiedKey {
 constexpr int Tk(int n) { return TwoCodeKey + n; }
 
 // ORDER: the named keys of the key script use these same rows.
-constexpr ModifiedKey UpKey = {Tk(72), Tk(72), Tk(141), Tk(152)};
-constexpr ModifiedKey DownKey = {Tk(80), Tk(80), Tk(145), Tk(160)};
-constexpr ModifiedKey LeftKey = {Tk(75), Tk(75), Tk(115), Tk(155)};
-constexpr ModifiedKey RightKey = {Tk(77), Tk(77), Tk(116), Tk(157)};
-constexpr ModifiedKey HomeKey = {Tk(71), Tk(71), Tk(119), Tk(151)};
-constexpr ModifiedKey EndKey = {Tk(79), Tk(79), Tk(117), Tk(159)};
-constexpr ModifiedKey PgUpKey = {Tk(73), Tk(73), Tk(132), Tk(153)};
-constexpr ModifiedKey PgDnKey = {Tk(81), Tk(81), Tk(118), Tk(161)};
-constexpr ModifiedKey InsKey = {Tk(82), Tk(82), Tk(146), Tk(162)};
-constexpr ModifiedKey DelKey = {Tk(83), Tk(83), Tk(147), Tk(163)};
-constexpr ModifiedKey EnterKey = {13, 13, 10, Tk(28)};
-constexpr ModifiedKey EscKey = {27, 27, 27, Tk(1)};
-constexpr ModifiedKey TabKey = {9, Tk(15), Tk(148), Tk(165)};
-constexpr ModifiedKey BackspaceKey = {8, 8, 127, Tk(14)};
+constexpr ModifiedKey UpKey = {Keys::Up, Keys::Up, Tk(141), Tk(152)};
+constexpr ModifiedKey DownKey = {Keys::Down, Keys::Down, Tk(145), Tk(160)};
+constexpr ModifiedKey LeftKey = {Keys::Left, Keys::Left, Keys::CtrlLeft, Tk(155)};
+constexpr ModifiedKey RightKey = {Keys::Right, Keys::Right, Keys::CtrlRight, Tk(157)};
+constexpr ModifiedKey HomeKey = {Keys::Home, Keys::Home, Tk(119), Tk(151)};
+constexpr ModifiedKey EndKey = {Keys::End, Keys::End, Tk(117), Tk(159)};
+constexpr ModifiedKey PgUpKey = {Keys::PgUp, Keys::PgUp, Keys::CtrlPgUp, Tk(153)};
+constexpr ModifiedKey PgDnKey = {Keys::PgDn, Keys::PgDn, Keys::CtrlPgDn, Tk(161)};
+constexpr ModifiedKey InsKey = {Keys::Ins, Keys::Ins, Tk(146), Tk(162)};
+constexpr ModifiedKey DelKey = {Keys::Del, Keys::Del, Tk(147), Tk(163)};
+constexpr ModifiedKey EnterKey = {Keys::Enter, Keys::Enter, Keys::CtrlJ, Tk(28)};
+constexpr ModifiedKey EscKey = {Keys::Escape, Keys::Escape, Keys::Escape, Tk(1)};
+constexpr ModifiedKey TabKey = {Keys::Tab, Tk(15), Tk(148), Tk(165)};
+constexpr ModifiedKey BackspaceKey = {Keys::Backspace, Keys::Backspace, Keys::CtrlBackspace, Tk(14)};
 // F1 to F12: index 0 is F1.
 constexpr ModifiedKey FunctionKeys[12] = {
     {Tk(59), Tk(84), Tk(94), Tk(104)},    {Tk(60), Tk(85), Tk(95), Tk(105)},

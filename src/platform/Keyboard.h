@@ -16,11 +16,43 @@ constexpr int TwoCodeKey = 300;
 constexpr int RefusedCharacterCode = 255;
 constexpr int RefusedCharacterKey = TwoCodeKey + RefusedCharacterCode;
 
-// The keys the program waits for by name, numbered as GetKey reports them.
+// The keys the program acts on, by name, numbered as GetKey reports them:
+// one-code keys as their code, two-code keys as TwoCodeKey + the second code.
+// The editor, the boxes, the statements and the graph keys all use these.
 namespace Keys {
+constexpr int TwoCode(int second) { return TwoCodeKey + second; }
+// One-code keys.
+inline constexpr int CtrlB = 2;
+inline constexpr int CtrlD = 4;
+inline constexpr int CtrlF = 6;
 inline constexpr int Backspace = 8;
+inline constexpr int Tab = 9;
+inline constexpr int CtrlJ = 10;  // Ctrl-Enter
 inline constexpr int Enter = 13;
+inline constexpr int CtrlQ = 17;
+inline constexpr int CtrlT = 20;
+inline constexpr int CtrlU = 21;
+inline constexpr int CtrlY = 25;
+inline constexpr int CtrlZ = 26;
 inline constexpr int Escape = 27;
+inline constexpr int CtrlBackspace = 127;
+// Two-code keys.
+inline constexpr int DeleteWord = TwoCode(6);  // the code 6 the editor takes as delete word right
+inline constexpr int AltY = TwoCode(21);
+inline constexpr int F1 = TwoCode(59), F2 = TwoCode(60), F3 = TwoCode(61), F4 = TwoCode(62),
+                     F5 = TwoCode(63), F6 = TwoCode(64), F7 = TwoCode(65), F8 = TwoCode(66),
+                     F9 = TwoCode(67), F10 = TwoCode(68);
+inline constexpr int Home = TwoCode(71), Up = TwoCode(72), PgUp = TwoCode(73),
+                     Left = TwoCode(75), Right = TwoCode(77), End = TwoCode(79),
+                     Down = TwoCode(80), PgDn = TwoCode(81), Ins = TwoCode(82), Del = TwoCode(83);
+inline constexpr int ShiftF3 = TwoCode(86), ShiftF4 = TwoCode(87), ShiftF5 = TwoCode(88),
+                     ShiftF6 = TwoCode(89), ShiftF8 = TwoCode(91), ShiftF9 = TwoCode(92),
+                     ShiftF10 = TwoCode(93);
+inline constexpr int CtrlF8 = TwoCode(101), CtrlF9 = TwoCode(102);
+inline constexpr int AltF7 = TwoCode(110), AltF8 = TwoCode(111);
+inline constexpr int CtrlLeft = TwoCode(115), CtrlRight = TwoCode(116), CtrlPgDn = TwoCode(118),
+                     CtrlPgUp = TwoCode(132);
+inline constexpr int Alt1 = TwoCode(120), Alt9 = TwoCode(128);  // Alt-1 .. Alt-9 in order
 }  // namespace Keys
 
 bool KeyPressed();              // a code is waiting

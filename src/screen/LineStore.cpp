@@ -3,18 +3,14 @@
 
 #include <string>
 
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "platform/Console.h"
 #include "lang/LineRecord.h"
-#include "screen/StatusLine.h"
 
-WindowId CurrentWindow = WindowId::Calculator;
-EditLine* CurrentLine = nullptr;
-EditLine* FirstLine = nullptr;
 int CursorX = 1, CursorY = 1;
 int LineLength = 0;
+bool InsertMode = true;
 bool EntryDirty = false;
-WindowSlot CalculatorSlot, SubroutineSlot;
 
 int AreaLeft = CalcLineLeft, AreaRight = CalcLineRight, AreaTop = CalcLineTop,
     AreaBottom = CalcLineBottom;
@@ -72,7 +68,7 @@ int LogicalLength(const EditLine* line) {
   return n;
 }
 
-// Declared with the compiler (lang/StatementCompiler.h); defined here, where
+// Declared with the compiler (compile/StatementCompiler.h); defined here, where
 // the current window is known.
 void CompileLine(EditLine* last) { CompileEntry(last, CurrentWindow); }
 

@@ -2,8 +2,8 @@
 // their lines in the colours of their compile state, the cursor moves with
 // scrolling, and the mark display used while text is marked.
 //
-// Owns the current window's geometry and cursor, the per-window save slots,
-// CurrentWindow, LineLength, EntryDirty, the marking state and the display
+// Owns the current window's geometry and cursor, LineLength, InsertMode, EntryDirty,
+// the marking state and the display
 // attributes (set by the start-up module). The console window is the
 // current line area whenever the editor runs; the cursor (CursorX, CursorY)
 // is 1-based inside it.
@@ -13,26 +13,22 @@
 
 #include <cstdint>
 
-#include "lang/LineRecord.h"  // EditLine, WindowId
+// EditLine, WindowId, the windows' line lists and save slots
+#include "lang/LineRecord.h"
 
-struct EditLine;
+// The calculator screen's areas (1-based screen columns and rows).
+constexpr int CalcLineLeft = 2, CalcLineRight = 49, CalcLineTop = 6, CalcLineBottom = 22;
+constexpr int PaneLeft = 51, PaneRight = 79, PaneTop = 6, PaneBottom = 22;
+constexpr int MessageLeft = 2, MessageRight = 58, MessageRow = 24;
+constexpr int CalcHeaderLeft = 2, CalcHeaderRight = 79, CalcHeaderTop = 2, CalcHeaderBottom = 4;
+// The subroutine screen's areas.
+constexpr int SubLineLeft = 2, SubLineRight = 79, SubLineTop = 5, SubLineBottom = 24;
+constexpr int SubHeaderLeft = 2, SubHeaderRight = 79, SubHeaderTop = 2, SubHeaderBottom = 3;
 
-
-// What a window keeps while the other one is current.
-struct WindowSlot {
-  EditLine* currentLine = nullptr;  // line under the cursor
-  EditLine* firstLine = nullptr;    // first record of the window's list (owned by the window)
-  int cursorX = 1, cursorY = 1;     // cursor column and row inside the line area
-  int lineLength = 0;               // characters of the logical line under the cursor
-};
-
-extern WindowId CurrentWindow;
-extern EditLine* CurrentLine;
-extern EditLine* FirstLine;
 extern int CursorX, CursorY;  // 1-based inside the line area
 extern int LineLength;        // characters of the logical line under the cursor, at most 2048
+extern bool InsertMode;        // starts true; toggled by Ins
 extern bool EntryDirty;       // the logical line under the cursor changed since compiled or left
-extern WindowSlot CalculatorSlot, SubroutineSlot;
 
 // Geometry of the current window's line area (screen columns and rows).
 extern int AreaLeft, AreaRight, AreaTop, AreaBottom;

@@ -12,18 +12,10 @@
 #include "platform/Console.h"   // the saved-screen stack, DrawFrame, PutScreenChar
 #include "platform/Heap.h"      // NotEnoughMemory
 #include "platform/Keyboard.h"  // GetKey
+#include "screen/LineStore.h"     // the screens' areas
 
 struct Cell;
 enum class WindowId : uint8_t;
-
-// The calculator screen's areas (1-based screen columns and rows).
-constexpr int CalcLineLeft = 2, CalcLineRight = 49, CalcLineTop = 6, CalcLineBottom = 22;
-constexpr int PaneLeft = 51, PaneRight = 79, PaneTop = 6, PaneBottom = 22;
-constexpr int MessageLeft = 2, MessageRight = 58, MessageRow = 24;
-constexpr int CalcHeaderLeft = 2, CalcHeaderRight = 79, CalcHeaderTop = 2, CalcHeaderBottom = 4;
-// The subroutine screen's areas.
-constexpr int SubLineLeft = 2, SubLineRight = 79, SubLineTop = 5, SubLineBottom = 24;
-constexpr int SubHeaderLeft = 2, SubHeaderRight = 79, SubHeaderTop = 2, SubHeaderBottom = 3;
 
 extern uint8_t GraphState;       // where the last graph is kept; set by the graph module
 extern bool InCalculatorScreen;  // which screen image is showing

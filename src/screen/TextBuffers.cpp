@@ -5,13 +5,14 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
-#include "screen/LineEditor.h"
+#include "platform/Keyboard.h"
+#include "screen/LineEditing.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
@@ -23,7 +24,6 @@ constexpr int BufferCount = LastTextBuffer - FirstTextBuffer + 1;
 TextBlock* Buffers[BufferCount] = {};  // index buffer + 1
 
 constexpr char LineEnd = 13;
-constexpr int EnterKeyCode = 13, EscKeyCode = 27, DelKeyCode = 300 + 83;
 constexpr int IndicatorRow = 2, IndicatorCells = 9;
 constexpr int CalculatorIndicatorColumn = 17, SubroutineIndicatorColumn = 20;
 
@@ -85,7 +85,7 @@ void CutMarkedText(EditLine* startLine, EditLine* endLine, int startPosition, in
 int WaitForClosingKey() {
   for (;;) {
     int key = GetKey();
-    if (key == EnterKeyCode || key == EscKeyCode || key == DelKeyCode)
+    if (key == Keys::Enter || key == Keys::Escape || key == Keys::Del)
       return key;
   }
 }
@@ -93,35 +93,35 @@ int WaitForClosingKey() {
 // The cursor keys while marking; false for a key that does nothing here.
 bool MarkingMove(int key) {
   int column = CursorX, row = CursorY;
-  switch (key - 300) {
-  case 71:
+  switch (key) {
+  case Keys::Home:
     CursorHome();
     break;
-  case 75:
+  case Keys::Left:
     CursorLeft();
     break;
-  case 77:
+  case Keys::Right:
     CursorRight();
     break;
-  case 79:
+  case Keys::End:
     CursorEnd();
     break;
-  case 72:
+  case Keys::Up:
     CursorUp();
     return true;
-  case 80:
+  case Keys::Down:
     CursorDown();
     return true;
-  case 73:
+  case Keys::PgUp:
     CursorPageUp();
     return true;
-  case 81:
+  case Keys::PgDn:
     CursorPageDown();
     return true;
-  case 115:
+  case Keys::CtrlLeft:
     WordLeft();
     return true;
-  case 116:
+  case Keys::CtrlRight:
     WordRight();
     return true;
   default:
@@ -257,14 +257,14 @@ void MarkBlock() {
   int key = 0;
   for (;;) {
     key = GetKey();
-    if (key == EnterKeyCode || key == EscKeyCode || key == DelKeyCode)
+    if (key == Keys::Enter || key == Keys::Escape || key == Keys::Del)
       break;
     MarkingMove(key);
   }
   EndMarking();
   EditLine* end = CurrentLine;
   int endPosition = TextPosition();
-  if (key == EscKeyCode)
+  if (key == Keys::Escape)
     return;
   if (start == end && startPosition == endPosition)
     return;
@@ -272,7 +272,7 @@ void MarkBlock() {
     std::swap(start, end);
     std::swap(startPosition, endPosition);
   }
-  SaveLines(start, end, startPosition, endPosition, key == DelKeyCode, false);
+  SaveLines(start, end, startPosition, endPosition, key == Keys::Del, false);
   ShowFreeMemoryHere();
   PlaceCursor();
 }
@@ -293,9 +293,9 @@ void MarkLine() {
   UnmarkAll();
   InvertMarkIndicator();
   PlaceCursor();
-  if (key == EscKeyCode)
+  if (key == Keys::Escape)
     return;
-  SaveLines(start, end, 1, 1, key == DelKeyCode, false);
+  SaveLines(start, end, 1, 1, key == Keys::Del, false);
   ShowFreeMemoryHere();
   PlaceCursor();
 }

@@ -6,6 +6,8 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
+#include "msg/MessageBox.h"
+#include "names/NameRules.h"
 #include "platform/Console.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
@@ -20,6 +22,11 @@ constexpr int ThreeRowLimit = 40;  // texts up to this long may split at a sign
 
 const Cell* ListValue(const VariableRecord* r) {
   return r->value && r->value->kind == CellKind::List ? r->value : nullptr;
+}
+
+bool IsList(const Cell* q) { return q && q->kind == CellKind::List; }
+bool EndsWithOpenIndex(const std::string& label) {
+  return !label.empty() && (label.back() == '[' || label.back() == ',');
 }
 
 bool IsVariable(const VariableRecord* r) { return r->kind == VariableRecordKind; }
@@ -133,6 +140,45 @@ void DrawRows(const std::vector<PanelRow>& rows) {
 bool PanelMayDraw() { return !GraphShowing && !EvaluatingInput && InCalculatorScreen; }
 
 }  // namespace
+
+// The label walks into the value as the panel counts positions: every
+// element of a list is one position, and a nested list is entered at its
+// first element.
+void VarName(const PanelPosition& position, std::string& label, Cell*& cell) {
+  label.clear();
+  cell = nullptr;
+  int k = position.element;
+  if (k == ElementRowLimit) {
+    label = "  ...more...";
+    return;
+  }
+  const VariableRecord* record = position.record;
+  Cell* q = record && record->kind == VariableRecordKind ? record->value : nullptr;
+  if (!record || (k > 0 && (!IsList(q) || k >= q->count))) {
+    ShowMessage("BUG--illegal call to VarName");
+    return;
+  }
+  label = StripBoundSuffix(record->name);
+  int m = 1;
+  while (q && ((k > 0 && q->next) || (IsList(q) && q->count > k && q->elements))) {
+    if (IsList(q) && q->count > k && q->elements) {
+      label += EndsWithOpenIndex(label) ? std::to_string(m) + "," : "[";
+      q = q->elements;
+      m = 1;
+      continue;
+    }
+    // A list takes its count of positions; an empty one still takes a row.
+    k -= IsList(q) ? std::max<int>(q->count, 1) : 1;
+    q = q->next;
+    m++;
+  }
+  for (; IsList(q) && q->elements; q = q->elements)
+    if (EndsWithOpenIndex(label))
+      label += "1,";
+  if (EndsWithOpenIndex(label))
+    label += std::to_string(m) + "]";
+  cell = q;
+}
 
 bool NextPosition(PanelPosition& position) {
   VariableRecord* r = position.record;

@@ -29,6 +29,12 @@ struct PanelRow {
 bool NextPosition(PanelPosition& position);
 bool PreviousPosition(PanelPosition& position);
 
+// The panel's label of `position` ("X", "V[3]", "V[2,1]", "  ...more...")
+// and the cell of its value (null for the "...more..." row). An element
+// that does not exist shows "BUG--illegal call to VarName" and gives an
+// empty label and no cell.
+void VarName(const PanelPosition& position, std::string& label, Cell*& cell);
+
 // The rows of one position: label " =" and the value on one, two or three rows.
 std::vector<PanelRow> PositionRows(const PanelPosition& position);
 // Adjusts PanelTop for `target`, builds the panel's rows (setting

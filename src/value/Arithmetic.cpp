@@ -8,7 +8,6 @@
 
 #include "platform/ProgramState.h"
 #include "value/BigNumber.h"
-#include "value/Functions.h"  // EXP and LN of non-whole powers
 
 constexpr int ProductExponentLimit = 123;  // 2^123 is about 1.06E37, just past the guard
 constexpr int QuotientExponentLimit = 122;
@@ -258,7 +257,7 @@ Value ModValues(const Value& a, const Value& b) {
 // ---- powers and roots ----
 
 // a ^ k for a whole exponent, by squaring, on exact values where a is exact.
-static Value PowerBySquaring(const Value& a, const Value& b) {
+Value PowerBySquaring(const Value& a, const Value& b) {
   // A real big base: the module's power gives the same exact number at once.
   if (a.kind == ValueKind::BigNumber && a.b.length == 0)
     return BigPowerValue(a, static_cast<long>(b.re.x));
@@ -285,43 +284,6 @@ static Value PowerBySquaring(const Value& a, const Value& b) {
   if (ErrorPending())
     ReleaseValue(r), r = UndefinedValue;
   return r;
-}
-
-static bool IsFloatZero(const Value& v) {
-  return IsFloatKind(v.kind) && IsZeroReal(v.re) && IsZeroReal(v.im);
-}
-
-Value PowerValues(const Value& a, const Value& b) {
-  if (ErrorPending())
-    return UndefinedValue;
-  if (IsZero(a) && IsZero(b))
-    return UndefinedValue;
-  if (IsWhole(b) && IsNumericKind(a.kind))
-    return PowerBySquaring(a, b);
-  if (!IsNumericKind(a.kind) || !IsNumericKind(b.kind))
-    return UndefinedValue;
-  // Big operands go to their float form first, so that &0 ^ 2.5 is 0 too.
-  Value x = FloatForm(a), y = FloatForm(b);
-  if (!NumericPair(x, y))
-    return UndefinedValue;
-  if (IsFloatZero(x) && y.re.x > 0 && IsZeroReal(y.im))
-    return ZeroValue;
-  return ExpValue(MultiplyValues(LnValue(x), y));
-}
-
-Value RootValues(const Value& x, const Value& n) {
-  if (ErrorPending())
-    return UndefinedValue;
-  Value v = FloatForm(x);
-  if (!IsWhole(n) || n.re.x <= 0 || !IsRealKind(v.kind))
-    return UndefinedValue;
-  int64_t k = static_cast<int64_t>(n.re.x);
-  Value inverse = DivideValues(OneValue, n);
-  if (v.re.x >= 0)
-    return PowerValues(v, inverse);
-  if (k % 2 == 0)
-    return UndefinedValue;
-  return NegateValue(PowerValues(NegateValue(v), inverse));
 }
 
 // ---- unary operators ----

@@ -27,12 +27,10 @@ Value DivideValues(const Value& a, const Value& b);
 Value IntDivValues(const Value& a, const Value& b);
 // a MOD b = a - (a DIV b) * b: the sign of a.
 Value ModValues(const Value& a, const Value& b);
-// a ^ b: by squaring for a whole b (exact for integer kinds, big and complex
-// numbers), else EXP(LN(a) * b).
-Value PowerValues(const Value& a, const Value& b);
-// The real n-th root of a real-kind x (n whole > 0): odd roots of negatives
-// are negative, even ones UNDEFINED.
-Value RootValues(const Value& x, const Value& n);
+// a ^ b for a numeric a and a whole b, by squaring: exact for integer kinds,
+// big and complex numbers. PowerValues and RootValues, which need EXP and
+// LN for the other exponents, are in value/Functions.
+Value PowerBySquaring(const Value& a, const Value& b);
 Value NegateValue(const Value& a);
 Value AbsValue(const Value& a);
 // AbsValue followed by the normalisation of a BigNumber result.

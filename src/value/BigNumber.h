@@ -25,10 +25,7 @@ constexpr long MaxBigLimbs = 32767;  // the largest `length` of a BigPart
 
 void InitBigNumberModule();
 
-// Gives `dst` its own copy of the digits of `src` (a BigNumber).
-void CopyBigNumber(const Value& src, Value& dst);
-// Frees the digits of a BigNumber and leaves its parts empty.
-void ReleaseBigNumber(Value& v);
+// CopyBigNumber and ReleaseBigNumber, what a BigNumber owns, are in value/ValueRecord.
 // The value of a part of length 1 (its one digit unit); 0 for other parts.
 unsigned long BigPartDigitValue(const BigPart& p);
 // The float form of a BigNumber: re and im as Real6 (clamped to the format).

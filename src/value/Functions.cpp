@@ -374,6 +374,50 @@ Value Atan2Value(const Value& x, const Value& y) {
   return MakeReal(theta);
 }
 
+// ---- powers and roots (a non-whole power is EXP(LN(a) * b)) ----
+
+// A BigNumber as a Real or Complex (UNDEFINED beyond the guard); other kinds stay.
+static Value BigAsFloat(const Value& v) {
+  return v.kind == ValueKind::BigNumber ? BigNumberToFloat(v) : v;
+}
+
+static bool IsFloatZero(const Value& v) {
+  return IsFloatKind(v.kind) && IsZeroReal(v.re) && IsZeroReal(v.im);
+}
+
+Value PowerValues(const Value& a, const Value& b) {
+  if (ErrorPending())
+    return UndefinedValue;
+  if (IsZero(a) && IsZero(b))
+    return UndefinedValue;
+  if (IsWhole(b) && IsNumericKind(a.kind))
+    return PowerBySquaring(a, b);
+  if (!IsNumericKind(a.kind) || !IsNumericKind(b.kind))
+    return UndefinedValue;
+  // Big operands go to their float form first, so that &0 ^ 2.5 is 0 too.
+  Value x = BigAsFloat(a), y = BigAsFloat(b);
+  if (ErrorPending() || !IsNumericKind(x.kind) || !IsNumericKind(y.kind))
+    return UndefinedValue;
+  if (IsFloatZero(x) && y.re.x > 0 && IsZeroReal(y.im))
+    return ZeroValue;
+  return ExpValue(MultiplyValues(LnValue(x), y));
+}
+
+Value RootValues(const Value& x, const Value& n) {
+  if (ErrorPending())
+    return UndefinedValue;
+  Value v = BigAsFloat(x);
+  if (!IsWhole(n) || n.re.x <= 0 || !IsRealKind(v.kind))
+    return UndefinedValue;
+  int64_t k = static_cast<int64_t>(n.re.x);
+  Value inverse = DivideValues(OneValue, n);
+  if (v.re.x >= 0)
+    return PowerValues(v, inverse);
+  if (k % 2 == 0)
+    return UndefinedValue;
+  return NegateValue(PowerValues(NegateValue(v), inverse));
+}
+
 // ---- exponential and logarithms ----
 
 Value ExpValue(const Value& a) {

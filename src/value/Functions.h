@@ -37,6 +37,13 @@ void FromPolar(Real6 r, Real6 theta, Real6& re, Real6& im);
 // (The library's own ExpReal has no lower cut; this name keeps the two apart.)
 Real6 GuardedExpReal(Real6 x);
 
+// a ^ b: by squaring for a whole b (exact for integer kinds, big and complex
+// numbers), else EXP(LN(a) * b).
+Value PowerValues(const Value& a, const Value& b);
+// The real n-th root of a real-kind x (n whole > 0): odd roots of negatives
+// are negative, even ones UNDEFINED.
+Value RootValues(const Value& x, const Value& n);
+
 // Square root of any numeric kind; the negative reals and complex numbers
 // through Polar, so SQRT(-4) is exactly 2i.
 Value SqrtValue(const Value& a);

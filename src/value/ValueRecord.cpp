@@ -1,12 +1,50 @@
 // ValueRecord: constants and value makers, and what a value owns.
 #include "value/ValueRecord.h"
 
+#include <gmp.h>
+
 #include <cstring>
 #include <numbers>
 
 #include "platform/ProgramState.h"
-#include "value/BigNumber.h"
 #include "platform/Heap.h"
+
+// ---- the digits a BigNumber owns (GMP integers in heap blocks) ----
+
+static mpz_ptr PartInteger(const BigPart& p) { return static_cast<mpz_ptr>(p.digits); }
+
+static void CopyPart(const BigPart& src, BigPart& dst) {
+  dst.positive = src.positive;
+  dst.length = src.length;
+  dst.digits = nullptr;
+  if (!src.digits)
+    return;
+  auto* z = static_cast<mpz_ptr>(HeapTake(sizeof(__mpz_struct)));
+  mpz_init_set(z, PartInteger(src));
+  dst.digits = z;
+}
+
+static void ReleasePart(BigPart& p) {
+  if (p.digits) {
+    mpz_clear(PartInteger(p));
+    HeapGive(p.digits);
+  }
+  p = BigPart{};
+}
+
+void CopyBigNumber(const Value& src, Value& dst) {
+  CopyPart(src.a, dst.a);
+  CopyPart(src.b, dst.b);
+  CopyPart(src.c, dst.c);
+}
+
+void ReleaseBigNumber(Value& v) {
+  ReleasePart(v.a);
+  ReleasePart(v.b);
+  ReleasePart(v.c);
+}
+
+// ---- value makers ----
 
 Value RealValue(Real6 x) {
   Value v;

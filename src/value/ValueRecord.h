@@ -70,6 +70,10 @@ Value ComplexValue(Real6 re, Real6 im);
 Value BooleanValue(bool b);
 Value IntegerValue(ValueKind kind, uint32_t n);  // HexInteger or BinInteger
 
+// Gives `dst` its own copy of the digits of `src` (a BigNumber).
+void CopyBigNumber(const Value& src, Value& dst);
+// Frees the digits of a BigNumber and leaves its parts empty.
+void ReleaseBigNumber(Value& v);
 // Strings. NewStringValue takes a fresh text block (the caller owns it, as a
 // cell does); StringText reads a String (an absent block reads as empty).
 Value NewStringValue(std::string_view text);

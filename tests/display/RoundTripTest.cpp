@@ -11,13 +11,13 @@
 #include "display/FormulaWriter.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
 
 namespace {
 
-constexpr char BoundMarker = '\xC7';  // starts a bound variable's suffix
+constexpr char BoundMarker = static_cast<char>(BoundMark);
 
 // The logical line cut into 80-character pieces, as the editor keeps it
 // (its last piece).

@@ -10,7 +10,7 @@
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
@@ -35,10 +35,7 @@ inline std::string RunText(const std::string& entry) {
   EditLine* line = BuildTestEntry(entry);
   std::string label;
   Cell* result = nullptr;
-  if (line->errorText)
-    SetError(*line->errorText);
-  else
-    ExecuteEntry(line, label, result);
+  RunCompiledEntry(line, label, result, false);
   std::string text;
   if (!ErrorText.empty())
     text = "error: " + ErrorText;

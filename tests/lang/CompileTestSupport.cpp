@@ -4,7 +4,7 @@
 
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "value/BigNumber.h"
 #include "names/NameRules.h"
 #include "lang/LineRecord.h"
@@ -111,13 +111,8 @@ std::string ChainToPrefix(const Cell* chain) {
 }
 
 CompiledLine CompileForTest(std::string_view line, WindowId window) {
-  EditLine* first = NewLine(nullptr, nullptr, 1);
-  EditLine* last = first;
-  for (size_t at = 0, piece = 1; at < line.size(); at += MaxPieceLength, ++piece) {
-    if (piece > 1)
-      last = NewLine(last, nullptr, static_cast<int>(piece));
-    last->text = std::string(line.substr(at, MaxPieceLength));
-  }
+  EditLine* first = NewDetachedLine(line);
+  EditLine* last = LastPiece(first);
   bool inserting = InsertingBuffer;
   InsertingBuffer = true;
   CompileEntry(last, window);
@@ -128,11 +123,7 @@ CompiledLine CompileForTest(std::string_view line, WindowId window) {
   result.targets = ChainToPrefix(first->targets);
   result.code = ChainToPrefix(first->code);
   result.error = first->errorText ? *first->errorText : "";
-  while (first) {
-    EditLine* next = first->next;
-    FreeLine(first);
-    first = next;
-  }
+  FreeDetachedLine(first);
   return result;
 }
 

@@ -8,7 +8,7 @@
 #include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "lang/CompileTestSupport.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
 
@@ -110,11 +110,10 @@ TEST(Graphics3DForms, Messages) {
 // The code of `line` written back by the formula writer.
 std::string Listing(const std::string& line) {
   ErrorText.clear();
-  EditLine* entry = NewLine(nullptr, nullptr, 1);
-  entry->text = line;
-  CompileLine(entry);
+  EditLine* entry = NewDetachedLine(line);
+  CompileLine(LastPiece(entry));
   std::string text = entry->errorText ? "error: " + *entry->errorText : FormulaText(entry->code);
-  FreeLine(entry);
+  FreeDetachedLine(entry);
   return text;
 }
 

@@ -6,7 +6,7 @@
 
 #include "CompileTestSupport.h"
 #include "platform/ProgramState.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"

@@ -5,7 +5,7 @@
 
 #include "app/BatchSession.h"
 #include "interp/EntryRunner.h"
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "screen/LineStore.h"

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/BatchSession.h"
 #include "app/MainLoop.h"
 #include "modules/ConfigFile.h"
@@ -306,8 +308,9 @@ TEST_F(GraphFileSession, ThreeDimensionalGraphKeepsItsMesh) {
 class LastGraphMoves : public ::testing::Test {
 protected:
   std::string kept = LastGraphFile;
+  // Of this process alone: other builds run the same tests at the same time.
   std::filesystem::path file = std::filesystem::temp_directory_path() /
-                              ("qk-test-LASTGRAF-" + std::to_string(getpid()) + ".___");
+                               ("qk-test-LASTGRAF-" + std::to_string(getpid()) + ".___");
   void SetUp() override {
     InitConsole();
     ClearKeys();
@@ -424,7 +427,8 @@ TEST_F(LastGraphMoves, MissingFileStaysOnDisk) {
 // PRINTGRAPH's questions: N is told that only three kinds print and asked
 // again; H then sends the HP raster of the picture to the printer sink.
 TEST_F(LastGraphMoves, PrintQuestions) {
-  std::filesystem::path sink = std::filesystem::temp_directory_path() / "qk-test-printer";
+  std::filesystem::path sink = std::filesystem::temp_directory_path() /
+                               ("qk-test-printer-" + std::to_string(getpid()));
   std::filesystem::remove(sink);
   PrinterSink = PrinterSinkKind::Device;
   PrinterTarget = sink.string();

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/BatchSession.h"
 #include "platform/Printer.h"
 
@@ -22,7 +24,7 @@ protected:
     BatchSession::SetUp();
     home = fs::current_path();
     dir = fs::temp_directory_path() /
-          ("qk-values-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+          ("qk-values-" + std::to_string(getpid()) + "-" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);

@@ -9,6 +9,7 @@
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
 #include "screen/LineStore.h"
+#include "screen/VariablePanel.h"
 #include "value/ValueRecord.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/GraphicsDetect.h"
+#include "platform/GraphicsDisplay.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "modules/Files.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
@@ -16,25 +18,12 @@ namespace {
 
 const std::string Break(1, '\xFF');
 
-// Both windows given logical lines straight, as a load would lay them out.
+// Both windows given logical lines straight, laid out as a load does.
 void FillWindows(const std::vector<std::string>& calculator,
                  const std::vector<std::string>& subroutine) {
   InitWindows();
-  auto fill = [](EditLine*& first, const std::vector<std::string>& lines, int capacity) {
-    FreeLines(first);
-    first = nullptr;
-    EditLine* last = nullptr;
-    for (const std::string& text : lines) {
-      EditLine* end = nullptr;
-      EditLine* made = LayOutLogicalLine(last, text, capacity, end);
-      if (!first)
-        first = made;
-      last = end;
-    }
-  };
-  fill(FirstLine, calculator, 47);
-  CalculatorSlot.firstLine = CurrentLine = FirstLine;
-  fill(SubroutineSlot.firstLine, subroutine, 77);
+  PlaceWorkLines(calculator, subroutine, false);
+  CalculatorSlot.firstLine = FirstLine;
 }
 
 std::vector<std::string> LogicalLines(const EditLine* line) {
@@ -84,7 +73,8 @@ TEST(WorkFile, ForeignTextLoadsWithoutLoss) {
 
 TEST(WorkFile, FailedSaveKeepsTheOldFile) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / "qk-workfile-test";
+  // Of this process alone: other builds run the same tests at the same time.
+  fs::path dir = fs::temp_directory_path() / ("qk-workfile-test-" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string name = (dir / "WORK.QK").string();
   ASSERT_TRUE(ReplaceFile(name, "old\n"));

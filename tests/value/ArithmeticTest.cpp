@@ -9,6 +9,7 @@
 #include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/Arithmetic.h"
+#include "value/Functions.h"
 #include "value/Compare.h"
 #include "value/ValueFixture.h"
 

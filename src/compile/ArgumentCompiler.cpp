@@ -1,4 +1,4 @@
-#include "lang/ArgumentCompiler.h"
+#include "compile/ArgumentCompiler.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,10 +7,10 @@
 
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
-#include "lang/ExpressionCompiler.h"
+#include "compile/ExpressionCompiler.h"
 #include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
-#include "modules/GraphicsArguments.h"
+#include "compile/ModuleCompilers.h"
 #include "names/NameRules.h"
 
 namespace {

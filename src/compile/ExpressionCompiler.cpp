@@ -1,15 +1,15 @@
-#include "lang/ExpressionCompiler.h"
+#include "compile/ExpressionCompiler.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/ProgramState.h"
-#include "lang/ArgumentCompiler.h"
+#include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "lang/NumberLiterals.h"
 #include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
-#include "modules/BraceLiteral.h"
+#include "compile/ModuleCompilers.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"

@@ -1,11 +1,11 @@
-#include "lang/StatementCompiler.h"
+#include "compile/StatementCompiler.h"
 
 #include <string>
 
 #include "platform/ProgramState.h"
-#include "lang/ArgumentCompiler.h"
+#include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
-#include "lang/ExpressionCompiler.h"
+#include "compile/ExpressionCompiler.h"
 #include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "msg/MessageBox.h"
