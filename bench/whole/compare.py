@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Whole-process comparison of qk with python3 and bc -l, in one run.
+
+Every case is a pair of commands that compute the same thing: qk's and
+what a user would pick instead. The commands of all cases are run in
+turns (one run of each, then the next round), so that a change in the
+machine's load falls on both sides of a pair alike; the figure of each
+command is the median of its rounds, and the ratio is qk's median over
+the other's.
+
+    bench/whole/compare.py [--qk build/qk] [--rounds 9] [--only NAME ...]
+
+Exit status 0; the table goes to standard output.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+WORK = os.path.join(HERE, "BENCH.QK")
+
+PY_FIB = "def fib(n):\n return n if n < 2 else fib(n-1) + fib(n-2)\nprint(fib(25))"
+PY_LOOP = ("def loop(n):\n s = 0\n for i in range(1, n + 1):\n  s = s + i*i\n return s\n"
+           "print(loop(1000000))")
+PY_SUM = "s = 0.0\nfor i in range(1, 1000001):\n s += 1/i**2\nprint(s)"
+PY_DEEP = ("import sys\nsys.setrecursionlimit(5000)\n"
+           "def depth(n):\n if n == 0:\n  return 0\n return 1 + depth(n-1)\n"
+           "def deep(m):\n t = 0\n for k in range(1, m + 1):\n  t = t + depth(300)\n return t\n"
+           "print(deep(1000))")
+PY_COLLATZ = ("def collatz(m):\n c = 0\n for k in range(1, m + 1):\n  v = k\n"
+              "  while v != 1:\n   if v % 2 == 0:\n    v = v // 2\n   else:\n    v = 3*v + 1\n"
+              "   c = c + 1\n return c\nprint(collatz(30000))")
+PY_GRID = ("def hyp(a, b):\n return a*a + b*b\n"
+           "def grid(m):\n g = 0\n for i in range(1, m + 1):\n  for j in range(1, m + 1):\n"
+           "   g = g + hyp(i, j)\n return g\nprint(grid(700))")
+PY_LIBSUM = ("import math\ns = 0.0\nfor i in range(1, 500001):\n s += math.sin(i)*math.log(i)\n"
+             "print(s)")
+
+
+def cases(qk):
+    q = [qk, WORK, "-e"]
+    return [
+        ("sum", "SUM(1/i^2, i, 1, 1000000)",
+         [qk, "-e", "SUM(1/i^2, i, 1, 1000000)"], ["python3", "-c", PY_SUM]),
+        ("loop", "FOR loop of 10^6 s = s + i*i in a FUNCTION",
+         q + ["LOOP(1000000)"], ["python3", "-c", PY_LOOP]),
+        ("fib", "recursive FIB(25) FUNCTION", q + ["FIB(25)"], ["python3", "-c", PY_FIB]),
+        ("start", "start-up: 1+1 (against bc -l)", [qk, "-e", "1+1"],
+         ["sh", "-c", "echo 1+1 | bc -l"]),
+        ("deep", "1000 recursions 300 deep", q + ["DEEP(1000)"], ["python3", "-c", PY_DEEP]),
+        ("collatz", "WHILE, IF, MOD, DIV: Collatz steps of 1..30000",
+         q + ["COLLATZ(30000)"], ["python3", "-c", PY_COLLATZ]),
+        ("grid", "nested FOR 700x700 calling a FUNCTION",
+         q + ["GRID(700)"], ["python3", "-c", PY_GRID]),
+        ("libsum", "SUM(SIN(i)*LN(i), i, 1, 500000)",
+         [qk, "-e", "SUM(SIN(i)*LN(i), i, 1, 500000)"], ["python3", "-c", PY_LIBSUM]),
+    ]
+
+
+def run_once(cmd):
+    start = time.perf_counter()
+    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    took = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit("failed: %s\n%s" % (" ".join(cmd), done.stderr.decode()))
+    return took, done.stdout.decode().strip()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--qk", default=os.path.join(HERE, "..", "..", "build", "qk"))
+    ap.add_argument("--rounds", type=int, default=9)
+    ap.add_argument("--only", nargs="*")
+    args = ap.parse_args()
+    chosen = [c for c in cases(os.path.abspath(args.qk)) if not args.only or c[0] in args.only]
+    times = {c[0]: ([], []) for c in chosen}
+    outputs = {}
+    for _ in range(args.rounds):
+        for name, _, mine, theirs in chosen:
+            for side, cmd in ((0, mine), (1, theirs)):
+                took, out = run_once(cmd)
+                times[name][side].append(took)
+                outputs[(name, side)] = out
+    print("| case | qk | other | qk / other | qk's result | other's result |")
+    print("|---|---|---|---|---|---|")
+    for name, what, _, _ in chosen:
+        a = statistics.median(times[name][0])
+        b = statistics.median(times[name][1])
+        print("| %s | %.1f ms | %.1f ms | %.2f | %s | %s |" %
+              (what, a * 1000, b * 1000, a / b, outputs[(name, 0)], outputs[(name, 1)]))
+
+
+if __name__ == "__main__":
+    main()
