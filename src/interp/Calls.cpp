@@ -99,8 +99,14 @@ static void KeepName(bool final, const Cell* cell, const EditLine* procedure, Ce
 }
 
 void EvaluateName(bool& owned, bool final, Cell* cell, Cell*& result) {
+  if (VariableRecord* bound = BoundRecord(cell)) {
+    EvaluateVariable(owned, final, cell, bound, result);
+    return;
+  }
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
   if (meaning.record) {
+    cell->boundRecord = meaning.record;
+    cell->boundShape = StoreShape;
     EvaluateVariable(owned, final, cell, meaning.record, result);
   } else if (meaning.procedure && final) {
     CallProcedure(cell, meaning.procedure, result);

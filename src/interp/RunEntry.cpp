@@ -20,7 +20,6 @@ int PollCount = 0;
 bool WorkingShown = false;
 bool WorkingSuppressed = false;
 
-constexpr int PollsPerRefresh = 40;  // the Working line blinks at this pace
 constexpr int EscapeKey = Keys::Escape;
 constexpr const char* WorkingLine = "Working          Press <ESC> to interrupt computing";
 constexpr const char* BlankWorkingLine = "                 Press <ESC> to interrupt computing";
@@ -40,7 +39,28 @@ static void WriteMessageLine(const char* text, bool showMemory) {
   RestoreConsoleWindow(saved);
 }
 
-void PollInterrupt() {
+static void RefreshWorking() {
+  if (GraphShowing || WorkingSuppressed || BatchMode)
+    return;
+  WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
+  WorkingShown = !WorkingShown;
+  FlushScreenSoon();
+}
+
+void CountPolls(long steps) {
+  while (steps > 0) {
+    long toRefresh = PollsPerRefresh - PollCount;
+    if (steps < toRefresh) {
+      PollCount += static_cast<int>(steps);
+      return;
+    }
+    steps -= toRefresh;
+    PollCount = 0;
+    RefreshWorking();
+  }
+}
+
+void PollInterruptSlow() {
   if (NotEnoughMemory(0) || StackLeft() < EvaluationStackReserve) {
     SetError("Formula is too complex to evaluate--check for infinite recursion");
     return;
@@ -61,11 +81,7 @@ void PollInterrupt() {
   if (++PollCount < PollsPerRefresh)
     return;
   PollCount = 0;
-  if (GraphShowing || WorkingSuppressed || BatchMode)
-    return;
-  WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
-  WorkingShown = !WorkingShown;
-  FlushScreenSoon();
+  RefreshWorking();
 }
 
 // ---------------------------------------------------------------- entries

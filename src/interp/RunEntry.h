@@ -17,6 +17,10 @@
 
 #include <string>
 
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
+
 struct Cell;
 struct EditLine;
 
@@ -37,5 +41,21 @@ void RunEntry(EditLine* entry);
 // `result` is a new chain the caller owns (for an assignment, a copy of the
 // value stored), or null.
 void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
-// The check at every step: memory and stack, ESC, the Working line.
-void PollInterrupt();
+// The check at every step: memory and stack, ESC, the Working line. The
+// common path (room left, no key waiting, no error, no refresh due) is
+// inline; everything else is PollInterruptSlow, which does the whole check.
+void PollInterruptSlow();
+constexpr int PollsPerRefresh = 40;  // the Working line blinks at this pace
+inline void PollInterrupt() {
+  if (RoomToEvaluate(EvaluationStackReserve) && !KeyPressed() && ErrorText.empty() &&
+      PollCount + 1 < PollsPerRefresh) {
+    ++PollCount;
+    return;
+  }
+  PollInterruptSlow();
+}
+// The polls of `steps` evaluation steps that the evaluator took on plain
+// values with no key waiting, no error and room to spare (none of which a
+// step on plain values changes): only the count and the Working line's
+// refreshes, as many as the steps one by one would have made.
+void CountPolls(long steps);

@@ -671,6 +671,7 @@ void HideParameters(Frame& frame) {
     p.first = p.record->name[0];
     p.record->name[0] = '\0';
   }
+  StoreChanged();
 }
 
 // Puts `record` on top of the store, where lookups meet it first.
@@ -684,6 +685,7 @@ void MoveToTop(VariableRecord* record) {
   record->newer = nullptr;
   VariableTop->newer = record;
   VariableTop = record;
+  StoreChanged();
 }
 
 // A variable of a parameter's name that the called routine made while the
@@ -694,6 +696,7 @@ void RevealParameters(Frame& frame) {
     if (!InStore(p.record))
       continue;
     p.record->name[0] = p.first;
+    StoreChanged();
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
       if (std::string_view(r->name) == p.record->name) {
         MoveToTop(p.record);

@@ -20,6 +20,12 @@ PanelPosition PanelTop;
 PanelPosition PanelCursor;
 VariableRecord* LastAssigned = nullptr;
 std::string LastAssignedText;
+uint32_t StoreShape = 1;
+
+void StoreChanged() {
+  if (++StoreShape == 0)
+    StoreShape = 1;  // 0 is the shape of a cell that found nothing yet
+}
 
 namespace {
 
@@ -66,6 +72,7 @@ void ForgetReferences(VariableRecord* record) {
   // record below it hides the same records.
   if (ScopeBase == record)
     ScopeBase = record->older;
+  StoreChanged();
 }
 
 bool IsList(const Cell* q) { return q && q->kind == CellKind::List; }
@@ -77,11 +84,35 @@ bool EndsWithOpenIndex(const std::string& label) {
 
 VariableRecord* FindVariable(std::string_view name) {
   name = name.substr(0, MaxAssignedText);
+  if (name.empty()) {
+    for (VariableRecord* r = VariableTop; r && r != ScopeBase; r = r->older)
+      if ((r->kind == VariableRecordKind || r->kind == FunctionRecordKind) && r->name[0] == '\0')
+        return r;
+    return nullptr;
+  }
+  if (name.size() > MaxNameLength)
+    return nullptr;  // no record has such a name
+  // The first character and the end of the name decide most records
+  // without a length being counted.
+  const char first = name[0];
+  const size_t n = name.size();
   for (VariableRecord* r = VariableTop; r && r != ScopeBase; r = r->older)
-    if ((r->kind == VariableRecordKind || r->kind == FunctionRecordKind) &&
-        std::string_view(r->name) == name)
+    if (r->name[0] == first && r->name[n] == '\0' &&
+        (r->kind == VariableRecordKind || r->kind == FunctionRecordKind) &&
+        std::memcmp(r->name, name.data(), n) == 0)
       return r;
   return nullptr;
+}
+
+VariableRecord* FindVariableOf(const Cell* cell) {
+  if (VariableRecord* bound = BoundRecord(cell))
+    return bound;
+  VariableRecord* found = FindVariable(cell->name);
+  if (found) {
+    cell->boundRecord = found;
+    cell->boundShape = StoreShape;
+  }
+  return found;
 }
 
 EditLine* FindProcedure(std::string_view name) {
@@ -106,6 +137,7 @@ VariableRecord* PushVariable(std::string_view name, uint8_t kind) {
   if (VariableTop)
     VariableTop->newer = record;
   VariableTop = record;
+  StoreChanged();
   return record;
 }
 
@@ -114,7 +146,15 @@ VariableRecord* DefineName(const Cell* cell, uint8_t kind) {
     SetError(ValueLine(cell, false, DefineTextWidth) + " is not a variable name");
     return nullptr;
   }
+  // A name that found its record in this shape of the store has no conflict
+  // to report (a record wins over a procedure or an operator of that name).
+  if (VariableRecord* bound = BoundRecord(cell); bound && bound->kind == kind && ErrorText.empty())
+    return bound;
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
+  if (meaning.record) {
+    cell->boundRecord = meaning.record;
+    cell->boundShape = StoreShape;
+  }
   std::string conflict = ConflictText(cell->name, meaning, kind);
   if (!conflict.empty())
     SetError(conflict);
@@ -181,6 +221,7 @@ void ClearVariables() {
   while (VariableTop)
     DropNewestVariable();
   ScopeBase = nullptr;
+  StoreChanged();
 }
 
 int VariableCount() {

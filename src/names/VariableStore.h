@@ -50,6 +50,18 @@ extern PanelPosition PanelCursor;     // last shown at the panel's bottom
 extern VariableRecord* LastAssigned;  // set after an assignment in the calculator window
 extern std::string LastAssignedText;  // its label (name, or name and index), up to 50
 
+// The store's shape: a number that changes whenever what a lookup by name
+// would find can change (a record pushed or removed, renamed or moved, the
+// scope base moved). A name cell keeps the record it found with the shape
+// it found it in (Cell::boundRecord, Cell::boundShape), and while the shape
+// is the same the record is taken without comparing a text.
+extern uint32_t StoreShape;
+void StoreChanged();  // every change of the kinds above calls it
+// The record a name cell found, while the store's shape is unchanged; null otherwise.
+inline VariableRecord* BoundRecord(const Cell* cell);
+// FindVariable of the cell's name, remembered in the cell.
+VariableRecord* FindVariableOf(const Cell* cell);
+
 // The first record of kind 0 or 1 named `name`, from VariableTop down to
 // ScopeBase (exclusive); null when none.
 VariableRecord* FindVariable(std::string_view name);
@@ -91,3 +103,9 @@ int VariableCount();
 // that does not exist shows "BUG--illegal call to VarName" and gives an
 // empty label and no cell.
 void VarName(const PanelPosition& position, std::string& label, Cell*& cell);
+
+#include "lang/Cells.h"
+
+inline VariableRecord* BoundRecord(const Cell* cell) {
+  return cell->boundShape == StoreShape ? cell->boundRecord : nullptr;
+}

@@ -8,17 +8,24 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace HeapFigures {
+long Budget = DefaultHeapBudget;
+long Use = 0;
+char* StackLow = nullptr;  // lowest usable address of the main thread's stack
+}  // namespace HeapFigures
+
 namespace {
+
+using HeapFigures::Budget;
+using HeapFigures::StackLow;
+using HeapFigures::Use;
 
 struct BlockHeader {
   size_t size;     // bytes the caller asked for
   size_t padding;  // keeps the caller's block 16-byte aligned
 };
 
-long Budget = DefaultHeapBudget;
-long Use = 0;
 long Blocks = 0;
-char* StackLow = nullptr;  // lowest usable address of the main thread's stack
 
 }  // namespace
 

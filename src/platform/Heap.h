@@ -41,3 +41,23 @@ long StackLeft();        // bytes of stack still usable below the current frame
 // n + 5,000: asked before taking memory, so that the reserve stays for the
 // messages and screens that report the shortage.
 bool NotEnoughMemory(long n);
+
+// The same questions asked on the evaluator's hot path, inline: the heap
+// figures and the stack limit are read where this accountant keeps them.
+namespace HeapFigures {
+extern long Budget;
+extern long Use;
+extern char* StackLow;  // null until MarkStackBase has run
+}  // namespace HeapFigures
+
+// True when at least `stackReserve` bytes of stack (and at least 4,096) and
+// 5,000 bytes of heap are left: NotEnoughMemory(0) and StackLeft() <
+// stackReserve both false, answered without a call.
+inline bool RoomToEvaluate(long stackReserve) {
+  char* low = HeapFigures::StackLow;
+  if (!low)
+    return !NotEnoughMemory(0) && StackLeft() >= stackReserve;
+  char* frame = static_cast<char*>(__builtin_frame_address(0));
+  long reserve = stackReserve > 4096 ? stackReserve : 4096;
+  return frame - low >= reserve && HeapFigures::Budget - HeapFigures::Use >= 5000;
+}
