@@ -15,6 +15,7 @@
 #include "value/BigNumber.h"
 #include "interp/ListString.h"
 #include "msg/MessageBox.h"
+#include "names/VariableStore.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
 #include "value/Arithmetic.h"
@@ -76,6 +77,11 @@ static void EvaluateMatrixCell(bool& owned, bool final, Cell* code, Cell*& resul
   Services.evaluateMatrix(final, code, result);
 }
 
+static Cell* EvaluatePlain(Cell* node, bool& tried);
+// While the general path works on a tree that the plain path gave up on for
+// the time being, the operators inside it are not tried again one by one.
+static int PlainHeld = 0;
+
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
   bool lookedAt = code->kind == CellKind::Constant || code->kind == CellKind::Parameter ||
                   code->kind == CellKind::Operator;
@@ -98,12 +104,25 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     else
       result = CopyCell(code);
     return;
-  case CellKind::Name:
+  case CellKind::Name: {
+    // A call starts afresh: its lines are not part of the tree held back.
+    int held = PlainHeld;
+    PlainHeld = 0;
     EvaluateName(owned, final, code, result);
+    PlainHeld = held;
     return;
-  case CellKind::Operator:
+  }
+  case CellKind::Operator: {
+    bool tried = false;
+    if ((result = EvaluatePlain(code, tried)))
+      return;
+    if (tried)
+      ++PlainHeld;
     ExecuteOperator(valuesOnly, final, code, result);
+    if (tried)
+      --PlainHeld;
     return;
+  }
   case CellKind::List:
     EvaluateListCell(owned, final, code, result);
     return;
@@ -466,6 +485,178 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   }
   Release(x, xOwned);
   Release(y, yOwned);
+}
+
+
+// ---------------------------------------------------------------- plain values
+
+// Most of what a program computes is numbers from numbers: an operator cell
+// whose operands, down to the leaves, are constants, variables holding a
+// number and parameters holding one. Such a tree is evaluated here on the
+// C++ stack, with no cell for any intermediate value, by the very value
+// routines and in the very order of the general path below, which it must
+// match step for step: the same result, the same number of steps (each is a
+// poll), nothing else changed. Whatever it meets that it does not take (a
+// string, a big number, a list, a formula, a call, an error) makes it give
+// up before anything is changed, and the general path does the work.
+//
+// A cell it can never take for what it is (an operator not among these, an
+// operand that is a call or a list) is marked, so that it is not tried again.
+
+namespace {
+
+// The kinds that hold no heap and that the operators below map to themselves.
+bool IsPlainKind(ValueKind k) {
+  return k == ValueKind::Real || k == ValueKind::Complex || k == ValueKind::HexInteger ||
+         k == ValueKind::BinInteger || k == ValueKind::Boolean || k == ValueKind::Undefined;
+}
+
+bool PlainUnary(int op) {
+  return op == OP_NOT || (op >= OP_CHS && op <= OP_PAR) || op == OP_CONJ || op == OP_TRANSPOSE;
+}
+
+bool PlainBinary(int op) {
+  return (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
+}
+
+enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: mark the cell
+
+// Room the general path may use in one evaluation beyond what it asks of
+// the poll, so that it meets no shortage where this path would meet none.
+constexpr long PlainStackMargin = 2L * 1024 * 1024;
+constexpr long PlainHeapMargin = 1L * 1024 * 1024;
+
+Plain PlainOf(const Cell* code, Value& out, long& steps);
+
+Plain PlainOperator(const Cell* node, Value& out, long& steps) {
+  if (node->notPlain)
+    return Plain::Never;
+  int op = node->op;
+  const DispatchRow& row = DispatchTable[op < OperatorRowCount ? op : 0];
+  const Cell* first = node->operands;
+  if (!first)
+    return Plain::Never;
+  if (PlainUnary(op) && row.handler == RunOneOperand) {
+    Value x;
+    Plain p = PlainOf(first, x, steps);
+    if (p != Plain::Yes)
+      return p;
+    if (row.unary)
+      out = row.unary(x);
+    else if (op == OP_NOT)
+      out = LogicValues(x, ZeroValue, OP_NOT);
+    else
+      return Plain::Never;
+  } else if (PlainBinary(op) && row.handler == RunTwoOperands) {
+    const Cell* second = first->next;
+    if (!second)
+      return Plain::Never;
+    Value x, y;
+    Plain p = PlainOf(first, x, steps);
+    if (p != Plain::Yes)
+      return p;
+    if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
+      bool isTrue = !IsZeroReal(x.re);
+      if ((op == OP_OR && isTrue) || (op == OP_AND && !isTrue)) {
+        out = isTrue ? TrueValue : FalseValue;
+        return Plain::Yes;
+      }
+    }
+    p = PlainOf(second, y, steps);
+    if (p != Plain::Yes)
+      return p;
+    if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
+        op != OP_NE)
+      out = UndefinedValue;
+    else if (IsLogic(op))
+      out = LogicValues(x, y, op);
+    else if (IsComparison(op))
+      out = CompareValues(x, y, op);
+    else if (row.binary)
+      out = row.binary(x, y);
+    else
+      return Plain::Never;
+  } else {
+    return Plain::Never;
+  }
+  // A routine that reports (INT of a huge number) or gives a value that
+  // owns heap leaves the step to the general path, which does it again.
+  if (!ErrorText.empty()) {
+    ErrorText.clear();
+    return Plain::Now;
+  }
+  if (!IsPlainKind(out.kind)) {
+    ReleaseValue(out);
+    return Plain::Now;
+  }
+  return Plain::Yes;
+}
+
+Plain PlainOf(const Cell* code, Value& out, long& steps) {
+  ++steps;
+  switch (code->kind) {
+  case CellKind::Constant:
+    if (!IsPlainKind(code->value.kind))
+      return Plain::Never;
+    out = code->value;
+    return Plain::Yes;
+  case CellKind::Parameter: {
+    int k = code->index;
+    if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
+      return Plain::Now;
+    const Cell* entry = VariableStack[StackTop - k + 1];
+    if (!entry || entry->kind != CellKind::Constant || !IsPlainKind(entry->value.kind))
+      return Plain::Now;
+    out = entry->value;
+    return Plain::Yes;
+  }
+  case CellKind::Name: {
+    if (code->args)
+      return Plain::Never;
+    const VariableRecord* record = FindVariableOf(code);
+    if (!record || record->kind != VariableRecordKind)
+      return Plain::Now;
+    const Cell* value = record->value;
+    if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+      return Plain::Now;
+    out = value->value;
+    return Plain::Yes;
+  }
+  case CellKind::Operator: {
+    Plain p = PlainOperator(code, out, steps);
+    if (p == Plain::Never)
+      code->notPlain = 1;
+    return p;
+  }
+  default:
+    return Plain::Never;
+  }
+}
+
+}  // namespace
+
+// The value of an operator cell on plain values, as a new cell, or null
+// when the general path must evaluate it. The cell's own poll has been made.
+static Cell* EvaluatePlain(Cell* node, bool& tried) {
+  tried = false;
+  if (node->notPlain || PlainHeld > 0 || TraceOn || KeyPressed() ||
+      !RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) ||
+      FreeHeap() < PlainHeapMargin)
+    return nullptr;
+  Value v;
+  long steps = 0;
+  Plain p = PlainOperator(node, v, steps);
+  if (p != Plain::Yes) {
+    if (p == Plain::Never)
+      node->notPlain = 1;
+    else
+      tried = true;
+    return nullptr;
+  }
+  CountPolls(steps);
+  Cell* c = NewCell(CellKind::Constant);
+  c->value = v;
+  return c;
 }
 
 // ---------------------------------------------------------------- the dispatch
