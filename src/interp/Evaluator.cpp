@@ -635,13 +635,24 @@ Plain PlainOf(const Cell* code, Value& out, long& steps) {
 
 }  // namespace
 
+static bool PlainPathOpen() {
+  return PlainHeld == 0 && !TraceOn && !KeyPressed() &&
+         RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) &&
+         FreeHeap() >= PlainHeapMargin && ErrorText.empty();
+}
+
+bool PlainValueOf(const Cell* code, Value& v, long& steps) {
+  if (!code || !PlainPathOpen())
+    return false;
+  steps = 0;
+  return PlainOf(code, v, steps) == Plain::Yes;
+}
+
 // The value of an operator cell on plain values, as a new cell, or null
 // when the general path must evaluate it. The cell's own poll has been made.
 static Cell* EvaluatePlain(Cell* node, bool& tried) {
   tried = false;
-  if (node->notPlain || PlainHeld > 0 || TraceOn || KeyPressed() ||
-      !RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) ||
-      FreeHeap() < PlainHeapMargin)
+  if (node->notPlain || !PlainPathOpen())
     return nullptr;
   Value v;
   long steps = 0;

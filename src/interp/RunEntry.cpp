@@ -3,6 +3,7 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
+#include "interp/Calls.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "interp/ListString.h"
@@ -184,6 +185,38 @@ static void RunDefinition(EditLine* line, std::string& label) {
   record->code = body;
   record->parameterCount = line->extra;
   label = "Function Defined";
+}
+
+bool RunPlainAssignment(EditLine* line) {
+  Cell* target = line->targets;
+  if (line->state != StatePlain || !target || target->kind != CellKind::Name || !EvaluatingInput)
+    return false;
+  Value v;
+  long steps = 0;
+  if (!PlainValueOf(line->code, v, steps))
+    return false;
+  CountPolls(steps);
+  ResolveParameters = true;
+  ResultNotice.clear();
+  if (v.kind == ValueKind::Complex && IsZeroReal(v.im))
+    v.kind = ValueKind::Real;  // the copy an entry's value is
+  VariableRecord* record = DefineName(target, VariableRecordKind);
+  if (!ErrorText.empty() || !record)
+    return true;
+  // The value replaces the old one; a single plain number is overwritten
+  // where it lies, which takes and gives back the heap a new cell would.
+  Cell* old = record->value;
+  if (old && !old->next && old->kind == CellKind::Constant && old->value.kind != ValueKind::String &&
+      old->value.kind != ValueKind::BigNumber) {
+    old->value = v;
+    DropShownText(record);
+  } else {
+    Cell* cell = NewCell(CellKind::Constant);
+    cell->value = v;
+    AssignValue(record, cell);
+  }
+  NoteAssigned(record, record->name);
+  return true;
 }
 
 void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {

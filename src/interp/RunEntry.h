@@ -41,6 +41,12 @@ void RunEntry(EditLine* entry);
 // `result` is a new chain the caller owns (for an assignment, a copy of the
 // value stored), or null.
 void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
+// A line of a routine that assigns a plain number to a name (s = s + i*i),
+// run as ExecuteEntry runs it but with no cell made for the value on its
+// way, and none for the caller (which would only drop it). False, with
+// nothing done, when the line is of another form or its value is not plain:
+// the caller then runs it with ExecuteEntry.
+bool RunPlainAssignment(EditLine* line);
 // The check at every step: memory and stack, ESC, the Working line. The
 // common path (room left, no key waiting, no error, no refresh due) is
 // inline; everything else is PollInterruptSlow, which does the whole check.

@@ -58,6 +58,12 @@ bool IsRealConstant(const Cell* c) {
 bool ConditionHolds(Cell* condition, int op) {
   if (!condition)
     return true;  // a plain ELSE
+  Value plain;
+  long steps = 0;
+  if (PlainValueOf(condition, plain, steps) && plain.kind == ValueKind::Boolean) {
+    CountPolls(steps);
+    return !IsZeroReal(plain.re);
+  }
   Cell* value = EvaluateCopy(condition);
   bool holds = false;
   if (ErrorText.empty()) {
@@ -807,9 +813,29 @@ struct ForLoop {
   Value last;      // the value the loop gave the variable last
 };
 
+// IF, WHILE and UNTIL on a condition that is a plain TRUE or FALSE: the
+// marker the statement would leave, without the statement's cells.
+bool PlainMarker(Cell* code, ValueKind kind, bool& is) {
+  if (!EvaluatingInput || code->kind != CellKind::Operator || !code->operands)
+    return false;
+  bool known = (code->op == OP_IF && kind == ValueKind::IfTrue) ||
+               (code->op == OP_WHILE && kind == ValueKind::WhileTrue) ||
+               (code->op == OP_UNTIL && kind == ValueKind::UntilTrue);
+  Value v;
+  long steps = 0;
+  if (!known || !PlainValueOf(code->operands, v, steps) || v.kind != ValueKind::Boolean)
+    return false;
+  CountPolls(steps + 1);  // and the statement's own step
+  is = !IsZeroReal(v.re);
+  return true;
+}
+
 bool MarkerIs(Cell* code, ValueKind kind) {
+  bool is = false;
+  if (PlainMarker(code, kind, is))
+    return is;
   Cell* marker = EvaluateCopy(code);
-  bool is = IsConstantOf(marker, kind);
+  is = IsConstantOf(marker, kind);
   FreeCells(marker);
   return is;
 }
@@ -935,7 +961,8 @@ size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& 
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    RunLine(step.line);
+    if (!RunPlainAssignment(step.line))
+      RunLine(step.line);
     return at + 1;
   case StepKind::Statement:
     RunStatement(code);
