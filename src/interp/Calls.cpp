@@ -106,7 +106,7 @@ void EvaluateName(bool& owned, bool final, Cell* cell, Cell*& result) {
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
   if (meaning.record) {
     cell->boundRecord = meaning.record;
-    cell->boundShape = StoreShape;
+    cell->boundShape = NameEntryOf(CellSymbol(cell)).shape;
     EvaluateVariable(owned, final, cell, meaning.record, result);
   } else if (meaning.procedure && final) {
     CallProcedure(cell, meaning.procedure, result);

@@ -676,8 +676,8 @@ void HideParameters(Frame& frame) {
   for (Parameter& p : frame.parameters) {
     p.first = p.record->name[0];
     p.record->name[0] = '\0';
+    NameChanged(p.record);
   }
-  StoreChanged();
 }
 
 // Puts `record` on top of the store, where lookups meet it first.
@@ -691,7 +691,7 @@ void MoveToTop(VariableRecord* record) {
   record->newer = nullptr;
   VariableTop->newer = record;
   VariableTop = record;
-  StoreChanged();
+  NameChanged(record);
 }
 
 // A variable of a parameter's name that the called routine made while the
@@ -702,7 +702,7 @@ void RevealParameters(Frame& frame) {
     if (!InStore(p.record))
       continue;
     p.record->name[0] = p.first;
-    StoreChanged();
+    NameChanged(p.record);
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
       if (std::string_view(r->name) == p.record->name) {
         MoveToTop(p.record);
@@ -782,7 +782,7 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
     Cell* value = values;
     values = values->next;
     value->next = nullptr;
-    VariableRecord* record = PushVariable(f->name, VariableRecordKind);
+    VariableRecord* record = PushVariableOf(f, VariableRecordKind);
     AssignValue(record, value);
     frame.parameters.push_back({record, 0});
   }

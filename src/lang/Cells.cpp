@@ -17,6 +17,8 @@ void SetCellName(Cell* c, std::string_view name) {
   size_t n = name.size() < MaxNameLength ? name.size() : MaxNameLength;
   name.copy(c->name, n);
   c->name[n] = '\0';
+  c->symbol = 0;  // a new name finds its own entry and record
+  c->boundShape = 0;
 }
 
 Cell* NewNameCell(std::string_view name, Cell* arguments) {

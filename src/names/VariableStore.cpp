@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
@@ -20,11 +22,54 @@ PanelPosition PanelTop;
 PanelPosition PanelCursor;
 VariableRecord* LastAssigned = nullptr;
 std::string LastAssignedText;
-uint32_t StoreShape = 1;
+// ---------------------------------------------------------------- names met
 
-void StoreChanged() {
-  if (++StoreShape == 0)
-    StoreShape = 1;  // 0 is the shape of a cell that found nothing yet
+namespace NameEntries {
+NameEntry* Table = nullptr;
+}
+
+namespace {
+
+// Table points at Flat's entries, refreshed whenever Flat grows.
+std::unordered_map<std::string, uint32_t> SymbolsByName;
+std::vector<NameEntry> Flat;
+
+}  // namespace
+
+uint32_t NameSymbol(std::string_view name) {
+  auto found = SymbolsByName.find(std::string(name));
+  if (found != SymbolsByName.end())
+    return found->second;
+  if (Flat.empty())
+    Flat.emplace_back();  // entry 0: no name
+  uint32_t symbol = static_cast<uint32_t>(Flat.size());
+  Flat.emplace_back();
+  NameEntries::Table = Flat.data();
+  SymbolsByName.emplace(std::string(name), symbol);
+  return symbol;
+}
+
+NameEntry& NameEntryOf(uint32_t symbol) { return Flat[symbol]; }
+
+uint32_t CellSymbol(const Cell* cell) {
+  if (!cell->symbol)
+    cell->symbol = NameSymbol(cell->name);
+  return cell->symbol;
+}
+
+static void Bump(NameEntry& e) {
+  if (++e.shape == 0)
+    e.shape = 1;  // 0 is the shape of a cell that found nothing yet
+}
+
+void NameChanged(const VariableRecord* record) {
+  if (record->symbol)
+    Bump(Flat[record->symbol]);
+}
+
+void AllNamesChanged() {
+  for (NameEntry& e : Flat)
+    Bump(e);
 }
 
 namespace {
@@ -70,9 +115,10 @@ void ForgetReferences(VariableRecord* record) {
   }
   // The scan stops at ScopeBase without reading it, so stopping at the
   // record below it hides the same records.
-  if (ScopeBase == record)
+  if (ScopeBase == record) {
     ScopeBase = record->older;
-  StoreChanged();
+    AllNamesChanged();
+  }
 }
 
 bool IsList(const Cell* q) { return q && q->kind == CellKind::List; }
@@ -110,9 +156,25 @@ VariableRecord* FindVariableOf(const Cell* cell) {
   VariableRecord* found = FindVariable(cell->name);
   if (found) {
     cell->boundRecord = found;
-    cell->boundShape = StoreShape;
+    cell->boundShape = Flat[CellSymbol(cell)].shape;
   }
   return found;
+}
+
+VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
+  uint32_t symbol = CellSymbol(cell);
+  VariableRecord* record = new (HeapTake(sizeof(VariableRecord))) VariableRecord;
+  record->kind = kind;
+  std::string_view name(cell->name);
+  name = name.substr(0, MaxNameLength);
+  std::memcpy(record->name, name.data(), name.size());
+  record->symbol = symbol;
+  record->older = VariableTop;
+  if (VariableTop)
+    VariableTop->newer = record;
+  VariableTop = record;
+  NameChanged(record);
+  return record;
 }
 
 EditLine* FindProcedure(std::string_view name) {
@@ -133,11 +195,12 @@ VariableRecord* PushVariable(std::string_view name, uint8_t kind) {
   record->kind = kind;
   name = name.substr(0, MaxNameLength);
   std::memcpy(record->name, name.data(), name.size());
+  record->symbol = NameSymbol(name);
   record->older = VariableTop;
   if (VariableTop)
     VariableTop->newer = record;
   VariableTop = record;
-  StoreChanged();
+  NameChanged(record);
   return record;
 }
 
@@ -153,7 +216,7 @@ VariableRecord* DefineName(const Cell* cell, uint8_t kind) {
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
   if (meaning.record) {
     cell->boundRecord = meaning.record;
-    cell->boundShape = StoreShape;
+    cell->boundShape = Flat[CellSymbol(cell)].shape;
   }
   std::string conflict = ConflictText(cell->name, meaning, kind);
   if (!conflict.empty())
@@ -208,6 +271,7 @@ void RemoveVariable(VariableRecord* record) {
     record->older->newer = record->newer;
   if (VariableTop == record)
     VariableTop = record->older;
+  NameChanged(record);
   FreeCells(record->value);
   FreeCells(record->code);
   DropShownText(record);
@@ -221,7 +285,7 @@ void ClearVariables() {
   while (VariableTop)
     DropNewestVariable();
   ScopeBase = nullptr;
-  StoreChanged();
+  AllNamesChanged();
 }
 
 int VariableCount() {
