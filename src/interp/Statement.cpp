@@ -653,17 +653,51 @@ struct Parameter {
   char first = 0;                    // its name's first character while it is hidden
 };
 
+// The parameters of one call: a few in the frame itself, more in a vector.
+class ParameterList {
+public:
+  Parameter* begin() { return more.empty() ? few : more.data(); }
+  Parameter* end() { return begin() + count; }
+  const Parameter* begin() const { return more.empty() ? few : more.data(); }
+  const Parameter* end() const { return begin() + count; }
+  void push_back(const Parameter& p) {
+    if (count < FewParameters && more.empty()) {
+      few[count++] = p;
+      return;
+    }
+    if (more.empty())
+      more.assign(few, few + count);
+    more.push_back(p);
+    ++count;
+  }
+
+private:
+  static constexpr int FewParameters = 6;
+  Parameter few[FewParameters];
+  std::vector<Parameter> more;
+  int count = 0;
+};
+
 struct Frame {
   Frame* caller = nullptr;
-  std::vector<Parameter> parameters;
+  ParameterList parameters;
+  uint32_t removedElsewhere = 0;  // records removed by others than the frames, at the call
 };
 
 Frame* Running = nullptr;  // the innermost call
 int Depth = 0;             // calls in progress
+uint32_t Run = 0;          // ProcedureRun
+uint32_t Runs = 0;
+uint32_t RemovedByFrames = 0;  // parameter records the frames removed
+
+uint32_t RemovedElsewhere() { return RecordsRemoved - RemovedByFrames; }
 
 // A routine may have removed a record (FORGET); a record no longer in the
-// store is left alone.
-bool InStore(const VariableRecord* record) {
+// store is left alone. While no record was removed but by the frames since
+// `frame` was opened, each of its own is still there.
+bool InStore(const Frame& frame, const VariableRecord* record) {
+  if (RemovedElsewhere() == frame.removedElsewhere)
+    return true;
   for (const VariableRecord* r = VariableTop; r; r = r->older)
     if (r == record)
       return true;
@@ -699,7 +733,7 @@ void MoveToTop(VariableRecord* record) {
 // that the caller sees its own parameter again.
 void RevealParameters(Frame& frame) {
   for (Parameter& p : frame.parameters) {
-    if (!InStore(p.record))
+    if (!InStore(frame, p.record))
       continue;
     p.record->name[0] = p.first;
     NameChanged(p.record);
@@ -777,6 +811,7 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
   if (Running)
     HideParameters(*Running);
   frame.caller = Running;
+  frame.removedElsewhere = RemovedElsewhere();
   Running = &frame;
   for (const Cell* f = formals; f && values; f = f->next) {
     Cell* value = values;
@@ -791,8 +826,10 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
 
 void CloseFrame(Frame& frame) {
   for (Parameter& p : frame.parameters)
-    if (InStore(p.record))
+    if (InStore(frame, p.record)) {
       RemoveVariable(p.record);
+      ++RemovedByFrames;
+    }
   Running = frame.caller;
   if (Running)
     RevealParameters(*Running);
@@ -1025,6 +1062,7 @@ void FinishOutermostCall(bool fromCalculator) {
 }  // namespace
 
 int ProcedureDepth() { return Depth; }
+uint32_t ProcedureRun() { return Run; }
 
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   result = nullptr;
@@ -1044,7 +1082,10 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
     return;
   }
   bool fromCalculator = !EvaluatingInput;
-  ++Depth;
+  if (++Depth == 1 && ++Runs == 0)
+    Runs = 1;
+  if (Depth == 1)
+    Run = Runs;
   Cell* returned = nullptr;
   if (const Plan* plan = PlanOf(procedure)) {
     Frame frame;
@@ -1056,8 +1097,10 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   } else {
     FreeCells(values);
   }
-  if (--Depth == 0)
+  if (--Depth == 0) {
+    Run = 0;
     FinishOutermostCall(fromCalculator);
+  }
   if (!ErrorText.empty() || !isFunction) {
     FreeCells(returned);
     return;

@@ -49,6 +49,8 @@ uint32_t NameSymbol(std::string_view name) {
   return symbol;
 }
 
+uint32_t RecordsRemoved = 0;
+
 NameEntry& NameEntryOf(uint32_t symbol) { return Flat[symbol]; }
 
 uint32_t CellSymbol(const Cell* cell) {
@@ -272,6 +274,7 @@ void RemoveVariable(VariableRecord* record) {
   if (VariableTop == record)
     VariableTop = record->older;
   NameChanged(record);
+  ++RecordsRemoved;
   FreeCells(record->value);
   FreeCells(record->code);
   DropShownText(record);

@@ -73,6 +73,8 @@ NameEntry& NameEntryOf(uint32_t symbol);
 uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
 void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
 void AllNamesChanged();
+// Records removed from the store so far (any removal at all adds 1).
+extern uint32_t RecordsRemoved;
 // The record a name cell found, while its name's shape is unchanged; null otherwise.
 inline VariableRecord* BoundRecord(const Cell* cell);
 // FindVariable of the cell's name, remembered in the cell.
