@@ -519,6 +519,66 @@ bool PlainBinary(int op) {
   return (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
 }
 
+// The commonest operators on two Reals, as their routines decide them for
+// two Reals (the other operators go to their routines).
+bool RealByReal(int op, const Value& x, const Value& y, Value& out) {
+  switch (op) {
+  case OP_PLUS:
+    out = RealSum(x.re, y.re);
+    return true;
+  case OP_MINUS:
+    out = RealDifference(x.re, y.re);
+    return true;
+  case OP_TIMES:
+  case OP_ELTIMES:
+    out = RealProduct(x.re, y.re);
+    return true;
+  case OP_DIVIDE:
+  case OP_ELDIV:
+    out = RealQuotient(x.re, y.re);
+    return true;
+  case OP_LEFTDIV:
+    out = RealQuotient(y.re, x.re);
+    return true;
+  case OP_LT:
+  case OP_GT:
+  case OP_LE:
+  case OP_GE: {
+    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
+    bool holds = op == OP_LT ? sign < 0 : op == OP_GT ? sign > 0 : op == OP_LE ? sign <= 0 : sign >= 0;
+    out = BooleanValue(holds);
+    return true;
+  }
+  case OP_EQ:
+  case OP_NE: {
+    bool same = x.re == y.re && x.im == y.im;
+    out = BooleanValue(op == OP_EQ ? same : !same);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+// Whether the row's routine is the one RealByReal stands for (a row that a
+// module has given a routine of its own is left to that routine).
+bool RealRoutinesInPlace(const DispatchRow& row) {
+  switch (row.op) {
+  case OP_PLUS:
+    return row.binary == AddValues;
+  case OP_MINUS:
+    return row.binary == SubtractValues;
+  case OP_TIMES:
+  case OP_ELTIMES:
+    return row.binary == MultiplyValues;
+  case OP_DIVIDE:
+  case OP_ELDIV:
+    return row.binary == DivideValues;
+  default:
+    return row.binary == nullptr;  // the comparisons; LEFTDIV is b / a by definition
+  }
+}
+
 enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: mark the cell
 
 // Room the general path may use in one evaluation beyond what it asks of
@@ -565,6 +625,9 @@ Plain PlainOperator(const Cell* node, Value& out, long& steps) {
     p = PlainOf(second, y, steps);
     if (p != Plain::Yes)
       return p;
+    if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealRoutinesInPlace(row) &&
+        RealByReal(op, x, y, out))
+      return Plain::Yes;  // no error, a plain kind
     if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
         op != OP_NE)
       out = UndefinedValue;
@@ -638,7 +701,7 @@ Plain PlainOf(const Cell* code, Value& out, long& steps) {
 static bool PlainPathOpen() {
   return PlainHeld == 0 && !TraceOn && !KeyPressed() &&
          RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) &&
-         FreeHeap() >= PlainHeapMargin && ErrorText.empty();
+         HeapFigures::Budget - HeapFigures::Use >= PlainHeapMargin && ErrorText.empty();
 }
 
 bool PlainValueOf(const Cell* code, Value& v, long& steps) {

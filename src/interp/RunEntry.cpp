@@ -215,7 +215,8 @@ bool RunPlainAssignment(EditLine* line) {
     cell->value = v;
     AssignValue(record, cell);
   }
-  NoteAssigned(record, record->name);
+  if (CalculatorCurrent() && (LastAssigned != record || LastAssignedText != record->name))
+    NoteAssigned(record, record->name);
   return true;
 }
 

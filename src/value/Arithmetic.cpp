@@ -75,12 +75,17 @@ static bool NumericPair(const Value& a, const Value& b) {
 
 // ---- addition and subtraction ----
 
+Value RealSum(Real6 a, Real6 b) {
+  Real6 re = a + b;
+  return BeyondGuard(re) ? UndefinedValue : RealValue(re);
+}
+
+Value RealDifference(Real6 a, Real6 b) { return RealSum(a, Negate(b)); }
+
 static Value FloatAddOrSubtract(const Value& a, const Value& b, bool subtract) {
   Real6 bre = subtract ? Negate(b.re) : b.re, bim = subtract ? Negate(b.im) : b.im;
-  if (BothReal(a, b)) {
-    Real6 re = a.re + bre;
-    return BeyondGuard(re) ? UndefinedValue : RealValue(re);
-  }
+  if (BothReal(a, b))
+    return RealSum(a.re, bre);
   if (IntegerRule(a, b)) {
     // Exact: both are below 2^32 in magnitude. A negative whole real mixed
     // with a large integer can need two turns of the modulus.
@@ -126,13 +131,16 @@ static bool ProductFits(Real6 x, Real6 y, int limit) {
   return BinaryExponent(x) + BinaryExponent(y) <= limit;
 }
 
+Value RealProduct(Real6 a, Real6 b) {
+  if (!ProductFits(a, b, ProductExponentLimit - 1))
+    return UndefinedValue;
+  Real6 re = a * b;
+  return BeyondGuard(re) ? UndefinedValue : RealValue(re);
+}
+
 static Value FloatMultiply(const Value& a, const Value& b) {
-  if (BothReal(a, b)) {
-    if (!ProductFits(a.re, b.re, ProductExponentLimit - 1))
-      return UndefinedValue;
-    Real6 re = a.re * b.re;
-    return BeyondGuard(re) ? UndefinedValue : RealValue(re);
-  }
+  if (BothReal(a, b))
+    return RealProduct(a.re, b.re);
   if (IntegerRule(a, b)) {
     uint32_t x = static_cast<uint32_t>(SignedReading(a)),
              y = static_cast<uint32_t>(SignedReading(b));
@@ -168,15 +176,18 @@ static bool ScaledFits(Real6 x, Real6 y, Real6 n) {
   return BinaryExponent(x) + BinaryExponent(y) - BinaryExponent(n) < ProductExponentLimit;
 }
 
+Value RealQuotient(Real6 a, Real6 b) {
+  if (IsZeroReal(b))
+    return UndefinedValue;
+  if (BinaryExponent(a) - BinaryExponent(b) > QuotientExponentLimit)
+    return UndefinedValue;
+  Real6 re = a / b;
+  return BeyondGuard(re) ? UndefinedValue : RealValue(re);
+}
+
 static Value FloatDivide(const Value& a, const Value& b) {
-  if (a.kind != ValueKind::Complex && b.kind != ValueKind::Complex) {
-    if (IsZeroReal(b.re))
-      return UndefinedValue;
-    if (BinaryExponent(a.re) - BinaryExponent(b.re) > QuotientExponentLimit)
-      return UndefinedValue;
-    Real6 re = a.re / b.re;
-    return BeyondGuard(re) ? UndefinedValue : RealValue(re);
-  }
+  if (a.kind != ValueKind::Complex && b.kind != ValueKind::Complex)
+    return RealQuotient(a.re, b.re);
   Real6 p = a.re, q = a.im, c = b.re, d = b.im;
   Real6 s = AbsReal(c) + AbsReal(d);
   if (IsZeroReal(s))

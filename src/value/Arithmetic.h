@@ -18,6 +18,12 @@
 constexpr double IntegerModulus = 4294967296.0;  // 2^32: the wrap of the integer kinds
 
 Value AddValues(const Value& a, const Value& b);
+// The rules of +, -, * and / for two Real operands alone (the first rule of
+// each routine), for callers that know both are Real.
+Value RealSum(Real6 a, Real6 b);         // a + b
+Value RealDifference(Real6 a, Real6 b);  // a - b
+Value RealProduct(Real6 a, Real6 b);
+Value RealQuotient(Real6 a, Real6 b);
 Value SubtractValues(const Value& a, const Value& b);
 Value MultiplyValues(const Value& a, const Value& b);
 // a / b; the left division a \ b is DivideValues(b, a). Integer kinds do not

@@ -191,9 +191,10 @@ static bool StoreInt32(double whole, int32_t& out) {
 
 bool TruncToInt32(Real6 r, int32_t& out) { return StoreInt32(std::trunc(r.x), out); }
 bool RoundToInt32(Real6 r, int32_t& out) { return StoreInt32(std::round(r.x), out); }
-// ToReal6 turns the -0 of trunc(-0.5) into 0.
-Real6 TruncReal(Real6 r) { return ToReal6(std::trunc(r.x)); }
-Real6 RoundReal(Real6 r) { return ToReal6(std::round(r.x)); }
+// The whole part of a Real6 is a Real6 itself (it has no more bits), so no
+// rounding is needed; adding 0 turns the -0 of trunc(-0.5) into 0.
+Real6 TruncReal(Real6 r) { return Real6{std::trunc(r.x) + 0.0}; }
+Real6 RoundReal(Real6 r) { return Real6{std::round(r.x) + 0.0}; }
 
 // The double library's functions are good to well within a unit of the
 // 53-bit last place, so rounding their result to 40 bits gives the nearest
