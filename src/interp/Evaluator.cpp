@@ -519,46 +519,28 @@ bool PlainBinary(int op) {
   return (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
 }
 
-// The commonest operators on two Reals, as their routines decide them for
-// two Reals (the other operators go to their routines).
-bool RealByReal(int op, const Value& x, const Value& y, Value& out) {
-  switch (op) {
-  case OP_PLUS:
-    out = RealSum(x.re, y.re);
-    return true;
-  case OP_MINUS:
-    out = RealDifference(x.re, y.re);
-    return true;
-  case OP_TIMES:
-  case OP_ELTIMES:
-    out = RealProduct(x.re, y.re);
-    return true;
-  case OP_DIVIDE:
-  case OP_ELDIV:
-    out = RealQuotient(x.re, y.re);
-    return true;
-  case OP_LEFTDIV:
-    out = RealQuotient(y.re, x.re);
-    return true;
-  case OP_LT:
-  case OP_GT:
-  case OP_LE:
-  case OP_GE: {
-    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
-    bool holds = op == OP_LT ? sign < 0 : op == OP_GT ? sign > 0 : op == OP_LE ? sign <= 0 : sign >= 0;
-    out = BooleanValue(holds);
-    return true;
-  }
-  case OP_EQ:
-  case OP_NE: {
-    bool same = x.re == y.re && x.im == y.im;
-    out = BooleanValue(op == OP_EQ ? same : !same);
-    return true;
-  }
-  default:
-    return false;
-  }
+// A plain value as this path carries it: the kinds above hold nothing but
+// their kind and the two numbers (a Value's other fields stay empty).
+struct Num {
+  ValueKind kind;
+  Real6 re, im;
+};
+
+Value ToValue(const Num& n) {
+  Value v;
+  v.kind = n.kind;
+  v.re = n.re;
+  v.im = n.im;
+  return v;
 }
+
+Num ToNum(const Value& v) { return Num{v.kind, v.re, v.im}; }
+
+Num RealNum(Real6 r) { return Num{ValueKind::Real, r, Real6{}}; }
+Num RealOrUndefined(bool defined, Real6 r) {
+  return defined ? RealNum(r) : Num{ValueKind::Undefined, Real6{}, Real6{}};
+}
+Num BooleanNum(bool b) { return ToNum(BooleanValue(b)); }
 
 // Whether the row's routine is the one RealByReal stands for (a row that a
 // module has given a routine of its own is left to that routine).
@@ -574,8 +556,60 @@ bool RealRoutinesInPlace(const DispatchRow& row) {
   case OP_DIVIDE:
   case OP_ELDIV:
     return row.binary == DivideValues;
+  case OP_DIV:
+    return row.binary == IntDivValues;
+  case OP_MOD:
+    return row.binary == ModValues;
   default:
     return row.binary == nullptr;  // the comparisons; LEFTDIV is b / a by definition
+  }
+}
+
+// The commonest operators on two Reals, as their routines decide them for
+// two Reals (the other operators go to their routines).
+bool RealByReal(int op, const Num& x, const Num& y, Num& out) {
+  Real6 r;
+  switch (op) {
+  case OP_PLUS:
+    out = RealOrUndefined(RealSumOf(x.re, y.re, r), r);
+    return true;
+  case OP_MINUS:
+    out = RealOrUndefined(RealSumOf(x.re, Negate(y.re), r), r);
+    return true;
+  case OP_TIMES:
+  case OP_ELTIMES:
+    out = RealOrUndefined(RealProductOf(x.re, y.re, r), r);
+    return true;
+  case OP_DIVIDE:
+  case OP_ELDIV:
+    out = RealOrUndefined(RealQuotientOf(x.re, y.re, r), r);
+    return true;
+  case OP_LEFTDIV:
+    out = RealOrUndefined(RealQuotientOf(y.re, x.re, r), r);
+    return true;
+  case OP_DIV:
+    out = RealOrUndefined(RealIntDivOf(x.re, y.re, r), r);
+    return true;
+  case OP_MOD:
+    out = RealOrUndefined(RealModOf(x.re, y.re, r), r);
+    return true;
+  case OP_LT:
+  case OP_GT:
+  case OP_LE:
+  case OP_GE: {
+    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
+    bool holds = op == OP_LT ? sign < 0 : op == OP_GT ? sign > 0 : op == OP_LE ? sign <= 0 : sign >= 0;
+    out = BooleanNum(holds);
+    return true;
+  }
+  case OP_EQ:
+  case OP_NE: {
+    bool same = x.re == y.re && x.im == y.im;
+    out = BooleanNum(op == OP_EQ ? same : !same);
+    return true;
+  }
+  default:
+    return false;
   }
 }
 
@@ -586,9 +620,26 @@ enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: m
 constexpr long PlainStackMargin = 2L * 1024 * 1024;
 constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 
-Plain PlainOf(const Cell* code, Value& out, long& steps);
+Plain PlainOf(const Cell* code, Num& out, long& steps);
 
-Plain PlainOperator(const Cell* node, Value& out, long& steps) {
+// A routine's value taken back: a routine that reports (INT of a huge
+// number) or gives a value that owns heap leaves the step to the general
+// path, which does it again.
+Plain TakeRoutineValue(Value v, Num& out) {
+  if (!ErrorText.empty()) {
+    ErrorText.clear();
+    ReleaseValue(v);
+    return Plain::Now;
+  }
+  if (!IsPlainKind(v.kind)) {
+    ReleaseValue(v);
+    return Plain::Now;
+  }
+  out = ToNum(v);
+  return Plain::Yes;
+}
+
+Plain PlainOperator(const Cell* node, Num& out, long& steps) {
   if (node->notPlain)
     return Plain::Never;
   int op = node->op;
@@ -597,71 +648,59 @@ Plain PlainOperator(const Cell* node, Value& out, long& steps) {
   if (!first)
     return Plain::Never;
   if (PlainUnary(op) && row.handler == RunOneOperand) {
-    Value x;
+    Num x;
     Plain p = PlainOf(first, x, steps);
     if (p != Plain::Yes)
       return p;
     if (row.unary)
-      out = row.unary(x);
-    else if (op == OP_NOT)
-      out = LogicValues(x, ZeroValue, OP_NOT);
-    else
-      return Plain::Never;
-  } else if (PlainBinary(op) && row.handler == RunTwoOperands) {
-    const Cell* second = first->next;
-    if (!second)
-      return Plain::Never;
-    Value x, y;
-    Plain p = PlainOf(first, x, steps);
-    if (p != Plain::Yes)
-      return p;
-    if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
-      bool isTrue = !IsZeroReal(x.re);
-      if ((op == OP_OR && isTrue) || (op == OP_AND && !isTrue)) {
-        out = isTrue ? TrueValue : FalseValue;
-        return Plain::Yes;
-      }
-    }
-    p = PlainOf(second, y, steps);
-    if (p != Plain::Yes)
-      return p;
-    if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealRoutinesInPlace(row) &&
-        RealByReal(op, x, y, out))
-      return Plain::Yes;  // no error, a plain kind
-    if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
-        op != OP_NE)
-      out = UndefinedValue;
-    else if (IsLogic(op))
-      out = LogicValues(x, y, op);
-    else if (IsComparison(op))
-      out = CompareValues(x, y, op);
-    else if (row.binary)
-      out = row.binary(x, y);
-    else
-      return Plain::Never;
-  } else {
+      return TakeRoutineValue(row.unary(ToValue(x)), out);
+    if (op == OP_NOT)
+      return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
     return Plain::Never;
   }
-  // A routine that reports (INT of a huge number) or gives a value that
-  // owns heap leaves the step to the general path, which does it again.
-  if (!ErrorText.empty()) {
-    ErrorText.clear();
-    return Plain::Now;
+  if (!PlainBinary(op) || row.handler != RunTwoOperands)
+    return Plain::Never;
+  const Cell* second = first->next;
+  if (!second)
+    return Plain::Never;
+  Num x, y;
+  Plain p = PlainOf(first, x, steps);
+  if (p != Plain::Yes)
+    return p;
+  if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
+    bool isTrue = !IsZeroReal(x.re);
+    if ((op == OP_OR && isTrue) || (op == OP_AND && !isTrue)) {
+      out = BooleanNum(isTrue);
+      return Plain::Yes;
+    }
   }
-  if (!IsPlainKind(out.kind)) {
-    ReleaseValue(out);
-    return Plain::Now;
+  p = PlainOf(second, y, steps);
+  if (p != Plain::Yes)
+    return p;
+  if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealRoutinesInPlace(row) &&
+      RealByReal(op, x, y, out))
+    return Plain::Yes;  // no error, a plain kind
+  if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
+      op != OP_NE) {
+    out = ToNum(UndefinedValue);
+    return Plain::Yes;
   }
-  return Plain::Yes;
+  if (IsLogic(op))
+    return TakeRoutineValue(LogicValues(ToValue(x), ToValue(y), op), out);
+  if (IsComparison(op))
+    return TakeRoutineValue(CompareValues(ToValue(x), ToValue(y), op), out);
+  if (row.binary)
+    return TakeRoutineValue(row.binary(ToValue(x), ToValue(y)), out);
+  return Plain::Never;
 }
 
-Plain PlainOf(const Cell* code, Value& out, long& steps) {
+Plain PlainOf(const Cell* code, Num& out, long& steps) {
   ++steps;
   switch (code->kind) {
   case CellKind::Constant:
     if (!IsPlainKind(code->value.kind))
       return Plain::Never;
-    out = code->value;
+    out = ToNum(code->value);
     return Plain::Yes;
   case CellKind::Parameter: {
     int k = code->index;
@@ -670,7 +709,7 @@ Plain PlainOf(const Cell* code, Value& out, long& steps) {
     const Cell* entry = VariableStack[StackTop - k + 1];
     if (!entry || entry->kind != CellKind::Constant || !IsPlainKind(entry->value.kind))
       return Plain::Now;
-    out = entry->value;
+    out = ToNum(entry->value);
     return Plain::Yes;
   }
   case CellKind::Name: {
@@ -682,7 +721,7 @@ Plain PlainOf(const Cell* code, Value& out, long& steps) {
     const Cell* value = record->value;
     if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
       return Plain::Now;
-    out = value->value;
+    out = ToNum(value->value);
     return Plain::Yes;
   }
   case CellKind::Operator: {
@@ -708,7 +747,11 @@ bool PlainValueOf(const Cell* code, Value& v, long& steps) {
   if (!code || !PlainPathOpen())
     return false;
   steps = 0;
-  return PlainOf(code, v, steps) == Plain::Yes;
+  Num n;
+  if (PlainOf(code, n, steps) != Plain::Yes)
+    return false;
+  v = ToValue(n);
+  return true;
 }
 
 // The value of an operator cell on plain values, as a new cell, or null
@@ -717,7 +760,7 @@ static Cell* EvaluatePlain(Cell* node, bool& tried) {
   tried = false;
   if (node->notPlain || !PlainPathOpen())
     return nullptr;
-  Value v;
+  Num v;
   long steps = 0;
   Plain p = PlainOperator(node, v, steps);
   if (p != Plain::Yes) {
@@ -729,7 +772,7 @@ static Cell* EvaluatePlain(Cell* node, bool& tried) {
   }
   CountPolls(steps);
   Cell* c = NewCell(CellKind::Constant);
-  c->value = v;
+  c->value = ToValue(v);
   return c;
 }
 

@@ -75,9 +75,18 @@ static bool NumericPair(const Value& a, const Value& b) {
 
 // ---- addition and subtraction ----
 
+bool RealSumOf(Real6 a, Real6 b, Real6& r) {
+  r = a + b;
+  return !BeyondGuard(r);
+}
+
+static Value RealOrUndefined(bool defined, Real6 r) {
+  return defined ? RealValue(r) : UndefinedValue;
+}
+
 Value RealSum(Real6 a, Real6 b) {
-  Real6 re = a + b;
-  return BeyondGuard(re) ? UndefinedValue : RealValue(re);
+  Real6 r;
+  return RealOrUndefined(RealSumOf(a, b, r), r);
 }
 
 Value RealDifference(Real6 a, Real6 b) { return RealSum(a, Negate(b)); }
@@ -131,11 +140,16 @@ static bool ProductFits(Real6 x, Real6 y, int limit) {
   return BinaryExponent(x) + BinaryExponent(y) <= limit;
 }
 
-Value RealProduct(Real6 a, Real6 b) {
+bool RealProductOf(Real6 a, Real6 b, Real6& r) {
   if (!ProductFits(a, b, ProductExponentLimit - 1))
-    return UndefinedValue;
-  Real6 re = a * b;
-  return BeyondGuard(re) ? UndefinedValue : RealValue(re);
+    return false;
+  r = a * b;
+  return !BeyondGuard(r);
+}
+
+Value RealProduct(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealProductOf(a, b, r), r);
 }
 
 static Value FloatMultiply(const Value& a, const Value& b) {
@@ -176,13 +190,18 @@ static bool ScaledFits(Real6 x, Real6 y, Real6 n) {
   return BinaryExponent(x) + BinaryExponent(y) - BinaryExponent(n) < ProductExponentLimit;
 }
 
-Value RealQuotient(Real6 a, Real6 b) {
+bool RealQuotientOf(Real6 a, Real6 b, Real6& r) {
   if (IsZeroReal(b))
-    return UndefinedValue;
+    return false;
   if (BinaryExponent(a) - BinaryExponent(b) > QuotientExponentLimit)
-    return UndefinedValue;
-  Real6 re = a / b;
-  return BeyondGuard(re) ? UndefinedValue : RealValue(re);
+    return false;
+  r = a / b;
+  return !BeyondGuard(r);
+}
+
+Value RealQuotient(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealQuotientOf(a, b, r), r);
 }
 
 static Value FloatDivide(const Value& a, const Value& b) {
@@ -234,9 +253,42 @@ static Value BigIntDivValues(const Value& a, const Value& b) {
   return r;
 }
 
+// DIV of two Reals: the steps below, where a is of no integer kind and
+// the quotient is a Real or UNDEFINED.
+bool RealIntDivOf(Real6 a, Real6 b, Real6& r) {
+  Real6 q;
+  if (!IsWholeReal(a) || !IsWholeReal(b) || !RealQuotientOf(a, b, q))
+    return false;
+  bool negative = q.x < 0;
+  r = TruncReal(AbsReal(q));
+  if (!negative)
+    return true;
+  r = Negate(r);
+  return !(r.x < -SignedLimit);
+}
+
+Value RealIntDiv(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealIntDivOf(a, b, r), r);
+}
+
+// MOD of two Reals: a - (a DIV b) * b, UNDEFINED where the quotient is.
+bool RealModOf(Real6 a, Real6 b, Real6& r) {
+  Real6 q, product;
+  return RealIntDivOf(a, b, q) && RealProductOf(q, b, product) &&
+         RealSumOf(a, Negate(product), r);
+}
+
+Value RealMod(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealModOf(a, b, r), r);
+}
+
 Value IntDivValues(const Value& a, const Value& b) {
   if (!NumericPair(a, b))
     return UndefinedValue;
+  if (BothReal(a, b))
+    return RealIntDiv(a.re, b.re);
   if (a.kind == ValueKind::BigNumber || b.kind == ValueKind::BigNumber)
     return BigIntDivValues(a, b);
   if (!IsWhole(a) || !IsWhole(b))
@@ -261,6 +313,8 @@ Value IntDivValues(const Value& a, const Value& b) {
 }
 
 Value ModValues(const Value& a, const Value& b) {
+  if (BothReal(a, b) && !ErrorPending())
+    return RealMod(a.re, b.re);
   Value q = IntDivValues(a, b);
   Value product = MultiplyReleasingFirst(q, b);
   return SubtractReleasingSecond(a, product);
