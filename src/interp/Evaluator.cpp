@@ -540,7 +540,7 @@ Num RealNum(Real6 r) { return Num{ValueKind::Real, r, Real6{}}; }
 Num RealOrUndefined(bool defined, Real6 r) {
   return defined ? RealNum(r) : Num{ValueKind::Undefined, Real6{}, Real6{}};
 }
-Num BooleanNum(bool b) { return ToNum(BooleanValue(b)); }
+Num BooleanNum(bool b) { return Num{ValueKind::Boolean, Real6{b ? -1.0 : 0.0}, Real6{}}; }  // as BooleanValue
 
 // Whether the row's routine is the one RealByReal stands for (a row that a
 // module has given a routine of its own is left to that routine).

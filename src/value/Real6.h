@@ -17,6 +17,8 @@
 // the value layer guards the 1E37 limit before it calls them.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -38,12 +40,17 @@ inline double ToDouble(Real6 r) { return r.x; }
 void PackReal6(Real6 r, uint8_t bytes[6]);
 Real6 UnpackReal6(const uint8_t bytes[6]);
 
-// Binary exponent: the exponent byte minus Real6Bias, so -129 for zero.
-int BinaryExponent(Real6 r);
+// Binary exponent: the exponent byte minus Real6Bias, so -129 for zero
+// (read off the double's exponent field: a Real6 is never subnormal as a double).
+inline int BinaryExponent(Real6 r) {
+  if (r.x == 0)
+    return -Real6Bias;
+  return static_cast<int>((std::bit_cast<uint64_t>(r.x) >> 52) & 0x7ff) - 1023;
+}
 // Flips the sign; zero stays zero.
-Real6 Negate(Real6 r);
-Real6 AbsReal(Real6 r);
-bool IsZeroReal(Real6 r);
+inline Real6 Negate(Real6 r) { return r.x == 0 ? Real6{} : Real6{-r.x}; }
+inline Real6 AbsReal(Real6 r) { return Real6{std::fabs(r.x)}; }
+inline bool IsZeroReal(Real6 r) { return r.x == 0; }
 
 Real6 operator+(Real6 a, Real6 b);
 Real6 operator-(Real6 a, Real6 b);

@@ -28,7 +28,7 @@ Value ComplexValue(Real6 re, Real6 im) {
 Value BooleanValue(bool b) {
   Value v;
   v.kind = ValueKind::Boolean;
-  v.re = ToReal6(b ? -1.0L : 0.0L);
+  v.re = Real6{b ? -1.0 : 0.0};  // both exact in a Real6
   return v;
 }
 
