@@ -36,10 +36,48 @@ long FreeHeap() { return Budget - Use; }
 long LargestFreeBlock() { return FreeHeap() > 0 ? FreeHeap() : 0; }
 long HeapBlocks() { return Blocks; }
 
+namespace {
+
+// Small blocks (cells, variable records, short digit arrays) that are given
+// back are kept for the next request of their size class instead of going
+// back to the C library: the figures count them as given back, exactly as
+// before. A block of a class always has room for the whole class, so any
+// request of the class fits. Under the address sanitizer every block goes
+// back at once, so that a use after giving back is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool KeepSmallBlocks = false;
+#else
+constexpr bool KeepSmallBlocks = true;
+#endif
+constexpr size_t ClassStep = 16;
+constexpr size_t LargestKept = 256;
+constexpr int ClassCount = LargestKept / ClassStep + 1;
+constexpr int KeptPerClass = 4096;  // at most about 1 MB held back in all
+
+struct KeptBlock {
+  KeptBlock* next;
+};
+KeptBlock* Kept[ClassCount] = {};
+int KeptCount[ClassCount] = {};
+
+size_t ClassOf(size_t bytes) { return (bytes + ClassStep - 1) / ClassStep; }
+// What a block of `bytes` is allocated with: the whole of its class when small.
+size_t Capacity(size_t bytes) { return bytes <= LargestKept ? ClassOf(bytes) * ClassStep : bytes; }
+
+}  // namespace
+
 void* HeapTake(size_t bytes) {
-  auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
-  if (!h)
-    std::abort();
+  BlockHeader* h = nullptr;
+  size_t c = ClassOf(bytes);
+  if (KeepSmallBlocks && bytes <= LargestKept && Kept[c]) {
+    h = reinterpret_cast<BlockHeader*>(Kept[c]);
+    Kept[c] = Kept[c]->next;
+    --KeptCount[c];
+  } else {
+    h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + Capacity(bytes)));
+    if (!h)
+      std::abort();
+  }
   h->size = bytes;
   Use += static_cast<long>(bytes);
   ++Blocks;
@@ -50,8 +88,17 @@ void HeapGive(void* block) {
   if (!block)
     return;
   BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
-  Use -= static_cast<long>(h->size);
+  size_t bytes = h->size;
+  Use -= static_cast<long>(bytes);
   --Blocks;
+  size_t c = ClassOf(bytes);
+  if (KeepSmallBlocks && bytes <= LargestKept && KeptCount[c] < KeptPerClass) {
+    auto* k = reinterpret_cast<KeptBlock*>(h);
+    k->next = Kept[c];
+    Kept[c] = k;
+    ++KeptCount[c];
+    return;
+  }
   std::free(h);
 }
 
@@ -60,7 +107,7 @@ void* HeapResize(void* block, size_t bytes) {
     return HeapTake(bytes);
   BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
   long old = static_cast<long>(h->size);
-  auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + bytes));
+  auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + Capacity(bytes)));
   if (!n)
     std::abort();
   n->size = bytes;
