@@ -9,6 +9,10 @@ command is the median of its rounds, and the ratio is qk's median over
 the other's.
 
     bench/whole/compare.py [--qk build/qk] [--rounds 9] [--only NAME ...]
+                           [--baseline OTHER_QK]
+
+--baseline runs a second qk binary (an earlier build) in the same turns,
+and its ratio is shown beside the first one's.
 
 Exit status 0; the table goes to standard output.
 """
@@ -42,6 +46,8 @@ PY_LIBSUM = ("import math\ns = 0.0\nfor i in range(1, 500001):\n s += math.sin(i
 
 def cases(qk):
     q = [qk, WORK, "-e"]
+    if qk is None:
+        return []
     return [
         ("sum", "SUM(1/i^2, i, 1, 1000000)",
          [qk, "-e", "SUM(1/i^2, i, 1, 1000000)"], ["python3", "-c", PY_SUM]),
@@ -74,23 +80,32 @@ def main():
     ap.add_argument("--qk", default=os.path.join(HERE, "..", "..", "build", "qk"))
     ap.add_argument("--rounds", type=int, default=9)
     ap.add_argument("--only", nargs="*")
+    ap.add_argument("--baseline")
     args = ap.parse_args()
     chosen = [c for c in cases(os.path.abspath(args.qk)) if not args.only or c[0] in args.only]
-    times = {c[0]: ([], []) for c in chosen}
+    base = {c[0]: c[2] for c in cases(os.path.abspath(args.baseline))} if args.baseline else {}
+    times = {c[0]: ([], [], []) for c in chosen}
     outputs = {}
     for _ in range(args.rounds):
         for name, _, mine, theirs in chosen:
-            for side, cmd in ((0, mine), (1, theirs)):
+            sides = [(0, mine), (1, theirs)] + ([(2, base[name])] if name in base else [])
+            for side, cmd in sides:
                 took, out = run_once(cmd)
                 times[name][side].append(took)
                 outputs[(name, side)] = out
-    print("| case | qk | other | qk / other | qk's result | other's result |")
-    print("|---|---|---|---|---|---|")
+    head = "| case | qk | other | qk / other |"
+    if base:
+        head += " baseline qk | baseline / other |"
+    print(head + " qk's result | other's result |")
+    print("|---" * (head.count("|") + 1) + "|")
     for name, what, _, _ in chosen:
         a = statistics.median(times[name][0])
         b = statistics.median(times[name][1])
-        print("| %s | %.1f ms | %.1f ms | %.2f | %s | %s |" %
-              (what, a * 1000, b * 1000, a / b, outputs[(name, 0)], outputs[(name, 1)]))
+        row = "| %s | %.1f ms | %.1f ms | %.2f |" % (what, a * 1000, b * 1000, a / b)
+        if base:
+            c = statistics.median(times[name][2])
+            row += " %.1f ms | %.2f |" % (c * 1000, c / b)
+        print(row + " %s | %s |" % (outputs[(name, 0)], outputs[(name, 1)]))
 
 
 if __name__ == "__main__":
