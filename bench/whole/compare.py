@@ -18,13 +18,15 @@ Exit status 0; the table goes to standard output.
 """
 import argparse
 import os
+import shutil
 import statistics
-import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WORK = os.path.join(HERE, "BENCH.QK")
+BC_INPUT = os.path.join(HERE, "one_plus_one.bc")  # "1+1" and quit
 
 PY_FIB = "def fib(n):\n return n if n < 2 else fib(n-1) + fib(n-2)\nprint(fib(25))"
 PY_LOOP = ("def loop(n):\n s = 0\n for i in range(1, n + 1):\n  s = s + i*i\n return s\n"
@@ -54,8 +56,8 @@ def cases(qk):
         ("loop", "FOR loop of 10^6 s = s + i*i in a FUNCTION",
          q + ["LOOP(1000000)"], ["python3", "-c", PY_LOOP]),
         ("fib", "recursive FIB(25) FUNCTION", q + ["FIB(25)"], ["python3", "-c", PY_FIB]),
-        ("start", "start-up: 1+1 (against bc -l)", [qk, "-e", "1+1"],
-         ["sh", "-c", "echo 1+1 | bc -l"]),
+        ("start", "start-up: 1+1 (against bc -l reading 1+1)", [qk, "-e", "1+1"],
+         ["bc", "-l", "<" + BC_INPUT]),
         ("deep", "1000 recursions 300 deep", q + ["DEEP(1000)"], ["python3", "-c", PY_DEEP]),
         ("collatz", "WHILE, IF, MOD, DIV: Collatz steps of 1..30000",
          q + ["COLLATZ(30000)"], ["python3", "-c", PY_COLLATZ]),
@@ -67,12 +69,23 @@ def cases(qk):
 
 
 def run_once(cmd):
-    start = time.perf_counter()
-    done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    took = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.exit("failed: %s\n%s" % (" ".join(cmd), done.stderr.decode()))
-    return took, done.stdout.decode().strip()
+    """Runs cmd (a last word "<FILE" is its standard input) with its output
+    in a file; the time from the spawn to the end of the wait."""
+    stdin = os.devnull
+    if cmd[-1].startswith("<"):
+        stdin, cmd = cmd[-1][1:], cmd[:-1]
+    with tempfile.TemporaryFile() as out, open(stdin, "rb") as inp:
+        actions = [(os.POSIX_SPAWN_DUP2, inp.fileno(), 0), (os.POSIX_SPAWN_DUP2, out.fileno(), 1)]
+        path = shutil.which(cmd[0])
+        start = time.perf_counter()
+        pid = os.posix_spawn(path, cmd, os.environ, file_actions=actions)
+        _, status = os.waitpid(pid, 0)
+        took = time.perf_counter() - start
+        out.seek(0)
+        text = out.read().decode().strip()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: %s" % " ".join(cmd))
+    return took, text
 
 
 def main():
