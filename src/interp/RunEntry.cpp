@@ -48,7 +48,7 @@ static void RefreshWorking() {
   FlushScreenSoon();
 }
 
-void CountPolls(long steps) {
+void CountPollsWithRefresh(long steps) {
   while (steps > 0) {
     long toRefresh = PollsPerRefresh - PollCount;
     if (steps < toRefresh) {

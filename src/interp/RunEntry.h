@@ -64,4 +64,11 @@ inline void PollInterrupt() {
 // values with no key waiting, no error and room to spare (none of which a
 // step on plain values changes): only the count and the Working line's
 // refreshes, as many as the steps one by one would have made.
-void CountPolls(long steps);
+void CountPollsWithRefresh(long steps);
+inline void CountPolls(long steps) {
+  if (PollCount + steps < PollsPerRefresh) {
+    PollCount += static_cast<int>(steps);
+    return;
+  }
+  CountPollsWithRefresh(steps);
+}

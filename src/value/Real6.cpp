@@ -187,7 +187,6 @@ static bool StoreInt32(double whole, int32_t& out) {
   return true;
 }
 
-bool TruncToInt32(Real6 r, int32_t& out) { return StoreInt32(std::trunc(r.x), out); }
 bool RoundToInt32(Real6 r, int32_t& out) { return StoreInt32(std::round(r.x), out); }
 // The whole part of a Real6 is a Real6 itself (it has no more bits), so no
 // rounding is needed; adding 0 turns the -0 of trunc(-0.5) into 0.

@@ -62,7 +62,13 @@ inline std::partial_ordering operator<=>(Real6 a, Real6 b) { return a.x <=> b.x;
 
 // Truncation and rounding (half away from zero) to a 32-bit signed integer;
 // false, with `out` unchanged, when the result does not fit.
-bool TruncToInt32(Real6 r, int32_t& out);
+inline bool TruncToInt32(Real6 r, int32_t& out) {
+  double whole = std::trunc(r.x);  // a Real6 is never NaN
+  if (whole < -2147483648.0 || whole > 2147483647.0)
+    return false;
+  out = static_cast<int32_t>(whole);
+  return true;
+}
 bool RoundToInt32(Real6 r, int32_t& out);
 // Truncation and rounding that stay in Real6 (no range limit).
 Real6 TruncReal(Real6 r);
