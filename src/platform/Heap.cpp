@@ -4,6 +4,8 @@
 
 #include <gmp.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -121,7 +123,32 @@ static void GmpGive(void* block, size_t) { HeapGive(block); }
 
 void RouteBigNumbersThroughHeap() { mp_set_memory_functions(GmpTake, GmpResize, GmpGive); }
 
+// The main thread's stack reaches down from its top, just above the
+// environment's strings, by its limit; reading the limit costs one system
+// call where asking the thread library for the stack's bounds reads the
+// whole memory map. The top is taken at the highest environment string (or
+// main's frame), and a quarter megabyte more is kept back for what lies
+// above it (the auxiliary vector's strings) and the guard page.
+static bool MarkMainStackByLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return false;
+  constexpr size_t Kept = 256 * 1024;
+  if (limit.rlim_cur <= 4 * Kept)
+    return false;
+  char* top = static_cast<char*>(__builtin_frame_address(0));
+  for (char** e = environ; e && *e; ++e) {
+    char* end = *e + std::strlen(*e) + 1;
+    if (end > top)
+      top = end;
+  }
+  StackLow = top + Kept - limit.rlim_cur;
+  return true;
+}
+
 void MarkStackBase() {
+  if (getpid() == gettid() && MarkMainStackByLimit())
+    return;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0)
     return;

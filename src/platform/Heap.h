@@ -10,7 +10,9 @@
 // chain. These are bounded by the screen and the line length (80 characters
 // a piece, 2048 a logical line) or live only while one routine runs.
 // It counts; it never refuses: callers ask NotEnoughMemory (below)
-// before they take, and report their own message.
+// before they take, and report their own message. Small blocks given back
+// are kept for the next request of their size class rather than returned
+// to the C library; the figures count them as given back.
 // It also measures the stack: MarkStackBase is called once at the top of
 // main, and StackLeft is the real distance to the thread's stack limit.
 #pragma once
