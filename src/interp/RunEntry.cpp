@@ -98,11 +98,28 @@ static void NoteAssigned(VariableRecord* record, const std::string& text) {
 
 // target = value: the variable takes the value over; the caller gets a copy
 // to show. Null when the name cannot be assigned.
-static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& position) {
+// Whether the copy of a value for the result line can be left out because
+// nobody shows it: a routine's line, whose caller drops it. Only where the
+// copy could not have failed (one plain cell, memory to spare), so that
+// leaving it out changes nothing but the work.
+static bool CopyUnneeded(bool shown, const Cell* result) {
+  return !shown && result && !result->next && result->kind == CellKind::Constant &&
+         result->value.kind != ValueKind::String && result->value.kind != ValueKind::BigNumber &&
+         FreeHeap() >= 2 * 5000 + static_cast<long>(sizeof(Cell));
+}
+
+static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& position,
+                                    bool shownWanted) {
   position = 0;
   VariableRecord* record = DefineName(target, VariableRecordKind);
   if (!ErrorText.empty())
     return nullptr;
+  if (CopyUnneeded(shownWanted, result)) {
+    AssignValue(record, result);
+    result = nullptr;
+    NoteAssigned(record, record->name);
+    return record;
+  }
   // The copy for the result line comes first: when memory runs short the
   // variable keeps its old value.
   Cell* shown = CopyCells(result);
@@ -140,7 +157,7 @@ static void AfterAssignment(VariableRecord* record, int position) {
   ShowVariables(PanelPosition{record, position});
 }
 
-static void RunAssignment(EditLine* line, std::string& label, Cell*& result) {
+static void RunAssignment(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {
   ResultNotice.clear();
   result = EvaluateCopy(line->code, true);
   if (ErrorText.empty() && !ResultNotice.empty())
@@ -155,7 +172,8 @@ static void RunAssignment(EditLine* line, std::string& label, Cell*& result) {
   if (result && (isName || isElement)) {
     int position = 0;
     VariableRecord* record =
-        isName ? AssignToName(target, result, position) : AssignToElement(target, result, position);
+        isName ? AssignToName(target, result, position, shownWanted)
+               : AssignToElement(target, result, position);
     if (!record)
       FreeCells(result);
     if (record)
@@ -220,7 +238,7 @@ bool RunPlainAssignment(EditLine* line) {
   return true;
 }
 
-void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
+static void Execute(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {
   ResolveParameters = true;
   label.clear();
   result = nullptr;
@@ -234,12 +252,23 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
     result = EvaluateCopy(line->code, true);
     return;
   case StatePlain:
-    RunAssignment(line, label, result);
+    RunAssignment(line, label, result, shownWanted);
     return;
   default:
     RunDefinition(line, label);
     return;
   }
+}
+
+void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
+  Execute(line, label, result, true);
+}
+
+void RunRoutineLine(EditLine* line) {
+  std::string label;
+  Cell* result = nullptr;
+  Execute(line, label, result, false);
+  FreeCells(result);
 }
 
 void RunEntry(EditLine* entry) {

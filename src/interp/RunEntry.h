@@ -41,6 +41,9 @@ void RunEntry(EditLine* entry);
 // `result` is a new chain the caller owns (for an assignment, a copy of the
 // value stored), or null.
 void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
+// A line of a routine: ExecuteEntry with the result dropped (and not copied
+// for a result line where the copy could not have failed).
+void RunRoutineLine(EditLine* line);
 // A line of a routine that assigns a plain number to a name (s = s + i*i),
 // run as ExecuteEntry runs it but with no cell made for the value on its
 // way, and none for the caller (which would only drop it). False, with

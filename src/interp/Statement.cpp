@@ -956,12 +956,7 @@ size_t TakeBranch(const Plan& plan, size_t target) {
   return target;
 }
 
-void RunLine(EditLine* line) {
-  std::string label;
-  Cell* result = nullptr;
-  ExecuteEntry(line, label, result);
-  FreeCells(result);
-}
+void RunLine(EditLine* line) { RunRoutineLine(line); }
 
 // PAUSE on the text screen: the user reads what is showing and presses a
 // key (ESC interrupts the run). On the graphics screen the graphics module
