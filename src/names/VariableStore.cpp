@@ -155,10 +155,23 @@ VariableRecord* FindVariable(std::string_view name) {
 VariableRecord* FindVariableOf(const Cell* cell) {
   if (VariableRecord* bound = BoundRecord(cell))
     return bound;
-  VariableRecord* found = FindVariable(cell->name);
+  // A record carries its name's entry, which a hidden record keeps while
+  // its name reads empty: the entry and a first character decide.
+  uint32_t symbol = CellSymbol(cell);
+  VariableRecord* found = nullptr;
+  if (cell->name[0] != '\0') {
+    for (VariableRecord* r = VariableTop; r && r != ScopeBase; r = r->older)
+      if (r->symbol == symbol && r->name[0] != '\0' &&
+          (r->kind == VariableRecordKind || r->kind == FunctionRecordKind)) {
+        found = r;
+        break;
+      }
+  } else {
+    found = FindVariable(cell->name);
+  }
   if (found) {
     cell->boundRecord = found;
-    cell->boundShape = Flat[CellSymbol(cell)].shape;
+    cell->boundShape = Flat[symbol].shape;
   }
   return found;
 }
