@@ -4,7 +4,7 @@ SANBUILD   ?= build-san
 BENCHBUILD ?= build-bench
 CMAKE_GEN  := -G Ninja
 
-.PHONY: all build run test test-plain test-san bench deps clean
+.PHONY: all build run test test-plain test-san bench bench-whole deps clean
 
 all: build
 
@@ -44,3 +44,7 @@ bench: $(BENCHBUILD)/build.ninja
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD)
+
+# Whole programs against python3 and bc -l, in one interleaved run (bench/README.md).
+bench-whole: build
+	python3 bench/whole/compare.py --qk $(BUILD)/qk

@@ -6,7 +6,9 @@ what a user would pick instead. The commands of all cases are run in
 turns (one run of each, then the next round), so that a change in the
 machine's load falls on both sides of a pair alike; the figure of each
 command is the median of its rounds, and the ratio is qk's median over
-the other's.
+the other's. The ratio of the median CPU times (user + system, from the
+kernel's accounting of each process) is shown beside it: on a shared machine
+it moves less with the load than the wall-clock one.
 
     bench/whole/compare.py [--qk build/qk] [--rounds 9] [--only NAME ...]
                            [--baseline OTHER_QK]
@@ -79,13 +81,14 @@ def run_once(cmd):
         path = shutil.which(cmd[0])
         start = time.perf_counter()
         pid = os.posix_spawn(path, cmd, os.environ, file_actions=actions)
-        _, status = os.waitpid(pid, 0)
+        _, status, usage = os.wait4(pid, 0)
         took = time.perf_counter() - start
+        cpu = usage.ru_utime + usage.ru_stime
         out.seek(0)
         text = out.read().decode().strip()
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: %s" % " ".join(cmd))
-    return took, text
+    return took, cpu, text
 
 
 def main():
@@ -98,15 +101,17 @@ def main():
     chosen = [c for c in cases(os.path.abspath(args.qk)) if not args.only or c[0] in args.only]
     base = {c[0]: c[2] for c in cases(os.path.abspath(args.baseline))} if args.baseline else {}
     times = {c[0]: ([], [], []) for c in chosen}
+    cpus = {c[0]: ([], [], []) for c in chosen}
     outputs = {}
     for _ in range(args.rounds):
         for name, _, mine, theirs in chosen:
             sides = [(0, mine), (1, theirs)] + ([(2, base[name])] if name in base else [])
             for side, cmd in sides:
-                took, out = run_once(cmd)
+                took, cpu, out = run_once(cmd)
                 times[name][side].append(took)
+                cpus[name][side].append(cpu)
                 outputs[(name, side)] = out
-    head = "| case | qk | other | qk / other |"
+    head = "| case | qk | other | qk / other | (CPU time) |"
     if base:
         head += " baseline qk | baseline / other |"
     print(head + " qk's result | other's result |")
@@ -114,7 +119,10 @@ def main():
     for name, what, _, _ in chosen:
         a = statistics.median(times[name][0])
         b = statistics.median(times[name][1])
-        row = "| %s | %.1f ms | %.1f ms | %.2f |" % (what, a * 1000, b * 1000, a / b)
+        ca = statistics.median(cpus[name][0])
+        cb = statistics.median(cpus[name][1])
+        row = "| %s | %.1f ms | %.1f ms | %.2f | %.2f |" % (what, a * 1000, b * 1000, a / b,
+                                                          ca / cb if cb else 0)
         if base:
             c = statistics.median(times[name][2])
             row += " %.1f ms | %.2f |" % (c * 1000, c / b)
