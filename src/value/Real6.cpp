@@ -126,59 +126,6 @@ Real6 UnpackReal6(const uint8_t bytes[6]) {
   return Real6{bytes[5] & 0x80 ? -magnitude : magnitude};
 }
 
-
-// The four operations round the exact result once. Each gets its result
-// as a double p and the sign of what p lost (the exact error comes from
-// error-free transformations: TwoSum for + and -, a fused multiply-add for
-// * and /), so that a tie at 40 bits in p is decided the right way.
-// Far from the format's limits this runs on the double's bits alone;
-// near them the long double path does the range handling.
-// RoundQuick does the common case and answers false near the limits (and
-// for 0), where the caller rounds the exact result with ToReal6; the
-// exact result is worked out only then.
-static bool RoundQuick(double p, int lostSign, Real6& out) {
-  constexpr int DroppedDoubleBits = 52 - Real6FractionBits;  // 13
-  constexpr uint64_t Half = uint64_t{1} << (DroppedDoubleBits - 1);
-  constexpr uint64_t Mask = (uint64_t{1} << DroppedDoubleBits) - 1;
-  uint64_t bits = std::bit_cast<uint64_t>(p);
-  int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-  if (p == 0 || exponent < -127 || exponent > 125) return false;
-  uint64_t dropped = bits & Mask;
-  uint64_t kept = bits >> DroppedDoubleBits;
-  bool up = dropped > Half;
-  if (dropped == Half) up = lostSign == 0 ? (kept & 1) != 0 : (lostSign > 0) == (p > 0);
-  // A carry out of the significand moves into the exponent, as it should.
-  out = Real6{std::bit_cast<double>((kept + (up ? 1 : 0)) << DroppedDoubleBits)};
-  return true;
-}
-
-static int SignOf(double d) { return (d > 0) - (d < 0); }
-
-Real6 operator+(Real6 a, Real6 b) {
-  double s = a.x + b.x;
-  double bb = s - a.x;
-  double e = (a.x - (s - bb)) + (b.x - bb);
-  Real6 r;
-  return RoundQuick(s, SignOf(e), r) ? r : ToReal6(static_cast<long double>(a.x) + b.x);
-}
-
-Real6 operator-(Real6 a, Real6 b) { return a + Negate(b); }
-
-Real6 operator*(Real6 a, Real6 b) {
-  double p = a.x * b.x;
-  double e = std::fma(a.x, b.x, -p);
-  Real6 r;
-  return RoundQuick(p, SignOf(e), r) ? r : ToReal6(static_cast<long double>(a.x) * b.x);
-}
-
-Real6 operator/(Real6 a, Real6 b) {
-  double q = a.x / b.x;
-  double rest = std::fma(-q, b.x, a.x);  // a - q*b, exact
-  Real6 r;
-  return RoundQuick(q, SignOf(rest) * SignOf(b.x), r) ? r
-                                                       : ToReal6(static_cast<long double>(a.x) / b.x);
-}
-
 // Whole numbers from -2^31 to 2^31 - 1 fit; a Real6 is never NaN.
 static bool StoreInt32(double whole, int32_t& out) {
   if (whole < -2147483648.0 || whole > 2147483647.0)
@@ -199,7 +146,7 @@ Real6 RoundReal(Real6 r) { return Real6{std::round(r.x) + 0.0}; }
 // order of magnitude slower for no digit the display can show.
 static Real6 FromDouble(double d) {
   Real6 r;
-  return RoundQuick(d, 0, r) ? r : ToReal6(d);
+  return Real6Detail::RoundQuick(d, 0, r) ? r : ToReal6(d);
 }
 
 Real6 SqrtReal(Real6 r) { return r.x < 0 ? Real6{} : FromDouble(std::sqrt(r.x)); }
