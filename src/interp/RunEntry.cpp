@@ -233,8 +233,10 @@ bool RunPlainAssignment(EditLine* line) {
     cell->value = v;
     AssignValue(record, cell);
   }
-  if (CalculatorCurrent() && (LastAssigned != record || LastAssignedText != record->name))
-    NoteAssigned(record, record->name);
+  if (CalculatorCurrent()) {  // NoteAssigned, a name being shorter than the label's limit
+    LastAssigned = record;
+    LastAssignedText.assign(record->name);
+  }
   return true;
 }
 
