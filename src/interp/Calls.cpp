@@ -99,13 +99,14 @@ static void KeepName(bool final, const Cell* cell, const EditLine* procedure, Ce
 }
 
 // A procedure's name met again in the same run of routines, with no record
-// of that name pushed or removed since: the procedure it found then.
+// of that name pushed or removed and no line freed or cleared since: the
+// procedure it found then.
 static EditLine* NotedProcedure(const Cell* cell) {
   uint32_t run = ProcedureRun();
   if (!run || !cell->symbol)
     return nullptr;
   const NameEntry& e = NameEntryOf(cell->symbol);
-  return e.procedureRun == run && e.procedureShape == e.shape
+  return e.procedureRun == run && e.procedureShape == e.shape && e.procedureLines == LineChanges
              ? const_cast<EditLine*>(e.procedure)
              : nullptr;
 }
@@ -118,6 +119,7 @@ static void NoteProcedure(const Cell* cell, EditLine* procedure) {
   e.procedure = procedure;
   e.procedureShape = e.shape;
   e.procedureRun = run;
+  e.procedureLines = LineChanges;
 }
 
 static void RunProcedure(Cell* cell, EditLine* procedure, Cell*& result) {

@@ -67,6 +67,7 @@ struct NameEntry {
   const EditLine* procedure = nullptr;
   uint32_t procedureShape = 0;
   uint32_t procedureRun = 0;
+  uint32_t procedureLines = 0;
 };
 uint32_t NameSymbol(std::string_view name);  // the entry's number, made on first use
 NameEntry& NameEntryOf(uint32_t symbol);
