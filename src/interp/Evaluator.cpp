@@ -113,8 +113,10 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     return;
   }
   case CellKind::Operator: {
+    // With ValuesOnly the names in the tree give UNDEFINED unlooked-at:
+    // that is the general path's alone.
     bool tried = false;
-    if ((result = EvaluatePlain(code, tried)))
+    if (!valuesOnly && (result = EvaluatePlain(code, tried)))
       return;
     if (tried)
       ++PlainHeld;
