@@ -37,6 +37,10 @@ struct VariableRecord {
   Cell* code = nullptr;                // function: compiled right-hand side (owned)
 };
 
+// The name's entry lies in what was padding: a record takes the heap it always took.
+static_assert(sizeof(void*) != 8 || sizeof(VariableRecord) == 64,
+              "a variable record's size is part of the heap figure");
+
 // A place in the panel: a record and an element number (0 for a value that
 // is not a list; counts elements of a list from 0).
 struct PanelPosition {
