@@ -7,7 +7,7 @@ CMAKE_GEN  := -G Ninja
 
 PREFIX     ?= /usr/local
 
-.PHONY: all build run test test-plain test-san test-fuzz bench deps clean install docs
+.PHONY: all build run test test-plain test-san test-fuzz bench bench-whole deps clean install docs
 
 all: build
 
@@ -59,3 +59,7 @@ docs: build
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD)
+
+# Whole programs against python3 and bc -l, in one interleaved run (bench/README.md).
+bench-whole: build
+	python3 bench/whole/compare.py --qk $(BUILD)/qk

@@ -147,14 +147,55 @@ static void KeepName(bool final, const Cell* cell, const EditLine* procedure, Ce
   }
 }
 
+// A procedure's name met again in the same run of routines, with no record
+// of that name pushed or removed and no line freed or cleared since: the
+// procedure it found then.
+static EditLine* NotedProcedure(const Cell* cell) {
+  uint32_t run = ProcedureRun();
+  if (!run || !cell->symbol)
+    return nullptr;
+  const NameEntry& e = NameEntryOf(cell->symbol);
+  return e.procedureRun == run && e.procedureShape == e.shape && e.procedureLines == LineChanges
+             ? const_cast<EditLine*>(e.procedure)
+             : nullptr;
+}
+
+static void NoteProcedure(const Cell* cell, EditLine* procedure) {
+  uint32_t run = ProcedureRun();
+  if (!run)
+    return;
+  NameEntry& e = NameEntryOf(CellSymbol(cell));
+  e.procedure = procedure;
+  e.procedureShape = e.shape;
+  e.procedureRun = run;
+  e.procedureLines = LineChanges;
+}
+
+static void RunProcedure(Cell* cell, EditLine* procedure, Cell*& result) {
+  CallProcedure(cell, procedure, result);
+  ResultNotice = procedure->state == ProcedureHeading ? "Subroutine Procedure executed" : "";
+}
+
 void EvaluateName(bool& owned, bool final, Cell* cell, Cell*& result) {
+  if (VariableRecord* bound = BoundRecord(cell)) {
+    EvaluateVariable(owned, final, cell, bound, result);
+    return;
+  }
+  if (final) {
+    if (EditLine* procedure = NotedProcedure(cell)) {
+      RunProcedure(cell, procedure, result);
+      return;
+    }
+  }
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
   if (meaning.record) {
+    cell->boundRecord = meaning.record;
+    cell->boundShape = NameEntryOf(CellSymbol(cell)).shape;
     EvaluateVariable(owned, final, cell, meaning.record, result);
   } else if (meaning.procedure && final) {
-    CallProcedure(cell, meaning.procedure, result);
-    ResultNotice =
-        meaning.procedure->state == ProcedureHeading ? "Subroutine Procedure executed" : "";
+    if (!meaning.op)
+      NoteProcedure(cell, meaning.procedure);
+    RunProcedure(cell, meaning.procedure, result);
   } else if (meaning.op) {
     result = NewUndefinedCell();
     SetError(std::string("BUG--") + cell->name + " was made into a name");

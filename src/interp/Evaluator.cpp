@@ -15,6 +15,7 @@
 #include "value/BigNumber.h"
 #include "interp/ListString.h"
 #include "msg/MessageBox.h"
+#include "names/VariableStore.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
 #include "value/Arithmetic.h"
@@ -76,6 +77,11 @@ static void EvaluateMatrixCell(bool& owned, bool final, Cell* code, Cell*& resul
   Services.evaluateMatrix(final, code, result);
 }
 
+static Cell* EvaluatePlain(Cell* node, bool& tried);
+// While the general path works on a tree that the plain path gave up on for
+// the time being, the operators inside it are not tried again one by one.
+static int PlainHeld = 0;
+
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
   bool lookedAt = code->kind == CellKind::Constant || code->kind == CellKind::Parameter ||
                   code->kind == CellKind::Operator;
@@ -98,12 +104,27 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     else
       result = CopyCell(code);
     return;
-  case CellKind::Name:
+  case CellKind::Name: {
+    // A call starts afresh: its lines are not part of the tree held back.
+    int held = PlainHeld;
+    PlainHeld = 0;
     EvaluateName(owned, final, code, result);
+    PlainHeld = held;
     return;
-  case CellKind::Operator:
+  }
+  case CellKind::Operator: {
+    // With ValuesOnly the names in the tree give UNDEFINED unlooked-at:
+    // that is the general path's alone.
+    bool tried = false;
+    if (!valuesOnly && (result = EvaluatePlain(code, tried)))
+      return;
+    if (tried)
+      ++PlainHeld;
     ExecuteOperator(valuesOnly, final, code, result);
+    if (tried)
+      --PlainHeld;
     return;
+  }
   case CellKind::List:
     EvaluateListCell(owned, final, code, result);
     return;
@@ -466,6 +487,295 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   }
   Release(x, xOwned);
   Release(y, yOwned);
+}
+
+
+// ---------------------------------------------------------------- plain values
+
+// Most of what a program computes is numbers from numbers: an operator cell
+// whose operands, down to the leaves, are constants, variables holding a
+// number and parameters holding one. Such a tree is evaluated here on the
+// C++ stack, with no cell for any intermediate value, by the very value
+// routines and in the very order of the general path below, which it must
+// match step for step: the same result, the same number of steps (each is a
+// poll), nothing else changed. Whatever it meets that it does not take (a
+// string, a big number, a list, a formula, a call, an error) makes it give
+// up before anything is changed, and the general path does the work.
+//
+// A cell it can never take for what it is (an operator not among these, an
+// operand that is a call or a list) is marked, so that it is not tried again.
+
+namespace {
+
+// The kinds that hold no heap and that the operators below map to themselves.
+bool IsPlainKind(ValueKind k) {
+  return k == ValueKind::Real || k == ValueKind::Complex || k == ValueKind::HexInteger ||
+         k == ValueKind::BinInteger || k == ValueKind::Boolean || k == ValueKind::Undefined;
+}
+
+bool PlainUnary(int op) {
+  return op == OP_NOT || (op >= OP_CHS && op <= OP_PAR) || op == OP_CONJ || op == OP_TRANSPOSE;
+}
+
+bool PlainBinary(int op) {
+  return (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
+}
+
+// A plain value as this path carries it: the kinds above hold nothing but
+// their kind and the two numbers (a Value's other fields stay empty).
+struct Num {
+  ValueKind kind;
+  Real6 re, im;
+};
+
+Value ToValue(const Num& n) {
+  Value v;
+  v.kind = n.kind;
+  v.re = n.re;
+  v.im = n.im;
+  return v;
+}
+
+Num ToNum(const Value& v) { return Num{v.kind, v.re, v.im}; }
+
+Num RealNum(Real6 r) { return Num{ValueKind::Real, r, Real6{}}; }
+Num RealOrUndefined(bool defined, Real6 r) {
+  return defined ? RealNum(r) : Num{ValueKind::Undefined, Real6{}, Real6{}};
+}
+Num BooleanNum(bool b) { return Num{ValueKind::Boolean, Real6{b ? -1.0 : 0.0}, Real6{}}; }  // as BooleanValue
+
+// Whether the row's routine is the one RealByReal stands for (a row that a
+// module has given a routine of its own is left to that routine).
+bool RealRoutinesInPlace(const DispatchRow& row) {
+  switch (row.op) {
+  case OP_PLUS:
+    return row.binary == AddValues;
+  case OP_MINUS:
+    return row.binary == SubtractValues;
+  case OP_TIMES:
+  case OP_ELTIMES:
+    return row.binary == MultiplyValues;
+  case OP_DIVIDE:
+  case OP_ELDIV:
+    return row.binary == DivideValues;
+  case OP_DIV:
+    return row.binary == IntDivValues;
+  case OP_MOD:
+    return row.binary == ModValues;
+  default:
+    return row.binary == nullptr;  // the comparisons; LEFTDIV is b / a by definition
+  }
+}
+
+// The commonest operators on two Reals, as their routines decide them for
+// two Reals (the other operators go to their routines).
+bool RealByReal(int op, const Num& x, const Num& y, Num& out) {
+  Real6 r;
+  switch (op) {
+  case OP_PLUS:
+    out = RealOrUndefined(RealSumOf(x.re, y.re, r), r);
+    return true;
+  case OP_MINUS:
+    out = RealOrUndefined(RealSumOf(x.re, Negate(y.re), r), r);
+    return true;
+  case OP_TIMES:
+  case OP_ELTIMES:
+    out = RealOrUndefined(RealProductOf(x.re, y.re, r), r);
+    return true;
+  case OP_DIVIDE:
+  case OP_ELDIV:
+    out = RealOrUndefined(RealQuotientOf(x.re, y.re, r), r);
+    return true;
+  case OP_LEFTDIV:
+    out = RealOrUndefined(RealQuotientOf(y.re, x.re, r), r);
+    return true;
+  case OP_DIV:
+    out = RealOrUndefined(RealIntDivOf(x.re, y.re, r), r);
+    return true;
+  case OP_MOD:
+    out = RealOrUndefined(RealModOf(x.re, y.re, r), r);
+    return true;
+  case OP_LT:
+  case OP_GT:
+  case OP_LE:
+  case OP_GE: {
+    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
+    bool holds = op == OP_LT ? sign < 0 : op == OP_GT ? sign > 0 : op == OP_LE ? sign <= 0 : sign >= 0;
+    out = BooleanNum(holds);
+    return true;
+  }
+  case OP_EQ:
+  case OP_NE: {
+    bool same = x.re == y.re && x.im == y.im;
+    out = BooleanNum(op == OP_EQ ? same : !same);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: mark the cell
+
+// Room the general path may use in one evaluation beyond what it asks of
+// the poll, so that it meets no shortage where this path would meet none.
+constexpr long PlainStackMargin = 2L * 1024 * 1024;
+constexpr long PlainHeapMargin = 1L * 1024 * 1024;
+
+Plain PlainOf(const Cell* code, Num& out, long& steps);
+
+// A routine's value taken back: a routine that reports (INT of a huge
+// number) or gives a value that owns heap leaves the step to the general
+// path, which does it again.
+Plain TakeRoutineValue(Value v, Num& out) {
+  if (!ErrorText.empty()) {
+    ErrorText.clear();
+    ReleaseValue(v);
+    return Plain::Now;
+  }
+  if (!IsPlainKind(v.kind)) {
+    ReleaseValue(v);
+    return Plain::Now;
+  }
+  out = ToNum(v);
+  return Plain::Yes;
+}
+
+Plain PlainOperator(const Cell* node, Num& out, long& steps) {
+  if (node->notPlain)
+    return Plain::Never;
+  int op = node->op;
+  const DispatchRow& row = DispatchTable[op < OperatorRowCount ? op : 0];
+  const Cell* first = node->operands;
+  if (!first)
+    return Plain::Never;
+  if (PlainUnary(op) && row.handler == RunOneOperand) {
+    Num x;
+    Plain p = PlainOf(first, x, steps);
+    if (p != Plain::Yes)
+      return p;
+    if (row.unary)
+      return TakeRoutineValue(row.unary(ToValue(x)), out);
+    if (op == OP_NOT)
+      return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
+    return Plain::Never;
+  }
+  if (!PlainBinary(op) || row.handler != RunTwoOperands)
+    return Plain::Never;
+  const Cell* second = first->next;
+  if (!second)
+    return Plain::Never;
+  Num x, y;
+  Plain p = PlainOf(first, x, steps);
+  if (p != Plain::Yes)
+    return p;
+  if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
+    bool isTrue = !IsZeroReal(x.re);
+    if ((op == OP_OR && isTrue) || (op == OP_AND && !isTrue)) {
+      out = BooleanNum(isTrue);
+      return Plain::Yes;
+    }
+  }
+  p = PlainOf(second, y, steps);
+  if (p != Plain::Yes)
+    return p;
+  if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealRoutinesInPlace(row) &&
+      RealByReal(op, x, y, out))
+    return Plain::Yes;  // no error, a plain kind
+  if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
+      op != OP_NE) {
+    out = ToNum(UndefinedValue);
+    return Plain::Yes;
+  }
+  if (IsLogic(op))
+    return TakeRoutineValue(LogicValues(ToValue(x), ToValue(y), op), out);
+  if (IsComparison(op))
+    return TakeRoutineValue(CompareValues(ToValue(x), ToValue(y), op), out);
+  if (row.binary)
+    return TakeRoutineValue(row.binary(ToValue(x), ToValue(y)), out);
+  return Plain::Never;
+}
+
+Plain PlainOf(const Cell* code, Num& out, long& steps) {
+  ++steps;
+  switch (code->kind) {
+  case CellKind::Constant:
+    if (!IsPlainKind(code->value.kind))
+      return Plain::Never;
+    out = ToNum(code->value);
+    return Plain::Yes;
+  case CellKind::Parameter: {
+    int k = code->index;
+    if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
+      return Plain::Now;
+    const Cell* entry = VariableStack[StackTop - k + 1];
+    if (!entry || entry->kind != CellKind::Constant || !IsPlainKind(entry->value.kind))
+      return Plain::Now;
+    out = ToNum(entry->value);
+    return Plain::Yes;
+  }
+  case CellKind::Name: {
+    if (code->args)
+      return Plain::Never;
+    const VariableRecord* record = FindVariableOf(code);
+    if (!record || record->kind != VariableRecordKind)
+      return Plain::Now;
+    const Cell* value = record->value;
+    if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+      return Plain::Now;
+    out = ToNum(value->value);
+    return Plain::Yes;
+  }
+  case CellKind::Operator: {
+    Plain p = PlainOperator(code, out, steps);
+    if (p == Plain::Never)
+      code->notPlain = 1;
+    return p;
+  }
+  default:
+    return Plain::Never;
+  }
+}
+
+}  // namespace
+
+static bool PlainPathOpen() {
+  return PlainHeld == 0 && !TraceOn && !KeyPressed() &&
+         RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) &&
+         HeapFigures::Budget - HeapFigures::Use >= PlainHeapMargin && ErrorText.empty();
+}
+
+bool PlainValueOf(const Cell* code, Value& v, long& steps) {
+  if (!code || !PlainPathOpen())
+    return false;
+  steps = 0;
+  Num n;
+  if (PlainOf(code, n, steps) != Plain::Yes)
+    return false;
+  v = ToValue(n);
+  return true;
+}
+
+// The value of an operator cell on plain values, as a new cell, or null
+// when the general path must evaluate it. The cell's own poll has been made.
+static Cell* EvaluatePlain(Cell* node, bool& tried) {
+  tried = false;
+  if (node->notPlain || !PlainPathOpen())
+    return nullptr;
+  Num v;
+  long steps = 0;
+  Plain p = PlainOperator(node, v, steps);
+  if (p != Plain::Yes) {
+    if (p == Plain::Never)
+      node->notPlain = 1;
+    else
+      tried = true;
+    return nullptr;
+  }
+  CountPolls(steps);
+  Cell* c = NewCell(CellKind::Constant);
+  c->value = ToValue(v);
+  return c;
 }
 
 // ---------------------------------------------------------------- the dispatch

@@ -51,3 +51,11 @@ void EvaluateToValue(bool keepBig, bool valuesOnly, Cell* code, Value& v);
 // DISPLAY: shows the first operand's value in a message box and leaves the
 // notice "Value displayed".
 void DisplayValue(Cell* node);
+
+// The plain-number path on its own, for the runners of lines: the value of
+// `code` (any cell kind) when it and everything under it are plain numbers
+// and nothing stands in the way (no trace, no key waiting, room to spare),
+// with `steps` the evaluation steps the general path would take for it
+// (its polls, not yet counted: the caller counts them with CountPolls once
+// it has decided to take the value). False, with nothing changed, otherwise.
+bool PlainValueOf(const Cell* code, Value& v, long& steps);

@@ -57,6 +57,8 @@ void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& 
 void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result) {
   VariableRecord* scope = ScopeBase;
   ScopeBase = nullptr;
+  AllNamesChanged();
   EvaluateInputLineInScope(text, error, result);
   ScopeBase = scope;
+  AllNamesChanged();
 }

@@ -3,6 +3,7 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
+#include "interp/Calls.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "interp/ListString.h"
@@ -20,7 +21,6 @@ int PollCount = 0;
 bool WorkingShown = false;
 bool WorkingSuppressed = false;
 
-constexpr int PollsPerRefresh = 40;  // the Working line blinks at this pace
 constexpr int EscapeKey = Keys::Escape;
 constexpr const char* WorkingLine = "Working          Press <ESC> to interrupt computing";
 constexpr const char* BlankWorkingLine = "                 Press <ESC> to interrupt computing";
@@ -40,7 +40,28 @@ static void WriteMessageLine(const char* text, bool showMemory) {
   RestoreConsoleWindow(saved);
 }
 
-void PollInterrupt() {
+static void RefreshWorking() {
+  if (GraphShowing || WorkingSuppressed || BatchMode)
+    return;
+  WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
+  WorkingShown = !WorkingShown;
+  FlushScreenSoon();
+}
+
+void CountPollsWithRefresh(long steps) {
+  while (steps > 0) {
+    long toRefresh = PollsPerRefresh - PollCount;
+    if (steps < toRefresh) {
+      PollCount += static_cast<int>(steps);
+      return;
+    }
+    steps -= toRefresh;
+    PollCount = 0;
+    RefreshWorking();
+  }
+}
+
+void PollInterruptSlow() {
   if (NotEnoughMemory(0) || StackLeft() < EvaluationStackReserve) {
     SetError("Formula is too complex to evaluate--check for infinite recursion");
     return;
@@ -61,11 +82,7 @@ void PollInterrupt() {
   if (++PollCount < PollsPerRefresh)
     return;
   PollCount = 0;
-  if (GraphShowing || WorkingSuppressed || BatchMode)
-    return;
-  WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
-  WorkingShown = !WorkingShown;
-  FlushScreenSoon();
+  RefreshWorking();
 }
 
 // ---------------------------------------------------------------- entries
@@ -79,19 +96,18 @@ static void NoteAssigned(VariableRecord* record, const std::string& text) {
   LastAssignedText = text.substr(0, MaxAssignedText);
 }
 
-// Set while a procedure's line runs: nobody shows its value, so an
-// assignment keeps no copy of it (a copy and a free of the whole growing
-// value at every step of x = (x, 0)).
-static bool ValueUnseen = false;
-
 // target = value: the variable takes the value over; the caller gets a copy
-// to show. Null when the name cannot be assigned.
-static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& position) {
+// to show, unless nobody shows it (a routine's line): then no copy is made
+// (a copy and a free of the whole growing value at every step of
+// x = (x, 0)). Null when the name cannot be assigned.
+
+static VariableRecord* AssignToName(const Cell* target, Cell*& result, int& position,
+                                    bool shownWanted) {
   position = 0;
   VariableRecord* record = DefineName(target, VariableRecordKind);
   if (!ErrorText.empty())
     return nullptr;
-  if (ValueUnseen) {
+  if (!shownWanted) {
     AssignValue(record, result);
     result = nullptr;
     NoteAssigned(record, record->name);
@@ -134,7 +150,7 @@ static void AfterAssignment(VariableRecord* record, int position) {
   ShowVariables(PanelPosition{record, position});
 }
 
-static void RunAssignment(EditLine* line, std::string& label, Cell*& result) {
+static void RunAssignment(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {
   ResultNotice.clear();
   result = EvaluateCopy(line->code, true);
   if (ErrorText.empty() && !ResultNotice.empty())
@@ -149,7 +165,8 @@ static void RunAssignment(EditLine* line, std::string& label, Cell*& result) {
   if (result && (isName || isElement)) {
     int position = 0;
     VariableRecord* record =
-        isName ? AssignToName(target, result, position) : AssignToElement(target, result, position);
+        isName ? AssignToName(target, result, position, shownWanted)
+               : AssignToElement(target, result, position);
     if (!record)
       FreeCells(result);
     if (record)
@@ -181,7 +198,42 @@ static void RunDefinition(EditLine* line, std::string& label) {
   label = "Function Defined";
 }
 
-void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
+bool RunPlainAssignment(EditLine* line) {
+  Cell* target = line->targets;
+  if (line->state != StatePlain || !target || target->kind != CellKind::Name || !EvaluatingInput)
+    return false;
+  Value v;
+  long steps = 0;
+  if (!PlainValueOf(line->code, v, steps))
+    return false;
+  CountPolls(steps);
+  ResolveParameters = true;
+  ResultNotice.clear();
+  if (v.kind == ValueKind::Complex && IsZeroReal(v.im))
+    v.kind = ValueKind::Real;  // the copy an entry's value is
+  VariableRecord* record = DefineName(target, VariableRecordKind);
+  if (!ErrorText.empty() || !record)
+    return true;
+  // The value replaces the old one; a single plain number is overwritten
+  // where it lies, which takes and gives back the heap a new cell would.
+  Cell* old = record->value;
+  if (old && !old->next && old->kind == CellKind::Constant && old->value.kind != ValueKind::String &&
+      old->value.kind != ValueKind::BigNumber) {
+    old->value = v;
+    DropShownText(record);
+  } else {
+    Cell* cell = NewCell(CellKind::Constant);
+    cell->value = v;
+    AssignValue(record, cell);
+  }
+  if (CalculatorCurrent()) {  // NoteAssigned, a name being shorter than the label's limit
+    LastAssigned = record;
+    LastAssignedText.assign(record->name);
+  }
+  return true;
+}
+
+static void Execute(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {
   ResolveParameters = true;
   label.clear();
   result = nullptr;
@@ -195,7 +247,7 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
     result = EvaluateCopy(line->code, true);
     return;
   case StatePlain:
-    RunAssignment(line, label, result);
+    RunAssignment(line, label, result, shownWanted);
     return;
   default:
     RunDefinition(line, label);
@@ -203,13 +255,14 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
   }
 }
 
-void ExecuteLine(EditLine* line) {
+void ExecuteEntry(EditLine* line, std::string& label, Cell*& result) {
+  Execute(line, label, result, true);
+}
+
+void RunRoutineLine(EditLine* line) {
   std::string label;
   Cell* result = nullptr;
-  bool unseen = ValueUnseen;
-  ValueUnseen = true;
-  ExecuteEntry(line, label, result);
-  ValueUnseen = unseen;
+  Execute(line, label, result, false);
   FreeCells(result);
 }
 

@@ -17,6 +17,10 @@
 
 #include <string>
 
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
+
 struct Cell;
 struct EditLine;
 
@@ -40,8 +44,37 @@ void RunCompiledEntry(EditLine* entry, std::string& label, Cell*& result, bool w
 // `result` is a new chain the caller owns (for an assignment, a copy of the
 // value stored), or null.
 void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
-// ExecuteEntry for a line whose value nobody shows (a procedure's line): an
-// assignment stores the value without copying it for a result.
-void ExecuteLine(EditLine* line);
-// The check at every step: memory and stack, ESC, the Working line.
-void PollInterrupt();
+// A line of a routine: ExecuteEntry with the result dropped, and an
+// assignment's value stored without a copy for a result nobody shows.
+void RunRoutineLine(EditLine* line);
+// A line of a routine that assigns a plain number to a name (s = s + i*i),
+// run as ExecuteEntry runs it but with no cell made for the value on its
+// way, and none for the caller (which would only drop it). False, with
+// nothing done, when the line is of another form or its value is not plain:
+// the caller then runs it with ExecuteEntry.
+bool RunPlainAssignment(EditLine* line);
+// The check at every step: memory and stack, ESC, the Working line. The
+// common path (room left, no key waiting, no error, no refresh due) is
+// inline; everything else is PollInterruptSlow, which does the whole check.
+void PollInterruptSlow();
+constexpr int PollsPerRefresh = 40;  // the Working line blinks at this pace
+inline void PollInterrupt() {
+  if (RoomToEvaluate(EvaluationStackReserve) && !KeyPressed() && ErrorText.empty() &&
+      PollCount + 1 < PollsPerRefresh) {
+    ++PollCount;
+    return;
+  }
+  PollInterruptSlow();
+}
+// The polls of `steps` evaluation steps that the evaluator took on plain
+// values with no key waiting, no error and room to spare (none of which a
+// step on plain values changes): only the count and the Working line's
+// refreshes, as many as the steps one by one would have made.
+void CountPollsWithRefresh(long steps);
+inline void CountPolls(long steps) {
+  if (PollCount + steps < PollsPerRefresh) {
+    PollCount += static_cast<int>(steps);
+    return;
+  }
+  CountPollsWithRefresh(steps);
+}

@@ -59,6 +59,12 @@ bool IsRealConstant(const Cell* c) {
 bool ConditionHolds(Cell* condition, int op) {
   if (!condition)
     return true;  // a plain ELSE
+  Value plain;
+  long steps = 0;
+  if (PlainValueOf(condition, plain, steps) && plain.kind == ValueKind::Boolean) {
+    CountPolls(steps);
+    return !IsZeroReal(plain.re);
+  }
   Cell* value = EvaluateCopy(condition);
   bool holds = false;
   if (ErrorText.empty()) {
@@ -655,17 +661,51 @@ struct Parameter {
   char first = 0;                    // its name's first character while it is hidden
 };
 
+// The parameters of one call: a few in the frame itself, more in a vector.
+class ParameterList {
+public:
+  Parameter* begin() { return more.empty() ? few : more.data(); }
+  Parameter* end() { return begin() + count; }
+  const Parameter* begin() const { return more.empty() ? few : more.data(); }
+  const Parameter* end() const { return begin() + count; }
+  void push_back(const Parameter& p) {
+    if (count < FewParameters && more.empty()) {
+      few[count++] = p;
+      return;
+    }
+    if (more.empty())
+      more.assign(few, few + count);
+    more.push_back(p);
+    ++count;
+  }
+
+private:
+  static constexpr int FewParameters = 6;
+  Parameter few[FewParameters];
+  std::vector<Parameter> more;
+  int count = 0;
+};
+
 struct Frame {
   Frame* caller = nullptr;
-  std::vector<Parameter> parameters;
+  ParameterList parameters;
+  uint32_t removedElsewhere = 0;  // records removed by others than the frames, at the call
 };
 
 Frame* Running = nullptr;  // the innermost call
 int Depth = 0;             // calls in progress
+uint32_t Run = 0;          // ProcedureRun
+uint32_t Runs = 0;
+uint32_t RemovedByFrames = 0;  // parameter records the frames removed
+
+uint32_t RemovedElsewhere() { return RecordsRemoved - RemovedByFrames; }
 
 // A routine may have removed a record (FORGET); a record no longer in the
-// store is left alone.
-bool InStore(const VariableRecord* record) {
+// store is left alone. While no record was removed but by the frames since
+// `frame` was opened, each of its own is still there.
+bool InStore(const Frame& frame, const VariableRecord* record) {
+  if (RemovedElsewhere() == frame.removedElsewhere)
+    return true;
   for (const VariableRecord* r = VariableTop; r; r = r->older)
     if (r == record)
       return true;
@@ -678,6 +718,7 @@ void HideParameters(Frame& frame) {
   for (Parameter& p : frame.parameters) {
     p.first = p.record->name[0];
     p.record->name[0] = '\0';
+    NameChanged(p.record);
   }
 }
 
@@ -692,6 +733,7 @@ void MoveToTop(VariableRecord* record) {
   record->newer = nullptr;
   VariableTop->newer = record;
   VariableTop = record;
+  NameChanged(record);
 }
 
 // A variable of a parameter's name that the called routine made while the
@@ -699,9 +741,10 @@ void MoveToTop(VariableRecord* record) {
 // that the caller sees its own parameter again.
 void RevealParameters(Frame& frame) {
   for (Parameter& p : frame.parameters) {
-    if (!InStore(p.record))
+    if (!InStore(frame, p.record))
       continue;
     p.record->name[0] = p.first;
+    NameChanged(p.record);
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
       if (std::string_view(r->name) == p.record->name) {
         MoveToTop(p.record);
@@ -776,12 +819,13 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
   if (Running)
     HideParameters(*Running);
   frame.caller = Running;
+  frame.removedElsewhere = RemovedElsewhere();
   Running = &frame;
   for (const Cell* f = formals; f && values; f = f->next) {
     Cell* value = values;
     values = values->next;
     value->next = nullptr;
-    VariableRecord* record = PushVariable(f->name, VariableRecordKind);
+    VariableRecord* record = PushVariableOf(f, VariableRecordKind);
     AssignValue(record, value);
     frame.parameters.push_back({record, 0});
   }
@@ -790,8 +834,10 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
 
 void CloseFrame(Frame& frame) {
   for (Parameter& p : frame.parameters)
-    if (InStore(p.record))
+    if (InStore(frame, p.record)) {
       RemoveVariable(p.record);
+      ++RemovedByFrames;
+    }
   Running = frame.caller;
   if (Running)
     RevealParameters(*Running);
@@ -812,9 +858,29 @@ struct ForLoop {
   Value last;      // the value the loop gave the variable last
 };
 
+// IF, WHILE and UNTIL on a condition that is a plain TRUE or FALSE: the
+// marker the statement would leave, without the statement's cells.
+bool PlainMarker(Cell* code, ValueKind kind, bool& is) {
+  if (!EvaluatingInput || code->kind != CellKind::Operator || !code->operands)
+    return false;
+  bool known = (code->op == OP_IF && kind == ValueKind::IfTrue) ||
+               (code->op == OP_WHILE && kind == ValueKind::WhileTrue) ||
+               (code->op == OP_UNTIL && kind == ValueKind::UntilTrue);
+  Value v;
+  long steps = 0;
+  if (!known || !PlainValueOf(code->operands, v, steps) || v.kind != ValueKind::Boolean)
+    return false;
+  CountPolls(steps + 1);  // and the statement's own step
+  is = !IsZeroReal(v.re);
+  return true;
+}
+
 bool MarkerIs(Cell* code, ValueKind kind) {
+  bool is = false;
+  if (PlainMarker(code, kind, is))
+    return is;
   Cell* marker = EvaluateCopy(code);
-  bool is = IsConstantOf(marker, kind);
+  is = IsConstantOf(marker, kind);
   FreeCells(marker);
   return is;
 }
@@ -898,7 +964,7 @@ size_t TakeBranch(const Plan& plan, size_t target) {
   return target;
 }
 
-void RunLine(EditLine* line) { ExecuteLine(line); }
+void RunLine(EditLine* line) { RunRoutineLine(line); }
 
 // PAUSE on the text screen: the user reads what is showing and presses a
 // key (ESC interrupts the run). On the graphics screen the graphics module
@@ -935,7 +1001,8 @@ size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& 
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    RunLine(step.line);
+    if (!RunPlainAssignment(step.line))
+      RunLine(step.line);
     return at + 1;
   case StepKind::Statement:
     RunStatement(code);
@@ -998,6 +1065,7 @@ void FinishOutermostCall(bool fromCalculator) {
 }  // namespace
 
 int ProcedureDepth() { return Depth; }
+uint32_t ProcedureRun() { return Run; }
 
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   result = nullptr;
@@ -1017,7 +1085,10 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
     return;
   }
   bool fromCalculator = !EvaluatingInput;
-  ++Depth;
+  if (++Depth == 1 && ++Runs == 0)
+    Runs = 1;
+  if (Depth == 1)
+    Run = Runs;
   Cell* returned = nullptr;
   if (const Plan* plan = PlanOf(procedure)) {
     Frame frame;
@@ -1029,8 +1100,10 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   } else {
     FreeCells(values);
   }
-  if (--Depth == 0)
+  if (--Depth == 0) {
+    Run = 0;
     FinishOutermostCall(fromCalculator);
+  }
   if (!ErrorText.empty() || !isFunction) {
     FreeCells(returned);
     return;

@@ -26,6 +26,7 @@
 // the failure lies past the last line of the window; the main loop frees it).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 struct Cell;
@@ -61,3 +62,7 @@ void ShowTextScreen();      // TEXT, and before the variables panel is drawn
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result);
 // The calls in progress (0 between entries).
 int ProcedureDepth();
+// A number for the outermost call in progress, new for each (0 when no
+// call is in progress). The lines of the subroutine window stay as they are
+// while it lasts, so what a name found among them may be noted for it.
+uint32_t ProcedureRun();

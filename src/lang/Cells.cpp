@@ -17,6 +17,8 @@ void SetCellName(Cell* c, std::string_view name) {
   size_t n = name.size() < MaxNameLength ? name.size() : MaxNameLength;
   name.copy(c->name, n);
   c->name[n] = '\0';
+  c->symbol = 0;  // a new name finds its own entry and record
+  c->boundShape = 0;
 }
 
 Cell* NewNameCell(std::string_view name, Cell* arguments) {
@@ -101,22 +103,48 @@ Cell* NewOpCell(int op, Cell* first, Cell* second) {
   return c;
 }
 
+// The chains still to be freed, last in first out: a few on the stack, the
+// rest (a formula nested deeper than that) in a vector.
+class PendingChains {
+public:
+  void push(Cell*& chain) {
+    if (chain) {
+      if (few_ < Few)
+        slots_[few_++] = chain;
+      else
+        more_.push_back(chain);
+    }
+    chain = nullptr;
+  }
+  bool empty() const { return few_ == 0 && more_.empty(); }
+  Cell* pop() {
+    if (!more_.empty()) {
+      Cell* c = more_.back();
+      more_.pop_back();
+      return c;
+    }
+    return slots_[--few_];
+  }
+
+private:
+  static constexpr int Few = 32;
+  Cell* slots_[Few];
+  int few_ = 0;
+  std::vector<Cell*> more_;
+};
+
 // Frees what one cell owns besides its chains (text, digits, matrix
 // elements) and hands the chains below it to `pending`.
-static void TakeApart(Cell* c, std::vector<Cell*>& pending) {
-  auto push = [&pending](Cell*& chain) {
-    if (chain) pending.push_back(chain);
-    chain = nullptr;
-  };
+static void TakeApart(Cell* c, PendingChains& pending) {
   switch (c->kind) {
   case CellKind::Constant: ReleaseValue(c->value); break;
-  case CellKind::Name: push(c->args); break;
-  case CellKind::Operator: push(c->operands); break;
-  case CellKind::List: push(c->elements); break;
-  case CellKind::Sublist: push(c->items); break;
+  case CellKind::Name: pending.push(c->args); break;
+  case CellKind::Operator: pending.push(c->operands); break;
+  case CellKind::List: pending.push(c->elements); break;
+  case CellKind::Sublist: pending.push(c->items); break;
   case CellKind::Matrix: FreeMatrixElements(c); break;
-  case CellKind::MatrixForm: push(c->rowsChain); break;
-  case CellKind::Row: push(c->element); break;
+  case CellKind::MatrixForm: pending.push(c->rowsChain); break;
+  case CellKind::Row: pending.push(c->element); break;
   case CellKind::Parameter: break;
   }
 }
@@ -124,12 +152,12 @@ static void TakeApart(Cell* c, std::vector<Cell*>& pending) {
 // Works through a list of pending chains rather than recursing, so that a
 // formula nested as deep as memory allows is freed without using the stack.
 void FreeCells(Cell*& chain) {
-  std::vector<Cell*> pending;
+  if (!chain)
+    return;
+  PendingChains pending;
   for (Cell* c = chain; c || !pending.empty();) {
-    if (!c) {
-      c = pending.back();
-      pending.pop_back();
-    }
+    if (!c)
+      c = pending.pop();
     Cell* next = c->next;
     TakeApart(c, pending);
     HeapGive(c);

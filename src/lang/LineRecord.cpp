@@ -26,6 +26,7 @@ int DisplayLength(const EditLine* line) {
 }
 
 void ClearCompiled(EditLine* line) {
+  ++LineChanges;
   FreeCells(line->code);
   FreeCells(line->targets);
   if (line->errorText) {
@@ -40,8 +41,11 @@ void SetLineError(EditLine* line, std::string_view text) {
   line->errorText->assign(text.substr(0, 255));
 }
 
+uint32_t LineChanges = 0;
+
 void FreeLine(EditLine* line) {
   if (!line) return;
+  ++LineChanges;
   ClearCompiled(line);
   line->~EditLine();
   HeapGive(line);

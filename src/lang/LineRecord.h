@@ -49,6 +49,9 @@ struct EditLine {
 EditLine* NewLine(EditLine* prev, EditLine* next, int piece);
 // Length of the text, plus 1 for a continuation piece (its indent).
 int DisplayLength(const EditLine* line);
+// Counts every line freed and every compiled line cleared (to be compiled
+// anew), so that a note of what a line held can tell that it is stale.
+extern uint32_t LineChanges;
 // Frees the compiled data of a line (code, targets, error text); state stays.
 void ClearCompiled(EditLine* line);
 // Gives the line a compile error text of its own (cut to 255 characters).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
@@ -18,6 +20,57 @@ PanelPosition PanelTop;
 PanelPosition PanelCursor;
 VariableRecord* LastAssigned = nullptr;
 std::string LastAssignedText;
+// ---------------------------------------------------------------- names met
+
+namespace NameEntries {
+NameEntry* Table = nullptr;
+}
+
+namespace {
+
+// Table points at Flat's entries, refreshed whenever Flat grows.
+std::unordered_map<std::string, uint32_t> SymbolsByName;
+std::vector<NameEntry> Flat;
+
+}  // namespace
+
+uint32_t NameSymbol(std::string_view name) {
+  auto found = SymbolsByName.find(std::string(name));
+  if (found != SymbolsByName.end())
+    return found->second;
+  if (Flat.empty())
+    Flat.emplace_back();  // entry 0: no name
+  uint32_t symbol = static_cast<uint32_t>(Flat.size());
+  Flat.emplace_back();
+  NameEntries::Table = Flat.data();
+  SymbolsByName.emplace(std::string(name), symbol);
+  return symbol;
+}
+
+uint32_t RecordsRemoved = 0;
+
+NameEntry& NameEntryOf(uint32_t symbol) { return Flat[symbol]; }
+
+uint32_t CellSymbol(const Cell* cell) {
+  if (!cell->symbol)
+    cell->symbol = NameSymbol(cell->name);
+  return cell->symbol;
+}
+
+static void Bump(NameEntry& e) {
+  if (++e.shape == 0)
+    e.shape = 1;  // 0 is the shape of a cell that found nothing yet
+}
+
+void NameChanged(const VariableRecord* record) {
+  if (record->symbol)
+    Bump(Flat[record->symbol]);
+}
+
+void AllNamesChanged() {
+  for (NameEntry& e : Flat)
+    Bump(e);
+}
 
 namespace {
 
@@ -61,19 +114,74 @@ void ForgetReferences(VariableRecord* record) {
   }
   // The scan stops at ScopeBase without reading it, so stopping at the
   // record below it hides the same records.
-  if (ScopeBase == record)
+  if (ScopeBase == record) {
     ScopeBase = record->older;
+    AllNamesChanged();
+  }
 }
 
 }  // namespace
 
 VariableRecord* FindVariable(std::string_view name) {
   name = name.substr(0, MaxAssignedText);
+  if (name.empty()) {
+    for (VariableRecord* r = VariableTop; r && r != ScopeBase; r = r->older)
+      if ((r->kind == VariableRecordKind || r->kind == FunctionRecordKind) && r->name[0] == '\0')
+        return r;
+    return nullptr;
+  }
+  if (name.size() > MaxNameLength)
+    return nullptr;  // no record has such a name
+  // The first character and the end of the name decide most records
+  // without a length being counted.
+  const char first = name[0];
+  const size_t n = name.size();
   for (VariableRecord* r = VariableTop; r && r != ScopeBase; r = r->older)
-    if ((r->kind == VariableRecordKind || r->kind == FunctionRecordKind) &&
-        std::string_view(r->name) == name)
+    if (r->name[0] == first && r->name[n] == '\0' &&
+        (r->kind == VariableRecordKind || r->kind == FunctionRecordKind) &&
+        std::memcmp(r->name, name.data(), n) == 0)
       return r;
   return nullptr;
+}
+
+VariableRecord* FindVariableOf(const Cell* cell) {
+  if (VariableRecord* bound = BoundRecord(cell))
+    return bound;
+  // A record carries its name's entry, which a hidden record keeps while
+  // its name reads empty: the entry and a first character decide.
+  uint32_t symbol = CellSymbol(cell);
+  VariableRecord* found = nullptr;
+  if (cell->name[0] != '\0') {
+    for (VariableRecord* r = VariableTop; r && r != ScopeBase; r = r->older)
+      if (r->symbol == symbol && r->name[0] != '\0' &&
+          (r->kind == VariableRecordKind || r->kind == FunctionRecordKind)) {
+        found = r;
+        break;
+      }
+  } else {
+    found = FindVariable(cell->name);
+  }
+  if (found) {
+    cell->boundRecord = found;
+    cell->boundShape = Flat[symbol].shape;
+  }
+  return found;
+}
+
+VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
+  uint32_t symbol = CellSymbol(cell);
+  VariableRecord* record = new (HeapTake(sizeof(VariableRecord))) VariableRecord;
+  record->kind = kind;
+  std::string_view name(cell->name);
+  name = name.substr(0, MaxNameLength);
+  std::memcpy(record->name, name.data(), name.size());
+  record->symbol = symbol;
+  record->older = VariableTop;
+  if (VariableTop)
+    VariableTop->newer = record;
+  VariableTop = record;
+  NameChanged(record);
+  return record;
 }
 
 EditLine* FindProcedure(std::string_view name) {
@@ -94,10 +202,12 @@ VariableRecord* PushVariable(std::string_view name, uint8_t kind) {
   record->kind = kind;
   name = name.substr(0, MaxNameLength);
   std::memcpy(record->name, name.data(), name.size());
+  record->symbol = NameSymbol(name);
   record->older = VariableTop;
   if (VariableTop)
     VariableTop->newer = record;
   VariableTop = record;
+  NameChanged(record);
   return record;
 }
 
@@ -106,7 +216,15 @@ VariableRecord* DefineName(const Cell* cell, uint8_t kind) {
     SetError(ValueLine(cell, false, DefineTextWidth) + " is not a variable name");
     return nullptr;
   }
+  // A name that found its record in this shape of the store has no conflict
+  // to report (a record wins over a procedure or an operator of that name).
+  if (VariableRecord* bound = BoundRecord(cell); bound && bound->kind == kind && ErrorText.empty())
+    return bound;
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
+  if (meaning.record) {
+    cell->boundRecord = meaning.record;
+    cell->boundShape = Flat[CellSymbol(cell)].shape;
+  }
   std::string conflict = ConflictText(cell->name, meaning, kind);
   if (!conflict.empty())
     SetError(conflict);
@@ -160,6 +278,8 @@ void RemoveVariable(VariableRecord* record) {
     record->older->newer = record->newer;
   if (VariableTop == record)
     VariableTop = record->older;
+  NameChanged(record);
+  ++RecordsRemoved;
   FreeCells(record->value);
   FreeCells(record->code);
   DropShownText(record);
@@ -173,6 +293,7 @@ void ClearVariables() {
   while (VariableTop)
     DropNewestVariable();
   ScopeBase = nullptr;
+  AllNamesChanged();
 }
 
 int VariableCount() {

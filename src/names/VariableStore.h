@@ -32,8 +32,13 @@ struct VariableRecord {
   unsigned char* shownText = nullptr;  // variable: 256-byte block, length-prefixed, the
                                        // panel's cached value text (owned); null when stale
   int16_t parameterCount = 0;          // function: number of parameters
+  uint32_t symbol = 0;                 // the entry of its name among the names met (below)
   Cell* code = nullptr;                // function: compiled right-hand side (owned)
 };
+
+// The name's entry lies in what was padding: a record takes the heap it always took.
+static_assert(sizeof(void*) != 8 || sizeof(VariableRecord) == 64,
+              "a variable record's size is part of the heap figure");
 
 // A place in the panel: a record and an element number (0 for a value that
 // is not a list; counts elements of a list from 0).
@@ -48,6 +53,38 @@ extern PanelPosition PanelTop;        // shown on the panel's first row
 extern PanelPosition PanelCursor;     // last shown at the panel's bottom
 extern VariableRecord* LastAssigned;  // set after an assignment in the calculator window
 extern std::string LastAssignedText;  // its label (name, or name and index), up to 50
+
+// Names met: every name a record or a name cell has carried gets an entry
+// (once, by its text), which the records and name cells keep by number.
+// An entry's shape changes whenever what a lookup of that name would find
+// can change: a record of that name pushed, removed, hidden, shown again or
+// moved; every entry's shape changes when the scope base moves or the store
+// is cleared. A name cell keeps the record it found with the shape of its
+// name at that moment (Cell::boundRecord, Cell::boundShape); while the shape
+// is the same the record is taken without comparing a text, and a call that
+// pushes parameters A and B leaves the cells of every other name bound.
+struct NameEntry {
+  uint32_t shape = 1;
+  // The interpreter's own note for the name (the procedure it named, in
+  // which shape and in which run of routines); the store only keeps it.
+  const EditLine* procedure = nullptr;
+  uint32_t procedureShape = 0;
+  uint32_t procedureRun = 0;
+  uint32_t procedureLines = 0;
+};
+uint32_t NameSymbol(std::string_view name);  // the entry's number, made on first use
+NameEntry& NameEntryOf(uint32_t symbol);
+uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
+void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
+void AllNamesChanged();
+// Records removed from the store so far (any removal at all adds 1).
+extern uint32_t RecordsRemoved;
+// The record a name cell found, while its name's shape is unchanged; null otherwise.
+inline VariableRecord* BoundRecord(const Cell* cell);
+// FindVariable of the cell's name, remembered in the cell.
+VariableRecord* FindVariableOf(const Cell* cell);
+// PushVariable of the name cell's name, the record taking the cell's entry.
+VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind);
 
 // The first record of kind 0 or 1 named `name`, from VariableTop down to
 // ScopeBase (exclusive); null when none.
@@ -84,3 +121,14 @@ void RemoveVariable(VariableRecord* record);
 void ClearVariables();
 // Number of records in the whole store.
 int VariableCount();
+
+#include "lang/Cells.h"
+
+namespace NameEntries {
+extern NameEntry* Table;  // indexed by symbol; entry 0 unused
+}
+inline VariableRecord* BoundRecord(const Cell* cell) {
+  return cell->symbol && cell->boundShape == NameEntries::Table[cell->symbol].shape
+             ? cell->boundRecord
+             : nullptr;
+}

@@ -5,21 +5,30 @@
 #include <gmp.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
 
+namespace HeapFigures {
+long Budget = DefaultHeapBudget;
+long Use = 0;
+char* StackLow = nullptr;  // lowest usable address of the main thread's stack
+}  // namespace HeapFigures
+
 namespace {
+
+using HeapFigures::Budget;
+using HeapFigures::StackLow;
+using HeapFigures::Use;
 
 struct BlockHeader {
   size_t size;     // bytes the caller asked for
   size_t padding;  // keeps the caller's block 16-byte aligned
 };
 
-long Budget = DefaultHeapBudget;
-long Use = 0;
 long Blocks = 0;
-char* StackLow = nullptr;  // lowest usable address of the main thread's stack
 
 // Cells are small and come and go by the thousand at every step: the C
 // library's habit of handing freed memory back to the system at once cost
@@ -43,10 +52,48 @@ long FreeHeap() { return Budget - Use; }
 long LargestFreeBlock() { return FreeHeap() > 0 ? FreeHeap() : 0; }
 long HeapBlocks() { return Blocks; }
 
+namespace {
+
+// Small blocks (cells, variable records, short digit arrays) that are given
+// back are kept for the next request of their size class instead of going
+// back to the C library: the figures count them as given back, exactly as
+// before. A block of a class always has room for the whole class, so any
+// request of the class fits. Under the address sanitizer every block goes
+// back at once, so that a use after giving back is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool KeepSmallBlocks = false;
+#else
+constexpr bool KeepSmallBlocks = true;
+#endif
+constexpr size_t ClassStep = 16;
+constexpr size_t LargestKept = 256;
+constexpr int ClassCount = LargestKept / ClassStep + 1;
+constexpr int KeptPerClass = 4096;  // at most about 1 MB held back in all
+
+struct KeptBlock {
+  KeptBlock* next;
+};
+KeptBlock* Kept[ClassCount] = {};
+int KeptCount[ClassCount] = {};
+
+size_t ClassOf(size_t bytes) { return (bytes + ClassStep - 1) / ClassStep; }
+// What a block of `bytes` is allocated with: the whole of its class when small.
+size_t Capacity(size_t bytes) { return bytes <= LargestKept ? ClassOf(bytes) * ClassStep : bytes; }
+
+}  // namespace
+
 void* HeapTake(size_t bytes) {
-  auto* h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
-  if (!h)
-    std::abort();
+  BlockHeader* h = nullptr;
+  size_t c = ClassOf(bytes);
+  if (KeepSmallBlocks && bytes <= LargestKept && Kept[c]) {
+    h = reinterpret_cast<BlockHeader*>(Kept[c]);
+    Kept[c] = Kept[c]->next;
+    --KeptCount[c];
+  } else {
+    h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + Capacity(bytes)));
+    if (!h)
+      std::abort();
+  }
   h->size = bytes;
   Use += static_cast<long>(bytes);
   ++Blocks;
@@ -57,8 +104,17 @@ void HeapGive(void* block) {
   if (!block)
     return;
   BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
-  Use -= static_cast<long>(h->size);
+  size_t bytes = h->size;
+  Use -= static_cast<long>(bytes);
   --Blocks;
+  size_t c = ClassOf(bytes);
+  if (KeepSmallBlocks && bytes <= LargestKept && KeptCount[c] < KeptPerClass) {
+    auto* k = reinterpret_cast<KeptBlock*>(h);
+    k->next = Kept[c];
+    Kept[c] = k;
+    ++KeptCount[c];
+    return;
+  }
   std::free(h);
 }
 
@@ -67,7 +123,7 @@ void* HeapResize(void* block, size_t bytes) {
     return HeapTake(bytes);
   BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
   long old = static_cast<long>(h->size);
-  auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + bytes));
+  auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + Capacity(bytes)));
   if (!n)
     std::abort();
   n->size = bytes;
@@ -81,7 +137,32 @@ static void GmpGive(void* block, size_t) { HeapGive(block); }
 
 void RouteBigNumbersThroughHeap() { mp_set_memory_functions(GmpTake, GmpResize, GmpGive); }
 
+// The main thread's stack reaches down from its top, just above the
+// environment's strings, by its limit; reading the limit costs one system
+// call where asking the thread library for the stack's bounds reads the
+// whole memory map. The top is taken at the highest environment string (or
+// main's frame), and a quarter megabyte more is kept back for what lies
+// above it (the auxiliary vector's strings) and the guard page.
+static bool MarkMainStackByLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return false;
+  constexpr size_t Kept = 256 * 1024;
+  if (limit.rlim_cur <= 4 * Kept)
+    return false;
+  char* top = static_cast<char*>(__builtin_frame_address(0));
+  for (char** e = environ; e && *e; ++e) {
+    char* end = *e + std::strlen(*e) + 1;
+    if (end > top)
+      top = end;
+  }
+  StackLow = top + Kept - limit.rlim_cur;
+  return true;
+}
+
 void MarkStackBase() {
+  if (getpid() == gettid() && MarkMainStackByLimit())
+    return;
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) != 0)
     return;

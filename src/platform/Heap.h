@@ -10,7 +10,9 @@
 // chain. These are bounded by the screen and the line length (80 characters
 // a piece, 2048 a logical line) or live only while one routine runs.
 // It counts; it never refuses: callers ask NotEnoughMemory (below)
-// before they take, and report their own message.
+// before they take, and report their own message. Small blocks given back
+// are kept for the next request of their size class rather than returned
+// to the C library; the figures count them as given back.
 // It also measures the stack: MarkStackBase is called once at the top of
 // main, and StackLeft is the real distance to the thread's stack limit.
 #pragma once
@@ -41,3 +43,23 @@ long StackLeft();        // bytes of stack still usable below the current frame
 // n + 5,000: asked before taking memory, so that the reserve stays for the
 // messages and screens that report the shortage.
 bool NotEnoughMemory(long n);
+
+// The same questions asked on the evaluator's hot path, inline: the heap
+// figures and the stack limit are read where this accountant keeps them.
+namespace HeapFigures {
+extern long Budget;
+extern long Use;
+extern char* StackLow;  // null until MarkStackBase has run
+}  // namespace HeapFigures
+
+// True when at least `stackReserve` bytes of stack (and at least 4,096) and
+// 5,000 bytes of heap are left: NotEnoughMemory(0) and StackLeft() <
+// stackReserve both false, answered without a call.
+inline bool RoomToEvaluate(long stackReserve) {
+  char* low = HeapFigures::StackLow;
+  if (!low)
+    return !NotEnoughMemory(0) && StackLeft() >= stackReserve;
+  char* frame = static_cast<char*>(__builtin_frame_address(0));
+  long reserve = stackReserve > 4096 ? stackReserve : 4096;
+  return frame - low >= reserve && HeapFigures::Budget - HeapFigures::Use >= 5000;
+}

@@ -74,12 +74,26 @@ static bool NumericPair(const Value& a, const Value& b) {
 
 // ---- addition and subtraction ----
 
+bool RealSumOf(Real6 a, Real6 b, Real6& r) {
+  r = a + b;
+  return !BeyondGuard(r);
+}
+
+static Value RealOrUndefined(bool defined, Real6 r) {
+  return defined ? RealValue(r) : UndefinedValue;
+}
+
+Value RealSum(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealSumOf(a, b, r), r);
+}
+
+Value RealDifference(Real6 a, Real6 b) { return RealSum(a, Negate(b)); }
+
 static Value FloatAddOrSubtract(const Value& a, const Value& b, bool subtract) {
   Real6 bre = subtract ? Negate(b.re) : b.re, bim = subtract ? Negate(b.im) : b.im;
-  if (BothReal(a, b)) {
-    Real6 re = a.re + bre;
-    return BeyondGuard(re) ? UndefinedValue : RealValue(re);
-  }
+  if (BothReal(a, b))
+    return RealSum(a.re, bre);
   if (IntegerRule(a, b)) {
     // Exact: both are below 2^32 in magnitude. A negative whole real mixed
     // with a large integer can need two turns of the modulus.
@@ -125,13 +139,21 @@ static bool ProductFits(Real6 x, Real6 y, int limit) {
   return BinaryExponent(x) + BinaryExponent(y) <= limit;
 }
 
+bool RealProductOf(Real6 a, Real6 b, Real6& r) {
+  if (!ProductFits(a, b, ProductExponentLimit - 1))
+    return false;
+  r = a * b;
+  return !BeyondGuard(r);
+}
+
+Value RealProduct(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealProductOf(a, b, r), r);
+}
+
 static Value FloatMultiply(const Value& a, const Value& b) {
-  if (BothReal(a, b)) {
-    if (!ProductFits(a.re, b.re, ProductExponentLimit - 1))
-      return UndefinedValue;
-    Real6 re = a.re * b.re;
-    return BeyondGuard(re) ? UndefinedValue : RealValue(re);
-  }
+  if (BothReal(a, b))
+    return RealProduct(a.re, b.re);
   if (IntegerRule(a, b)) {
     uint32_t x = static_cast<uint32_t>(SignedReading(a)),
              y = static_cast<uint32_t>(SignedReading(b));
@@ -167,15 +189,23 @@ static bool ScaledFits(Real6 x, Real6 y, Real6 n) {
   return BinaryExponent(x) + BinaryExponent(y) - BinaryExponent(n) < ProductExponentLimit;
 }
 
+bool RealQuotientOf(Real6 a, Real6 b, Real6& r) {
+  if (IsZeroReal(b))
+    return false;
+  if (BinaryExponent(a) - BinaryExponent(b) > QuotientExponentLimit)
+    return false;
+  r = a / b;
+  return !BeyondGuard(r);
+}
+
+Value RealQuotient(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealQuotientOf(a, b, r), r);
+}
+
 static Value FloatDivide(const Value& a, const Value& b) {
-  if (a.kind != ValueKind::Complex && b.kind != ValueKind::Complex) {
-    if (IsZeroReal(b.re))
-      return UndefinedValue;
-    if (BinaryExponent(a.re) - BinaryExponent(b.re) > QuotientExponentLimit)
-      return UndefinedValue;
-    Real6 re = a.re / b.re;
-    return BeyondGuard(re) ? UndefinedValue : RealValue(re);
-  }
+  if (a.kind != ValueKind::Complex && b.kind != ValueKind::Complex)
+    return RealQuotient(a.re, b.re);
   Real6 p = a.re, q = a.im, c = b.re, d = b.im;
   Real6 s = AbsReal(c) + AbsReal(d);
   if (IsZeroReal(s))
@@ -222,9 +252,42 @@ static Value BigIntDivValues(const Value& a, const Value& b) {
   return r;
 }
 
+// DIV of two Reals: the steps below, where a is of no integer kind and
+// the quotient is a Real or UNDEFINED.
+bool RealIntDivOf(Real6 a, Real6 b, Real6& r) {
+  Real6 q;
+  if (!IsWholeReal(a) || !IsWholeReal(b) || !RealQuotientOf(a, b, q))
+    return false;
+  bool negative = q.x < 0;
+  r = TruncReal(AbsReal(q));
+  if (!negative)
+    return true;
+  r = Negate(r);
+  return !(r.x < -SignedLimit);
+}
+
+Value RealIntDiv(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealIntDivOf(a, b, r), r);
+}
+
+// MOD of two Reals: a - (a DIV b) * b, UNDEFINED where the quotient is.
+bool RealModOf(Real6 a, Real6 b, Real6& r) {
+  Real6 q, product;
+  return RealIntDivOf(a, b, q) && RealProductOf(q, b, product) &&
+         RealSumOf(a, Negate(product), r);
+}
+
+Value RealMod(Real6 a, Real6 b) {
+  Real6 r;
+  return RealOrUndefined(RealModOf(a, b, r), r);
+}
+
 Value IntDivValues(const Value& a, const Value& b) {
   if (!NumericPair(a, b))
     return UndefinedValue;
+  if (BothReal(a, b))
+    return RealIntDiv(a.re, b.re);
   if (a.kind == ValueKind::BigNumber || b.kind == ValueKind::BigNumber)
     return BigIntDivValues(a, b);
   if (!IsWhole(a) || !IsWhole(b))
@@ -249,6 +312,8 @@ Value IntDivValues(const Value& a, const Value& b) {
 }
 
 Value ModValues(const Value& a, const Value& b) {
+  if (BothReal(a, b) && !ErrorPending())
+    return RealMod(a.re, b.re);
   Value q = IntDivValues(a, b);
   Value product = MultiplyReleasingFirst(q, b);
   return SubtractReleasingSecond(a, product);

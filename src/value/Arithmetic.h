@@ -18,6 +18,21 @@
 constexpr double IntegerModulus = 4294967296.0;  // 2^32: the wrap of the integer kinds
 
 Value AddValues(const Value& a, const Value& b);
+// The rules of +, -, * and / for two Real operands alone (the first rule of
+// each routine), for callers that know both are Real.
+Value RealSum(Real6 a, Real6 b);         // a + b
+Value RealDifference(Real6 a, Real6 b);  // a - b
+Value RealProduct(Real6 a, Real6 b);
+Value RealQuotient(Real6 a, Real6 b);
+Value RealIntDiv(Real6 a, Real6 b);  // DIV, both Real
+Value RealMod(Real6 a, Real6 b);     // MOD, both Real
+// The same rules on bare numbers: the Real result in r, or false where the
+// result is UNDEFINED.
+bool RealSumOf(Real6 a, Real6 b, Real6& r);
+bool RealProductOf(Real6 a, Real6 b, Real6& r);
+bool RealQuotientOf(Real6 a, Real6 b, Real6& r);
+bool RealIntDivOf(Real6 a, Real6 b, Real6& r);
+bool RealModOf(Real6 a, Real6 b, Real6& r);
 Value SubtractValues(const Value& a, const Value& b);
 Value MultiplyValues(const Value& a, const Value& b);
 // a / b; the left division a \ b is DivideValues(b, a). Integer kinds do not

@@ -126,61 +126,6 @@ Real6 UnpackReal6(const uint8_t bytes[6]) {
   return Real6{bytes[5] & 0x80 ? -magnitude : magnitude};
 }
 
-// Read off the double's exponent field: a Real6 is never subnormal as a double.
-int BinaryExponent(Real6 r) {
-  if (r.x == 0)
-    return -Real6Bias;
-  return static_cast<int>((std::bit_cast<uint64_t>(r.x) >> 52) & 0x7ff) - 1023;
-}
-
-Real6 Negate(Real6 r) { return r.x == 0 ? Real6{} : Real6{-r.x}; }
-Real6 AbsReal(Real6 r) { return Real6{std::fabs(r.x)}; }
-bool IsZeroReal(Real6 r) { return r.x == 0; }
-
-// The four operations round the exact result once. Each gets its result
-// as a double p and the sign of what p lost (the exact error comes from
-// error-free transformations: TwoSum for + and -, a fused multiply-add for
-// * and /), so that a tie at 40 bits in p is decided the right way.
-// Far from the format's limits this runs on the double's bits alone;
-// near them the long double path does the range handling.
-static Real6 RoundResult(double p, int lostSign, long double exact) {
-  constexpr int DroppedDoubleBits = 52 - Real6FractionBits;  // 13
-  constexpr uint64_t Half = uint64_t{1} << (DroppedDoubleBits - 1);
-  constexpr uint64_t Mask = (uint64_t{1} << DroppedDoubleBits) - 1;
-  uint64_t bits = std::bit_cast<uint64_t>(p);
-  int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-  if (p == 0 || exponent < -127 || exponent > 125) return ToReal6(exact);
-  uint64_t dropped = bits & Mask;
-  uint64_t kept = bits >> DroppedDoubleBits;
-  bool up = dropped > Half;
-  if (dropped == Half) up = lostSign == 0 ? (kept & 1) != 0 : (lostSign > 0) == (p > 0);
-  // A carry out of the significand moves into the exponent, as it should.
-  return Real6{std::bit_cast<double>((kept + (up ? 1 : 0)) << DroppedDoubleBits)};
-}
-
-static int SignOf(double d) { return (d > 0) - (d < 0); }
-
-Real6 operator+(Real6 a, Real6 b) {
-  double s = a.x + b.x;
-  double bb = s - a.x;
-  double e = (a.x - (s - bb)) + (b.x - bb);
-  return RoundResult(s, SignOf(e), static_cast<long double>(a.x) + b.x);
-}
-
-Real6 operator-(Real6 a, Real6 b) { return a + Negate(b); }
-
-Real6 operator*(Real6 a, Real6 b) {
-  double p = a.x * b.x;
-  double e = std::fma(a.x, b.x, -p);
-  return RoundResult(p, SignOf(e), static_cast<long double>(a.x) * b.x);
-}
-
-Real6 operator/(Real6 a, Real6 b) {
-  double q = a.x / b.x;
-  double r = std::fma(-q, b.x, a.x);  // a - q*b, exact
-  return RoundResult(q, SignOf(r) * SignOf(b.x), static_cast<long double>(a.x) / b.x);
-}
-
 // Whole numbers from -2^31 to 2^31 - 1 fit; a Real6 is never NaN.
 static bool StoreInt32(double whole, int32_t& out) {
   if (whole < -2147483648.0 || whole > 2147483647.0)
@@ -189,17 +134,20 @@ static bool StoreInt32(double whole, int32_t& out) {
   return true;
 }
 
-bool TruncToInt32(Real6 r, int32_t& out) { return StoreInt32(std::trunc(r.x), out); }
 bool RoundToInt32(Real6 r, int32_t& out) { return StoreInt32(std::round(r.x), out); }
-// ToReal6 turns the -0 of trunc(-0.5) into 0.
-Real6 TruncReal(Real6 r) { return ToReal6(std::trunc(r.x)); }
-Real6 RoundReal(Real6 r) { return ToReal6(std::round(r.x)); }
+// The whole part of a Real6 is a Real6 itself (it has no more bits), so no
+// rounding is needed; adding 0 turns the -0 of trunc(-0.5) into 0.
+Real6 TruncReal(Real6 r) { return Real6{std::trunc(r.x) + 0.0}; }
+Real6 RoundReal(Real6 r) { return Real6{std::round(r.x) + 0.0}; }
 
 // The double library's functions are good to well within a unit of the
 // 53-bit last place, so rounding their result to 40 bits gives the nearest
 // Real6 but for results within a hair of a tie; the x87 versions are an
 // order of magnitude slower for no digit the display can show.
-static Real6 FromDouble(double d) { return RoundResult(d, 0, d); }
+static Real6 FromDouble(double d) {
+  Real6 r;
+  return Real6Detail::RoundQuick(d, 0, r) ? r : ToReal6(d);
+}
 
 Real6 SqrtReal(Real6 r) { return r.x < 0 ? Real6{} : FromDouble(std::sqrt(r.x)); }
 Real6 SinReal(Real6 r) { return FromDouble(std::sin(r.x)); }

@@ -17,6 +17,8 @@
 // the value layer guards the 1E37 limit before it calls them.
 #pragma once
 
+#include <bit>
+#include <cmath>
 #include <compare>
 #include <cstdint>
 #include <string>
@@ -38,24 +40,84 @@ inline double ToDouble(Real6 r) { return r.x; }
 void PackReal6(Real6 r, uint8_t bytes[6]);
 Real6 UnpackReal6(const uint8_t bytes[6]);
 
-// Binary exponent: the exponent byte minus Real6Bias, so -129 for zero.
-int BinaryExponent(Real6 r);
+// Binary exponent: the exponent byte minus Real6Bias, so -129 for zero
+// (read off the double's exponent field: a Real6 is never subnormal as a double).
+inline int BinaryExponent(Real6 r) {
+  if (r.x == 0)
+    return -Real6Bias;
+  return static_cast<int>((std::bit_cast<uint64_t>(r.x) >> 52) & 0x7ff) - 1023;
+}
 // Flips the sign; zero stays zero.
-Real6 Negate(Real6 r);
-Real6 AbsReal(Real6 r);
-bool IsZeroReal(Real6 r);
+inline Real6 Negate(Real6 r) { return r.x == 0 ? Real6{} : Real6{-r.x}; }
+inline Real6 AbsReal(Real6 r) { return Real6{std::fabs(r.x)}; }
+inline bool IsZeroReal(Real6 r) { return r.x == 0; }
 
-Real6 operator+(Real6 a, Real6 b);
-Real6 operator-(Real6 a, Real6 b);
-Real6 operator*(Real6 a, Real6 b);
-Real6 operator/(Real6 a, Real6 b);  // the caller keeps b non-zero
+// The four operations round the exact result once. Each gets its result
+// as a double p and the sign of what p lost (the exact error comes from
+// error-free transformations: TwoSum for + and -, a fused multiply-add for
+// * and /), so that a tie at 40 bits in p is decided the right way.
+// Far from the format's limits this runs on the double's bits alone
+// (RoundQuick, inline); near them, and for 0, the exact result is worked
+// out in long double and rounded by ToReal6.
+namespace Real6Detail {
+inline bool RoundQuick(double p, int lostSign, Real6& out) {
+  constexpr int DroppedDoubleBits = 52 - Real6FractionBits;  // 13
+  constexpr uint64_t Half = uint64_t{1} << (DroppedDoubleBits - 1);
+  constexpr uint64_t Mask = (uint64_t{1} << DroppedDoubleBits) - 1;
+  uint64_t bits = std::bit_cast<uint64_t>(p);
+  int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+  if (p == 0 || exponent < -127 || exponent > 125) return false;
+  uint64_t dropped = bits & Mask;
+  uint64_t kept = bits >> DroppedDoubleBits;
+  bool up = dropped > Half;
+  if (dropped == Half) up = lostSign == 0 ? (kept & 1) != 0 : (lostSign > 0) == (p > 0);
+  // A carry out of the significand moves into the exponent, as it should.
+  out = Real6{std::bit_cast<double>((kept + (up ? 1 : 0)) << DroppedDoubleBits)};
+  return true;
+}
+inline int SignOf(double d) { return (d > 0) - (d < 0); }
+}  // namespace Real6Detail
+
+inline Real6 operator+(Real6 a, Real6 b) {
+  double s = a.x + b.x;
+  double bb = s - a.x;
+  double e = (a.x - (s - bb)) + (b.x - bb);
+  Real6 r;
+  return Real6Detail::RoundQuick(s, Real6Detail::SignOf(e), r)
+             ? r
+             : ToReal6(static_cast<long double>(a.x) + b.x);
+}
+inline Real6 operator-(Real6 a, Real6 b) { return a + Negate(b); }
+inline Real6 operator*(Real6 a, Real6 b) {
+  double p = a.x * b.x;
+  double e = std::fma(a.x, b.x, -p);
+  Real6 r;
+  return Real6Detail::RoundQuick(p, Real6Detail::SignOf(e), r)
+             ? r
+             : ToReal6(static_cast<long double>(a.x) * b.x);
+}
+// The caller keeps b non-zero.
+inline Real6 operator/(Real6 a, Real6 b) {
+  double q = a.x / b.x;
+  double rest = std::fma(-q, b.x, a.x);  // a - q*b, exact
+  Real6 r;
+  return Real6Detail::RoundQuick(q, Real6Detail::SignOf(rest) * Real6Detail::SignOf(b.x), r)
+             ? r
+             : ToReal6(static_cast<long double>(a.x) / b.x);
+}
 inline Real6 operator-(Real6 a) { return Negate(a); }
 inline bool operator==(Real6 a, Real6 b) { return a.x == b.x; }
 inline std::partial_ordering operator<=>(Real6 a, Real6 b) { return a.x <=> b.x; }
 
 // Truncation and rounding (half away from zero) to a 32-bit signed integer;
 // false, with `out` unchanged, when the result does not fit.
-bool TruncToInt32(Real6 r, int32_t& out);
+inline bool TruncToInt32(Real6 r, int32_t& out) {
+  double whole = std::trunc(r.x);  // a Real6 is never NaN
+  if (whole < -2147483648.0 || whole > 2147483647.0)
+    return false;
+  out = static_cast<int32_t>(whole);
+  return true;
+}
 bool RoundToInt32(Real6 r, int32_t& out);
 // Truncation and rounding that stay in Real6 (no range limit).
 Real6 TruncReal(Real6 r);

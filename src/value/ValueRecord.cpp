@@ -66,7 +66,7 @@ Value ComplexValue(Real6 re, Real6 im) {
 Value BooleanValue(bool b) {
   Value v;
   v.kind = ValueKind::Boolean;
-  v.re = ToReal6(b ? -1.0L : 0.0L);
+  v.re = Real6{b ? -1.0 : 0.0};  // both exact in a Real6
   return v;
 }
 
@@ -142,13 +142,17 @@ bool IsRealKind(ValueKind k) { return k >= ValueKind::Real && k <= ValueKind::Bi
 bool IsNumericKind(ValueKind k) { return k <= ValueKind::BigNumber; }
 bool IsIntegerKind(ValueKind k) { return k == ValueKind::HexInteger || k == ValueKind::BinInteger; }
 
+bool IsWholeReal(Real6 x) {
+  if (x.x < -2147483647.0 || x.x > 2147483647.0) return x.x == -2147483648.0;
+  int32_t n = 0;
+  return TruncToInt32(x, n) && static_cast<double>(n) == x.x;
+}
+
 bool IsWhole(const Value& v) {
   if (IsIntegerKind(v.kind)) return true;
   if (v.kind != ValueKind::Real && !(v.kind == ValueKind::Complex && IsZeroReal(v.im)))
     return false;
-  if (v.re.x < -2147483647.0 || v.re.x > 2147483647.0) return v.re.x == -2147483648.0;
-  int32_t n = 0;
-  return TruncToInt32(v.re, n) && static_cast<double>(n) == v.re.x;
+  return IsWholeReal(v.re);
 }
 
 bool IsZero(const Value& v) {

@@ -88,4 +88,5 @@ bool IsRealKind(ValueKind k);     // 1..3
 bool IsNumericKind(ValueKind k);  // 0..4
 bool IsIntegerKind(ValueKind k);  // HexInteger, BinInteger
 bool IsWhole(const Value& v);
+bool IsWholeReal(Real6 x);  // IsWhole of a Real holding x
 bool IsZero(const Value& v);

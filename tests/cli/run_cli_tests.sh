@@ -78,4 +78,21 @@ printf '<F1><dump><Enter>' > help.keys
 check "help file missing" "1" "$(./qk-alone --keys help.keys | grep -c 'The Help File is not available on this system')"
 check "help file beside the program" "1" "$("$qk" --keys help.keys | grep -c 'QK Help: Index of help topics')"
 cd "$here" && rm -rf "$work"
+# ESC typed ahead stops each long workload at once (uninterrupted, each runs for minutes).
+work="$(dirname "$0")/golden/GOLDEN.QK"
+for entry in 'LOOP(100000000)' 'FIB(40)' 'SUM(1/i^2, i, 1, 100000000)'; do
+  keys=$(mktemp)
+  printf '<C-PgDn><Enter>%s<Enter><Esc>' "$entry" >"$keys"
+  start=$(date +%s%N)
+  out=$("$qk" "$work" --keys "$keys" --dump)
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  rm -f "$keys"
+  case "$out" in
+  *"Computing interrupted--press any key to continue"*) ;;
+  *) echo "FAIL: ESC did not interrupt $entry"; fail=1 ;;
+  esac
+  [ "$took" -lt 2000 ] || { echo "FAIL: ESC took $took ms to stop $entry"; fail=1; }
+done
+# Results, screens and trace of a fixed set of entries and routines stay as recorded.
+"$(dirname "$0")/golden/check.sh" "$qk" || fail=1
 exit $fail

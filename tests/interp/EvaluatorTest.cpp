@@ -231,4 +231,17 @@ TEST_F(InterpTest, MillionStepsLeaveTheHeapAsItWas) {
   EXPECT_EQ(StackTop, 0);
 }
 
+// A module that asks for values only gets UNDEFINED for every name in a
+// formula, however plain the formula's numbers are.
+TEST_F(InterpTest, ValuesOnlyLeavesNamesUnlookedAt) {
+  EXPECT_EQ(RunText("x = 2"), "2");
+  for (const char* text : {"x+1", "2*3+x", "1+2"}) {
+    EditLine* line = BuildTestEntry(text);
+    Value v;
+    EvaluateToValue(false, true, line->code, v);
+    EXPECT_EQ(v.kind, std::string(text) == "1+2" ? ValueKind::Real : ValueKind::Undefined) << text;
+    FreeTestEntry(line);
+  }
+}
+
 }  // namespace

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "interp/EntryRunner.h"
+#include "platform/Printer.h"
+#include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 
 namespace {
@@ -370,6 +372,70 @@ TEST_F(StatementTest, InputReadsStandardInputInBatchMode) {
   EXPECT_EQ(Output("ASK"), "Radius\nerror: INPUT found no more lines to read");
   std::cin.rdbuf(keep);
   std::cin.clear();
+}
+
+// Routines on plain numbers take the evaluator's plain path unless the
+// trace is on, which takes the general path for every step: both give the
+// same values and count the same polls (the Working line blinks by them).
+TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
+  Window({
+      "FUNCTION WORK(m)",
+      "c = 0",
+      "FOR k = 1 TO m",
+      "v = k",
+      "WHILE v <> 1 AND (c < 1E6 OR v/0 == 1)",
+      "IF v MOD 2 == 0",
+      "v = v DIV 2",
+      "ELSE IF v > 1E30",
+      "v = 1",
+      "ELSE",
+      "v = 3*v + 1",
+      "END",
+      "c = c + 1 + FRAC(SQRT(v)) - INT(v/3)*0 + RE(\x8C*\x8C*0)",
+      "END",
+      "END",
+      "RETURN {c, HYP(m, c), 1/3 - 1/3*m/m, -7 DIV 2, -7 MOD 2, 2^-1}",
+      "END",
+      "FUNCTION HYP(a, b)",
+      "RETURN a*a + b*b",
+      "END",
+  });
+  std::string path = ::testing::TempDir() + "qk_plain_trace.txt";
+  std::string values[2];
+  int polls[2];
+  for (int traced = 0; traced < 2; ++traced) {
+    std::remove(path.c_str());
+    SetPrinterFile(path);
+    TraceOn = traced == 1;
+    PollCount = -100000000;
+    values[traced] = Output("WORK(12)");
+    polls[traced] = PollCount + 100000000;
+    TraceOn = false;
+    ClosePrinter();
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(values[0], values[1]);
+  EXPECT_EQ(polls[0], polls[1]);
+  EXPECT_GT(polls[0], 1000) << values[0];
+}
+
+// A million turns of a loop that assigns numbers leave the heap as it was:
+// the values are overwritten where they lie.
+TEST_F(StatementTest, AMillionTurnsLeaveTheHeapAsItWas) {
+  Window({
+      "FUNCTION LOOP(n)",
+      "s = 0",
+      "FOR i = 1 TO n",
+      "s = s + i*i",
+      "END",
+      "RETURN s",
+      "END",
+  });
+  EXPECT_EQ(RunText("LOOP(10)"), "385");
+  long blocks = HeapBlocks(), use = HeapUse();
+  EXPECT_EQ(RunText("LOOP(1000000)"), "3.33334E+17");
+  EXPECT_EQ(HeapBlocks(), blocks);
+  EXPECT_EQ(HeapUse(), use);
 }
 
 }  // namespace
