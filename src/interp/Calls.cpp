@@ -58,7 +58,7 @@ static bool FormulaIsSettled(const Cell* c) {
     case CellKind::Constant:
       break;
     case CellKind::Name: {
-      if (std::string_view(c->name).find('\xC7') != std::string_view::npos)
+      if (std::string_view(c->name).find(static_cast<char>(BoundMark)) != std::string_view::npos)
         return false;  // a bound variable's name
       GlobalMeaning meaning = ClassifyGlobalName(c->name);
       if (meaning.record || meaning.op || meaning.procedure || !FormulaIsSettled(c->args))

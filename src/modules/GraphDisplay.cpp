@@ -396,7 +396,7 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
   TextRunCount = std::clamp(runCount, 0, MaxTextRuns);
   std::memcpy(TextRuns, runs, sizeof(TextRun) * TextRunCount);
   PictureOwner = &module;
-  GraphNameText = &module == &PlanePictures ? "" : "\xC7";
+  GraphNameText = &module == &PlanePictures ? "" : NoCrossHairText;
   GraphShowing = true;
   ShowPicture();
 }
