@@ -110,6 +110,17 @@ TEST(Help, HelpFileRoundTrip) {
     EXPECT_EQ(again[i].lines, topics[i].lines);
     EXPECT_EQ(again[i].see, topics[i].see);
   }
+  // References over several "See:" lines stay within the line limit when built.
+  std::string many = "@ INDEX x\n";
+  for (int i = 0; i < 3; ++i)
+    many += "See: ALPHABETICAL BETAVERSION GAMMARAYS DELTAWAVE EPSILONS ZETAFUNC ETA\n";
+  for (const char* k : {"ALPHABETICAL", "BETAVERSION", "GAMMARAYS", "DELTAWAVE", "EPSILONS",
+                        "ZETAFUNC", "ETA"})
+    many += std::string("@ ") + k + " y\n";
+  std::vector<HelpTopic> wide, wideAgain;
+  ASSERT_TRUE(ParseHelpText(many, wide, error)) << error;
+  ASSERT_TRUE(ParseHelpText(HelpFileText(wide), wideAgain, error)) << error;
+  EXPECT_EQ(wideAgain[0].see, wide[0].see);
   std::string page = ManualPage(topics);
   EXPECT_NE(page.find(".SS GRAPH \\- Graph of a function\n"), std::string::npos);
   EXPECT_NE(page.find(".SH FILES\n"), std::string::npos);
