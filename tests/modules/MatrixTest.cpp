@@ -134,7 +134,9 @@ const BatchCase Operators[] = {
     {"a²", "{7,10;15,22}\n", ""},
     {"b²", "", "² needs a square matrix\n"},
     {"a^0.5", "", "A matrix can only be raised to a whole power\n"},
-    {"2^a", "", "A matrix can only be raised to a whole power\n"},
+    // The exponent at fault (once "A matrix can only be raised to a whole power").
+    {"2^a", "", "A matrix cannot be the exponent of ^\n"},
+    {"a^a", "", "A matrix cannot be the exponent of ^\n"},
     {"{x,0;0,y}^-1", "{1/X,0;0,1/Y}\n", ""},
     {"{x,1;0,1}*{1;x}", "{2*X;X}\n", ""},
     {"{p,1;1,p}^-1", "{P/(-1+P²),-(1/(-1+P²));-(1/(-1+P²)),P/(-1+P²)}\n", ""},
