@@ -116,6 +116,9 @@ void DeclareRuleVariables(int op, const SplitList& split) {
     DeclareBoundVariable(split.at, n < 6 ? 1 : 2);
     break;
   case BoundRule::SolveUnknowns:
+    // With pieces over, the unknowns would be looked for in the wrong places.
+    if (n >= 4 && n % 4 != 0)
+      SetError(SolveLayoutMessage(op));
     for (int j = 0; j < n / 4 && ErrorText.empty(); j++)
       DeclareBoundVariable(split.at, n / 2 + 2 * j);
     break;
@@ -270,4 +273,10 @@ void CompileOperator(int op, int first, int last, const SplitList& split, Cell*&
   CompileArguments(split, op, first + 1, last, expected, *arguments, rule.defaultValue);
   if (ErrorText.empty())
     LastLocalVar = height;
+}
+
+std::string SolveLayoutMessage(int op) {
+  std::string name = OperatorName(op);
+  return name + " expects " + name +
+         "(left = right, ..., x = start, ...): one unknown with its start for each equation";
 }

@@ -12,6 +12,8 @@
 // pending error; so do the expression compiler's messages for the pieces.
 #pragma once
 
+#include <string>
+
 struct Cell;
 struct SplitList;
 
@@ -27,3 +29,7 @@ void CompileArguments(const SplitList& split, int op, int first, int last, int e
 // operands by the operator's rule. `first` is the operator's token, `last`
 // the primary's last token; `split` is SplitArguments(first + 1, last).
 void CompileOperator(int op, int first, int last, const SplitList& split, Cell*& out);
+
+// The message for SOLVE, FSOLVE or IMPLICIT (`op`) whose pieces are not two
+// for each equation and two for each unknown: it shows the form.
+std::string SolveLayoutMessage(int op);

@@ -62,3 +62,14 @@ void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result)
   ScopeBase = scope;
   AllNamesChanged();
 }
+
+std::string InputLineCompileError(std::string_view text) {
+  std::string pending = ErrorText;
+  ErrorText.clear();
+  EditLine* line = NewDetachedLine(text);
+  CompileEntry(LastPiece(line), WindowId::Calculator);
+  std::string error = line->errorText ? *line->errorText : ErrorText;
+  FreeDetachedLine(line);
+  ErrorText = pending;
+  return error;
+}

@@ -18,3 +18,7 @@ void EvaluateInputLineInScope(std::string_view text, std::string& error, Cell*& 
 // The form offered to the modules: the same with the whole variable store
 // visible (no scope limit) for its duration.
 void EvaluateInputLine(std::string_view text, std::string& error, Cell*& result);
+// What the entry line's compiler says of `text` (the compile message, or
+// empty when it compiles); nothing runs. SAVE asks it, so that a file it
+// writes is one LOAD reads back.
+std::string InputLineCompileError(std::string_view text);

@@ -508,6 +508,12 @@ static void OneOperandFunction(bool final, int op, Cell* operands, Cell*& result
     result = NewUndefinedCell();
     return;
   }
+  // A matrix is no list here (as for MAX and MIN), rather than a value handed back unchanged.
+  if (CellIsMatrix(x.cell) &&
+      (op == OP_SIGMA || op == OP_PRODUCT || op == OP_AVERAGE || op == OP_STANDEV)) {
+    SetError(OpName(op) + " needs a list");
+    return;
+  }
   switch (op) {
   case OP_SIGMA:
   case OP_PRODUCT:

@@ -238,11 +238,13 @@ void DifFunction(bool final, Cell* node, Cell*& result) {
   Cell* formula = EvaluateFresh(final, o.f);  // the variable unbound: a formula in it
   std::string missing;
   Cell* derivative = formula ? DeriveTimes(final, formula, o.variable->name, k, missing) : nullptr;
+  // Differences work on numbers: a list or matrix is derived element by element or not at all.
+  bool numbers = !CellIsList(formula) && !CellIsMatrix(formula);
   FreeCells(formula);
   std::complex<double> z;
   if (derivative)
     result = DerivativeAt(final, o, derivative, point);
-  else if (ErrorText.empty() && CellNumber(point, z))
+  else if (ErrorText.empty() && numbers && CellNumber(point, z))
     result = NumericDerivative(o, point, k);
   else if (ErrorText.empty())
     SetError("DIF cannot differentiate " + missing + " exactly; give a numeric point");

@@ -3,6 +3,7 @@
 #include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
+#include "modules/MatrixArithmetic.h"
 #include "modules/NumericSupport.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"
@@ -40,6 +41,15 @@ bool FreeOf(const Cell* f, std::string_view variable) {
     return ChainFreeOf(f->elements, variable);
   case CellKind::Sublist:
     return ChainFreeOf(f->items, variable);
+  case CellKind::MatrixForm:
+    return ChainFreeOf(f->rowsChain, variable);
+  case CellKind::Row:
+    return FreeOf(f->element, variable);
+  case CellKind::Matrix:
+    for (int i = 0; i < f->rows * f->columns; ++i)
+      if (!ChainFreeOf(f->matrix[i], variable))
+        return false;
+    return true;
   default:
     return true;
   }
@@ -54,6 +64,7 @@ struct Deriver {
   std::string missing;        // the first operator without a rule
   Cell* D(const Cell* f);
   Cell* Function(const Cell* f);
+  Cell* ElementWise(const Cell* f);
   Cell* Power(const Cell* u, const Cell* v);
   Cell* Fail(const std::string& what) {
     if (missing.empty())
@@ -162,6 +173,36 @@ Cell* Deriver::Function(const Cell* f) {
   return Times(outer, du);
 }
 
+// A list or a matrix value: the derivative of each element, in its place.
+Cell* Deriver::ElementWise(const Cell* f) {
+  if (f->kind == CellKind::Matrix) {
+    int n = f->rows * f->columns;
+    Cell* m = TakeMatrixOrFail(f->rows, f->columns);
+    if (!m)
+      return nullptr;
+    for (int i = 0; i < n; ++i) {
+      m->matrix[i] = D(f->matrix[i]);
+      if (!m->matrix[i]) {
+        FreeCells(m);
+        return nullptr;
+      }
+    }
+    return m;
+  }
+  Cell* elements = nullptr;
+  Cell** tail = &elements;
+  int count = 0;
+  for (const Cell* e = f->elements; e; e = e->next, ++count) {
+    Cell* d = D(e);
+    if (!d) {
+      FreeCells(elements);
+      return nullptr;
+    }
+    tail = AppendChain(tail, d);
+  }
+  return NewListCell(elements, count);
+}
+
 Cell* Deriver::D(const Cell* f) {
   if (!missing.empty() || !ErrorText.empty())
     return nullptr;
@@ -176,6 +217,9 @@ Cell* Deriver::D(const Cell* f) {
     return Fail(UserVariableName(f) + "(...)");
   case CellKind::Operator:
     break;
+  case CellKind::List:
+  case CellKind::Matrix:
+    return ElementWise(f);
   default:
     return Fail("a list or matrix");
   }

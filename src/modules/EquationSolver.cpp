@@ -8,6 +8,7 @@
 #include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
+#include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/NumericSupport.h"
@@ -54,8 +55,7 @@ static bool ReadSystem(Cell* node, System& s) {
   int n = ChainLength(node->operands);
   std::string name = OperatorText(s.op);
   if (n < 4 || n % 4 != 0 || n / 4 > MaxUnknowns) {
-    SetError(name + " expects " + name +
-             "(left = right, ..., x = start, ...): one unknown with its start for each equation");
+    SetError(SolveLayoutMessage(s.op));
     return false;
   }
   s.m = n / 4;

@@ -58,6 +58,9 @@ int BoundPositions(const GraphicsRule& rule, const SplitList& split, int (&at)[M
   int n = split.at[0], second = rule.secondFixed;
   if (rule.pivot && n < rule.pivot)
     second++;
+  else if (rule.op == OP_MATRIX && n > rule.pivot)
+    // Either range may have its STEP: the second variable follows the first range's end.
+    second += TokenView(split.at[second]) == "STEP" ? 1 : 0;
   else if (rule.pivot && n > rule.pivot && TokenView(split.at[second]) != ";")
     second++;
   at[count++] = second;

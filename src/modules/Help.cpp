@@ -20,6 +20,7 @@ namespace {
 
 constexpr char HelpFileMagic[] = "# QK4 help file";  // the first line of a built help file
 constexpr char SeePrefix[] = "See:";
+constexpr size_t MaxHelpLine = 78;  // characters of a line of the text (code page 437)
 constexpr int PageTop = 3, PageRows = 20;  // rows 3..22 carry a page's text
 constexpr int IndexColumns = 5, IndexColumnWidth = 15;
 constexpr char HelpKeyRow[] =
@@ -86,7 +87,7 @@ bool ParseHelpText(std::string_view utf8, std::vector<HelpTopic>& topics, std::s
       line.pop_back();
     if (!line.empty() && line[0] == '#')
       continue;
-    if (line.size() > 78) {
+    if (line.size() > MaxHelpLine) {
       error = "line " + std::to_string(number) + ": longer than 78 characters";
       return false;
     }
@@ -191,12 +192,17 @@ std::string HelpFileText(const std::vector<HelpTopic>& topics) {
     out += "@ " + Cp437ToUtf8(t.key) + " " + Cp437ToUtf8(t.title) + "\n";
     for (const std::string& line : t.lines)
       out += Cp437ToUtf8(line) + "\n";
-    if (!t.see.empty()) {
-      out += SeePrefix;
-      for (const std::string& ref : t.see)
-        out += " " + Cp437ToUtf8(ref);
-      out += "\n";
+    // References over "See:" lines of 78 characters at most, as the reader takes them.
+    std::string see;
+    for (const std::string& ref : t.see) {
+      if (!see.empty() && see.size() + 1 + ref.size() > MaxHelpLine) {
+        out += Cp437ToUtf8(see) + "\n";
+        see.clear();
+      }
+      see += (see.empty() ? std::string(SeePrefix) : std::string()) + " " + ref;
     }
+    if (!see.empty())
+      out += Cp437ToUtf8(see) + "\n";
   }
   return out;
 }

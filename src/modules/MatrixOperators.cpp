@@ -461,7 +461,7 @@ void Binary(bool final, const Cell* x, const Cell* y, int op, Cell*& result) {
   case OP_POWER:
     if (mx && !my)
       return PowerOf(final, x, y, result);
-    SetError("A matrix can only be raised to a whole power");
+    SetError("A matrix cannot be the exponent of ^");
     return;
   default:
     break;

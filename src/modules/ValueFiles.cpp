@@ -165,6 +165,18 @@ void SaveOrPrintCommand(Cell* node, bool toPrinter) {
     SetError("Value is too long to save (more than 2048 characters)");
     return;
   }
+  if (exact) {
+    // Nor more than one line holds: 300 tokens, 128 elements of a list or matrix.
+    std::string error = InputLineCompileError(JoinMarkedLines(text));
+    if (error.rfind("Too complex", 0) == 0) {
+      SetError("Value is too large to save (LOAD reads 128 elements and 300 tokens at most)");
+      return;
+    }
+    if (!error.empty()) {
+      SetError("Value cannot be saved so that LOAD reads it: " + error);
+      return;
+    }
+  }
   if (toPrinter) {
     if (PrintWithRetry(Cp437ToUtf8(text)))
       ResultNotice = "Value printed";

@@ -221,6 +221,12 @@ const BatchCase Statistics[] = {
     {"STANDEV((2,4,4,4,5,5,7,9))", "2.13809\n", ""},
     {"STANDEV((3,3))", "0\n", ""},
     {"STANDEV(1)", "UNDEFINED\n", ""},
+    // A matrix is refused as MAX and MIN refuse it (once handed back unchanged, or UNDEFINED).
+    {"AVERAGE({1,2;3,4})", "", "AVERAGE needs a list\n"},
+    {"STANDEV({1,2;3,4})", "", "STANDEV needs a list\n"},
+    {"SUM({1,2;3,4})", "", "Σ needs a list\n"},
+    {"PRODUCT({1,2;3,4})", "", "PRODUCT needs a list\n"},
+    {"SUM(({1,2;3,4}, {1,1;1,1}))", "{2,3;4,5}\n", ""},
     {"MAX((3,1,2))", "3\n", ""},
     {"MIN((3,(0,5),2))", "0\n", ""},
     {"MAX(-1)", "-1\n", ""},

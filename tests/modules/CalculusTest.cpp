@@ -120,6 +120,10 @@ const BatchCase Derivatives[] = {
     {"RADIAN", "Radian mode set\n", ""},
     {"DIFFG(x^3, x, 2)", "12\n", ""},
     {"DIFFG(SIN(x), x = 0)", "1\n", ""},
+    // A list or a matrix element by element (once read as free of x: 0).
+    {"DIF({x,x^2;1,x^3}, x = 2)", "{1,4;0,12}\n", ""},
+    {"DIF({x,x^2;1,x^3}, x)", "{1,2*X;0,3*X²}\n", ""},
+    {"DIF((SIN(x), (x^2, 5)), x = 0, 2)", "(0,(2,0))\n", ""},
 };
 TEST_F(Calculus, Derivatives) { RunSession(Derivatives); }
 
@@ -128,6 +132,7 @@ const BatchCase DerivativeErrors[] = {
     {"DIF(x^2, x = 1, 1.5)", "", "The order of DIF must be a whole number from 0 to 9\n"},
     {"DIF(1/x, x = 0)", "", "DIF: the derivative is not a number at X = 0\n"},
     {"DIF(INT(x), x = b)", "", "DIF cannot differentiate INT exactly; give a numeric point\n"},
+    {"DIF({x,INT(x)}, x = 1)", "", "DIF cannot differentiate INT exactly; give a numeric point\n"},
     {"DIFFG(x^2, x)", "", "DiffG requires 3 parameters\n"},
     {"DIFFG(x^2, x, b)", "", "The point of DIFFG must be a number\n"},
     {"DIF(g(x), x = 1)", "", "DIF: the formula is not a number at X = 1\n"},

@@ -69,6 +69,14 @@ const BatchCase SolveErrors[] = {
     {"SOLVE(x^2 = 2, x = 1, y)", "",
      "SOLVE expects SOLVE(left = right, ..., x = start, ...): one unknown with its start for each "
      "equation\n"},
+    // Two equations and one unknown, one matrix equation and two unknowns:
+    // pieces over (once "Local variable 0 is not a variable name").
+    {"SOLVE(x+y = 3, x-y = 1, x = 0)", "",
+     "SOLVE expects SOLVE(left = right, ..., x = start, ...): one unknown with its start for each "
+     "equation\n"},
+    {"SOLVE({1,2;3,4}*COLVECTOR((x,y)) = {5;6}, x = 0, y = 0)", "",
+     "SOLVE expects SOLVE(left = right, ..., x = start, ...): one unknown with its start for each "
+     "equation\n"},
     {"SOLVE(x^2 = 2, x = 'a')", "", "SOLVE: the start of X must be a number\n"},
     {"FSOLVE(x^20 = 1, x = 100)", "",
      "FSOLVE: the equations are not numbers at X = 100: try other starting values\n"},

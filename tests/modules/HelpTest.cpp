@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "app/BatchSession.h"
+#include "modules/GraphDisplay.h"
+#include "modules/Graphics3D.h"
 
 #include "value/OperatorTable.h"
 #include "platform/CodePage.h"
@@ -105,9 +110,83 @@ TEST(Help, HelpFileRoundTrip) {
     EXPECT_EQ(again[i].lines, topics[i].lines);
     EXPECT_EQ(again[i].see, topics[i].see);
   }
+  // References over several "See:" lines stay within the line limit when built.
+  std::string many = "@ INDEX x\n";
+  for (int i = 0; i < 3; ++i)
+    many += "See: ALPHABETICAL BETAVERSION GAMMARAYS DELTAWAVE EPSILONS ZETAFUNC ETA\n";
+  for (const char* k : {"ALPHABETICAL", "BETAVERSION", "GAMMARAYS", "DELTAWAVE", "EPSILONS",
+                        "ZETAFUNC", "ETA"})
+    many += std::string("@ ") + k + " y\n";
+  std::vector<HelpTopic> wide, wideAgain;
+  ASSERT_TRUE(ParseHelpText(many, wide, error)) << error;
+  ASSERT_TRUE(ParseHelpText(HelpFileText(wide), wideAgain, error)) << error;
+  EXPECT_EQ(wideAgain[0].see, wide[0].see);
   std::string page = ManualPage(topics);
   EXPECT_NE(page.find(".SS GRAPH \\- Graph of a function\n"), std::string::npos);
   EXPECT_NE(page.find(".SH FILES\n"), std::string::npos);
+}
+
+// Every "Example: ENTRY" line of the manual runs without an error, in the
+// manual's order in one session (so an example may use what one before it
+// stored); "Example: ENTRY gives RESULT" prints RESULT, several printed
+// lines written "first / second".
+class HelpExamples : public BatchSession {
+protected:
+  std::filesystem::path home, dir;
+  void SetUp() override {
+    BatchSession::SetUp();
+    home = std::filesystem::current_path();
+    dir = std::filesystem::temp_directory_path() /
+          ("qk-help-examples-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    // The examples draw: the last pictures and the graph settings go too.
+    for (const char* e : {"ERASE", "WINDOW(-10, 10, -10, 10)", "SETBKCOLOR(0)", "SETCOLOR(15)",
+                          "LINESTYLE(0)", "THINLINE", "THINTEXT", "VARYLINE", "AXISON"})
+      Run(e);
+    ClearPicture();
+    ForgetScenes3D();
+    ResultNotice.clear();
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
+    BatchSession::TearDown();
+  }
+};
+
+TEST_F(HelpExamples, RunAsTheManualSays) {
+  std::istringstream manual(ManualSource());
+  const std::string prefix = "Example: ", gives = " gives ";
+  int examples = 0;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.rfind(prefix, 0) != 0)
+      continue;
+    ++examples;
+    std::string entry = line.substr(prefix.size()), want;
+    size_t at = entry.find(gives);
+    if (at != std::string::npos) {
+      want = entry.substr(at + gives.size());
+      entry.resize(at);
+    }
+    SCOPED_TRACE(line);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool ok = RunBatchEntry(entry.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ok) << err;
+    EXPECT_EQ(err, "");
+    if (at == std::string::npos)
+      continue;
+    std::string printed;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);)
+      printed += (printed.empty() ? "" : " / ") + l;
+    EXPECT_EQ(printed, want);
+  }
+  EXPECT_GT(examples, 50);
 }
 
 }  // namespace

@@ -72,6 +72,16 @@ const BatchCase RoundTrips[] = {
     {"SAVE('f', F)", "Value saved in f\n", ""},
     {"LOAD('f', G)", "G loaded from f\n", ""},
     {"G==F", "TRUE\n", ""},
+    // Matrices: float, exact, complex, symbolic, and a list holding them.
+    {"P={1/3,2;&10^30,&1/7}", "{0.333333,2;1000000000000000000000000000000,1/7}\n", ""},
+    {"SAVE('p', P)", "Value saved in p\n", ""},
+    {"LOAD('p', Q)", "Q loaded from p\n", ""},
+    {"Q==P", "TRUE\n", ""},
+    {"ISBIGNUM(Q[2,2])", "TRUE\n", ""},
+    {"P=({1+2î,'s';SIN(Z),Z²}, {1;2}, 3)", "({1 + 2î,'s';SIN(Z),Z²},{1;2},3)\n", ""},
+    {"SAVE('p', P)", "Value saved in p\n", ""},
+    {"LOAD('p', Q)", "Q loaded from p\n", ""},
+    {"Q[1]==P[1] AND Q[2]==P[2]", "TRUE\n", ""},
 };
 
 TEST_F(ValueFiles, EveryKindRoundTrips) { RunSession(RoundTrips); }
@@ -98,6 +108,22 @@ TEST_F(ValueFiles, LongValueIsBrokenWithMarks) {
   EXPECT_EQ(Run("SAVE('again', M)"), "Value saved in again");
   EXPECT_EQ(FileText("again"), saved);  // every digit came back
   EXPECT_EQ(Run("M[60]==L[60]"), "TRUE");
+}
+
+// A value LOAD could not read back is
+// refused, and the file keeps what it held.
+// (one entry line holds 300 tokens, and 128 elements in one list or matrix)
+TEST_F(ValueFiles, ValueLoadCannotReadIsNotSaved) {
+  WriteFile("big", "old\n");
+  Run("L=LIST(I, I = 1 TO 200)");
+  EXPECT_EQ(Run("SAVE('big', L)"), "Value is too large to save (LOAD reads 128 elements and 300 tokens at most)");
+  Run("M=MATRIX(I+J, I = 1 TO 12, J = 1 TO 12)");
+  EXPECT_EQ(Run("SAVE('big', M)"), "Value is too large to save (LOAD reads 128 elements and 300 tokens at most)");
+  EXPECT_EQ(FileText("big"), "old\n");
+  Run("M=MATRIX(I+J, I = 1 TO 11, J = 1 TO 11)");
+  EXPECT_EQ(Run("SAVE('big', M)"), "Value saved in big");
+  EXPECT_EQ(Run("LOAD('big', N)"), "N loaded from big");
+  EXPECT_EQ(Run("N==M"), "TRUE");
 }
 
 TEST_F(ValueFiles, FailedSaveKeepsTheOldFile) {
