@@ -232,12 +232,16 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
     OpenTextBox();
     GotoXY(BoxTextColumn(text, keyBox), 2);
   }
-  DiscardTypedAhead();
   ShowLabel(text, "  ");
   if (openBox) {
     if (GraphShowing) ShowPicture();
     return;
   }
+  // Only a box that waits throws away what was typed ahead: an open box
+  // reads no key, and the keys typed while it shows are meant for what
+  // follows (an ESC for the computation it announces, the next arrow for
+  // the cross-hair under the graph's prompt box).
+  DiscardTypedAhead();
   bool pointing = GraphShowing && !doubleFrame && !keyBox;
   if (pointing) ToggleCrossHair();
   if (GraphShowing) ShowPicture();
