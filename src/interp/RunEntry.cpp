@@ -61,6 +61,10 @@ void PollInterrupt() {
   if (++PollCount < PollsPerRefresh)
     return;
   PollCount = 0;
+  if (GraphShowing && !BatchMode) {
+    FlushScreenSoon();  // a long graph shows as far as it is drawn
+    return;
+  }
   if (GraphShowing || WorkingSuppressed || BatchMode)
     return;
   WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);
