@@ -3,7 +3,8 @@
 # while it is drawn and ESC stops it without harm; a burst of arrow keys
 # moves the cross-hair by every one of them; the text cursor is hidden on
 # the picture, the help pages and the matrix editor's grid (shown on its edit
-# line) and back on the text screen. Skipped (status 0) where tmux is missing.
+# line) and back on the text screen; sixel asked for in a tmux that drops it
+# gives Braille. Skipped (status 0) where tmux is missing.
 qk=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 command -v tmux >/dev/null 2>&1 || { echo "graph terminal test skipped: no tmux"; exit 0; }
 sock="qk-graph-$$"
@@ -66,4 +67,18 @@ sleep 0.2
 t send-keys -t g Escape Escape
 wait_for "QK Calculator"
 [ "$(cursor)" = 1 ] || fail "no text cursor after the matrix editor"
+
+# Sixel asked for inside a tmux that does not take it (before 3.4 none
+# does): Braille instead of a blank picture.
+if tmux -V | grep -Eq 'tmux ([12]\.|3\.[0-3])'; then
+  t new-session -d -s s -x 80 -y 25 -c "$dir" "TERM=xterm-256color '$qk' --graphics sixel; echo qk ended; sleep 10"
+  t kill-session -t g  # after the new one starts: the last session's end stops the server
+  t rename-session -t s g
+  wait_for "QK Calculator"
+  t send-keys -t g -l 'GRAPH(x, x)'
+  t send-keys -t g Enter
+  wait_for "x = 0   y = 0"
+  t send-keys -t g Escape
+  wait_for "QK Calculator"
+fi
 exit 0
