@@ -41,6 +41,10 @@ static void WriteMessageLine(const char* text, bool showMemory) {
 }
 
 static void RefreshWorking() {
+  if (GraphShowing && !BatchMode) {
+    FlushScreenSoon();  // a long graph shows as far as it is drawn
+    return;
+  }
   if (GraphShowing || WorkingSuppressed || BatchMode)
     return;
   WriteMessageLine(WorkingShown ? WorkingLine : BlankWorkingLine, true);

@@ -472,7 +472,14 @@ void RecordCommand(const Cell* node) {
     Current.incomplete = true;
     return;
   }
+  // An error or ESC while the command drew leaves the error pending, and a
+  // copy is refused then: the picture keeps what was drawn, but a zoom could
+  // not draw it again.
   Cell* copy = CopyCell(node);
+  if (!copy) {
+    Current.incomplete = true;
+    return;
+  }
   FixFreeVariables(copy->operands);
   AddItem(copy);
 }
@@ -488,6 +495,11 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
   Cell** tail = &operands;
   for (int i = 0; i < count; i++) {
     *tail = values[i] ? CopyCell(values[i]) : NewUndefinedCell();
+    if (!*tail) {  // refused while an error is pending
+      FreeCells(operands);
+      Current.incomplete = true;
+      return;
+    }
     tail = &(*tail)->next;
   }
   Cell* node = NewOpCell(op, nullptr, nullptr);

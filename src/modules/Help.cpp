@@ -440,7 +440,9 @@ void HelpKey() {
     topic = FindHelpTopic(HelpTopics, HelpIndexKey);
   int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();
   SaveScreen();
+  ShowCursor(false);  // the pages are read, not typed on
   BrowseHelp(topic);
+  ShowCursor(true);
   RestoreScreen();
   SetWindow(x1, y1, x2, y2);
   PlaceCursor();

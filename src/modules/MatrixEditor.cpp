@@ -148,7 +148,10 @@ bool EditLineAt(const std::string& prompt, std::string& text) {
 
 // Evaluates the typed text as an entry line; the cell changes only on a value.
 void EditCell(Editor& ed, std::string text) {
-  if (!EditLineAt(CellName(ed) + " = ", text))
+  ShowCursor(true);
+  bool edited = EditLineAt(CellName(ed) + " = ", text);
+  ShowCursor(false);
+  if (!edited)
     return;
   std::string error;
   Cell* value = nullptr;
@@ -347,7 +350,9 @@ void MatrixEditCommand(Cell* node) {
   WorkingSuppressed = true;
   int left = WindowLeft(), top = WindowTop(), right = WindowRight(), bottom = WindowBottom();
   SaveScreen();
+  ShowCursor(false);  // the current cell is shown reversed; the cursor only on the edit line
   RunEditor(ed);
+  ShowCursor(true);
   RestoreScreen();
   SetWindow(left, top, right, bottom);
   WorkingSuppressed = suppressed;

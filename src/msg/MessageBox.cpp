@@ -46,9 +46,24 @@ GraphicsRect BoxInside;   // the innermost box's text area (absolute)
 
 // Text lines in a graphics box are a text row of the cell displays apart
 // (20 pixels: 480 / 24 rows), so that Braille and ASCII show each line on a
-// row of its own; the box rectangles keep them on those rows.
-constexpr int GraphicsFirstLine = 15;  // from the top of the box's text area
+// row of its own; the box rectangles keep them on those rows. The first line
+// is a row below the box's top edge and a column (8 pixels) right of its
+// left edge, whether the frame is single or double, so that no text lands
+// on the cells that show the frame.
+constexpr int GraphicsFirstLine = 20;  // from the box's top edge
+constexpr int GraphicsTextLeft = 10;   // from the box's left edge
 constexpr int GraphicsLineStep = 20;
+
+// The first line's start in the innermost box's text area (x 5 when no box
+// is open: text written on the picture itself).
+int BoxTextX() {
+  if (LastGraphicsError < 0) return 5;
+  return GraphicsTextLeft - (BoxInside.left - GraphicsSlots[LastGraphicsError].box.left);
+}
+int BoxTextY() {
+  if (LastGraphicsError < 0) return 5;
+  return GraphicsFirstLine - (BoxInside.top - GraphicsSlots[LastGraphicsError].box.top);
+}
 
 [[noreturn]] void HaltWholeScreen(const char* line) {
   if (GraphShowing) HidePicture();
@@ -226,18 +241,22 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   if (GraphShowing) {
     OpenGraphicsBox(doubleFrame);
     int inner = BoxInside.right - BoxInside.left + 1;
-    int x = keyBox && text.size() < 68 ? (inner - TextWidth(text)) / 2 : 5;
-    MoveTo(x < 5 ? 5 : x, GraphicsFirstLine);
+    int x = keyBox && text.size() < 68 ? (inner - TextWidth(text)) / 2 : BoxTextX();
+    MoveTo(x < BoxTextX() ? BoxTextX() : x, BoxTextY());
   } else {
     OpenTextBox();
     GotoXY(BoxTextColumn(text, keyBox), 2);
   }
-  DiscardTypedAhead();
   ShowLabel(text, "  ");
   if (openBox) {
     if (GraphShowing) ShowPicture();
     return;
   }
+  // Only a box that waits throws away what was typed ahead: an open box
+  // reads no key, and the keys typed while it shows are meant for what
+  // follows (an ESC for the computation it announces, the next arrow for
+  // the cross-hair under the graph's prompt box).
+  DiscardTypedAhead();
   bool pointing = GraphShowing && !doubleFrame && !keyBox;
   if (pointing) ToggleCrossHair();
   if (GraphShowing) ShowPicture();
@@ -325,7 +344,7 @@ void ReplaceMessageText(std::string_view text) {
     return;  // a batch box drew nothing, so there is no text to replace
   if (GraphShowing) {
     ClearViewport();
-    MoveTo(5, GraphicsFirstLine);
+    MoveTo(BoxTextX(), BoxTextY());
     WriteOutput(text);
     ShowPicture();
     return;
@@ -340,7 +359,8 @@ void ShowMessageWithNumber(std::string_view text, Real6 x) {
 }
 
 // Graphics text in a box: a character that would pass the box's right edge
-// less 5 pixels, or a carriage return, starts the next text line at x 5.
+// less 5 pixels, or a carriage return, starts the next text line at the
+// box's first column.
 static void WriteGraphicsText(std::string_view text) {
   GraphicsRect view = GetViewport();
   std::string piece;  // written as one text, so the cell displays print it as one run
@@ -353,8 +373,8 @@ static void WriteGraphicsText(std::string_view text) {
     int w = TextWidth(std::string(1, c));
     if (c == '\r' || x + view.left + w > view.right - 5) {
       flush();
-      MoveTo(5, GetY() + GraphicsLineStep);
-      x = 5;
+      MoveTo(BoxTextX(), GetY() + GraphicsLineStep);
+      x = BoxTextX();
     }
     if (c == '\r') continue;
     piece += c;

@@ -91,6 +91,11 @@ void ChooseGraphicsDisplay(int inFd, int outFd) {
     std::fprintf(stderr, "qk: kitty graphics cannot pass through tmux; Braille is used\n");
     Active = GraphicsMode::Braille;
   }
+  if (Active == GraphicsMode::Sixel && facts.tmux && !Terminal.sixel) {
+    // A tmux without sixel drops the image silently: the picture would be blank.
+    std::fprintf(stderr, "qk: this tmux does not pass sixel images; Braille is used\n");
+    Active = GraphicsMode::Braille;
+  }
 }
 
 GraphicsMode ActiveGraphicsMode() { return Active; }

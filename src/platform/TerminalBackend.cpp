@@ -54,6 +54,7 @@ int WakePipe[2] = {-1, -1};  // written to stop the input thread
 std::atomic<bool> Resized{false};
 bool PictureResized = false;  // a resize since the picture was last presented
 bool CursorShown = true;      // as the program last asked
+int CursorTold = -1;          // what curses was last told: 1 shown, 0 hidden, -1 not yet
 
 // The graphics screen's rows 1 to 24 as the terminal shows them (cell modes),
 // and the colour pairs of picture colours (foreground, background).
@@ -292,6 +293,16 @@ void LeavePicture() {
   clearok(curscr, TRUE);
 }
 
+// The text cursor shows where the program asked for it on the text screen;
+// on the graphics screen it would blink in the middle of the picture.
+void PlaceCursor(bool picture) {
+  int wanted = CursorShown && !picture ? 1 : 0;
+  if (wanted == CursorTold)
+    return;
+  curs_set(wanted);
+  CursorTold = wanted;
+}
+
 // Sends the changed cells (all of them after a resize) and the cursor. While
 // the picture shows, rows 1 to 24 are the picture's and only row 25 is
 // TextScreen's; a pixel image follows curses' refresh.
@@ -311,6 +322,7 @@ void DrawChanges() {
     PictureOnScreen = true;
   }
   move(WindowTop() - 1 + WhereY() - 1, WindowLeft() - 1 + WhereX() - 1);
+  PlaceCursor(picture);
   refresh();
   if (picture) {
     std::fflush(stdout);
@@ -318,7 +330,7 @@ void DrawChanges() {
     PictureResized = false;
     // Some terminals show the cursor again after a sixel image.
     const char* hide = tigetstr(const_cast<char*>("civis"));
-    if (!CursorShown && PicturePixelsSent() && hide && hide != reinterpret_cast<const char*>(-1)) {
+    if (PicturePixelsSent() && hide && hide != reinterpret_cast<const char*>(-1)) {
       std::fputs(hide, stdout);
       std::fflush(stdout);
     }
@@ -458,6 +470,7 @@ bool StartOffscreenTerminal(const char* term, std::FILE* output, std::FILE* inpu
     return false;
   SetUpColours();
   ShownValid = false;
+  CursorTold = -1;
   return true;
 }
 
@@ -510,6 +523,7 @@ bool StartTerminalBackend(std::string& message) {
   Restored.store(false);
   InputEnded.store(false);
   ShownValid = false;
+  CursorTold = -1;
   TerminalRunning = true;
   InstallSignals();
   static bool exitHookSet = false;
@@ -559,7 +573,7 @@ void BackendTone(int hertz, int milliseconds) {
 }
 
 void BackendShowCursor(bool visible) {
-  if (TerminalRunning)
-    curs_set(visible ? 1 : 0);
   CursorShown = visible;
+  if (TerminalRunning)
+    PlaceCursor(PictureOnScreen);
 }

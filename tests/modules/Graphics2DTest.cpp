@@ -144,6 +144,9 @@ const BatchCase CommandMessages[] = {
     {"FIELD(1, 1, x, 0, y, 0)", "", "FIELD needs grid sizes from 1 to 200\n"},
     // A failing function stops the graph with its own message.
     {"GRAPH(SIN('a'), x)", "", "SIN cannot be applied to a string\n"},
+    // An error (or ESC) once drawing has begun: the command is not kept for a zoom.
+    {"GRAPH({1, 2}[3], x)", "", "Index 3 is out of range 1 to 2\n"},
+    {"PARAMG({1, 2}[3], t, t, 0, 1, 10)", "", "Index 3 is out of range 1 to 2\n"},
 };
 
 TEST_F(Graphics2D, CommandsRefuseBadOperands) { RunSession(CommandMessages); }

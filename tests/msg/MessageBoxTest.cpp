@@ -59,6 +59,19 @@ TEST_F(MessageBoxes, KeyBoxWritesCentredText) {
   EXPECT_EQ(key, 'A') << "key boxes upper-case the key";
 }
 
+// An open box reads no key, so what was typed ahead stays for what follows:
+// an ESC for the computation it announces, the next arrow for the cross-hair
+// under a graph's prompt box (each of its keys opens the prompt again).
+TEST_F(MessageBoxes, OpenBoxKeepsKeysTypedAhead) {
+  PushKey(27);
+  PushTwoCodeKey(77);
+  OpenMessage("Searching");
+  CloseMessageBox();
+  ASSERT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 27);
+  EXPECT_EQ(GetKey(), 300 + 77);
+}
+
 TEST_F(MessageBoxes, TwoCodeKeyInAKeyBoxIsZero) {
   Type("<F1>");
   uint8_t key = 99;

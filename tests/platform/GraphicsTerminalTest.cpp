@@ -55,13 +55,16 @@ TEST(GraphicsTerminal, PictureRowsAndTheWayBack) {
   std::string shown = Written(out, from);
   EXPECT_NE(shown.find("\u2809"), std::string::npos);  // the line: the top dots of its cells
   EXPECT_EQ(shown.find('Q'), std::string::npos);
+  EXPECT_NE(shown.find("\x1b[?25l"), std::string::npos) << "no text cursor on the picture";
   TextScreen[ScreenRows - 1][5].ch = 'Y';
   RedrawOffscreen(false);
   EXPECT_NE(Written(out, from).find('Y'), std::string::npos);
 
   HidePicture();
   RedrawOffscreen(false);
-  EXPECT_NE(Written(out, from).find("QQQQ"), std::string::npos);
+  std::string back = Written(out, from);
+  EXPECT_NE(back.find("QQQQ"), std::string::npos);
+  EXPECT_NE(back.find("\x1b[?25h"), std::string::npos) << "the cursor back on the text screen";
 
   StopOffscreenTerminal();
   unsetenv("LC_ALL");
