@@ -224,7 +224,8 @@ bool RunPlainAssignment(EditLine* line) {
   if (old && !old->next && old->kind == CellKind::Constant && old->value.kind != ValueKind::String &&
       old->value.kind != ValueKind::BigNumber) {
     old->value = v;
-    DropShownText(record);
+    if (record->shownText)
+      DropShownText(record);
   } else {
     Cell* cell = NewCell(CellKind::Constant);
     cell->value = v;

@@ -1,6 +1,7 @@
 #include "interp/Statement.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unordered_map>
@@ -643,14 +644,33 @@ bool BuildPlan(EditLine* heading, Plan& plan) {
   return true;
 }
 
+// The plan found last: a loop calls one routine again and again. (A plan
+// keeps its place in the map until the map is cleared.)
+const EditLine* LastHeading = nullptr;
+const Plan* LastPlan = nullptr;
+
 const Plan* PlanOf(EditLine* heading) {
+  if (heading == LastHeading && LastPlan)
+    return LastPlan;
   auto found = Plans.find(heading);
-  if (found != Plans.end())
-    return &found->second;
-  Plan plan;
-  if (!BuildPlan(heading, plan))
-    return nullptr;
-  return &Plans.emplace(heading, std::move(plan)).first->second;
+  const Plan* plan = nullptr;
+  if (found != Plans.end()) {
+    plan = &found->second;
+  } else {
+    Plan built;
+    if (!BuildPlan(heading, built))
+      return nullptr;
+    plan = &Plans.emplace(heading, std::move(built)).first->second;
+  }
+  LastHeading = heading;
+  LastPlan = plan;
+  return plan;
+}
+
+void DropPlans() {
+  Plans.clear();
+  LastHeading = nullptr;
+  LastPlan = nullptr;
 }
 
 // ---------------------------------------------------------------- calls in progress
@@ -746,7 +766,7 @@ void RevealParameters(Frame& frame) {
     p.record->name[0] = p.first;
     NameChanged(p.record);
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
-      if (std::string_view(r->name) == p.record->name) {
+      if (std::strcmp(r->name, p.record->name) == 0) {
         MoveToTop(p.record);
         break;
       }
@@ -1091,7 +1111,7 @@ Cell* RunPlan(const Plan& plan) {
 // before the next run), the output waits for its key, and the variables
 // panel shows what the routine assigned.
 void FinishOutermostCall(bool fromCalculator) {
-  Plans.clear();
+  DropPlans();
   CloseOutputView();
   if (fromCalculator && !BatchMode && VariableTop && CurrentWindow == WindowId::Calculator)
     ShowVariables(PanelPosition{LastAssigned ? LastAssigned : VariableTop, 0});
