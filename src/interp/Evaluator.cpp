@@ -624,6 +624,38 @@ constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 
 Plain PlainOf(const Cell* code, Num& out, long& steps);
 
+// The leaves, which most operands are: a constant and a variable's name.
+inline Plain PlainConstant(const Cell* code, Num& out) {
+  if (!IsPlainKind(code->value.kind))
+    return Plain::Never;
+  out = ToNum(code->value);
+  return Plain::Yes;
+}
+
+inline Plain PlainVariable(const Cell* code, Num& out) {
+  const VariableRecord* record = FindVariableOf(code);
+  if (!record || record->kind != VariableRecordKind)
+    return Plain::Now;
+  const Cell* value = record->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+    return Plain::Now;
+  out = ToNum(value->value);
+  return Plain::Yes;
+}
+
+// An operand: a leaf here, anything else through PlainOf.
+inline Plain PlainOperand(const Cell* code, Num& out, long& steps) {
+  if (code->kind == CellKind::Constant) {
+    ++steps;
+    return PlainConstant(code, out);
+  }
+  if (code->kind == CellKind::Name && !code->args) {
+    ++steps;
+    return PlainVariable(code, out);
+  }
+  return PlainOf(code, out, steps);
+}
+
 // A routine's value taken back: a routine that reports (INT of a huge
 // number) or gives a value that owns heap leaves the step to the general
 // path, which does it again.
@@ -651,7 +683,7 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
     return Plain::Never;
   if (PlainUnary(op) && row.handler == RunOneOperand) {
     Num x;
-    Plain p = PlainOf(first, x, steps);
+    Plain p = PlainOperand(first, x, steps);
     if (p != Plain::Yes)
       return p;
     if (row.unary)
@@ -666,7 +698,7 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
   if (!second)
     return Plain::Never;
   Num x, y;
-  Plain p = PlainOf(first, x, steps);
+  Plain p = PlainOperand(first, x, steps);
   if (p != Plain::Yes)
     return p;
   if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
@@ -676,7 +708,7 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
       return Plain::Yes;
     }
   }
-  p = PlainOf(second, y, steps);
+  p = PlainOperand(second, y, steps);
   if (p != Plain::Yes)
     return p;
   if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealByReal(op, row, x, y, out))
@@ -699,10 +731,7 @@ Plain PlainOf(const Cell* code, Num& out, long& steps) {
   ++steps;
   switch (code->kind) {
   case CellKind::Constant:
-    if (!IsPlainKind(code->value.kind))
-      return Plain::Never;
-    out = ToNum(code->value);
-    return Plain::Yes;
+    return PlainConstant(code, out);
   case CellKind::Parameter: {
     int k = code->index;
     if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
@@ -713,18 +742,10 @@ Plain PlainOf(const Cell* code, Num& out, long& steps) {
     out = ToNum(entry->value);
     return Plain::Yes;
   }
-  case CellKind::Name: {
+  case CellKind::Name:
     if (code->args)
       return Plain::Never;
-    const VariableRecord* record = FindVariableOf(code);
-    if (!record || record->kind != VariableRecordKind)
-      return Plain::Now;
-    const Cell* value = record->value;
-    if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
-      return Plain::Now;
-    out = ToNum(value->value);
-    return Plain::Yes;
-  }
+    return PlainVariable(code, out);
   case CellKind::Operator: {
     Plain p = PlainOperator(code, out, steps);
     if (p == Plain::Never)
