@@ -509,8 +509,11 @@ namespace {
 
 // The kinds that hold no heap and that the operators below map to themselves.
 bool IsPlainKind(ValueKind k) {
-  return k == ValueKind::Real || k == ValueKind::Complex || k == ValueKind::HexInteger ||
-         k == ValueKind::BinInteger || k == ValueKind::Boolean || k == ValueKind::Undefined;
+  constexpr unsigned Kinds =
+      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
+      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
+      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
+  return unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0;
 }
 
 bool PlainUnary(int op) {
@@ -544,61 +547,56 @@ Num RealOrUndefined(bool defined, Real6 r) {
 }
 Num BooleanNum(bool b) { return Num{ValueKind::Boolean, Real6{b ? -1.0 : 0.0}, Real6{}}; }  // as BooleanValue
 
-// Whether the row's routine is the one RealByReal stands for (a row that a
-// module has given a routine of its own is left to that routine).
-bool RealRoutinesInPlace(const DispatchRow& row) {
-  switch (row.op) {
-  case OP_PLUS:
-    return row.binary == AddValues;
-  case OP_MINUS:
-    return row.binary == SubtractValues;
-  case OP_TIMES:
-  case OP_ELTIMES:
-    return row.binary == MultiplyValues;
-  case OP_DIVIDE:
-  case OP_ELDIV:
-    return row.binary == DivideValues;
-  case OP_DIV:
-    return row.binary == IntDivValues;
-  case OP_MOD:
-    return row.binary == ModValues;
-  default:
-    return row.binary == nullptr;  // the comparisons; LEFTDIV is b / a by definition
-  }
-}
-
 // The commonest operators on two Reals, as their routines decide them for
-// two Reals (the other operators go to their routines).
-bool RealByReal(int op, const Num& x, const Num& y, Num& out) {
+// two Reals (the other operators go to their routines). Each is taken only
+// while the row's routine is the one it stands for: a row that a module has
+// given a routine of its own is left to that routine.
+bool RealByReal(int op, const DispatchRow& row, const Num& x, const Num& y, Num& out) {
   Real6 r;
   switch (op) {
   case OP_PLUS:
+    if (row.binary != AddValues)
+      return false;
     out = RealOrUndefined(RealSumOf(x.re, y.re, r), r);
     return true;
   case OP_MINUS:
+    if (row.binary != SubtractValues)
+      return false;
     out = RealOrUndefined(RealSumOf(x.re, Negate(y.re), r), r);
     return true;
   case OP_TIMES:
   case OP_ELTIMES:
+    if (row.binary != MultiplyValues)
+      return false;
     out = RealOrUndefined(RealProductOf(x.re, y.re, r), r);
     return true;
   case OP_DIVIDE:
   case OP_ELDIV:
+    if (row.binary != DivideValues)
+      return false;
     out = RealOrUndefined(RealQuotientOf(x.re, y.re, r), r);
     return true;
-  case OP_LEFTDIV:
+  case OP_LEFTDIV:  // b / a by definition
+    if (row.binary != nullptr)
+      return false;
     out = RealOrUndefined(RealQuotientOf(y.re, x.re, r), r);
     return true;
   case OP_DIV:
+    if (row.binary != IntDivValues)
+      return false;
     out = RealOrUndefined(RealIntDivOf(x.re, y.re, r), r);
     return true;
   case OP_MOD:
+    if (row.binary != ModValues)
+      return false;
     out = RealOrUndefined(RealModOf(x.re, y.re, r), r);
     return true;
   case OP_LT:
   case OP_GT:
   case OP_LE:
   case OP_GE: {
+    if (row.binary != nullptr)
+      return false;
     int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
     bool holds = op == OP_LT ? sign < 0 : op == OP_GT ? sign > 0 : op == OP_LE ? sign <= 0 : sign >= 0;
     out = BooleanNum(holds);
@@ -606,6 +604,8 @@ bool RealByReal(int op, const Num& x, const Num& y, Num& out) {
   }
   case OP_EQ:
   case OP_NE: {
+    if (row.binary != nullptr)
+      return false;
     bool same = x.re == y.re && x.im == y.im;
     out = BooleanNum(op == OP_EQ ? same : !same);
     return true;
@@ -623,6 +623,38 @@ constexpr long PlainStackMargin = 2L * 1024 * 1024;
 constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 
 Plain PlainOf(const Cell* code, Num& out, long& steps);
+
+// The leaves, which most operands are: a constant and a variable's name.
+inline Plain PlainConstant(const Cell* code, Num& out) {
+  if (!IsPlainKind(code->value.kind))
+    return Plain::Never;
+  out = ToNum(code->value);
+  return Plain::Yes;
+}
+
+inline Plain PlainVariable(const Cell* code, Num& out) {
+  const VariableRecord* record = FindVariableOf(code);
+  if (!record || record->kind != VariableRecordKind)
+    return Plain::Now;
+  const Cell* value = record->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+    return Plain::Now;
+  out = ToNum(value->value);
+  return Plain::Yes;
+}
+
+// An operand: a leaf here, anything else through PlainOf.
+inline Plain PlainOperand(const Cell* code, Num& out, long& steps) {
+  if (code->kind == CellKind::Constant) {
+    ++steps;
+    return PlainConstant(code, out);
+  }
+  if (code->kind == CellKind::Name && !code->args) {
+    ++steps;
+    return PlainVariable(code, out);
+  }
+  return PlainOf(code, out, steps);
+}
 
 // A routine's value taken back: a routine that reports (INT of a huge
 // number) or gives a value that owns heap leaves the step to the general
@@ -651,7 +683,7 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
     return Plain::Never;
   if (PlainUnary(op) && row.handler == RunOneOperand) {
     Num x;
-    Plain p = PlainOf(first, x, steps);
+    Plain p = PlainOperand(first, x, steps);
     if (p != Plain::Yes)
       return p;
     if (row.unary)
@@ -666,7 +698,7 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
   if (!second)
     return Plain::Never;
   Num x, y;
-  Plain p = PlainOf(first, x, steps);
+  Plain p = PlainOperand(first, x, steps);
   if (p != Plain::Yes)
     return p;
   if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
@@ -676,11 +708,10 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
       return Plain::Yes;
     }
   }
-  p = PlainOf(second, y, steps);
+  p = PlainOperand(second, y, steps);
   if (p != Plain::Yes)
     return p;
-  if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealRoutinesInPlace(row) &&
-      RealByReal(op, x, y, out))
+  if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealByReal(op, row, x, y, out))
     return Plain::Yes;  // no error, a plain kind
   if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
       op != OP_NE) {
@@ -700,10 +731,7 @@ Plain PlainOf(const Cell* code, Num& out, long& steps) {
   ++steps;
   switch (code->kind) {
   case CellKind::Constant:
-    if (!IsPlainKind(code->value.kind))
-      return Plain::Never;
-    out = ToNum(code->value);
-    return Plain::Yes;
+    return PlainConstant(code, out);
   case CellKind::Parameter: {
     int k = code->index;
     if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
@@ -714,18 +742,10 @@ Plain PlainOf(const Cell* code, Num& out, long& steps) {
     out = ToNum(entry->value);
     return Plain::Yes;
   }
-  case CellKind::Name: {
+  case CellKind::Name:
     if (code->args)
       return Plain::Never;
-    const VariableRecord* record = FindVariableOf(code);
-    if (!record || record->kind != VariableRecordKind)
-      return Plain::Now;
-    const Cell* value = record->value;
-    if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
-      return Plain::Now;
-    out = ToNum(value->value);
-    return Plain::Yes;
-  }
+    return PlainVariable(code, out);
   case CellKind::Operator: {
     Plain p = PlainOperator(code, out, steps);
     if (p == Plain::Never)
@@ -745,14 +765,14 @@ static bool PlainPathOpen() {
          HeapFigures::Budget - HeapFigures::Use >= PlainHeapMargin && ErrorText.empty();
 }
 
-bool PlainValueOf(const Cell* code, Value& v, long& steps) {
+bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
   if (!code || !PlainPathOpen())
     return false;
   steps = 0;
-  Num n;
-  if (PlainOf(code, n, steps) != Plain::Yes)
+  Num v;
+  if (PlainOf(code, v, steps) != Plain::Yes)
     return false;
-  v = ToValue(n);
+  n = PlainNumber{v.kind, v.re, v.im};
   return true;
 }
 

@@ -58,4 +58,9 @@ void DisplayValue(Cell* node);
 // with `steps` the evaluation steps the general path would take for it
 // (its polls, not yet counted: the caller counts them with CountPolls once
 // it has decided to take the value). False, with nothing changed, otherwise.
-bool PlainValueOf(const Cell* code, Value& v, long& steps);
+// A plain number holds nothing but its kind and its two parts.
+struct PlainNumber {
+  ValueKind kind;
+  Real6 re, im;
+};
+bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);

@@ -206,11 +206,15 @@ bool RunPlainAssignment(EditLine* line) {
   Cell* target = line->targets;
   if (line->state != StatePlain || !target || target->kind != CellKind::Name || !EvaluatingInput)
     return false;
-  Value v;
+  PlainNumber n;
   long steps = 0;
-  if (!PlainValueOf(line->code, v, steps))
+  if (!PlainNumberOf(line->code, n, steps))
     return false;
   CountPolls(steps);
+  Value v;
+  v.kind = n.kind;
+  v.re = n.re;
+  v.im = n.im;
   ResolveParameters = true;
   ResultNotice.clear();
   if (v.kind == ValueKind::Complex && IsZeroReal(v.im))
@@ -224,7 +228,8 @@ bool RunPlainAssignment(EditLine* line) {
   if (old && !old->next && old->kind == CellKind::Constant && old->value.kind != ValueKind::String &&
       old->value.kind != ValueKind::BigNumber) {
     old->value = v;
-    DropShownText(record);
+    if (record->shownText)
+      DropShownText(record);
   } else {
     Cell* cell = NewCell(CellKind::Constant);
     cell->value = v;
@@ -232,7 +237,16 @@ bool RunPlainAssignment(EditLine* line) {
   }
   if (CalculatorCurrent()) {  // NoteAssigned, a name being shorter than the label's limit
     LastAssigned = record;
-    LastAssignedText.assign(record->name);
+    // A loop assigns names of one length again and again: the text is
+    // overwritten where it lies.
+    const char* name = record->name;
+    size_t length = LastAssignedText.size();
+    char* text = LastAssignedText.data();
+    size_t i = 0;
+    for (; i < length && name[i] != '\0'; ++i)
+      text[i] = name[i];
+    if (i != length || name[length] != '\0')
+      LastAssignedText.assign(name);
   }
   return true;
 }

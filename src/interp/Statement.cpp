@@ -1,6 +1,7 @@
 #include "interp/Statement.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <unordered_map>
@@ -59,9 +60,9 @@ bool IsRealConstant(const Cell* c) {
 bool ConditionHolds(Cell* condition, int op) {
   if (!condition)
     return true;  // a plain ELSE
-  Value plain;
+  PlainNumber plain;
   long steps = 0;
-  if (PlainValueOf(condition, plain, steps) && plain.kind == ValueKind::Boolean) {
+  if (PlainNumberOf(condition, plain, steps) && plain.kind == ValueKind::Boolean) {
     CountPolls(steps);
     return !IsZeroReal(plain.re);
   }
@@ -643,14 +644,33 @@ bool BuildPlan(EditLine* heading, Plan& plan) {
   return true;
 }
 
+// The plan found last: a loop calls one routine again and again. (A plan
+// keeps its place in the map until the map is cleared.)
+const EditLine* LastHeading = nullptr;
+const Plan* LastPlan = nullptr;
+
 const Plan* PlanOf(EditLine* heading) {
+  if (heading == LastHeading && LastPlan)
+    return LastPlan;
   auto found = Plans.find(heading);
-  if (found != Plans.end())
-    return &found->second;
-  Plan plan;
-  if (!BuildPlan(heading, plan))
-    return nullptr;
-  return &Plans.emplace(heading, std::move(plan)).first->second;
+  const Plan* plan = nullptr;
+  if (found != Plans.end()) {
+    plan = &found->second;
+  } else {
+    Plan built;
+    if (!BuildPlan(heading, built))
+      return nullptr;
+    plan = &Plans.emplace(heading, std::move(built)).first->second;
+  }
+  LastHeading = heading;
+  LastPlan = plan;
+  return plan;
+}
+
+void DropPlans() {
+  Plans.clear();
+  LastHeading = nullptr;
+  LastPlan = nullptr;
 }
 
 // ---------------------------------------------------------------- calls in progress
@@ -746,7 +766,7 @@ void RevealParameters(Frame& frame) {
     p.record->name[0] = p.first;
     NameChanged(p.record);
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
-      if (std::string_view(r->name) == p.record->name) {
+      if (std::strcmp(r->name, p.record->name) == 0) {
         MoveToTop(p.record);
         break;
       }
@@ -790,6 +810,28 @@ void PutInCallerValues(Cell** link) {
   }
 }
 
+// A plain number as the cell a copying evaluation gives for it (a complex
+// number without an imaginary part is a real).
+Cell* PlainCell(const PlainNumber& n) {
+  Cell* c = NewCell(CellKind::Constant);
+  c->value.kind = n.kind == ValueKind::Complex && IsZeroReal(n.im) ? ValueKind::Real : n.kind;
+  c->value.re = n.re;
+  c->value.im = n.im;
+  return c;
+}
+
+// The value of `code` as a new cell: a plain number without the general
+// path's cells where it can, its steps counted as that path would count them.
+Cell* ValueCopy(Cell* code) {
+  PlainNumber n;
+  long steps = 0;
+  if (EvaluatingInput && PlainNumberOf(code, n, steps)) {
+    CountPolls(steps);
+    return PlainCell(n);
+  }
+  return EvaluateCopy(code);
+}
+
 // The arguments, one value each: evaluated, or as written for a % parameter.
 Cell* BindArguments(Cell* arguments, const Cell* formals) {
   Cell* values = nullptr;
@@ -801,7 +843,7 @@ Cell* BindArguments(Cell* arguments, const Cell* formals) {
       v = CopyCell(a);
       PutInCallerValues(&v);
     } else {
-      v = EvaluateCopy(a);
+      v = ValueCopy(a);
     }
     if (!v && ErrorText.empty())
       v = NewUndefinedCell();  // a command gives nothing
@@ -866,13 +908,26 @@ bool PlainMarker(Cell* code, ValueKind kind, bool& is) {
   bool known = (code->op == OP_IF && kind == ValueKind::IfTrue) ||
                (code->op == OP_WHILE && kind == ValueKind::WhileTrue) ||
                (code->op == OP_UNTIL && kind == ValueKind::UntilTrue);
-  Value v;
+  PlainNumber v;
   long steps = 0;
-  if (!known || !PlainValueOf(code->operands, v, steps) || v.kind != ValueKind::Boolean)
+  if (!known || !PlainNumberOf(code->operands, v, steps) || v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
   return true;
+}
+
+// RETURN of a plain number: its cell without the statement's evaluation
+// (the statement's own step is counted with its operand's).
+Cell* ReturnedValue(Cell* code) {
+  PlainNumber n;
+  long steps = 0;
+  if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
+      code->operands && PlainNumberOf(code->operands, n, steps)) {
+    CountPolls(steps + 1);
+    return PlainCell(n);
+  }
+  return EvaluateCopy(code);
 }
 
 bool MarkerIs(Cell* code, ValueKind kind) {
@@ -1030,7 +1085,7 @@ size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& 
   case StepKind::Exit:
     return step.jump;
   case StepKind::Return:
-    returned = EvaluateCopy(code);
+    returned = ReturnedValue(code);
     return plan.steps.size();
   case StepKind::EndRoutine:
     return plan.steps.size();
@@ -1056,7 +1111,7 @@ Cell* RunPlan(const Plan& plan) {
 // before the next run), the output waits for its key, and the variables
 // panel shows what the routine assigned.
 void FinishOutermostCall(bool fromCalculator) {
-  Plans.clear();
+  DropPlans();
   CloseOutputView();
   if (fromCalculator && !BatchMode && VariableTop && CurrentWindow == WindowId::Calculator)
     ShowVariables(PanelPosition{LastAssigned ? LastAssigned : VariableTop, 0});

@@ -252,9 +252,36 @@ static Value BigIntDivValues(const Value& a, const Value& b) {
   return r;
 }
 
+// A Real that IsWholeReal takes for whole: an integer from -2^31 to 2^31 - 1.
+static bool WholeInt32(Real6 x, int64_t& n) {
+  if (!(x.x >= -2147483648.0 && x.x <= 2147483647.0))
+    return false;
+  n = static_cast<int64_t>(x.x);
+  return static_cast<double>(n) == x.x;
+}
+
+// DIV and MOD of two such integers (the divisor not zero) in integer
+// arithmetic. It gives what the steps below give: the quotient rounded to
+// 40 bits is off by less than 1/|b| when |a| <= 2^31, so it truncates to the
+// exact quotient, and the product and the difference of MOD are exact; a
+// zero result is +0 both ways.
+static bool SmallIntDivMod(Real6 a, Real6 b, int64_t& quotient, int64_t& rest) {
+  int64_t x = 0, y = 0;
+  if (!WholeInt32(a, x) || !WholeInt32(b, y) || y == 0)
+    return false;
+  quotient = x / y;
+  rest = x % y;
+  return true;
+}
+
 // DIV of two Reals: the steps below, where a is of no integer kind and
 // the quotient is a Real or UNDEFINED.
 bool RealIntDivOf(Real6 a, Real6 b, Real6& r) {
+  int64_t whole = 0, rest = 0;
+  if (SmallIntDivMod(a, b, whole, rest)) {
+    r = Real6{static_cast<double>(whole)};
+    return true;
+  }
   Real6 q;
   if (!IsWholeReal(a) || !IsWholeReal(b) || !RealQuotientOf(a, b, q))
     return false;
@@ -273,6 +300,11 @@ Value RealIntDiv(Real6 a, Real6 b) {
 
 // MOD of two Reals: a - (a DIV b) * b, UNDEFINED where the quotient is.
 bool RealModOf(Real6 a, Real6 b, Real6& r) {
+  int64_t whole = 0, rest = 0;
+  if (SmallIntDivMod(a, b, whole, rest)) {
+    r = Real6{static_cast<double>(rest)};
+    return true;
+  }
   Real6 q, product;
   return RealIntDivOf(a, b, q) && RealProductOf(q, b, product) &&
          RealSumOf(a, Negate(product), r);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,6 +114,36 @@ TEST_F(Arithmetic, DivAndModTruncateTowardZero) {
     EXPECT_EQ(Taken(c.op(c.a, c.b)), c.expected);
   }
   EXPECT_EQ(ErrorText, "");
+}
+
+// DIV and MOD of whole Reals are worked out in integers; they must give
+// what the rounded steps give: trunc(a / b) and a - trunc(a / b) * b, each
+// rounded to 40 bits, to the bit (zero always +0).
+TEST_F(Arithmetic, DivAndModOfWholeRealsMatchTheRoundedSteps) {
+  const double values[] = {0, 1, -1, 2, -2, 3, -3, 7, -7, 10, 4095, -4096, 65537, 999999,
+                           -1000001, 1073741823, -1073741824, 2147483646, 2147483647,
+                           -2147483647, -2147483648.0};
+  for (double a : values)
+    for (double b : values) {
+      if (b == 0)
+        continue;
+      SCOPED_TRACE(std::to_string(a) + " " + std::to_string(b));
+      Real6 x{a}, y{b};
+      Real6 q = x / y;
+      Real6 whole = TruncReal(AbsReal(q));
+      if (q.x < 0)
+        whole = Negate(whole);
+      Real6 rest = x - whole * y;
+      Real6 div, mod;
+      ASSERT_TRUE(RealIntDivOf(x, y, div));
+      ASSERT_TRUE(RealModOf(x, y, mod));
+      EXPECT_EQ(std::bit_cast<uint64_t>(div.x), std::bit_cast<uint64_t>(whole.x));
+      EXPECT_EQ(std::bit_cast<uint64_t>(mod.x), std::bit_cast<uint64_t>(rest.x));
+    }
+  Real6 r;
+  EXPECT_FALSE(RealIntDivOf(Real6{2147483648.0}, Real6{2}, r));  // not whole for DIV
+  EXPECT_FALSE(RealModOf(Real6{7}, Real6{0}, r));
+  EXPECT_FALSE(RealModOf(Real6{7.5}, Real6{2}, r));
 }
 
 TEST_F(Arithmetic, Powers) {
