@@ -7,6 +7,8 @@
 // five timeit rounds), reported as the counters py_us and ratio.
 #include <benchmark/benchmark.h>
 
+#include "BenchWindow.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,27 +76,11 @@ const char* const Routines[] = {
     "END",
 };
 
-std::vector<EditLine*> MakeWindow() {
-  std::vector<EditLine*> lines;
-  EditLine* prev = nullptr;
-  for (const char* text : Routines) {
-    prev = NewLine(prev, nullptr, 1);
-    prev->text = text;
-    lines.push_back(prev);
-  }
-  InsertingBuffer = true;
-  for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine);
-  InsertingBuffer = false;
-  SubroutineSlot.firstLine = lines.front();
-  return lines;
-}
-
 // One picture per iteration: a fresh picture (outside the timing), then the
 // entry compiled, run and finished as the batch run finishes it.
 void GraphEntry(benchmark::State& state, const char* text) {
   BatchMode = true;
-  std::vector<EditLine*> window = MakeWindow();
+  std::vector<EditLine*> window = MakeSubroutineWindow(Routines);
   for (auto _ : state) {
     state.PauseTiming();
     EraseGraphics();
@@ -117,9 +103,7 @@ void GraphEntry(benchmark::State& state, const char* text) {
   }
   EraseGraphics();
   ErrorText.clear();
-  for (EditLine* line : window)
-    FreeLine(line);
-  SubroutineSlot.firstLine = nullptr;
+  FreeSubroutineWindow(window);
   ClearVariables();
   double py = PythonFigure();
   state.counters["py_us"] = py;

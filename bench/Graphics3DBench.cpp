@@ -6,6 +6,8 @@
 // write to get the numbers alone.
 #include <benchmark/benchmark.h>
 
+#include "BenchWindow.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,26 +31,10 @@ const char* const Routines[] = {
     "END",
 };
 
-std::vector<EditLine*> MakeWindow() {
-  std::vector<EditLine*> lines;
-  EditLine* prev = nullptr;
-  for (const char* text : Routines) {
-    prev = NewLine(prev, nullptr, 1);
-    prev->text = text;
-    lines.push_back(prev);
-  }
-  InsertingBuffer = true;
-  for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine);
-  InsertingBuffer = false;
-  SubroutineSlot.firstLine = lines.front();
-  return lines;
-}
-
 void RunGraph(benchmark::State& state, const char* entryText) {
   BatchMode = true;
   ErrorText.clear();
-  std::vector<EditLine*> window = MakeWindow();
+  std::vector<EditLine*> window = MakeSubroutineWindow(Routines);
   EditLine* entry = NewLine(nullptr, nullptr, 1);
   entry->text = entryText;
   CompileLine(entry);
@@ -65,9 +51,7 @@ void RunGraph(benchmark::State& state, const char* entryText) {
   ErrorText.clear();
   GraphShowing = false;
   FreeLine(entry);
-  for (EditLine* line : window)
-    FreeLine(line);
-  SubroutineSlot.firstLine = nullptr;
+  FreeSubroutineWindow(window);
   ForgetScenes3D();
   ClearPicture();
   ClearVariables();

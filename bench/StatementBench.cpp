@@ -7,6 +7,8 @@
 // calculator window would call it; and values that grow at every step.
 #include <benchmark/benchmark.h>
 
+#include "BenchWindow.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -48,27 +50,10 @@ const char* const Routines[] = {
     "END",
 };
 
-// The routines as the subroutine window's lines, compiled.
-std::vector<EditLine*> MakeWindow() {
-  std::vector<EditLine*> lines;
-  EditLine* prev = nullptr;
-  for (const char* text : Routines) {
-    prev = NewLine(prev, nullptr, 1);
-    prev->text = text;
-    lines.push_back(prev);
-  }
-  InsertingBuffer = true;
-  for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine);
-  InsertingBuffer = false;
-  SubroutineSlot.firstLine = lines.front();
-  return lines;
-}
-
 void RunRoutine(benchmark::State& state, const char* entryText) {
   BatchMode = true;
   ErrorText.clear();
-  std::vector<EditLine*> window = MakeWindow();
+  std::vector<EditLine*> window = MakeSubroutineWindow(Routines);
   EditLine* entry = NewLine(nullptr, nullptr, 1);
   entry->text = entryText;
   CompileLine(entry);
@@ -84,9 +69,7 @@ void RunRoutine(benchmark::State& state, const char* entryText) {
     state.SkipWithError(ErrorText.c_str());
   ErrorText.clear();
   FreeLine(entry);
-  for (EditLine* line : window)
-    FreeLine(line);
-  SubroutineSlot.firstLine = nullptr;
+  FreeSubroutineWindow(window);
   ClearVariables();
 }
 
