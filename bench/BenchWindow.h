@@ -1,12 +1,18 @@
-// BenchWindow: the subroutine window of a benchmark: its routines as
-// compiled lines of the window, made once before the timing and freed after.
+// BenchWindow: the subroutine window of a benchmark (its routines as
+// compiled lines of the window, made once before the timing and freed after)
+// and the run of one entry a turn.
 #pragma once
 
-#include <iterator>
+#include <benchmark/benchmark.h>
+
+#include <string>
 #include <vector>
 
 #include "compile/StatementCompiler.h"
+#include "interp/RunEntry.h"
+#include "lang/Cells.h"
 #include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 
 // Makes `routines` the subroutine window's lines, compiled as the window
@@ -33,4 +39,27 @@ inline void FreeSubroutineWindow(std::vector<EditLine*>& lines) {
     FreeLine(line);
   lines.clear();
   SubroutineSlot.firstLine = nullptr;
+}
+
+// Runs `entryText` as an entry of the calculator window once a turn, as a
+// batch run does; an error ends the turns and is reported as the
+// benchmark's. The caller clears what the entry leaves (variables, pictures).
+inline void RunEntryTurns(benchmark::State& state, const char* entryText) {
+  BatchMode = true;
+  ErrorText.clear();
+  EditLine* entry = NewLine(nullptr, nullptr, 1);
+  entry->text = entryText;
+  CompileLine(entry);
+  std::string label;
+  Cell* result = nullptr;
+  for (auto _ : state) {
+    ExecuteEntry(entry, label, result);
+    FreeCells(result);
+    if (!ErrorText.empty())
+      break;
+  }
+  if (!ErrorText.empty())
+    state.SkipWithError(ErrorText.c_str());
+  ErrorText.clear();
+  FreeLine(entry);
 }

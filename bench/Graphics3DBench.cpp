@@ -33,24 +33,9 @@ const char* const Routines[] = {
 
 void RunGraph(benchmark::State& state, const char* entryText) {
   BatchMode = true;
-  ErrorText.clear();
   std::vector<EditLine*> window = MakeSubroutineWindow(Routines);
-  EditLine* entry = NewLine(nullptr, nullptr, 1);
-  entry->text = entryText;
-  CompileLine(entry);
-  std::string label;
-  Cell* result = nullptr;
-  for (auto _ : state) {
-    ExecuteEntry(entry, label, result);
-    FreeCells(result);
-    if (!ErrorText.empty())
-      break;
-  }
-  if (!ErrorText.empty())
-    state.SkipWithError(ErrorText.c_str());
-  ErrorText.clear();
+  RunEntryTurns(state, entryText);
   GraphShowing = false;
-  FreeLine(entry);
   FreeSubroutineWindow(window);
   ForgetScenes3D();
   ClearPicture();

@@ -52,23 +52,8 @@ const char* const Routines[] = {
 
 void RunRoutine(benchmark::State& state, const char* entryText) {
   BatchMode = true;
-  ErrorText.clear();
   std::vector<EditLine*> window = MakeSubroutineWindow(Routines);
-  EditLine* entry = NewLine(nullptr, nullptr, 1);
-  entry->text = entryText;
-  CompileLine(entry);
-  std::string label;
-  Cell* result = nullptr;
-  for (auto _ : state) {
-    ExecuteEntry(entry, label, result);
-    FreeCells(result);
-    if (!ErrorText.empty())
-      break;
-  }
-  if (!ErrorText.empty())
-    state.SkipWithError(ErrorText.c_str());
-  ErrorText.clear();
-  FreeLine(entry);
+  RunEntryTurns(state, entryText);
   FreeSubroutineWindow(window);
   ClearVariables();
 }

@@ -63,6 +63,7 @@ struct Deriver {
   std::string_view variable;  // the internal name derived by
   std::string missing;        // the first operator without a rule
   Cell* D(const Cell* f);
+  bool DerivePair(const Cell* a, const Cell* b, Cell*& da, Cell*& db);
   Cell* Function(const Cell* f);
   Cell* ElementWise(const Cell* f);
   Cell* Power(const Cell* u, const Cell* v);
@@ -72,6 +73,17 @@ struct Deriver {
     return nullptr;
   }
 };
+
+// The derivatives of both operands; false, with neither kept, when either fails.
+bool Deriver::DerivePair(const Cell* a, const Cell* b, Cell*& da, Cell*& db) {
+  da = D(a);
+  db = D(b);
+  if (da && db)
+    return true;
+  FreeCells(da);
+  FreeCells(db);
+  return false;
+}
 
 // u^v: the constant exponent, the constant base and the general rule.
 Cell* Deriver::Power(const Cell* u, const Cell* v) {
@@ -228,13 +240,10 @@ Cell* Deriver::D(const Cell* f) {
   switch (f->op) {
   case OP_PLUS:
   case OP_MINUS: {
-    Cell* da = D(a);
-    Cell* db = D(b);
-    if (!da || !db) {
-      FreeCells(da);
-      FreeCells(db);
+    Cell* da = nullptr;
+    Cell* db = nullptr;
+    if (!DerivePair(a, b, da, db))
       return nullptr;
-    }
     return Op2(f->op, da, db);
   }
   case OP_CHS: {
@@ -242,23 +251,17 @@ Cell* Deriver::D(const Cell* f) {
     return da ? Op1(OP_CHS, da) : nullptr;
   }
   case OP_TIMES: {
-    Cell* da = D(a);
-    Cell* db = D(b);
-    if (!da || !db) {
-      FreeCells(da);
-      FreeCells(db);
+    Cell* da = nullptr;
+    Cell* db = nullptr;
+    if (!DerivePair(a, b, da, db))
       return nullptr;
-    }
     return Plus(Times(da, Copy(b)), Times(Copy(a), db));
   }
   case OP_DIVIDE: {
-    Cell* da = D(a);
-    Cell* db = D(b);
-    if (!da || !db) {
-      FreeCells(da);
-      FreeCells(db);
+    Cell* da = nullptr;
+    Cell* db = nullptr;
+    if (!DerivePair(a, b, da, db))
       return nullptr;
-    }
     return Over(Minus(Times(da, Copy(b)), Times(Copy(a), db)), Square(Copy(b)));
   }
   case OP_POWER:
@@ -277,13 +280,10 @@ Cell* Deriver::D(const Cell* f) {
     return Times(Over(whole, Times(Copy(b), Copy(a))), da);
   }
   case OP_ATAN2: {  // ATAN2(x, y): the angle of the point (x, y), in radians
-    Cell* dx = D(a);
-    Cell* dy = D(b);
-    if (!dx || !dy) {
-      FreeCells(dx);
-      FreeCells(dy);
+    Cell* dx = nullptr;
+    Cell* dy = nullptr;
+    if (!DerivePair(a, b, dx, dy))
       return nullptr;
-    }
     Cell* top = Minus(Times(Copy(a), dy), Times(Copy(b), dx));
     return Over(top, Plus(Square(Copy(a)), Square(Copy(b))));
   }
