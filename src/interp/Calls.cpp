@@ -4,6 +4,7 @@
 
 #include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
+#include "interp/SettledValues.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "interp/Statement.h"
@@ -42,46 +43,6 @@ static bool IsOwnName(const Cell* value, const VariableRecord* record) {
          std::string_view(value->name) == record->name;
 }
 
-// True when evaluating `c` again can only give `c`: its names have no
-// meaning now (no variable, function, procedure or built-in word, and no
-// bound marker), its operators are pure functions of their operands and
-// its lists hold only such parts,
-// which gave this very formula when it was stored. A loop of y = SIN(y)
-// evaluated the whole growing formula at every step, which made 800 steps
-// take seconds; x = (x, 0) copied the nested lists at every level.
-static bool FormulaIsSettled(const Cell* c) {
-  constexpr long SettledStackReserve = 64 * 1024;  // deeper formulas take the long way
-  if (StackLeft() < SettledStackReserve)
-    return false;
-  for (; c; c = c->next) {
-    switch (c->kind) {
-    case CellKind::Constant:
-      break;
-    case CellKind::Name: {
-      if (std::string_view(c->name).find(static_cast<char>(BoundMark)) != std::string_view::npos)
-        return false;  // a bound variable's name
-      GlobalMeaning meaning = ClassifyGlobalName(c->name);
-      if (meaning.record || meaning.op || meaning.procedure || !FormulaIsSettled(c->args))
-        return false;
-      break;
-    }
-    case CellKind::Operator: {
-      bool pure = (c->op >= OP_NOT && c->op <= OP_FACT) || (c->op >= OP_AND && c->op <= OP_POWER);
-      if (!pure || !FormulaIsSettled(c->operands))
-        return false;
-      break;
-    }
-    case CellKind::List:
-      if (!FormulaIsSettled(c->elements))
-        return false;
-      break;
-    default:
-      return false;
-    }
-  }
-  return true;
-}
-
 static void EvaluateVariable(bool& owned, bool final, Cell* cell, VariableRecord* record,
                              Cell*& result) {
   if (record->kind == FunctionRecordKind) {
@@ -105,8 +66,10 @@ static void EvaluateVariable(bool& owned, bool final, Cell* cell, VariableRecord
     result = NewValueCell(value->value);
   } else if (IsOwnName(value, record)) {
     result = NewNameCell(record->name, nullptr);
-  } else if ((kind == CellKind::Operator || kind == CellKind::List) && FormulaIsSettled(value)) {
-    // Lent when the caller allows it, as constants are; a copy otherwise.
+  } else if ((kind == CellKind::Operator || kind == CellKind::List) && ValueIsSettled(record)) {
+    // Nothing in it to substitute: lent when the caller allows it, as
+    // constants are; a copy otherwise. (A loop of y = SIN(y) evaluated the
+    // whole growing formula at every step, which made 800 steps take seconds.)
     if (owned) {
       result = value;
       owned = false;

@@ -48,7 +48,7 @@ int ListCount(const Cell* elements) {
 static void FinishList(Cell*& list) {
   int n = ListCount(list->elements);
   if (n > MaxListCount) {
-    SetError("A list cannot hold more than 32767 elements");
+    SetError(ListTooLongMessage);
     FreeCells(list);
     return;
   }

@@ -27,6 +27,7 @@ struct Value;
 struct VariableRecord;
 
 constexpr int MaxListCount = 32767;            // a list's count is a signed 16-bit figure
+constexpr const char* ListTooLongMessage = "A list cannot hold more than 32767 elements";
 constexpr int32_t MaxRangeSteps = 2147483647;  // the most values a bound index takes
 
 void InitListStringModule();

@@ -4,6 +4,7 @@
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "interp/Calls.h"
+#include "interp/GrowingList.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "interp/ListString.h"
@@ -156,6 +157,17 @@ static void AfterAssignment(VariableRecord* record, int position) {
 
 static void RunAssignment(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {
   ResultNotice.clear();
+  // v = (v, 0) in a routine: v's value moves into the new list.
+  VariableRecord* grown = nullptr;
+  if (!shownWanted && AssignGrowingList(line, grown)) {
+    if (ErrorText.empty() && !ResultNotice.empty())
+      label = ResultNotice.substr(0, MaxLabelLength);
+    if (grown) {
+      NoteAssigned(grown, grown->name);
+      AfterAssignment(grown, 0);
+    }
+    return;
+  }
   result = EvaluateCopy(line->code, true);
   if (ErrorText.empty() && !ResultNotice.empty())
     label = ResultNotice.substr(0, MaxLabelLength);

@@ -62,12 +62,16 @@ static void Bump(NameEntry& e) {
     e.shape = 1;  // 0 is the shape of a cell that found nothing yet
 }
 
+uint32_t NameChanges = 0;
+
 void NameChanged(const VariableRecord* record) {
+  ++NameChanges;
   if (record->symbol)
     Bump(Flat[record->symbol]);
 }
 
 void AllNamesChanged() {
+  ++NameChanges;
   for (NameEntry& e : Flat)
     Bump(e);
 }
@@ -264,6 +268,7 @@ void SetShownText(VariableRecord* record, std::string_view text) {
 }
 
 void DropShownText(VariableRecord* record) {
+  record->settledMark = 0;
   HeapGive(record->shownText);
   record->shownText = nullptr;
 }

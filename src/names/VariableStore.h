@@ -28,15 +28,20 @@ struct VariableRecord {
   VariableRecord* older = nullptr;  // the record below; null at the bottom
   uint8_t kind = VariableRecordKind;
   char name[13] = {};                  // as compiled: upper case, or a bound internal name
+  int16_t parameterCount = 0;          // function: number of parameters
   Cell* value = nullptr;               // variable: value chain (owned), null while none
   unsigned char* shownText = nullptr;  // variable: 256-byte block, length-prefixed, the
                                        // panel's cached value text (owned); null when stale
-  int16_t parameterCount = 0;          // function: number of parameters
   uint32_t symbol = 0;                 // the entry of its name among the names met (below)
+  // The interpreter's note that the value was found to need nothing
+  // substituted (its number for the state of the names then); 0: no note.
+  // The store only keeps it, and clears it whenever the value changes.
+  uint32_t settledMark = 0;
   Cell* code = nullptr;                // function: compiled right-hand side (owned)
 };
 
-// The name's entry lies in what was padding: a record takes the heap it always took.
+// The name's entry and the settled mark lie in what was padding: a record
+// takes the heap it always took.
 static_assert(sizeof(void*) != 8 || sizeof(VariableRecord) == 64,
               "a variable record's size is part of the heap figure");
 
@@ -77,6 +82,9 @@ NameEntry& NameEntryOf(uint32_t symbol);
 uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
 void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
 void AllNamesChanged();
+// Every NameChanged and AllNamesChanged adds 1: while it stands still, no
+// lookup of any name can find another record than before.
+extern uint32_t NameChanges;
 // Records removed from the store so far (any removal at all adds 1).
 extern uint32_t RecordsRemoved;
 // The record a name cell found, while its name's shape is unchanged; null otherwise.
@@ -106,6 +114,8 @@ VariableRecord* CreateVariable(const Cell* cell);
 // Pushes a new empty record of `kind` named `name` (cut to 12) on top.
 VariableRecord* PushVariable(std::string_view name, uint8_t kind);
 // Frees the record's value chain and cached text; `chain` becomes its value.
+// (This and DropShownText, which every change of a value in place calls,
+// clear the settled mark.)
 void AssignValue(VariableRecord* record, Cell* chain);
 
 // The cached panel text of a record ("" when none), and its setting and dropping.

@@ -1,0 +1,172 @@
+#include "interp/GrowingList.h"
+
+#include <string_view>
+
+#include "interp/Evaluator.h"
+#include "interp/ListString.h"
+#include "interp/RunEntry.h"
+#include "interp/SettledValues.h"
+#include "lang/Cells.h"
+#include "lang/LineRecord.h"
+#include "names/NameRules.h"
+#include "names/VariableStore.h"
+#include "platform/ProgramState.h"
+#include "screen/LineEditor.h"
+
+namespace {
+
+// The record a bare name cell reads, as the evaluator finds it, or null
+// with `other` set when the name means something else (a procedure, a
+// built-in word) or is no name the rules allow.
+VariableRecord* RecordRead(const Cell* c, bool& other) {
+  other = false;
+  if (VariableRecord* bound = BoundRecord(c))
+    return bound;
+  std::string_view name(c->name);
+  if (name.empty() || name.size() > MaxNameLength || !IsNameLetter(static_cast<unsigned char>(name[0]))) {
+    other = true;
+    return nullptr;
+  }
+  GlobalMeaning meaning = ClassifyGlobalName(name);
+  other = !meaning.record && (meaning.op || meaning.procedure);
+  return meaning.record;
+}
+
+// A variable whose value the evaluator hands out as it stands (a copy of
+// it, for a list element): a list or formula with nothing to substitute.
+bool HandedOutAsItStands(VariableRecord* record) {
+  const Cell* value = record->value;
+  return record->kind == VariableRecordKind && value && !value->next &&
+         (value->kind == CellKind::List || value->kind == CellKind::Operator) &&
+         ValueIsSettled(record);
+}
+
+// True when evaluating the code `c` (one cell and what hangs under it) can
+// only read: constants, parameters, names of no meaning or of variables
+// whose value is a number or needs nothing substituted, pure operators and
+// lists over such.
+bool OnlyReads(const Cell* c) {
+  switch (c->kind) {
+  case CellKind::Constant:
+  case CellKind::Parameter:
+    return true;
+  case CellKind::Name: {
+    if (c->args)
+      return false;
+    bool other = false;
+    VariableRecord* record = RecordRead(c, other);
+    if (other)
+      return false;
+    if (!record)
+      return true;  // an unknown name stays itself
+    if (record->kind != VariableRecordKind)
+      return false;  // a one-line function is called
+    const Cell* value = record->value;
+    return !value || value->kind == CellKind::Constant || HandedOutAsItStands(record);
+  }
+  case CellKind::Operator:
+    if (!IsPureOperator(c->op))
+      return false;
+    for (const Cell* o = c->operands; o; o = o->next)
+      if (!OnlyReads(o))
+        return false;
+    return true;
+  case CellKind::List:
+    for (const Cell* e = c->elements; e; e = e->next)
+      if (!OnlyReads(e))
+        return false;
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsBareName(const Cell* c, std::string_view name) {
+  return c->kind == CellKind::Name && !c->args && name == c->name;
+}
+
+}  // namespace
+
+bool AssignGrowingList(EditLine* line, VariableRecord*& assigned) {
+  assigned = nullptr;
+  const Cell* target = line->targets;
+  Cell* code = line->code;
+  if (TraceOn || !target || target->kind != CellKind::Name || target->args || !code ||
+      code->kind != CellKind::List || code->count >= 0)
+    return false;
+  std::string_view name(target->name);
+  // The element that moves: the first bare name of the target.
+  Cell* own = nullptr;
+  for (Cell* e = code->elements; e && !own; e = e->next)
+    if (IsBareName(e, name))
+      own = e;
+  if (!own)
+    return false;
+  bool other = false;
+  VariableRecord* record = RecordRead(own, other);
+  if (!record || !HandedOutAsItStands(record))
+    return false;
+  for (const Cell* e = code->elements; e; e = e->next)
+    if (e != own && !OnlyReads(e))
+      return false;
+
+  // As the evaluator builds the list: a poll for the list, then each
+  // element in its order; the place of the moving one is only kept.
+  PollInterrupt();
+  Cell* list = NewListCell(nullptr, 0);
+  Cell** tail = &list->elements;
+  Cell** ownPlace = nullptr;
+  for (Cell* e = code->elements; e && ErrorText.empty(); e = e->next) {
+    if (e == own) {
+      PollInterrupt();
+      ownPlace = tail;
+      continue;
+    }
+    Cell* value = EvaluateCopy(e, true);
+    // An element that gives no value keeps its place.
+    *tail = value ? value : NewUndefinedCell();
+    while (*tail)
+      tail = &(*tail)->next;
+  }
+  // The others only read, so the value still needs nothing substituted;
+  // should anything have changed all the same, the element is evaluated
+  // as any other.
+  bool move = false;
+  Cell* moved = nullptr;
+  if (ErrorText.empty()) {
+    move = HandedOutAsItStands(record);
+    if (!move && !(moved = EvaluateCopy(own, true)) && ErrorText.empty())
+      moved = NewUndefinedCell();
+  }
+  long positions = ListCount(list->elements) + ListCount(move ? record->value : moved);
+  if (ErrorText.empty() && positions > MaxListCount)
+    SetError(ListTooLongMessage);
+  VariableRecord* taker = nullptr;
+  if (ErrorText.empty() && ResultNotice.empty())
+    taker = DefineName(target, VariableRecordKind);
+  if (taker && move && taker != record) {
+    moved = CopyCell(record->value);  // another variable of the name takes the list
+    move = false;
+  }
+  if (!taker || !ErrorText.empty()) {
+    FreeCells(list);
+    FreeCells(moved);
+    return true;
+  }
+  if (move) {
+    moved = record->value;
+    record->value = nullptr;  // the new list takes it over; nothing is freed
+  }
+  bool settled = move && FormulaIsSettled(list->elements);
+  Cell* last = moved;
+  while (last->next)
+    last = last->next;
+  last->next = *ownPlace;
+  *ownPlace = moved;
+  list->count = static_cast<int16_t>(positions);
+  AssignValue(taker, list);
+  if (settled)
+    NoteSettled(taker);
+  assigned = taker;
+  return true;
+}

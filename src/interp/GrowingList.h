@@ -1,0 +1,26 @@
+// GrowingList: a routine's line that makes a variable's value an element
+// of a new list, v = (v, 0) or v = (i, v, w): the value moves into the new
+// list instead of being copied into it and then freed, so that each turn of
+// a loop costs what the other elements cost, however large v has grown.
+//
+// Taken only where the move cannot be told from the copy: the element is
+// the bare name of the variable assigned, the variable holds a list or a
+// formula with nothing to substitute (SettledValues), and the other
+// elements read values and apply pure operators only (no call, nothing
+// that could change the variable while they are evaluated). They are
+// evaluated in their order, with the polls the evaluator makes; the move
+// comes last, after every check that can fail, so that an error leaves the
+// variable as it was.
+//
+// Owns no state. Errors: those of the other elements, "A list cannot hold
+// more than 32767 elements", and those of DefineName.
+#pragma once
+
+struct EditLine;
+struct VariableRecord;
+
+// Runs the assignment `line` so when it is of that form and returns true;
+// `assigned` is the variable that took the new list, or null when nothing
+// was assigned (an error is pending, or a notice was left in ResultNotice).
+// False, with nothing done, for any other line: the caller runs it.
+bool AssignGrowingList(EditLine* line, VariableRecord*& assigned);

@@ -1,0 +1,35 @@
+// SettledValues: whether evaluating a value again can only give it back
+// (nothing in it has a meaning to substitute), and the note a variable
+// keeps of that answer so that a large value is not walked again.
+//
+// A note holds while no lookup of a name can find anything new: it is
+// numbered by the state of the names (the store's NameChanges), of the
+// subroutine window's lines (LineChanges) and of the run of routines, and
+// is taken only within a run of routines, whose lines cannot be edited
+// while it runs. The store clears a record's note whenever its value changes.
+//
+// Owns the current note number. Sets no error.
+#pragma once
+
+#include "value/OperatorTable.h"
+
+struct Cell;
+struct VariableRecord;
+
+// The operators whose value is a function of their operands alone, with
+// nothing changed on the way.
+constexpr bool IsPureOperator(int op) {
+  return (op >= OP_NOT && op <= OP_FACT) || (op >= OP_AND && op <= OP_POWER);
+}
+
+// True when evaluating the chain `c` again can only give `c`: its names
+// have no meaning now (no variable, function, procedure or built-in word,
+// and no bound marker), its operators are pure and its lists hold only such
+// parts. False also when the stack is too short to look (the long way then).
+bool FormulaIsSettled(const Cell* c);
+// FormulaIsSettled of the record's value, answered from its note when the
+// note holds; a value found settled is noted.
+bool ValueIsSettled(VariableRecord* record);
+// The record's value was just built of settled parts: noted as settled.
+void NoteSettled(VariableRecord* record);
+
