@@ -419,6 +419,152 @@ TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
   EXPECT_GT(polls[0], 1000) << values[0];
 }
 
+// A routine's line v = (v, ...) builds the new list around v's own value.
+const std::initializer_list<const char*> GrowingLists = {
+    "PROCEDURE NEST(n)",
+    "v = z",
+    "FOR i = 1 TO n",
+    "  v = (v, 0)",
+    "END",
+    "END",
+    "PROCEDURE AROUND(n)",  // the value in the middle, beside formulas
+    "v = (1, 2)",
+    "FOR i = 1 TO n",
+    "  v = (i, v, SIN(q), i^2)",
+    "END",
+    "END",
+    "PROCEDURE TWICE(n)",
+    "v = (z, 1)",
+    "FOR i = 1 TO n",
+    "  v = (v, v)",
+    "END",
+    "END",
+    "PROCEDURE MIXED(n)",
+    "v = (z, 0)",
+    "FOR i = 1 TO n",
+    "  v = (v + 1, v)",
+    "END",
+    "END",
+    "PROCEDURE FORMULA(n)",
+    "v = SIN(q)",
+    "FOR i = 1 TO n",
+    "  v = (v, i)",
+    "END",
+    "END",
+    "PROCEDURE KEEP(n)",
+    "v = (z, 0)",
+    "w = v",
+    "FOR i = 1 TO n",
+    "  v = (v, i)",
+    "END",
+    "END",
+    "PROCEDURE CALLS(n)",
+    "v = (z, 0)",
+    "FOR i = 1 TO n",
+    "  v = (v, SQ(i))",
+    "END",
+    "END",
+    "FUNCTION SQ(k)",
+    "RETURN k*k",
+    "END",
+    "PROCEDURE KNOWN(n)",  // a name in the value gains a value at every turn
+    "v = (q, 0)",
+    "FOR i = 1 TO n",
+    "  v = (v, i)",
+    "  q = i",
+    "END",
+    "END",
+    "PROCEDURE OUTER(n)",  // a parameter of the name of an unknown in the value
+    "v = (q, 0)",
+    "FOR i = 1 TO n",
+    "  v = (v, i)",
+    "END",
+    "w = INNER(7)",
+    "v = (v, 9)",
+    "END",
+    "FUNCTION INNER(q)",
+    "RETURN v",
+    "END",
+    "PROCEDURE BAD(n)",
+    "v = (z, 0)",
+    "FOR i = 1 TO n",
+    "  v = (v, 'a' + 1)",
+    "END",
+    "END",
+    "PROCEDURE LONG(n)",  // the value as it stands
+    "FOR i = 1 TO n",
+    "  v = (v, 1, 2, 3)",
+    "END",
+    "END",
+    "PROCEDURE LONGSQ(n)",  // with a call, which the line may not run ahead of the value
+    "FOR i = 1 TO n",
+    "  v = (v, SQ(i))",
+    "END",
+    "END",
+};
+
+TEST_F(StatementTest, ListsGrowAroundTheirOwnValue) {
+  Window(GrowingLists);
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"NEST(1)", "Subroutine Procedure executed"},
+      {"v", "(Z,0)"},
+      {"NEST(4)", "Subroutine Procedure executed"},
+      {"v", "((((Z,0),0),0),0)"},
+      {"AROUND(2)", "Subroutine Procedure executed"},
+      {"v", "(2,(1,(1,2),SIN(Q),1),SIN(Q),4)"},
+      {"TWICE(2)", "Subroutine Procedure executed"},
+      {"v", "(((Z,1),(Z,1)),((Z,1),(Z,1)))"},
+      {"MIXED(2)", "Subroutine Procedure executed"},
+      {"v", "(((2+Z,2),(1+Z,1)),((1+Z,1),(Z,0)))"},
+      {"FORMULA(3)", "Subroutine Procedure executed"},
+      {"v", "(((SIN(Q),1),2),3)"},
+      {"KEEP(3)", "Subroutine Procedure executed"},
+      {"v", "((((Z,0),1),2),3)"},
+      {"w", "(Z,0)"},
+      {"CALLS(3)", "Subroutine Procedure executed"},
+      {"v", "((((Z,0),1),4),9)"},
+      {"OUTER(2)", "Subroutine Procedure executed"},
+      {"w", "(((7,0),1),2)"},
+      {"v", "((((Q,0),1),2),9)"},
+      {"q = 3", "3"},  // the value stored keeps its unknown, which is read now
+      {"v", "((((3,0),1),2),9)"},
+      {"FORGET(q)", "Q forgotten"},
+      {"v = (v, 1)", "(((((Q,0),1),2),9),1)"},
+      {"KNOWN(3)", "Subroutine Procedure executed"},
+      {"v", "((((1,0),1),2),3)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+}
+
+TEST_F(StatementTest, AFailedGrowingLineLeavesTheValue) {
+  Window(GrowingLists);
+  EXPECT_EQ(RunText("BAD(3)"), "error: + cannot be applied to a string");
+  EXPECT_EQ(ErrorIndex(), 67);
+  EXPECT_EQ(RunText("v"), "(Z,0)");
+  RunText("v = LIST(k, k, 1, 32760)");
+  EXPECT_EQ(RunText("LONG(5)"), "error: A list cannot hold more than 32767 elements");
+  EXPECT_EQ(RunText("(i, LENGTH(v), v[1][1][32760] + v[2])"), "(3,4,32761)");
+}
+
+// The list grows by its new cells alone: a value that takes most of the
+// memory left still grows, where a copy of it would not fit.
+TEST_F(StatementTest, AGrowingListTakesNoCopyOfItself) {
+  Window(GrowingLists);
+  EXPECT_EQ(RunText("NEST(1000)"), "Subroutine Procedure executed");
+  long budget = HeapBudget();
+  SetHeapBudget(HeapUse() + 100000);  // a quarter of what the value takes
+  std::string grown = RunText("LONG(50)");
+  std::string copied = RunText("LONGSQ(1)");
+  SetHeapBudget(budget);
+  EXPECT_EQ(grown, "Subroutine Procedure executed");
+  EXPECT_EQ(copied, "error: Not enough memory to complete this operation");
+  EXPECT_EQ(RunText("(LENGTH(v), v[1][1][2], v[4])"), "(4,1,3)");
+}
+
 // A million turns of a loop that assigns numbers leave the heap as it was:
 // the values are overwritten where they lie.
 TEST_F(StatementTest, AMillionTurnsLeaveTheHeapAsItWas) {
