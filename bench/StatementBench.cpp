@@ -65,9 +65,10 @@ void BM_QkFibonacci25(benchmark::State& state) { RunRoutine(state, "FIB(25)"); }
 BENCHMARK(BM_QkFibonacci25)->Unit(benchmark::kMillisecond);
 
 // Values that grow at every step around unknowns (x, z): a formula nested
-// n deep, a list nested n deep. Doubling n should about double the time
-// per step (800 steps of y = SIN(y) took 5.45 s when every step evaluated
-// the whole formula again).
+// n deep, a list nested n deep. 800 steps of y = SIN(y) took 5.45 s when
+// every step evaluated the whole formula again; a step of v = (v, 0)
+// copied and freed the whole list until the value moved into the new one,
+// so that now doubling n doubles the time (python3's nest(n) beside it).
 void BM_QkDeepFormula(benchmark::State& state) {
   std::string entry = "DEEPSIN(" + std::to_string(state.range(0)) + ")";
   RunRoutine(state, entry.c_str());
@@ -94,6 +95,11 @@ double PythonSeconds(const char* call) {
                                     "    if n < 2:\n"
                                     "        return n\n"
                                     "    return fib(n-1) + fib(n-2)\n"
+                                    "def nest(n):\n"
+                                    "    v = \"z\"\n"
+                                    "    for i in range(1, n + 1):\n"
+                                    "        v = (v, 0)\n"
+                                    "    return v\n"
                                     "print(min(timeit.repeat(lambda: ") +
                         call + ", number=1, repeat=3)))' 2>/dev/null";
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -119,5 +125,11 @@ BENCHMARK(BM_PythonForLoopMillion)->UseManualTime()->Iterations(1)->Unit(benchma
 
 void BM_PythonFibonacci25(benchmark::State& state) { ReportPython(state, "fib(25)"); }
 BENCHMARK(BM_PythonFibonacci25)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PythonDeepList(benchmark::State& state) {
+  std::string call = "nest(" + std::to_string(state.range(0)) + ")";
+  ReportPython(state, call.c_str());
+}
+BENCHMARK(BM_PythonDeepList)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
