@@ -48,6 +48,16 @@ printf "x = 'a€b'\n" > "$dir/euro.qk"
 out=$("$qk" "$dir/euro.qk" -e 1 2>&1)
 check "kept character reported" "Line 1, position 7: U+20AC cannot be shown, kept as <U+20AC>
 1" "$out"
+# A routine's v = (v, 0) takes v's value into the new list; a copy of v made
+# in between keeps its own.
+printf 'x = 1\n\fSubroutine window\nPROCEDURE NEST(n)\nv = z\nFOR i = 1 TO n\n  v = (v, 0)\nEND\nEND\n' > "$dir/nest.qk"
+out=$("$qk" "$dir/nest.qk" -e 'NEST(3)' -e v -e 'w = v' -e 'NEST(2)' -e w -e v 2>&1)
+check "a list grows around its own value" "Subroutine Procedure executed
+(((Z,0),0),0)
+(((Z,0),0),0)
+Subroutine Procedure executed
+(((Z,0),0),0)
+((Z,0),0)" "$out"
 rm -rf "$dir"
 
 # Files of the settings, echo and help, each in a fresh directory.
