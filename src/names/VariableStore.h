@@ -2,9 +2,10 @@
 // records with the newest on top, and the lookups of names in it and in
 // the subroutine window's procedure headings.
 //
-// Owns VariableTop and every VariableRecord (each owns its value chain and
-// shown-text block, or its function body). ScopeBase is set by the code
-// that runs calls and entries; every lookup here stops at it (exclusive).
+// Owns VariableTop, NameChanges and every VariableRecord (each owns its
+// value chain and shown-text block, or its function body). ScopeBase is set
+// by the code that runs calls and entries; every lookup here stops at it
+// (exclusive).
 // PanelTop, PanelCursor, LastAssigned and LastAssignedText are kept here
 // for the variables panel and the entry runner, which write them; removing
 // a record clears every one of them that names it.
