@@ -64,3 +64,16 @@ struct PlainNumber {
   Real6 re, im;
 };
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
+
+// A runner of many plain steps in a row (the lines of a routine) makes the
+// checks that open the plain path once, and again only after something
+// they depend on may have moved: a step of the general path, a step that
+// took heap (the runner says so by clearing `open`). Between those only a
+// key can arrive, and that is looked at for every step.
+struct PlainRun {
+  bool open = false;  // the checks held at the last look and nothing has moved since
+};
+// True when the plain path may be taken for the next step of the run.
+bool PlainRunOpen(PlainRun& run);
+// PlainNumberOf for a step of a run that PlainRunOpen has just found open.
+bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
