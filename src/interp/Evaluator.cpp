@@ -507,14 +507,6 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 
 namespace {
 
-// The kinds that hold no heap and that the operators below map to themselves.
-bool IsPlainKind(ValueKind k) {
-  constexpr unsigned Kinds =
-      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
-      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
-      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
-  return unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0;
-}
 
 // How the plain path takes an operator, decided once for each operator
 // number from its dispatch row (the rows are fixed for the life of the
@@ -615,12 +607,9 @@ PlainClassTable BuildPlainClasses() {
 // this one is built.
 const PlainClassTable PlainClasses = BuildPlainClasses();
 
-// A plain value as this path carries it: the kinds above hold nothing but
-// their kind and the two numbers (a Value's other fields stay empty).
-struct Num {
-  ValueKind kind;
-  Real6 re, im;
-};
+// A plain value as this path carries it: its kind and the two numbers (a
+// Value's other fields stay empty for these kinds).
+using Num = PlainNumber;
 
 Value ToValue(const Num& n) {
   Value v;
@@ -695,12 +684,10 @@ enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: m
 constexpr long PlainStackMargin = 2L * 1024 * 1024;
 constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 
-Plain PlainOperator(const Cell* node, Num& out, long& steps);
-
 // The leaves, which most operands are: a constant, a variable's name and a
 // parameter of a one-line function.
 [[gnu::always_inline]] inline Plain PlainConstant(const Cell* code, Num& out) {
-  if (!IsPlainKind(code->value.kind))
+  if (!IsPlainNumberKind(code->value.kind))
     return Plain::Never;
   out = ToNum(code->value);
   return Plain::Yes;
@@ -713,7 +700,7 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps);
   if (!record || record->kind != VariableRecordKind)
     return Plain::Now;
   const Cell* value = record->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
     return Plain::Now;
   out = ToNum(value->value);
   return Plain::Yes;
@@ -724,35 +711,30 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps);
   if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
     return Plain::Now;
   const Cell* entry = VariableStack[StackTop - k + 1];
-  if (!entry || entry->kind != CellKind::Constant || !IsPlainKind(entry->value.kind))
+  if (!entry || entry->kind != CellKind::Constant || !IsPlainNumberKind(entry->value.kind))
     return Plain::Now;
   out = ToNum(entry->value);
   return Plain::Yes;
 }
 
-// An operator cell, which is marked when it can never be taken.
-Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
-  Plain p = PlainOperator(node, out, steps);
-  if (p == Plain::Never)
-    node->notPlain = 1;
-  return p;
-}
+// An operator cell, which is marked when it can never be taken (the walk
+// recurses through this routine alone).
+Plain PlainOperatorCell(const Cell* node, Num& out, long& steps);
 
-// Any cell, with its own step: the leaves here, an operator by its routine.
+// Any cell, with its own step: the leaves here (a variable's name first,
+// the commonest), an operator by its routine.
 [[gnu::always_inline]] inline Plain PlainOf(const Cell* code, Num& out, long& steps) {
   ++steps;
-  switch (code->kind) {
-  case CellKind::Constant:
-    return PlainConstant(code, out);
-  case CellKind::Name:
+  CellKind kind = code->kind;
+  if (kind == CellKind::Name)
     return code->args ? Plain::Never : PlainVariable(code, out);
-  case CellKind::Parameter:
-    return PlainParameter(code, out);
-  case CellKind::Operator:
+  if (kind == CellKind::Constant)
+    return PlainConstant(code, out);
+  if (kind == CellKind::Operator)
     return PlainOperatorCell(code, out, steps);
-  default:
-    return Plain::Never;
-  }
+  if (kind == CellKind::Parameter)
+    return PlainParameter(code, out);
+  return Plain::Never;
 }
 
 // A routine's value taken back: a routine that reports (INT of a huge
@@ -764,7 +746,7 @@ Plain TakeRoutineValue(Value v, Num& out) {
     ReleaseValue(v);
     return Plain::Now;
   }
-  if (!IsPlainKind(v.kind)) {
+  if (!IsPlainNumberKind(v.kind)) {
     ReleaseValue(v);
     return Plain::Now;
   }
@@ -774,7 +756,7 @@ Plain TakeRoutineValue(Value v, Num& out) {
 
 // Two operands that are not both Real, as RunTwoOperands decides them on
 // constants: UNDEFINED spreads (but for == and <>), then the routines.
-Plain PlainMixedBinary(int op, const Num& x, const Num& y, Num& out) {
+[[gnu::noinline]] Plain PlainMixedBinary(int op, const Num& x, const Num& y, Num& out) {
   if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
       op != OP_NE) {
     out = ToNum(UndefinedValue);
@@ -789,7 +771,7 @@ Plain PlainMixedBinary(int op, const Num& x, const Num& y, Num& out) {
   return Plain::Never;
 }
 
-Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
+[[gnu::noinline]] Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
   Num x;
   Plain p = PlainOf(first, x, steps);
   if (p != Plain::Yes)
@@ -799,7 +781,7 @@ Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
   return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
 }
 
-Plain PlainOperator(const Cell* node, Num& out, long& steps) {
+[[gnu::always_inline]] inline Plain PlainOperator(const Cell* node, Num& out, long& steps) {
   PlainClass cls = node->notPlain ? PlainClass::None : PlainClasses.of[node->op];
   const Cell* first = node->operands;
   if (cls == PlainClass::None || !first)
@@ -831,29 +813,24 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
   return PlainMixedBinary(node->op, x, y, out);
 }
 
+Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
+  Plain p = PlainOperator(node, out, steps);
+  if (p == Plain::Never)
+    node->notPlain = 1;
+  return p;
+}
+
 }  // namespace
 
-// The checks that open the plain path, made whole.
-static bool PlainPathOpen() {
+bool PlainPathOpen() {
   return PlainHeld == 0 && !TraceOn && !KeyPressed() &&
          RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) &&
          HeapFigures::Budget - HeapFigures::Use >= PlainHeapMargin && ErrorText.empty();
 }
 
-bool PlainRunOpen(PlainRun& run) {
-  if (run.open && !KeyPressed())
-    return true;
-  run.open = PlainPathOpen();
-  return run.open;
-}
-
 bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps) {
   steps = 0;
-  Num v;
-  if (PlainOf(code, v, steps) != Plain::Yes)
-    return false;
-  n = PlainNumber{v.kind, v.re, v.im};
-  return true;
+  return PlainOf(code, n, steps) == Plain::Yes;
 }
 
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
@@ -870,12 +847,9 @@ static Cell* EvaluatePlain(Cell* node, bool& tried) {
     return nullptr;
   Num v;
   long steps = 0;
-  Plain p = PlainOperator(node, v, steps);
+  Plain p = PlainOperatorCell(node, v, steps);
   if (p != Plain::Yes) {
-    if (p == Plain::Never)
-      node->notPlain = 1;
-    else
-      tried = true;
+    tried = p == Plain::Now;
     return nullptr;
   }
   CountPolls(steps);

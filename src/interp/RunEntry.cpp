@@ -248,8 +248,14 @@ bool RunPlainAssignment(EditLine* line, PlainRun& run) {
   // The value replaces the old one; a single plain number is overwritten
   // where it lies, which takes and gives back the heap a new cell would.
   Cell* old = record->value;
-  if (old && !old->next && old->kind == CellKind::Constant &&
-      old->value.kind != ValueKind::String && old->value.kind != ValueKind::BigNumber) {
+  if (old && !old->next && old->kind == CellKind::Constant && IsPlainNumberKind(old->value.kind)) {
+    old->value.kind = n.kind;  // a plain number's other parts are empty
+    old->value.re = n.re;
+    old->value.im = n.im;
+    if (record->shownText)
+      DropShownText(record);
+  } else if (old && !old->next && old->kind == CellKind::Constant &&
+             old->value.kind != ValueKind::String && old->value.kind != ValueKind::BigNumber) {
     Value v;
     v.kind = n.kind;
     v.re = n.re;
