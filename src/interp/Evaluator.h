@@ -71,7 +71,7 @@ inline bool IsPlainNumberKind(ValueKind k) {
       1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
       1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
       1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
-  return unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0;
+  return k == ValueKind::Real || (unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0);
 }
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
 

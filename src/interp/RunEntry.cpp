@@ -208,11 +208,22 @@ static void RunDefinition(EditLine* line, std::string& label) {
 // again before its next step.
 static VariableRecord* AssignedRecord(const Cell* target, PlainRun& run) {
   VariableRecord* bound = BoundRecord(target);
-  if (bound && bound->kind == VariableRecordKind)
+  if (bound && bound->kind == VariableRecordKind && ErrorText.empty())
     return bound;
   run.open = false;
   return DefineName(target, VariableRecordKind);
 }
+
+// A plain number that cannot be written over the old value: a new cell.
+[[gnu::noinline]] static void AssignPlainCell(VariableRecord* record, const PlainNumber& n) {
+  Cell* cell = NewCell(CellKind::Constant);
+  cell->value.kind = n.kind;
+  cell->value.re = n.re;
+  cell->value.im = n.im;
+  AssignValue(record, cell);
+}
+
+[[gnu::noinline]] static void AssignLastText(const char* name) { LastAssignedText.assign(name); }
 
 // The last-assigned note of a plain assignment (NoteAssigned's, a name being
 // shorter than the label's limit). A loop assigns names of one length again
@@ -226,7 +237,7 @@ static void NoteAssignedName(VariableRecord* record) {
   for (; i < length && name[i] != '\0'; ++i)
     text[i] = name[i];
   if (i != length || name[length] != '\0')
-    LastAssignedText.assign(name);
+    AssignLastText(name);
 }
 
 bool RunPlainAssignment(EditLine* line, PlainRun& run) {
@@ -265,11 +276,7 @@ bool RunPlainAssignment(EditLine* line, PlainRun& run) {
       DropShownText(record);
   } else {
     run.open = false;  // a new cell
-    Cell* cell = NewCell(CellKind::Constant);
-    cell->value.kind = n.kind;
-    cell->value.re = n.re;
-    cell->value.im = n.im;
-    AssignValue(record, cell);
+    AssignPlainCell(record, n);
   }
   if (CalculatorCurrent())
     NoteAssignedName(record);

@@ -933,15 +933,20 @@ Cell* ReturnedValue(Cell* code) {
 }
 
 // Whether IF, WHILE or UNTIL (`op`) leaves the marker `kind`, its TRUE one.
+// The marker as the statement leaves it (kept out of the plain steps' way).
+[[gnu::noinline]] bool StatementMarkerIs(Cell* code, ValueKind kind) {
+  Cell* marker = EvaluateCopy(code);
+  bool is = IsConstantOf(marker, kind);
+  FreeCells(marker);
+  return is;
+}
+
 bool MarkerIs(Cell* code, int op, ValueKind kind, PlainRun& run) {
   bool is = false;
   if (PlainMarker(code, op, is, run))
     return is;
   run.open = false;
-  Cell* marker = EvaluateCopy(code);
-  is = IsConstantOf(marker, kind);
-  FreeCells(marker);
-  return is;
+  return StatementMarkerIs(code, kind);
 }
 
 // A small allowance forgives the rounding of a fractional step at the end.
