@@ -1062,9 +1062,8 @@ void RunStatement(Cell* code) {
 // Carries out the step at `at`; the step to go on with. The steps that
 // evaluate through the general path, poll or may take heap leave the run's
 // checks to be made again.
-size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& returned,
-               PlainRun& run) {
-  const Step& step = plan.steps[at];
+size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoop>& loops,
+               Cell*& returned, PlainRun& run) {
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
@@ -1117,10 +1116,12 @@ Cell* RunPlan(const Plan& plan) {
   std::vector<ForLoop> loops;
   Cell* returned = nullptr;
   PlainRun run;
-  for (size_t at = 0; at < plan.steps.size() && ErrorText.empty();) {
-    size_t next = RunStep(plan, at, loops, returned, run);
+  const Step* steps = plan.steps.data();  // a plan stays as it is while it runs
+  const size_t count = plan.steps.size();
+  for (size_t at = 0; at < count && ErrorText.empty();) {
+    size_t next = RunStep(plan, steps[at], at, loops, returned, run);
     if (!ErrorText.empty() && !ErrorLine)
-      ErrorLine = plan.steps[at].line;
+      ErrorLine = steps[at].line;
     at = next;
   }
   return returned;
