@@ -507,29 +507,109 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 
 namespace {
 
-// The kinds that hold no heap and that the operators below map to themselves.
-bool IsPlainKind(ValueKind k) {
-  constexpr unsigned Kinds =
-      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
-      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
-      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
-  return unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0;
-}
 
-bool PlainUnary(int op) {
-  return op == OP_NOT || (op >= OP_CHS && op <= OP_PAR) || op == OP_CONJ || op == OP_TRANSPOSE;
-}
-
-bool PlainBinary(int op) {
-  return (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
-}
-
-// A plain value as this path carries it: the kinds above hold nothing but
-// their kind and the two numbers (a Value's other fields stay empty).
-struct Num {
-  ValueKind kind;
-  Real6 re, im;
+// How the plain path takes an operator, decided once for each operator
+// number from its dispatch row (the rows are fixed for the life of the
+// program), so that the walk makes one switch per cell. The Real-by-Real
+// classes stand for the row's routine as it decides two Reals; an operator
+// whose row has a routine of another module's is left to that routine.
+enum class PlainClass : uint8_t {
+  None,     // not taken: the general path evaluates it
+  Unary,    // one operand, through the row's routine (NOT through LogicValues)
+  Binary,   // two operands, through LogicValues, CompareValues or the row's routine
+  AndOr,    // Binary, decided by a Boolean first operand alone where it can be
+  Add,      // the classes below are also Binary when the operands are not two Reals
+  Subtract,
+  Multiply,
+  Divide,
+  LeftDivide,  // b / a by definition
+  IntDivide,
+  Modulo,
+  Less,
+  Greater,
+  LessOrEqual,
+  GreaterOrEqual,
+  Equal,
+  NotEqual,
 };
+
+PlainClass ClassOfBinary(int op, const DispatchRow& row) {
+  switch (op) {
+  case OP_AND:
+  case OP_OR:
+    return PlainClass::AndOr;
+  case OP_PLUS:
+    return row.binary == AddValues ? PlainClass::Add : PlainClass::Binary;
+  case OP_MINUS:
+    return row.binary == SubtractValues ? PlainClass::Subtract : PlainClass::Binary;
+  case OP_TIMES:
+  case OP_ELTIMES:
+    return row.binary == MultiplyValues ? PlainClass::Multiply : PlainClass::Binary;
+  case OP_DIVIDE:
+  case OP_ELDIV:
+    return row.binary == DivideValues ? PlainClass::Divide : PlainClass::Binary;
+  case OP_LEFTDIV:
+    return row.binary == nullptr ? PlainClass::LeftDivide : PlainClass::Binary;
+  case OP_DIV:
+    return row.binary == IntDivValues ? PlainClass::IntDivide : PlainClass::Binary;
+  case OP_MOD:
+    return row.binary == ModValues ? PlainClass::Modulo : PlainClass::Binary;
+  default:
+    break;
+  }
+  if (row.binary != nullptr)
+    return PlainClass::Binary;
+  switch (op) {
+  case OP_LT:
+    return PlainClass::Less;
+  case OP_GT:
+    return PlainClass::Greater;
+  case OP_LE:
+    return PlainClass::LessOrEqual;
+  case OP_GE:
+    return PlainClass::GreaterOrEqual;
+  case OP_EQ:
+    return PlainClass::Equal;
+  case OP_NE:
+    return PlainClass::NotEqual;
+  default:
+    return PlainClass::Binary;
+  }
+}
+
+PlainClass ClassOfOperator(int op) {
+  if (op <= 0 || op >= OperatorRowCount)
+    return PlainClass::None;
+  const DispatchRow& row = DispatchTable[op];
+  bool unary = op == OP_NOT || (op >= OP_CHS && op <= OP_PAR) || op == OP_CONJ ||
+               op == OP_TRANSPOSE;
+  if (unary)
+    return row.handler == RunOneOperand && (row.unary || op == OP_NOT) ? PlainClass::Unary
+                                                                         : PlainClass::None;
+  bool binary = (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
+  if (binary && row.handler == RunTwoOperands)
+    return ClassOfBinary(op, row);
+  return PlainClass::None;
+}
+
+struct PlainClassTable {
+  PlainClass of[256];
+};
+
+PlainClassTable BuildPlainClasses() {
+  PlainClassTable table{};
+  for (int op = 0; op < 256; ++op)
+    table.of[op] = ClassOfOperator(op);
+  return table;
+}
+
+// The table of the modules is constant-initialised, so it is complete when
+// this one is built.
+const PlainClassTable PlainClasses = BuildPlainClasses();
+
+// A plain value as this path carries it: its kind and the two numbers (a
+// Value's other fields stay empty for these kinds).
+using Num = PlainNumber;
 
 Value ToValue(const Num& n) {
   Value v;
@@ -541,77 +621,59 @@ Value ToValue(const Num& n) {
 
 Num ToNum(const Value& v) { return Num{v.kind, v.re, v.im}; }
 
-Num RealNum(Real6 r) { return Num{ValueKind::Real, r, Real6{}}; }
-Num RealOrUndefined(bool defined, Real6 r) {
-  return defined ? RealNum(r) : Num{ValueKind::Undefined, Real6{}, Real6{}};
+// A Real routine's result: UNDEFINED where it says the result is not defined.
+inline void SetRealOrUndefined(Num& out, bool defined, Real6 r) {
+  out.kind = defined ? ValueKind::Real : ValueKind::Undefined;
+  out.re = defined ? r : Real6{};
+  out.im = Real6{};
 }
-Num BooleanNum(bool b) { return Num{ValueKind::Boolean, Real6{b ? -1.0 : 0.0}, Real6{}}; }  // as BooleanValue
 
-// The commonest operators on two Reals, as their routines decide them for
-// two Reals (the other operators go to their routines). Each is taken only
-// while the row's routine is the one it stands for: a row that a module has
-// given a routine of its own is left to that routine.
-bool RealByReal(int op, const DispatchRow& row, const Num& x, const Num& y, Num& out) {
+inline void SetBoolean(Num& out, bool b) {  // as BooleanValue
+  out.kind = ValueKind::Boolean;
+  out.re = Real6{b ? -1.0 : 0.0};
+  out.im = Real6{};
+}
+
+// The operators of the Real-by-Real classes on two Reals. `cls` is one of them.
+inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
   Real6 r;
-  switch (op) {
-  case OP_PLUS:
-    if (row.binary != AddValues)
-      return false;
-    out = RealOrUndefined(RealSumOf(x.re, y.re, r), r);
-    return true;
-  case OP_MINUS:
-    if (row.binary != SubtractValues)
-      return false;
-    out = RealOrUndefined(RealSumOf(x.re, Negate(y.re), r), r);
-    return true;
-  case OP_TIMES:
-  case OP_ELTIMES:
-    if (row.binary != MultiplyValues)
-      return false;
-    out = RealOrUndefined(RealProductOf(x.re, y.re, r), r);
-    return true;
-  case OP_DIVIDE:
-  case OP_ELDIV:
-    if (row.binary != DivideValues)
-      return false;
-    out = RealOrUndefined(RealQuotientOf(x.re, y.re, r), r);
-    return true;
-  case OP_LEFTDIV:  // b / a by definition
-    if (row.binary != nullptr)
-      return false;
-    out = RealOrUndefined(RealQuotientOf(y.re, x.re, r), r);
-    return true;
-  case OP_DIV:
-    if (row.binary != IntDivValues)
-      return false;
-    out = RealOrUndefined(RealIntDivOf(x.re, y.re, r), r);
-    return true;
-  case OP_MOD:
-    if (row.binary != ModValues)
-      return false;
-    out = RealOrUndefined(RealModOf(x.re, y.re, r), r);
-    return true;
-  case OP_LT:
-  case OP_GT:
-  case OP_LE:
-  case OP_GE: {
-    if (row.binary != nullptr)
-      return false;
-    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
-    bool holds = op == OP_LT ? sign < 0 : op == OP_GT ? sign > 0 : op == OP_LE ? sign <= 0 : sign >= 0;
-    out = BooleanNum(holds);
-    return true;
-  }
-  case OP_EQ:
-  case OP_NE: {
-    if (row.binary != nullptr)
-      return false;
+  switch (cls) {
+  case PlainClass::Add:
+    SetRealOrUndefined(out, RealSumOf(x.re, y.re, r), r);
+    return;
+  case PlainClass::Subtract:
+    SetRealOrUndefined(out, RealSumOf(x.re, Negate(y.re), r), r);
+    return;
+  case PlainClass::Multiply:
+    SetRealOrUndefined(out, RealProductOf(x.re, y.re, r), r);
+    return;
+  case PlainClass::Divide:
+    SetRealOrUndefined(out, RealQuotientOf(x.re, y.re, r), r);
+    return;
+  case PlainClass::LeftDivide:
+    SetRealOrUndefined(out, RealQuotientOf(y.re, x.re, r), r);
+    return;
+  case PlainClass::IntDivide:
+    SetRealOrUndefined(out, RealIntDivOf(x.re, y.re, r), r);
+    return;
+  case PlainClass::Modulo:
+    SetRealOrUndefined(out, RealModOf(x.re, y.re, r), r);
+    return;
+  case PlainClass::Equal:
+  case PlainClass::NotEqual: {
     bool same = x.re == y.re && x.im == y.im;
-    out = BooleanNum(op == OP_EQ ? same : !same);
-    return true;
+    SetBoolean(out, cls == PlainClass::Equal ? same : !same);
+    return;
   }
-  default:
-    return false;
+  default: {  // the order comparisons
+    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
+    bool holds = cls == PlainClass::Less      ? sign < 0
+                 : cls == PlainClass::Greater ? sign > 0
+                 : cls == PlainClass::LessOrEqual ? sign <= 0
+                                                  : sign >= 0;
+    SetBoolean(out, holds);
+    return;
+  }
   }
 }
 
@@ -622,38 +684,57 @@ enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: m
 constexpr long PlainStackMargin = 2L * 1024 * 1024;
 constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 
-Plain PlainOf(const Cell* code, Num& out, long& steps);
-
-// The leaves, which most operands are: a constant and a variable's name.
-inline Plain PlainConstant(const Cell* code, Num& out) {
-  if (!IsPlainKind(code->value.kind))
+// The leaves, which most operands are: a constant, a variable's name and a
+// parameter of a one-line function.
+[[gnu::always_inline]] inline Plain PlainConstant(const Cell* code, Num& out) {
+  if (!IsPlainNumberKind(code->value.kind))
     return Plain::Never;
   out = ToNum(code->value);
   return Plain::Yes;
 }
 
-inline Plain PlainVariable(const Cell* code, Num& out) {
-  const VariableRecord* record = FindVariableOf(code);
+[[gnu::always_inline]] inline Plain PlainVariable(const Cell* code, Num& out) {
+  const VariableRecord* record = BoundRecord(code);
+  if (!record)
+    record = FindVariableOf(code);
   if (!record || record->kind != VariableRecordKind)
     return Plain::Now;
   const Cell* value = record->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
     return Plain::Now;
   out = ToNum(value->value);
   return Plain::Yes;
 }
 
-// An operand: a leaf here, anything else through PlainOf.
-inline Plain PlainOperand(const Cell* code, Num& out, long& steps) {
-  if (code->kind == CellKind::Constant) {
-    ++steps;
+[[gnu::always_inline]] inline Plain PlainParameter(const Cell* code, Num& out) {
+  int k = code->index;
+  if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
+    return Plain::Now;
+  const Cell* entry = VariableStack[StackTop - k + 1];
+  if (!entry || entry->kind != CellKind::Constant || !IsPlainNumberKind(entry->value.kind))
+    return Plain::Now;
+  out = ToNum(entry->value);
+  return Plain::Yes;
+}
+
+// An operator cell, which is marked when it can never be taken (the walk
+// recurses through this routine alone).
+Plain PlainOperatorCell(const Cell* node, Num& out, long& steps);
+
+// Any cell, with its own step: the leaves here (a variable's name first,
+// the commonest), an operator by its routine.
+[[gnu::always_inline]] inline Plain PlainOf(const Cell* code, Num& out, long& steps) {
+  ++steps;
+  CellKind kind = code->kind;
+  if (kind == CellKind::Name)
+    return code->args ? Plain::Never : PlainVariable(code, out);
+  if (kind == CellKind::Constant)
     return PlainConstant(code, out);
-  }
-  if (code->kind == CellKind::Name && !code->args) {
-    ++steps;
-    return PlainVariable(code, out);
-  }
-  return PlainOf(code, out, steps);
+  if (kind == CellKind::Operator)
+    return PlainOperatorCell(code, out, steps);
+  if (kind == CellKind::Parameter)
+    return PlainParameter(code, out);
+  return Plain::Never;
 }
 
 // A routine's value taken back: a routine that reports (INT of a huge
@@ -665,7 +746,7 @@ Plain TakeRoutineValue(Value v, Num& out) {
     ReleaseValue(v);
     return Plain::Now;
   }
-  if (!IsPlainKind(v.kind)) {
+  if (!IsPlainNumberKind(v.kind)) {
     ReleaseValue(v);
     return Plain::Now;
   }
@@ -673,46 +754,9 @@ Plain TakeRoutineValue(Value v, Num& out) {
   return Plain::Yes;
 }
 
-Plain PlainOperator(const Cell* node, Num& out, long& steps) {
-  if (node->notPlain)
-    return Plain::Never;
-  int op = node->op;
-  const DispatchRow& row = DispatchTable[op < OperatorRowCount ? op : 0];
-  const Cell* first = node->operands;
-  if (!first)
-    return Plain::Never;
-  if (PlainUnary(op) && row.handler == RunOneOperand) {
-    Num x;
-    Plain p = PlainOperand(first, x, steps);
-    if (p != Plain::Yes)
-      return p;
-    if (row.unary)
-      return TakeRoutineValue(row.unary(ToValue(x)), out);
-    if (op == OP_NOT)
-      return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
-    return Plain::Never;
-  }
-  if (!PlainBinary(op) || row.handler != RunTwoOperands)
-    return Plain::Never;
-  const Cell* second = first->next;
-  if (!second)
-    return Plain::Never;
-  Num x, y;
-  Plain p = PlainOperand(first, x, steps);
-  if (p != Plain::Yes)
-    return p;
-  if (x.kind == ValueKind::Boolean) {  // TRUE OR y, FALSE AND y: y is not evaluated
-    bool isTrue = !IsZeroReal(x.re);
-    if ((op == OP_OR && isTrue) || (op == OP_AND && !isTrue)) {
-      out = BooleanNum(isTrue);
-      return Plain::Yes;
-    }
-  }
-  p = PlainOperand(second, y, steps);
-  if (p != Plain::Yes)
-    return p;
-  if (x.kind == ValueKind::Real && y.kind == ValueKind::Real && RealByReal(op, row, x, y, out))
-    return Plain::Yes;  // no error, a plain kind
+// Two operands that are not both Real, as RunTwoOperands decides them on
+// constants: UNDEFINED spreads (but for == and <>), then the routines.
+[[gnu::noinline]] Plain PlainMixedBinary(int op, const Num& x, const Num& y, Num& out) {
   if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
       op != OP_NE) {
     out = ToNum(UndefinedValue);
@@ -722,58 +766,77 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
     return TakeRoutineValue(LogicValues(ToValue(x), ToValue(y), op), out);
   if (IsComparison(op))
     return TakeRoutineValue(CompareValues(ToValue(x), ToValue(y), op), out);
-  if (row.binary)
-    return TakeRoutineValue(row.binary(ToValue(x), ToValue(y)), out);
+  if (BinaryValueRoutine routine = DispatchTable[op].binary)
+    return TakeRoutineValue(routine(ToValue(x), ToValue(y)), out);
   return Plain::Never;
 }
 
-Plain PlainOf(const Cell* code, Num& out, long& steps) {
-  ++steps;
-  switch (code->kind) {
-  case CellKind::Constant:
-    return PlainConstant(code, out);
-  case CellKind::Parameter: {
-    int k = code->index;
-    if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
-      return Plain::Now;
-    const Cell* entry = VariableStack[StackTop - k + 1];
-    if (!entry || entry->kind != CellKind::Constant || !IsPlainKind(entry->value.kind))
-      return Plain::Now;
-    out = ToNum(entry->value);
-    return Plain::Yes;
-  }
-  case CellKind::Name:
-    if (code->args)
-      return Plain::Never;
-    return PlainVariable(code, out);
-  case CellKind::Operator: {
-    Plain p = PlainOperator(code, out, steps);
-    if (p == Plain::Never)
-      code->notPlain = 1;
+[[gnu::noinline]] Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
+  Num x;
+  Plain p = PlainOf(first, x, steps);
+  if (p != Plain::Yes)
     return p;
-  }
-  default:
+  if (UnaryValueRoutine routine = DispatchTable[op].unary)
+    return TakeRoutineValue(routine(ToValue(x)), out);
+  return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
+}
+
+[[gnu::always_inline]] inline Plain PlainOperator(const Cell* node, Num& out, long& steps) {
+  PlainClass cls = node->notPlain ? PlainClass::None : PlainClasses.of[node->op];
+  const Cell* first = node->operands;
+  if (cls == PlainClass::None || !first)
     return Plain::Never;
+  if (cls == PlainClass::Unary)
+    return PlainUnaryOperator(node->op, first, out, steps);
+  const Cell* second = first->next;
+  if (!second)
+    return Plain::Never;
+  Num x, y;
+  Plain p = PlainOf(first, x, steps);
+  if (p != Plain::Yes)
+    return p;
+  if (cls == PlainClass::AndOr && x.kind == ValueKind::Boolean) {
+    // TRUE OR y, FALSE AND y: y is not evaluated
+    bool isTrue = !IsZeroReal(x.re);
+    if (isTrue == (node->op == OP_OR)) {
+      SetBoolean(out, isTrue);
+      return Plain::Yes;
+    }
   }
+  p = PlainOf(second, y, steps);
+  if (p != Plain::Yes)
+    return p;
+  if (cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
+    RealByReal(cls, x, y, out);
+    return Plain::Yes;  // no error, a plain kind
+  }
+  return PlainMixedBinary(node->op, x, y, out);
+}
+
+Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
+  Plain p = PlainOperator(node, out, steps);
+  if (p == Plain::Never)
+    node->notPlain = 1;
+  return p;
 }
 
 }  // namespace
 
-static bool PlainPathOpen() {
+bool PlainPathOpen() {
   return PlainHeld == 0 && !TraceOn && !KeyPressed() &&
          RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) &&
          HeapFigures::Budget - HeapFigures::Use >= PlainHeapMargin && ErrorText.empty();
 }
 
+bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps) {
+  steps = 0;
+  return PlainOf(code, n, steps) == Plain::Yes;
+}
+
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
   if (!code || !PlainPathOpen())
     return false;
-  steps = 0;
-  Num v;
-  if (PlainOf(code, v, steps) != Plain::Yes)
-    return false;
-  n = PlainNumber{v.kind, v.re, v.im};
-  return true;
+  return PlainNumberInRun(code, n, steps);
 }
 
 // The value of an operator cell on plain values, as a new cell, or null
@@ -784,12 +847,9 @@ static Cell* EvaluatePlain(Cell* node, bool& tried) {
     return nullptr;
   Num v;
   long steps = 0;
-  Plain p = PlainOperator(node, v, steps);
+  Plain p = PlainOperatorCell(node, v, steps);
   if (p != Plain::Yes) {
-    if (p == Plain::Never)
-      node->notPlain = 1;
-    else
-      tried = true;
+    tried = p == Plain::Now;
     return nullptr;
   }
   CountPolls(steps);

@@ -25,6 +25,7 @@
 // freed, so the whole entry unwinds to the entry runner.
 #pragma once
 
+#include "platform/Keyboard.h"
 #include "value/ValueRecord.h"
 
 struct Cell;
@@ -63,4 +64,34 @@ struct PlainNumber {
   ValueKind kind;
   Real6 re, im;
 };
+// The kinds a plain number has: they hold no heap, and the operators the
+// plain path takes map them to themselves.
+inline bool IsPlainNumberKind(ValueKind k) {
+  constexpr unsigned Kinds =
+      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
+      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
+      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
+  return k == ValueKind::Real || (unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0);
+}
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
+
+// A runner of many plain steps in a row (the lines of a routine) makes the
+// checks that open the plain path once, and again only after something
+// they depend on may have moved: a step of the general path, a step that
+// took heap (the runner says so by clearing `open`). Between those only a
+// key can arrive, and that is looked at for every step.
+struct PlainRun {
+  bool open = false;  // the checks held at the last look and nothing has moved since
+};
+// The checks that open the plain path, made whole: no trace, no key
+// waiting, stack and heap to spare, no error pending.
+bool PlainPathOpen();
+// True when the plain path may be taken for the next step of the run.
+inline bool PlainRunOpen(PlainRun& run) {
+  if (run.open && !KeyPressed())
+    return true;
+  run.open = PlainPathOpen();
+  return run.open;
+}
+// PlainNumberOf for a step of a run that PlainRunOpen has just found open.
+bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);

@@ -57,15 +57,17 @@ bool IsRealConstant(const Cell* c) {
 // The condition of IF, ELSE IF, WHILE or UNTIL must come out TRUE or FALSE;
 // a formula (a name without a value in it) or a number is refused, so that
 // a misspelt name does not quietly count as FALSE.
-bool ConditionHolds(Cell* condition, int op) {
+bool ConditionHolds(Cell* condition, int op, PlainRun& run) {
   if (!condition)
     return true;  // a plain ELSE
   PlainNumber plain;
   long steps = 0;
-  if (PlainNumberOf(condition, plain, steps) && plain.kind == ValueKind::Boolean) {
+  if (PlainRunOpen(run) && PlainNumberInRun(condition, plain, steps) &&
+      plain.kind == ValueKind::Boolean) {
     CountPolls(steps);
     return !IsZeroReal(plain.re);
   }
+  run.open = false;
   Cell* value = EvaluateCopy(condition);
   bool holds = false;
   if (ErrorText.empty()) {
@@ -80,7 +82,8 @@ bool ConditionHolds(Cell* condition, int op) {
 }
 
 void Decide(Cell* node, ValueKind yes, ValueKind no, Cell*& result) {
-  bool holds = ConditionHolds(node->operands, node->op);
+  PlainRun run;
+  bool holds = ConditionHolds(node->operands, node->op, run);
   if (ErrorText.empty())
     result = MarkerCell(holds ? yes : no);
 }
@@ -901,16 +904,15 @@ struct ForLoop {
 };
 
 // IF, WHILE and UNTIL on a condition that is a plain TRUE or FALSE: the
-// marker the statement would leave, without the statement's cells.
-bool PlainMarker(Cell* code, ValueKind kind, bool& is) {
-  if (!EvaluatingInput || code->kind != CellKind::Operator || !code->operands)
+// marker the statement would leave, decided without the statement's cells.
+// `op` is the statement the step was planned for.
+bool PlainMarker(Cell* code, int op, bool& is, PlainRun& run) {
+  if (!EvaluatingInput || code->kind != CellKind::Operator || code->op != op || !code->operands)
     return false;
-  bool known = (code->op == OP_IF && kind == ValueKind::IfTrue) ||
-               (code->op == OP_WHILE && kind == ValueKind::WhileTrue) ||
-               (code->op == OP_UNTIL && kind == ValueKind::UntilTrue);
   PlainNumber v;
   long steps = 0;
-  if (!known || !PlainNumberOf(code->operands, v, steps) || v.kind != ValueKind::Boolean)
+  if (!PlainRunOpen(run) || !PlainNumberInRun(code->operands, v, steps) ||
+      v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
@@ -930,14 +932,21 @@ Cell* ReturnedValue(Cell* code) {
   return EvaluateCopy(code);
 }
 
-bool MarkerIs(Cell* code, ValueKind kind) {
-  bool is = false;
-  if (PlainMarker(code, kind, is))
-    return is;
+// Whether IF, WHILE or UNTIL (`op`) leaves the marker `kind`, its TRUE one.
+// The marker as the statement leaves it (kept out of the plain steps' way).
+[[gnu::noinline]] bool StatementMarkerIs(Cell* code, ValueKind kind) {
   Cell* marker = EvaluateCopy(code);
-  is = IsConstantOf(marker, kind);
+  bool is = IsConstantOf(marker, kind);
   FreeCells(marker);
   return is;
+}
+
+bool MarkerIs(Cell* code, int op, ValueKind kind, PlainRun& run) {
+  bool is = false;
+  if (PlainMarker(code, op, is, run))
+    return is;
+  run.open = false;
+  return StatementMarkerIs(code, kind);
 }
 
 // A small allowance forgives the rounding of a fractional step at the end.
@@ -1007,10 +1016,10 @@ bool NextFor(std::vector<ForLoop>& loops) {
 }
 
 // IF (or an ELSE IF) was false: the first branch whose condition holds, or the END.
-size_t TakeBranch(const Plan& plan, size_t target) {
+size_t TakeBranch(const Plan& plan, size_t target, PlainRun& run) {
   while (ErrorText.empty() && plan.steps[target].kind == StepKind::Else) {
     EditLine* line = plan.steps[target].line;
-    if (ConditionHolds(line->code->operands, OP_ELSE))
+    if (ConditionHolds(line->code->operands, OP_ELSE, run))
       return target + 1;
     if (!ErrorText.empty() && !ErrorLine)
       ErrorLine = line;
@@ -1050,34 +1059,42 @@ void RunStatement(Cell* code) {
   FreeCells(result);
 }
 
-// Carries out the step at `at`; the step to go on with.
-size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& returned) {
-  const Step& step = plan.steps[at];
+// Carries out the step at `at`; the step to go on with. The steps that
+// evaluate through the general path, poll or may take heap leave the run's
+// checks to be made again.
+size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoop>& loops,
+               Cell*& returned, PlainRun& run) {
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    if (!RunPlainAssignment(step.line))
+    if (!RunPlainAssignment(step.line, run)) {
+      run.open = false;
       RunLine(step.line);
+    }
     return at + 1;
   case StepKind::Statement:
+    run.open = false;
     RunStatement(code);
     return at + 1;
   case StepKind::If:
-    return MarkerIs(code, ValueKind::IfTrue) ? at + 1 : TakeBranch(plan, step.jump);
+    return MarkerIs(code, OP_IF, ValueKind::IfTrue, run) ? at + 1
+                                                         : TakeBranch(plan, step.jump, run);
   case StepKind::Else:
     return step.chainEnd + 1;
   case StepKind::EndIf:
   case StepKind::Repeat:
     return at + 1;
   case StepKind::While:
-    return MarkerIs(code, ValueKind::WhileTrue) ? at + 1 : step.jump;
+    return MarkerIs(code, OP_WHILE, ValueKind::WhileTrue, run) ? at + 1 : step.jump;
   case StepKind::EndWhile:
     return step.jump;
   case StepKind::Until:
-    return MarkerIs(code, ValueKind::UntilTrue) ? at + 1 : step.jump;
+    return MarkerIs(code, OP_UNTIL, ValueKind::UntilTrue, run) ? at + 1 : step.jump;
   case StepKind::For:
+    run.open = false;
     return StartFor(code, loops) ? at + 1 : step.jump;
   case StepKind::EndFor:
+    run.open = false;
     return NextFor(loops) ? step.jump : at + 1;
   case StepKind::ExitFor:
     loops.pop_back();
@@ -1098,10 +1115,13 @@ size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& 
 Cell* RunPlan(const Plan& plan) {
   std::vector<ForLoop> loops;
   Cell* returned = nullptr;
-  for (size_t at = 0; at < plan.steps.size() && ErrorText.empty();) {
-    size_t next = RunStep(plan, at, loops, returned);
+  PlainRun run;
+  const Step* steps = plan.steps.data();  // a plan stays as it is while it runs
+  const size_t count = plan.steps.size();
+  for (size_t at = 0; at < count && ErrorText.empty();) {
+    size_t next = RunStep(plan, steps[at], at, loops, returned, run);
     if (!ErrorText.empty() && !ErrorLine)
-      ErrorLine = plan.steps[at].line;
+      ErrorLine = steps[at].line;
     at = next;
   }
   return returned;

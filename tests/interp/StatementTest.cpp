@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "interp/EntryRunner.h"
@@ -563,6 +565,35 @@ TEST_F(StatementTest, AGrowingListTakesNoCopyOfItself) {
   EXPECT_EQ(grown, "Subroutine Procedure executed");
   EXPECT_EQ(copied, "error: Not enough memory to complete this operation");
   EXPECT_EQ(RunText("(LENGTH(v), v[1][1][2], v[4])"), "(4,1,3)");
+}
+
+// A key that arrives while a loop of plain lines runs (no FOR, no poll of
+// the general path) is still read within a step: ESC stops it.
+TEST_F(StatementTest, EscapeStopsALoopOfPlainLinesWhileItRuns) {
+  Window({
+      "PROCEDURE COUNT",
+      "n = 0",
+      "WHILE n < 1E8",
+      "IF n MOD 2 == 0",
+      "n = n + 1",
+      "ELSE",
+      "n = n + 1",
+      "END",
+      "END",
+      "END",
+  });
+  ClearKeys();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushKey(27);
+  });
+  std::string shown = RunText("COUNT");
+  typist.join();
+  EXPECT_EQ(shown, "error: Computing interrupted--press any key to continue");
+  EXPECT_TRUE(Interrupted);
+  std::string count = RunText("n");
+  EXPECT_NE(count, "100000000");  // stopped on its way, not at the end
+  EXPECT_NE(count, "0");          // it had started when the key came
 }
 
 // A million turns of a loop that assigns numbers leave the heap as it was:
