@@ -10,6 +10,7 @@
 #include "interp/Dispatch.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
+#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
@@ -77,10 +78,12 @@ static void EvaluateMatrixCell(bool& owned, bool final, Cell* code, Cell*& resul
   Services.evaluateMatrix(final, code, result);
 }
 
-static Cell* EvaluatePlain(Cell* node, bool& tried);
+static Cell* EvaluatePlain(Cell* node, bool final, bool& tried);
 // While the general path works on a tree that the plain path gave up on for
 // the time being, the operators inside it are not tried again one by one.
 static int PlainHeld = 0;
+static int CallRunCount = 0;
+static bool TakeCallRun(const Cell* call, Cell*& result);
 
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
   bool lookedAt = code->kind == CellKind::Constant || code->kind == CellKind::Parameter ||
@@ -106,6 +109,8 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     return;
   case CellKind::Name: {
     // A call starts afresh: its lines are not part of the tree held back.
+    if (CallRunCount && TakeCallRun(code, result))
+      return;  // the plain path ran this call already
     int held = PlainHeld;
     PlainHeld = 0;
     EvaluateName(owned, final, code, result);
@@ -116,7 +121,7 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     // With ValuesOnly the names in the tree give UNDEFINED unlooked-at:
     // that is the general path's alone.
     bool tried = false;
-    if (!valuesOnly && (result = EvaluatePlain(code, tried)))
+    if (!valuesOnly && (result = EvaluatePlain(code, final, tried)))
       return;
     if (tried)
       ++PlainHeld;
@@ -727,6 +732,128 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
   return Plain::Never;
 }
 
+// ---- calls of FUNCTIONs on plain arguments
+
+// A call the plain path ran, kept until its value is taken: by the plain
+// path again (which reads it, and forgets it once the whole evaluation
+// gave its value), or by the general path, which takes it in place of the
+// call when the plain path gave up after the call had run.
+struct CallRun {
+  const Cell* call;
+  int depth;     // the routine depth of the line being evaluated
+  bool touched;  // made or read by the plain evaluation in progress at that depth
+  bool plain;
+  Num value;     // the value when plain
+  Cell* cell;    // any other value (owned)
+};
+constexpr int CallRunsKept = 32;
+CallRun CallRuns[CallRunsKept];
+bool PlainCallsOpen = false;  // the plain evaluation in progress may run calls
+constexpr int PlainArgumentsKept = 8;
+
+void DropCallRun(int k) {
+  FreeCells(CallRuns[k].cell);
+  for (int i = k + 1; i < CallRunCount; ++i)
+    CallRuns[i - 1] = CallRuns[i];
+  --CallRunCount;
+}
+
+// The end of a plain evaluation at the current depth: the calls it used
+// are forgotten when its value was taken; otherwise they wait for the
+// general path.
+void SettleCallRuns(bool taken) {
+  int depth = ProcedureDepth();
+  for (int k = CallRunCount; k-- > 0;) {
+    CallRun& r = CallRuns[k];
+    if (r.depth != depth || !r.touched)
+      continue;
+    if (taken)
+      DropCallRun(k);
+    else
+      r.touched = false;
+  }
+}
+
+// A value as a copying evaluation would give it (a complex number without
+// an imaginary part is a real).
+Num AsCopied(Num n) {
+  if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+    n.kind = ValueKind::Real;
+  return n;
+}
+
+// A call operand: `F(a, b)` naming a FUNCTION of the subroutine window,
+// its arguments plain. The call cell's own step is counted with the
+// evaluation's; the arguments' steps are counted before the body runs, as
+// the general path polls them, since once it has run the call is never
+// run again for this evaluation.
+Plain PlainCall(const Cell* call, Num& out) {
+  int depth = ProcedureDepth();
+  if (depth == 0)
+    return Plain::Never;  // an entry of the calculator: the general path calls
+  if (!PlainCallsOpen)
+    return Plain::Now;
+  for (int k = CallRunCount; k-- > 0;) {
+    CallRun& r = CallRuns[k];
+    if (r.call != call || r.depth != depth)
+      continue;
+    if (!r.plain)
+      return Plain::Now;
+    r.touched = true;
+    out = r.value;
+    return Plain::Yes;
+  }
+  EditLine* procedure = KnownProcedureOf(call);
+  if (!procedure)  // not met yet in this run: the general path notes it
+    return NamesAFunction(call) ? Plain::Now : Plain::Never;
+  if (!TakesPlainArguments(procedure, call->args))
+    return Plain::Never;
+  if (CallRunCount == CallRunsKept)
+    return Plain::Now;
+  PlainNumber arguments[PlainArgumentsKept];
+  int n = 0;
+  long argumentSteps = 0;
+  for (const Cell* a = call->args; a; a = a->next) {
+    if (n == PlainArgumentsKept)
+      return Plain::Never;
+    Num v;
+    Plain p = PlainOperand(a, v, argumentSteps);
+    if (p != Plain::Yes)
+      return p;
+    arguments[n++] = PlainNumber{v.kind, v.re, v.im};
+  }
+  CountPolls(argumentSteps);
+  bool plain = false;
+  PlainNumber value{};
+  Cell* result = nullptr;
+  CallFunctionOnPlainValues(procedure, arguments, n, plain, value, result);
+  ResultNotice.clear();  // as after a FUNCTION called by name
+  if (!ErrorText.empty()) {
+    FreeCells(result);
+    return Plain::Now;
+  }
+  CallRun& r = CallRuns[CallRunCount++];
+  r = CallRun{call, depth, true, plain, Num{value.kind, value.re, value.im}, nullptr};
+  if (plain) {
+    r.value = AsCopied(r.value);
+  } else if (result && !result->next && result->kind == CellKind::Constant &&
+             IsPlainKind(result->value.kind)) {
+    r.plain = true;
+    r.value = ToNum(result->value);
+    FreeCells(result);
+  } else {
+    r.cell = result;
+    return Plain::Now;
+  }
+  // A key that came in meanwhile, or a call that used up heap or stack:
+  // the rest goes the general way, which polls at every step.
+  if (KeyPressed() || !RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) ||
+      HeapFigures::Budget - HeapFigures::Use < PlainHeapMargin)
+    return Plain::Now;
+  out = r.value;
+  return Plain::Yes;
+}
+
 Plain PlainOf(const Cell* code, Num& out, long& steps) {
   ++steps;
   switch (code->kind) {
@@ -744,7 +871,7 @@ Plain PlainOf(const Cell* code, Num& out, long& steps) {
   }
   case CellKind::Name:
     if (code->args)
-      return Plain::Never;
+      return PlainCall(code, out);
     return PlainVariable(code, out);
   case CellKind::Operator: {
     Plain p = PlainOperator(code, out, steps);
@@ -770,21 +897,33 @@ bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
     return false;
   steps = 0;
   Num v;
-  if (PlainOf(code, v, steps) != Plain::Yes)
+  bool callsOpen = PlainCallsOpen;
+  PlainCallsOpen = true;
+  Plain p = PlainOf(code, v, steps);
+  PlainCallsOpen = callsOpen;
+  if (p != Plain::Yes) {
+    if (CallRunCount)
+      SettleCallRuns(false);
     return false;
+  }
   n = PlainNumber{v.kind, v.re, v.im};
   return true;
 }
 
 // The value of an operator cell on plain values, as a new cell, or null
 // when the general path must evaluate it. The cell's own poll has been made.
-static Cell* EvaluatePlain(Cell* node, bool& tried) {
+static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
   tried = false;
   if (node->notPlain || !PlainPathOpen())
     return nullptr;
   Num v;
   long steps = 0;
+  bool callsOpen = PlainCallsOpen;
+  PlainCallsOpen = final;  // EVAL keeps calls as formulas
   Plain p = PlainOperator(node, v, steps);
+  PlainCallsOpen = callsOpen;
+  if (CallRunCount)
+    SettleCallRuns(p == Plain::Yes);
   if (p != Plain::Yes) {
     if (p == Plain::Never)
       node->notPlain = 1;
@@ -796,6 +935,39 @@ static Cell* EvaluatePlain(Cell* node, bool& tried) {
   Cell* c = NewCell(CellKind::Constant);
   c->value = ToValue(v);
   return c;
+}
+
+void ForgetCallsTaken() {
+  if (CallRunCount)
+    SettleCallRuns(true);
+}
+
+void ForgetCallsOfLine(int depth) {
+  for (int k = CallRunCount; k-- > 0;)
+    if (CallRuns[k].depth >= depth)
+      DropCallRun(k);
+}
+
+// The general path meets a call that the plain path ran and gave up after:
+// its value, as the call gave it.
+static bool TakeCallRun(const Cell* call, Cell*& result) {
+  int depth = ProcedureDepth();
+  for (int k = CallRunCount; k-- > 0;) {
+    CallRun& r = CallRuns[k];
+    if (r.call != call || r.depth != depth)
+      continue;
+    if (r.plain) {
+      result = NewCell(CellKind::Constant);
+      result->value = ToValue(r.value);
+    } else {
+      result = r.cell;
+      r.cell = nullptr;
+    }
+    DropCallRun(k);
+    ResultNotice.clear();
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- the dispatch

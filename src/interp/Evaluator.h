@@ -64,3 +64,12 @@ struct PlainNumber {
   Real6 re, im;
 };
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
+
+// The plain path runs a call of a FUNCTION of the subroutine window whose
+// arguments are plain numbers (inside a run of routines). A call it ran
+// and whose value it could not use is noted, with the line's routine
+// depth, until the general path takes its value in place of calling again.
+// A caller that took the value PlainNumberOf gave forgets the calls noted
+// for it; the runner forgets those of a line once the line is done.
+void ForgetCallsTaken();
+void ForgetCallsOfLine(int depth);

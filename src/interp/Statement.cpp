@@ -679,6 +679,7 @@ void DropPlans() {
 struct Parameter {
   VariableRecord* record = nullptr;  // pushed for the call, removed when it ends
   char first = 0;                    // its name's first character while it is hidden
+  uint32_t hiddenShape = 0;          // its name's shape just after it was hidden
 };
 
 // The parameters of one call: a few in the frame itself, more in a vector.
@@ -710,6 +711,10 @@ struct Frame {
   Frame* caller = nullptr;
   ParameterList parameters;
   uint32_t removedElsewhere = 0;  // records removed by others than the frames, at the call
+  // A caller that takes a plain RETURN value as it is (no cell): the value.
+  bool plainWanted = false;
+  bool plainGiven = false;
+  PlainNumber plain{};
 };
 
 Frame* Running = nullptr;  // the innermost call
@@ -739,6 +744,7 @@ void HideParameters(Frame& frame) {
     p.first = p.record->name[0];
     p.record->name[0] = '\0';
     NameChanged(p.record);
+    p.hiddenShape = p.record->symbol ? NameEntryOf(p.record->symbol).shape : 0;
   }
 }
 
@@ -758,13 +764,18 @@ void MoveToTop(VariableRecord* record) {
 
 // A variable of a parameter's name that the called routine made while the
 // parameter was hidden lies above it; the parameter goes back on top, so
-// that the caller sees its own parameter again.
+// that the caller sees its own parameter again. A visible parameter is the
+// newest record of its name, so while the name's shape is as the hiding
+// left it (no record of that name pushed, removed or moved since) it still is.
 void RevealParameters(Frame& frame) {
   for (Parameter& p : frame.parameters) {
     if (!InStore(frame, p.record))
       continue;
+    bool unchanged = p.record->symbol && NameEntryOf(p.record->symbol).shape == p.hiddenShape;
     p.record->name[0] = p.first;
     NameChanged(p.record);
+    if (unchanged)
+      continue;
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
       if (std::strcmp(r->name, p.record->name) == 0) {
         MoveToTop(p.record);
@@ -826,6 +837,7 @@ Cell* ValueCopy(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && PlainNumberOf(code, n, steps)) {
+    ForgetCallsTaken();
     CountPolls(steps);
     return PlainCell(n);
   }
@@ -874,6 +886,22 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
   FreeCells(values);
 }
 
+// OpenFrame for arguments that are plain numbers, each bound in a cell of
+// its own as ValueCopy would have made it.
+void OpenFrameOnPlainValues(Frame& frame, const Cell* formals, const PlainNumber* values, int n) {
+  if (Running)
+    HideParameters(*Running);
+  frame.caller = Running;
+  frame.removedElsewhere = RemovedElsewhere();
+  Running = &frame;
+  int k = 0;
+  for (const Cell* f = formals; f && k < n; f = f->next, ++k) {
+    VariableRecord* record = PushVariableOf(f, VariableRecordKind);
+    record->value = PlainCell(values[k]);  // a new record holds no value to free
+    frame.parameters.push_back({record, 0, 0});
+  }
+}
+
 void CloseFrame(Frame& frame) {
   for (Parameter& p : frame.parameters)
     if (InStore(frame, p.record)) {
@@ -918,13 +946,21 @@ bool PlainMarker(Cell* code, ValueKind kind, bool& is) {
 }
 
 // RETURN of a plain number: its cell without the statement's evaluation
-// (the statement's own step is counted with its operand's).
+// (the statement's own step is counted with its operand's), or for a
+// caller that takes plain numbers (Frame::plainWanted) no cell at all: the
+// value is left in the frame and null returned.
 Cell* ReturnedValue(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
       code->operands && PlainNumberOf(code->operands, n, steps)) {
+    ForgetCallsTaken();
     CountPolls(steps + 1);
+    if (Running && Running->plainWanted) {
+      Running->plain = n;
+      Running->plainGiven = true;
+      return nullptr;
+    }
     return PlainCell(n);
   }
   return EvaluateCopy(code);
@@ -1100,6 +1136,7 @@ Cell* RunPlan(const Plan& plan) {
   Cell* returned = nullptr;
   for (size_t at = 0; at < plan.steps.size() && ErrorText.empty();) {
     size_t next = RunStep(plan, at, loops, returned);
+    ForgetCallsOfLine(Depth);
     if (!ErrorText.empty() && !ErrorLine)
       ErrorLine = plan.steps[at].line;
     at = next;
@@ -1120,6 +1157,55 @@ void FinishOutermostCall(bool fromCalculator) {
 }  // namespace
 
 int ProcedureDepth() { return Depth; }
+
+bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
+  if (!procedure || !procedure->code || procedure->state != StateFunction)
+    return false;
+  const Cell* formal = procedure->code->operands;
+  for (; formal && arguments; formal = formal->next, arguments = arguments->next)
+    if (formal->kind != CellKind::Name || formal->name[0] == '%')
+      return false;
+  return !formal && !arguments;
+}
+
+// CallProcedure for a FUNCTION whose arguments are plain numbers already
+// evaluated: the same steps without the argument cells' chain, and a plain
+// RETURN value handed back as it is.
+void CallFunctionOnPlainValues(EditLine* procedure, const PlainNumber* arguments, int n,
+                               bool& plain, PlainNumber& value, Cell*& result) {
+  result = nullptr;
+  plain = false;
+  if (!ErrorText.empty())
+    return;
+  bool fromCalculator = !EvaluatingInput;
+  if (++Depth == 1 && ++Runs == 0)
+    Runs = 1;
+  if (Depth == 1)
+    Run = Runs;
+  Cell* returned = nullptr;
+  if (const Plan* plan = PlanOf(procedure)) {
+    Frame frame;
+    frame.plainWanted = true;
+    OpenFrameOnPlainValues(frame, procedure->code->operands, arguments, n);
+    EvaluatingInput = true;
+    returned = RunPlan(*plan);
+    EvaluatingInput = !fromCalculator;
+    CloseFrame(frame);
+    plain = frame.plainGiven;
+    value = frame.plain;
+  }
+  if (--Depth == 0) {
+    Run = 0;
+    FinishOutermostCall(fromCalculator);
+  }
+  if (!ErrorText.empty()) {
+    FreeCells(returned);
+    plain = false;
+    return;
+  }
+  if (!plain)
+    result = returned ? returned : NewUndefinedCell();
+}
 uint32_t ProcedureRun() { return Run; }
 
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
