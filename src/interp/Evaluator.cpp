@@ -82,7 +82,7 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried);
 // While the general path works on a tree that the plain path gave up on for
 // the time being, the operators inside it are not tried again one by one.
 static int PlainHeld = 0;
-static int CallRunCount = 0;
+int CallRunCount = 0;
 static bool TakeCallRun(const Cell* call, Cell*& result);
 
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
@@ -748,11 +748,14 @@ struct CallRun {
 };
 constexpr int CallRunsKept = 32;
 CallRun CallRuns[CallRunsKept];
-bool PlainCallsOpen = false;  // the plain evaluation in progress may run calls
-constexpr int PlainArgumentsKept = 8;
+int PlainCallsHeld = 0;  // an evaluation that keeps calls as formulas (EVAL) is in progress
 
 void DropCallRun(int k) {
   FreeCells(CallRuns[k].cell);
+  if (k == CallRunCount - 1) {
+    --CallRunCount;
+    return;
+  }
   for (int i = k + 1; i < CallRunCount; ++i)
     CallRuns[i - 1] = CallRuns[i];
   --CallRunCount;
@@ -787,11 +790,11 @@ Num AsCopied(Num n) {
 // evaluation's; the arguments' steps are counted before the body runs, as
 // the general path polls them, since once it has run the call is never
 // run again for this evaluation.
-Plain PlainCall(const Cell* call, Num& out) {
+[[gnu::noinline]] Plain PlainCall(const Cell* call, Num& out) {
   int depth = ProcedureDepth();
   if (depth == 0)
     return Plain::Never;  // an entry of the calculator: the general path calls
-  if (!PlainCallsOpen)
+  if (PlainCallsHeld)
     return Plain::Now;
   for (int k = CallRunCount; k-- > 0;) {
     CallRun& r = CallRuns[k];
@@ -810,23 +813,27 @@ Plain PlainCall(const Cell* call, Num& out) {
     return Plain::Never;
   if (CallRunCount == CallRunsKept)
     return Plain::Now;
-  PlainNumber arguments[PlainArgumentsKept];
-  int n = 0;
+  // Each argument in a cell of its own, as the general path binds it.
+  Cell* values = nullptr;
+  Cell** tail = &values;
   long argumentSteps = 0;
   for (const Cell* a = call->args; a; a = a->next) {
-    if (n == PlainArgumentsKept)
-      return Plain::Never;
     Num v;
     Plain p = PlainOperand(a, v, argumentSteps);
-    if (p != Plain::Yes)
+    if (p != Plain::Yes) {
+      FreeCells(values);
       return p;
-    arguments[n++] = PlainNumber{v.kind, v.re, v.im};
+    }
+    Cell* c = NewCell(CellKind::Constant);
+    c->value = ToValue(AsCopied(v));
+    *tail = c;
+    tail = &c->next;
   }
   CountPolls(argumentSteps);
   bool plain = false;
   PlainNumber value{};
   Cell* result = nullptr;
-  CallFunctionOnPlainValues(procedure, arguments, n, plain, value, result);
+  CallFunctionOnValues(procedure, values, plain, value, result);
   ResultNotice.clear();  // as after a FUNCTION called by name
   if (!ErrorText.empty()) {
     FreeCells(result);
@@ -897,10 +904,7 @@ bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
     return false;
   steps = 0;
   Num v;
-  bool callsOpen = PlainCallsOpen;
-  PlainCallsOpen = true;
   Plain p = PlainOf(code, v, steps);
-  PlainCallsOpen = callsOpen;
   if (p != Plain::Yes) {
     if (CallRunCount)
       SettleCallRuns(false);
@@ -918,10 +922,11 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
     return nullptr;
   Num v;
   long steps = 0;
-  bool callsOpen = PlainCallsOpen;
-  PlainCallsOpen = final;  // EVAL keeps calls as formulas
+  if (!final)  // EVAL keeps calls as formulas
+    ++PlainCallsHeld;
   Plain p = PlainOperator(node, v, steps);
-  PlainCallsOpen = callsOpen;
+  if (!final)
+    --PlainCallsHeld;
   if (CallRunCount)
     SettleCallRuns(p == Plain::Yes);
   if (p != Plain::Yes) {
@@ -942,7 +947,7 @@ void ForgetCallsTaken() {
     SettleCallRuns(true);
 }
 
-void ForgetCallsOfLine(int depth) {
+void ForgetCallsOfLineNoted(int depth) {
   for (int k = CallRunCount; k-- > 0;)
     if (CallRuns[k].depth >= depth)
       DropCallRun(k);

@@ -71,5 +71,10 @@ bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
 // depth, until the general path takes its value in place of calling again.
 // A caller that took the value PlainNumberOf gave forgets the calls noted
 // for it; the runner forgets those of a line once the line is done.
+extern int CallRunCount;  // calls noted so far
 void ForgetCallsTaken();
-void ForgetCallsOfLine(int depth);
+void ForgetCallsOfLineNoted(int depth);
+inline void ForgetCallsOfLine(int depth) {
+  if (CallRunCount)
+    ForgetCallsOfLineNoted(depth);
+}

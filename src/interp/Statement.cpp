@@ -880,26 +880,10 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
     values = values->next;
     value->next = nullptr;
     VariableRecord* record = PushVariableOf(f, VariableRecordKind);
-    AssignValue(record, value);
+    record->value = value;  // a new record holds no value or text to free
     frame.parameters.push_back({record, 0});
   }
   FreeCells(values);
-}
-
-// OpenFrame for arguments that are plain numbers, each bound in a cell of
-// its own as ValueCopy would have made it.
-void OpenFrameOnPlainValues(Frame& frame, const Cell* formals, const PlainNumber* values, int n) {
-  if (Running)
-    HideParameters(*Running);
-  frame.caller = Running;
-  frame.removedElsewhere = RemovedElsewhere();
-  Running = &frame;
-  int k = 0;
-  for (const Cell* f = formals; f && k < n; f = f->next, ++k) {
-    VariableRecord* record = PushVariableOf(f, VariableRecordKind);
-    record->value = PlainCell(values[k]);  // a new record holds no value to free
-    frame.parameters.push_back({record, 0, 0});
-  }
 }
 
 void CloseFrame(Frame& frame) {
@@ -1129,9 +1113,23 @@ size_t RunStep(const Plan& plan, size_t at, std::vector<ForLoop>& loops, Cell*& 
   return plan.steps.size();
 }
 
+// A routine whose first line is its RETURN (a FUNCTION of one formula):
+// that line as the runner would run it.
+Cell* RunReturnOnly(const Step& step) {
+  if (!ErrorText.empty())
+    return nullptr;
+  Cell* returned = ReturnedValue(step.line->code);
+  ForgetCallsOfLine(Depth);
+  if (!ErrorText.empty() && !ErrorLine)
+    ErrorLine = step.line;
+  return returned;
+}
+
 // Runs a routine's lines; the value of its RETURN, or null. A failure names
 // its line in ErrorLine unless a routine it called named one already.
 Cell* RunPlan(const Plan& plan) {
+  if (!plan.steps.empty() && plan.steps[0].kind == StepKind::Return)
+    return RunReturnOnly(plan.steps[0]);
   std::vector<ForLoop> loops;
   Cell* returned = nullptr;
   for (size_t at = 0; at < plan.steps.size() && ErrorText.empty();) {
@@ -1168,15 +1166,16 @@ bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
   return !formal && !arguments;
 }
 
-// CallProcedure for a FUNCTION whose arguments are plain numbers already
-// evaluated: the same steps without the argument cells' chain, and a plain
-// RETURN value handed back as it is.
-void CallFunctionOnPlainValues(EditLine* procedure, const PlainNumber* arguments, int n,
-                               bool& plain, PlainNumber& value, Cell*& result) {
+// CallProcedure for a FUNCTION whose arguments are evaluated already: the
+// same steps, and a plain RETURN value handed back as it is.
+void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
+                          Cell*& result) {
   result = nullptr;
   plain = false;
-  if (!ErrorText.empty())
+  if (!ErrorText.empty()) {
+    FreeCells(values);
     return;
+  }
   bool fromCalculator = !EvaluatingInput;
   if (++Depth == 1 && ++Runs == 0)
     Runs = 1;
@@ -1186,13 +1185,15 @@ void CallFunctionOnPlainValues(EditLine* procedure, const PlainNumber* arguments
   if (const Plan* plan = PlanOf(procedure)) {
     Frame frame;
     frame.plainWanted = true;
-    OpenFrameOnPlainValues(frame, procedure->code->operands, arguments, n);
+    OpenFrame(frame, procedure->code->operands, values);
     EvaluatingInput = true;
     returned = RunPlan(*plan);
     EvaluatingInput = !fromCalculator;
     CloseFrame(frame);
     plain = frame.plainGiven;
     value = frame.plain;
+  } else {
+    FreeCells(values);
   }
   if (--Depth == 0) {
     Run = 0;

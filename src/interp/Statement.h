@@ -61,16 +61,17 @@ void ShowTextScreen();      // TEXT, and before the variables panel is drawn
 // that the caller owns; a PROCEDURE gives null.
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result);
 // Whether a call of `procedure` with `arguments` may take
-// CallFunctionOnPlainValues: a FUNCTION, as many arguments as parameters,
-// none of them a %-parameter.
+// CallFunctionOnValues: a FUNCTION, as many arguments as parameters, none
+// of them a %-parameter.
 bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments);
-// CallProcedure for such a call whose n arguments are plain numbers,
-// already evaluated (their steps counted). A plain RETURN value comes back
-// in `value` with `plain` set; any other value as the chain `result`, which
-// the caller owns; after an error neither.
+// CallProcedure for such a call whose arguments are evaluated already:
+// `values` holds one cell for each (the call takes the chain over, its
+// steps counted). A plain RETURN value comes back in `value` with `plain`
+// set; any other value as the chain `result`, which the caller owns; after
+// an error neither.
 struct PlainNumber;
-void CallFunctionOnPlainValues(EditLine* procedure, const PlainNumber* arguments, int n,
-                               bool& plain, PlainNumber& value, Cell*& result);
+void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
+                          Cell*& result);
 // The calls in progress (0 between entries).
 int ProcedureDepth();
 // A number for the outermost call in progress, new for each (0 when no

@@ -73,7 +73,7 @@ struct NameEntry {
   uint32_t procedureLines = 0;
 };
 uint32_t NameSymbol(std::string_view name);  // the entry's number, made on first use
-NameEntry& NameEntryOf(uint32_t symbol);
+inline NameEntry& NameEntryOf(uint32_t symbol);
 uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
 void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
 void AllNamesChanged();
@@ -127,6 +127,7 @@ int VariableCount();
 namespace NameEntries {
 extern NameEntry* Table;  // indexed by symbol; entry 0 unused
 }
+inline NameEntry& NameEntryOf(uint32_t symbol) { return NameEntries::Table[symbol]; }
 inline VariableRecord* BoundRecord(const Cell* cell) {
   return cell->symbol && cell->boundShape == NameEntries::Table[cell->symbol].shape
              ? cell->boundRecord
