@@ -61,11 +61,6 @@ static void Bump(NameEntry& e) {
     e.shape = 1;  // 0 is the shape of a cell that found nothing yet
 }
 
-void NameChanged(const VariableRecord* record) {
-  if (record->symbol)
-    Bump(Flat[record->symbol]);
-}
-
 void AllNamesChanged() {
   for (NameEntry& e : Flat)
     Bump(e);

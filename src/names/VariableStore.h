@@ -75,7 +75,7 @@ struct NameEntry {
 uint32_t NameSymbol(std::string_view name);  // the entry's number, made on first use
 inline NameEntry& NameEntryOf(uint32_t symbol);
 uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
-void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
+inline void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
 void AllNamesChanged();
 // Records removed from the store so far (any removal at all adds 1).
 extern uint32_t RecordsRemoved;
@@ -128,6 +128,10 @@ namespace NameEntries {
 extern NameEntry* Table;  // indexed by symbol; entry 0 unused
 }
 inline NameEntry& NameEntryOf(uint32_t symbol) { return NameEntries::Table[symbol]; }
+inline void NameChanged(const VariableRecord* record) {
+  if (record->symbol && ++NameEntries::Table[record->symbol].shape == 0)
+    NameEntries::Table[record->symbol].shape = 1;  // 0 is the shape of a cell that found nothing yet
+}
 inline VariableRecord* BoundRecord(const Cell* cell) {
   return cell->symbol && cell->boundShape == NameEntries::Table[cell->symbol].shape
              ? cell->boundRecord
