@@ -737,7 +737,11 @@ Plain PlainOperator(const Cell* node, Num& out, long& steps) {
 // A call the plain path ran, kept until its value is taken: by the plain
 // path again (which reads it, and forgets it once the whole evaluation
 // gave its value), or by the general path, which takes it in place of the
-// call when the plain path gave up after the call had run.
+// call when the plain path gave up after the call had run. The calls of a
+// line are forgotten when the line is done, so the calls noted for deeper
+// routines are gone when one is noted at a depth: the depths never fall
+// from the bottom of CallRuns to its top, and the calls of the line being
+// evaluated lie on top.
 struct CallRun {
   const Cell* call;
   int depth;     // the routine depth of the line being evaluated
@@ -746,7 +750,7 @@ struct CallRun {
   Num value;     // the value when plain
   Cell* cell;    // any other value (owned)
 };
-constexpr int CallRunsKept = 32;
+constexpr int CallRunsKept = 256;  // a call per level of a recursion such as FIB(n-1) + FIB(n-2)
 CallRun CallRuns[CallRunsKept];
 int PlainCallsHeld = 0;  // an evaluation that keeps calls as formulas (EVAL) is in progress
 
@@ -766,9 +770,9 @@ void DropCallRun(int k) {
 // general path.
 void SettleCallRuns(bool taken) {
   int depth = ProcedureDepth();
-  for (int k = CallRunCount; k-- > 0;) {
+  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
     CallRun& r = CallRuns[k];
-    if (r.depth != depth || !r.touched)
+    if (!r.touched)
       continue;
     if (taken)
       DropCallRun(k);
@@ -796,9 +800,9 @@ Num AsCopied(Num n) {
     return Plain::Never;  // an entry of the calculator: the general path calls
   if (PlainCallsHeld)
     return Plain::Now;
-  for (int k = CallRunCount; k-- > 0;) {
+  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
     CallRun& r = CallRuns[k];
-    if (r.call != call || r.depth != depth)
+    if (r.call != call)
       continue;
     if (!r.plain)
       return Plain::Now;
@@ -948,18 +952,17 @@ void ForgetCallsTaken() {
 }
 
 void ForgetCallsOfLineNoted(int depth) {
-  for (int k = CallRunCount; k-- > 0;)
-    if (CallRuns[k].depth >= depth)
-      DropCallRun(k);
+  while (CallRunCount && CallRuns[CallRunCount - 1].depth >= depth)
+    DropCallRun(CallRunCount - 1);
 }
 
 // The general path meets a call that the plain path ran and gave up after:
 // its value, as the call gave it.
 static bool TakeCallRun(const Cell* call, Cell*& result) {
   int depth = ProcedureDepth();
-  for (int k = CallRunCount; k-- > 0;) {
+  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
     CallRun& r = CallRuns[k];
-    if (r.call != call || r.depth != depth)
+    if (r.call != call)
       continue;
     if (r.plain) {
       result = NewCell(CellKind::Constant);
