@@ -676,10 +676,11 @@ void DropPlans() {
 // ---------------------------------------------------------------- calls in progress
 
 // One parameter record of a running call.
+// (Filled whole when a frame takes it, so a frame's room for a few is not cleared first.)
 struct Parameter {
-  VariableRecord* record = nullptr;  // pushed for the call, removed when it ends
-  char first = 0;                    // its name's first character while it is hidden
-  uint32_t hiddenShape = 0;          // its name's shape just after it was hidden
+  VariableRecord* record;  // pushed for the call, removed when it ends
+  char first;              // its name's first character while it is hidden
+  uint32_t hiddenShape;    // its name's shape just after it was hidden
 };
 
 // The parameters of one call: a few in the frame itself, more in a vector.
@@ -881,7 +882,7 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
     value->next = nullptr;
     VariableRecord* record = PushVariableOf(f, VariableRecordKind);
     record->value = value;  // a new record holds no value or text to free
-    frame.parameters.push_back({record, 0});
+    frame.parameters.push_back({record, 0, 0});
   }
   FreeCells(values);
 }
