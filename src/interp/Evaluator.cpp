@@ -637,7 +637,13 @@ inline Plain PlainConstant(const Cell* code, Num& out) {
   return Plain::Yes;
 }
 
+struct Binding;
+const Binding* PlainBinding = nullptr;  // a call's parameters bound where they stand
+Plain BoundVariable(const Cell* code, Num& out);
+
 inline Plain PlainVariable(const Cell* code, Num& out) {
+  if (PlainBinding)
+    return BoundVariable(code, out);
   const VariableRecord* record = FindVariableOf(code);
   if (!record || record->kind != VariableRecordKind)
     return Plain::Now;
@@ -789,6 +795,95 @@ Num AsCopied(Num n) {
   return n;
 }
 
+constexpr int PlainArgumentsKept = 8;
+union Argument {  // an argument's value; filled before it is read
+  Num n;
+  Argument() {}
+};
+
+// Each argument in a cell of its own, as the general path binds it.
+Cell* ArgumentCells(const Argument* arguments, int n) {
+  Cell* values = nullptr;
+  Cell** tail = &values;
+  for (int k = 0; k < n; ++k) {
+    Cell* c = NewCell(CellKind::Constant);
+    c->value = ToValue(arguments[k].n);
+    *tail = c;
+    tail = &c->next;
+  }
+  return values;
+}
+
+// A FUNCTION that only returns a formula without calls needs no frame: the
+// formula is worked out with its parameters' names standing for the
+// arguments, and every other name read as the called routine would read it
+// (the caller's parameters hidden). Nothing in it has effects, so when it
+// cannot be worked out so (a name that is a hidden parameter, or holds no
+// plain number) the call is made as any other, which works it out again.
+struct Binding {
+  const Cell* formals;
+  const Argument* values;
+};
+
+Plain BoundVariable(const Cell* code, Num& out) {
+  uint32_t symbol = CellSymbol(code);
+  const Argument* bound = nullptr;
+  const Argument* v = PlainBinding->values;
+  for (const Cell* f = PlainBinding->formals; f; f = f->next, ++v)
+    if (CellSymbol(f) == symbol)
+      bound = v;  // the last of a name, as the newest record of it is found
+  if (bound) {
+    out = bound->n;
+    return Plain::Yes;
+  }
+  const VariableRecord* record = FindVariableOf(code);
+  if (!record || record->kind != VariableRecordKind || HiddenByACall(record))
+    return Plain::Now;
+  const Cell* value = record->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainKind(value->value.kind))
+    return Plain::Now;
+  out = ToNum(value->value);
+  return Plain::Yes;
+}
+
+// The value of such a FUNCTION on plain arguments, its steps counted as
+// its RETURN line would count them; false when the call must be made.
+// The routine asked last whether it returns such a formula, in this run of
+// routines (whose plans stay as they are while it lasts).
+struct FormulaNote {
+  const EditLine* procedure = nullptr;
+  uint32_t run = 0;
+  const Cell* formula = nullptr;
+};
+FormulaNote LastFormula;
+
+const Cell* ReturnedFormula(EditLine* procedure) {
+  uint32_t run = ProcedureRun();
+  if (LastFormula.procedure != procedure || LastFormula.run != run) {
+    const Cell* formula = ReturnedFormulaOf(procedure);
+    if (!ErrorText.empty())
+      return nullptr;
+    LastFormula = FormulaNote{procedure, run, formula};
+  }
+  return LastFormula.formula;
+}
+
+// (The parameters are as many as the arguments.)
+bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
+                        const Argument* arguments, PlainNumber& value) {
+  Binding binding{procedure->code->operands, arguments};
+  PlainBinding = &binding;
+  Num v;
+  long steps = 0;
+  Plain p = PlainOf(formula, v, steps);
+  PlainBinding = nullptr;
+  if (p != Plain::Yes)
+    return false;
+  CountPolls(steps + 1);  // and the RETURN statement's own step
+  value = PlainNumber{v.kind, v.re, v.im};
+  return true;
+}
+
 // A call operand: `F(a, b)` naming a FUNCTION of the subroutine window,
 // its arguments plain. The call cell's own step is counted with the
 // evaluation's; the arguments' steps are counted before the body runs, as
@@ -815,29 +910,29 @@ Num AsCopied(Num n) {
     return NamesAFunction(call) ? Plain::Now : Plain::Never;
   if (!TakesPlainArguments(procedure, call->args))
     return Plain::Never;
-  if (CallRunCount == CallRunsKept)
+  if (CallRunCount == CallRunsKept || PlainBinding)
     return Plain::Now;
-  // Each argument in a cell of its own, as the general path binds it.
-  Cell* values = nullptr;
-  Cell** tail = &values;
+  Argument arguments[PlainArgumentsKept];
+  int n = 0;
   long argumentSteps = 0;
   for (const Cell* a = call->args; a; a = a->next) {
+    if (n == PlainArgumentsKept)
+      return Plain::Never;
     Num v;
     Plain p = PlainOperand(a, v, argumentSteps);
-    if (p != Plain::Yes) {
-      FreeCells(values);
+    if (p != Plain::Yes)
       return p;
-    }
-    Cell* c = NewCell(CellKind::Constant);
-    c->value = ToValue(AsCopied(v));
-    *tail = c;
-    tail = &c->next;
+    arguments[n++].n = AsCopied(v);  // as the argument's cell holds it
   }
   CountPolls(argumentSteps);
   bool plain = false;
   PlainNumber value{};
   Cell* result = nullptr;
-  CallFunctionOnValues(procedure, values, plain, value, result);
+  const Cell* formula = ReturnedFormula(procedure);
+  if (formula && !KeyPressed() && FormulaOfArguments(formula, procedure, arguments, value))
+    plain = true;
+  else if (ErrorText.empty())
+    CallFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
   ResultNotice.clear();  // as after a FUNCTION called by name
   if (!ErrorText.empty()) {
     FreeCells(result);

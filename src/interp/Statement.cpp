@@ -434,6 +434,9 @@ struct Step {
 // The lines of one routine with their jumps, found once per outermost call.
 struct Plan {
   std::vector<Step> steps;
+  // A FUNCTION whose first line returns a formula without calls in it
+  // (1), or not (0); -1 until asked.
+  mutable int8_t returnsFormula = -1;
 };
 
 // A block whose END (or UNTIL) has not been met yet while a plan is built.
@@ -1156,6 +1159,52 @@ void FinishOutermostCall(bool fromCalculator) {
 }  // namespace
 
 int ProcedureDepth() { return Depth; }
+
+namespace {
+
+// A formula of constants, names without arguments and operators on them.
+bool WithoutCalls(const Cell* c) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+    case CellKind::Parameter:
+      break;
+    case CellKind::Name:
+      if (c->args)
+        return false;
+      break;
+    case CellKind::Operator:
+      if (!WithoutCalls(c->operands))
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const Cell* ReturnedFormulaOf(EditLine* procedure) {
+  const Plan* plan = PlanOf(procedure);
+  if (!plan || plan->steps.empty() || plan->steps[0].kind != StepKind::Return)
+    return nullptr;
+  const Cell* code = plan->steps[0].line->code;
+  if (plan->returnsFormula < 0)
+    plan->returnsFormula = code && code->kind == CellKind::Operator && code->op == OP_RETURN &&
+                           code->operands && !code->operands->next &&
+                           WithoutCalls(code->operands);
+  return plan->returnsFormula ? code->operands : nullptr;
+}
+
+bool HiddenByACall(const VariableRecord* record) {
+  if (Running)
+    for (const Parameter& p : Running->parameters)
+      if (p.record == record)
+        return true;
+  return false;
+}
 
 bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
   if (!procedure || !procedure->code || procedure->state != StateFunction)

@@ -69,6 +69,15 @@ bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments);
 // steps counted). A plain RETURN value comes back in `value` with `plain`
 // set; any other value as the chain `result`, which the caller owns; after
 // an error neither.
+// The formula a FUNCTION returns when its first line is a RETURN of a
+// formula without calls (constants, names without arguments and operators
+// on them), or null. Its plan is made if need be (and a failure set as
+// the pending error).
+const Cell* ReturnedFormulaOf(EditLine* procedure);
+// Whether a call would hide `record` from the routine it calls: a
+// parameter of the innermost call in progress.
+struct VariableRecord;
+bool HiddenByACall(const VariableRecord* record);
 struct PlainNumber;
 void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
                           Cell*& result);

@@ -290,6 +290,45 @@ TEST_F(StatementTest, ACallInAFormulaRunsOnce) {
   EXPECT_EQ(RunText("calls"), "1");
 }
 
+// A FUNCTION that only returns a formula is worked out on its arguments
+// as its call would see them: its parameters, the last of a repeated name,
+// and the calculator's variables, but not its caller's parameters.
+TEST_F(StatementTest, AFormulaFunctionSeesWhatItsCallWouldSee) {
+  Window({
+      "FUNCTION SQ(a)",
+      "RETURN a*a + b",
+      "END",
+      "FUNCTION SQC(a)",
+      "RETURN a*a + c",
+      "END",
+      "FUNCTION TWO(a, a)",
+      "RETURN a",
+      "END",
+      "FUNCTION OUTER(b)",  // its b is hidden from SQ
+      "RETURN SQ(2) + 0*b",
+      "END",
+      "FUNCTION OUTERC(c)",
+      "RETURN SQC(2) + 0*c",
+      "END",
+      "FUNCTION USES(x)",
+      "RETURN SQ(x) + TWO(1, x) + SQ(a + 1)",
+      "END",
+  });
+  EXPECT_EQ(RunText("b = 10"), "10");
+  EXPECT_EQ(RunText("a = 100"), "100");
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"OUTER(5)", "14"},       // the calculator's b
+      {"OUTERC(5)", "4+C"},     // no c to be seen: a formula
+      {"USES(3)", "10233"},     // 9+10 + 3 + 101*101+10
+      {"a", "100"},             // the parameter left the calculator's a alone
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+}
+
 TEST_F(StatementTest, PercentParametersTakeTheFormula) {
   Window({
       "PROCEDURE TABLE2(%f, n)",
