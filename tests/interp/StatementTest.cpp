@@ -528,6 +528,31 @@ TEST_F(StatementTest, AMillionTurnsLeaveTheHeapAsItWas) {
   EXPECT_EQ(RunText("LOOP(1000000)"), "3.33334E+17");
   EXPECT_EQ(HeapBlocks(), blocks);
   EXPECT_EQ(HeapUse(), use);
+  // Calls in a loop, of a formula and of a routine of more lines, the same.
+  Window({
+      "FUNCTION GRID(m)",
+      "g = 0",
+      "FOR i = 1 TO m",
+      "FOR j = 1 TO m",
+      "g = g + HYP(i, j) - TWICE(j)",
+      "END",
+      "END",
+      "RETURN g",
+      "END",
+      "FUNCTION HYP(a, b)",
+      "RETURN a*a + b*b",
+      "END",
+      "FUNCTION TWICE(x)",
+      "y = x",
+      "RETURN 2*y",
+      "END",
+  });
+  EXPECT_EQ(RunText("GRID(2)"), "8");
+  blocks = HeapBlocks();
+  use = HeapUse();
+  EXPECT_EQ(RunText("GRID(300)"), "5399940000");
+  EXPECT_EQ(HeapBlocks(), blocks);
+  EXPECT_EQ(HeapUse(), use);
 }
 
 }  // namespace
