@@ -825,12 +825,14 @@ struct Binding {
   const Argument* values;
 };
 
+inline uint32_t SymbolOf(const Cell* name) { return name->symbol ? name->symbol : CellSymbol(name); }
+
 Plain BoundVariable(const Cell* code, Num& out) {
-  uint32_t symbol = CellSymbol(code);
+  uint32_t symbol = SymbolOf(code);
   const Argument* bound = nullptr;
   const Argument* v = PlainBinding->values;
   for (const Cell* f = PlainBinding->formals; f; f = f->next, ++v)
-    if (CellSymbol(f) == symbol)
+    if (SymbolOf(f) == symbol)
       bound = v;  // the last of a name, as the newest record of it is found
   if (bound) {
     out = bound->n;
@@ -846,8 +848,8 @@ Plain BoundVariable(const Cell* code, Num& out) {
   return Plain::Yes;
 }
 
-// The value of such a FUNCTION on plain arguments, its steps counted as
-// its RETURN line would count them; false when the call must be made.
+// The value of such a FUNCTION on plain arguments, with `steps` the steps
+// its RETURN line would count; false when the call must be made.
 // The routine asked last whether it returns such a formula, in this run of
 // routines (whose plans stay as they are while it lasts).
 struct FormulaNote {
@@ -870,26 +872,28 @@ const Cell* ReturnedFormula(EditLine* procedure) {
 
 // (The parameters are as many as the arguments.)
 bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
-                        const Argument* arguments, PlainNumber& value) {
+                        const Argument* arguments, PlainNumber& value, long& steps) {
   Binding binding{procedure->code->operands, arguments};
   PlainBinding = &binding;
   Num v;
-  long steps = 0;
-  Plain p = PlainOf(formula, v, steps);
+  long formulaSteps = 0;
+  Plain p = PlainOf(formula, v, formulaSteps);
   PlainBinding = nullptr;
   if (p != Plain::Yes)
     return false;
-  CountPolls(steps + 1);  // and the RETURN statement's own step
+  steps += formulaSteps + 1;  // and the RETURN statement's own step
   value = PlainNumber{v.kind, v.re, v.im};
   return true;
 }
 
 // A call operand: `F(a, b)` naming a FUNCTION of the subroutine window,
 // its arguments plain. The call cell's own step is counted with the
-// evaluation's; the arguments' steps are counted before the body runs, as
-// the general path polls them, since once it has run the call is never
-// run again for this evaluation.
-[[gnu::noinline]] Plain PlainCall(const Cell* call, Num& out) {
+// evaluation's; when the call is made, the arguments' steps are counted
+// before the body runs, as the general path polls them, since once it has
+// run the call is never run again for this evaluation. A FUNCTION of one
+// formula is worked out without a call, its steps counted with the
+// evaluation's.
+[[gnu::noinline]] Plain PlainCall(const Cell* call, Num& out, long& steps) {
   int depth = ProcedureDepth();
   if (depth == 0)
     return Plain::Never;  // an entry of the calculator: the general path calls
@@ -924,15 +928,22 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
       return p;
     arguments[n++].n = AsCopied(v);  // as the argument's cell holds it
   }
-  CountPolls(argumentSteps);
   bool plain = false;
   PlainNumber value{};
-  Cell* result = nullptr;
   const Cell* formula = ReturnedFormula(procedure);
-  if (formula && !KeyPressed() && FormulaOfArguments(formula, procedure, arguments, value))
-    plain = true;
-  else if (ErrorText.empty())
-    CallFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
+  if (formula && !KeyPressed() && FormulaOfArguments(formula, procedure, arguments, value, steps)) {
+    // Nothing ran that would not run again alike: its steps go with the
+    // evaluation's, and the general path may make the call if need be.
+    steps += argumentSteps;
+    ResultNotice.clear();  // as after a FUNCTION called by name
+    out = AsCopied(Num{value.kind, value.re, value.im});
+    return Plain::Yes;
+  }
+  if (!ErrorText.empty())
+    return Plain::Now;
+  CountPolls(argumentSteps);
+  Cell* result = nullptr;
+  CallFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
   ResultNotice.clear();  // as after a FUNCTION called by name
   if (!ErrorText.empty()) {
     FreeCells(result);
@@ -977,7 +988,7 @@ Plain PlainOf(const Cell* code, Num& out, long& steps) {
   }
   case CellKind::Name:
     if (code->args)
-      return PlainCall(code, out);
+      return PlainCall(code, out, steps);
     return PlainVariable(code, out);
   case CellKind::Operator: {
     Plain p = PlainOperator(code, out, steps);
