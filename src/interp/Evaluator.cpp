@@ -12,6 +12,7 @@
 #include "interp/Simplifier.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "interp/ListString.h"
@@ -855,17 +856,19 @@ Plain BoundVariable(const Cell* code, Num& out) {
 struct FormulaNote {
   const EditLine* procedure = nullptr;
   uint32_t run = 0;
+  uint32_t lines = 0;  // LineChanges then
   const Cell* formula = nullptr;
 };
 FormulaNote LastFormula;
 
 const Cell* ReturnedFormula(EditLine* procedure) {
   uint32_t run = ProcedureRun();
-  if (LastFormula.procedure != procedure || LastFormula.run != run) {
+  if (LastFormula.procedure != procedure || LastFormula.run != run ||
+      LastFormula.lines != LineChanges) {
     const Cell* formula = ReturnedFormulaOf(procedure);
     if (!ErrorText.empty())
       return nullptr;
-    LastFormula = FormulaNote{procedure, run, formula};
+    LastFormula = FormulaNote{procedure, run, LineChanges, formula};
   }
   return LastFormula.formula;
 }
