@@ -83,7 +83,8 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried);
 // While the general path works on a tree that the plain path gave up on for
 // the time being, the operators inside it are not tried again one by one.
 static int PlainHeld = 0;
-int CallRunCount = 0;
+static int CallRunCount = 0;
+int NotedCallsDepth = 0;
 static bool TakeCallRun(const Cell* call, Cell*& result);
 
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
@@ -763,13 +764,10 @@ int PlainCallsHeld = 0;  // an evaluation that keeps calls as formulas (EVAL) is
 
 void DropCallRun(int k) {
   FreeCells(CallRuns[k].cell);
-  if (k == CallRunCount - 1) {
-    --CallRunCount;
-    return;
-  }
   for (int i = k + 1; i < CallRunCount; ++i)
     CallRuns[i - 1] = CallRuns[i];
   --CallRunCount;
+  NotedCallsDepth = CallRunCount ? CallRuns[CallRunCount - 1].depth : 0;
 }
 
 // The end of a plain evaluation at the current depth: the calls it used
@@ -954,6 +952,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
   }
   CallRun& r = CallRuns[CallRunCount++];
   r = CallRun{call, depth, true, plain, Num{value.kind, value.re, value.im}, nullptr};
+  NotedCallsDepth = depth;
   if (plain) {
     r.value = AsCopied(r.value);
   } else if (result && !result->next && result->kind == CellKind::Constant &&
@@ -1055,10 +1054,7 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
   return c;
 }
 
-void ForgetCallsTaken() {
-  if (CallRunCount)
-    SettleCallRuns(true);
-}
+void ForgetCallsTakenNoted() { SettleCallRuns(true); }
 
 void ForgetCallsOfLineNoted(int depth) {
   while (CallRunCount && CallRuns[CallRunCount - 1].depth >= depth)

@@ -71,10 +71,15 @@ bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
 // depth, until the general path takes its value in place of calling again.
 // A caller that took the value PlainNumberOf gave forgets the calls noted
 // for it; the runner forgets those of a line once the line is done.
-extern int CallRunCount;  // calls noted so far
-void ForgetCallsTaken();
+// `depth` is the routine depth of the line (ProcedureDepth()).
+extern int NotedCallsDepth;  // the depth of the newest call noted; 0 when none is
+void ForgetCallsTakenNoted();
 void ForgetCallsOfLineNoted(int depth);
+inline void ForgetCallsTaken(int depth) {
+  if (NotedCallsDepth >= depth)
+    ForgetCallsTakenNoted();
+}
 inline void ForgetCallsOfLine(int depth) {
-  if (CallRunCount)
+  if (NotedCallsDepth >= depth)
     ForgetCallsOfLineNoted(depth);
 }

@@ -841,7 +841,7 @@ Cell* ValueCopy(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && PlainNumberOf(code, n, steps)) {
-    ForgetCallsTaken();
+    ForgetCallsTaken(Depth);
     CountPolls(steps);
     return PlainCell(n);
   }
@@ -942,7 +942,7 @@ Cell* ReturnedValue(Cell* code) {
   long steps = 0;
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
       code->operands && PlainNumberOf(code->operands, n, steps)) {
-    ForgetCallsTaken();
+    ForgetCallsTaken(Depth);
     CountPolls(steps + 1);
     if (Running && Running->plainWanted) {
       Running->plain = n;
