@@ -134,6 +134,16 @@ static void NoteProcedure(const Cell* cell, EditLine* procedure) {
   e.procedureLines = LineChanges;
 }
 
+EditLine* KnownProcedureOf(const Cell* cell) {
+  return BoundRecord(cell) ? nullptr : NotedProcedure(cell);
+}
+
+bool NamesAFunction(const Cell* cell) {
+  GlobalMeaning meaning = ClassifyGlobalName(cell->name);
+  return !meaning.record && !meaning.op && meaning.procedure &&
+         meaning.procedure->state == StateFunction;
+}
+
 static void RunProcedure(Cell* cell, EditLine* procedure, Cell*& result) {
   CallProcedure(cell, procedure, result);
   ResultNotice = procedure->state == ProcedureHeading ? "Subroutine Procedure executed" : "";

@@ -17,6 +17,7 @@
 
 struct Cell;
 struct VariableRecord;
+struct EditLine;
 
 constexpr int VariableStackSize = 50;  // the argument counts of all calls in progress together
 
@@ -27,6 +28,14 @@ extern int StackTop;                                // topmost entry in use; 0 w
 // is a constant, list or matrix), a function call, a procedure call, or for
 // an unknown name the name itself with its arguments evaluated.
 void EvaluateName(bool& owned, bool final, Cell* cell, Cell*& result);
+// The PROCEDURE or FUNCTION a name cell with arguments calls, as EvaluateName
+// would find it now, when that is known without a search: no record of the
+// name is bound and the name met this procedure before in the same run of
+// routines with nothing changed since. Null otherwise (EvaluateName decides).
+EditLine* KnownProcedureOf(const Cell* cell);
+// Whether the name would be a call of a FUNCTION of the subroutine window
+// once EvaluateName has looked it up (no record, no built-in word of that name).
+bool NamesAFunction(const Cell* cell);
 // Evaluates `arguments` (the call's chain, left as it is), checks their
 // number, pushes them, evaluates the body as a copy and pops them.
 void CallFunction(bool final, Cell* arguments, VariableRecord* record, Cell*& result);

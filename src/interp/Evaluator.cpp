@@ -10,7 +10,9 @@
 #include "interp/Dispatch.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
+#include "interp/Statement.h"
 #include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "interp/ListString.h"
@@ -77,10 +79,13 @@ static void EvaluateMatrixCell(bool& owned, bool final, Cell* code, Cell*& resul
   Services.evaluateMatrix(final, code, result);
 }
 
-static Cell* EvaluatePlain(Cell* node, bool& tried);
+static Cell* EvaluatePlain(Cell* node, bool final, bool& tried);
 // While the general path works on a tree that the plain path gave up on for
 // the time being, the operators inside it are not tried again one by one.
 static int PlainHeld = 0;
+static int CallRunCount = 0;
+int NotedCallsDepth = 0;
+static bool TakeCallRun(const Cell* call, Cell*& result);
 
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
   bool lookedAt = code->kind == CellKind::Constant || code->kind == CellKind::Parameter ||
@@ -106,6 +111,8 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     return;
   case CellKind::Name: {
     // A call starts afresh: its lines are not part of the tree held back.
+    if (CallRunCount && TakeCallRun(code, result))
+      return;  // the plain path ran this call already
     int held = PlainHeld;
     PlainHeld = 0;
     EvaluateName(owned, final, code, result);
@@ -116,7 +123,7 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     // With ValuesOnly the names in the tree give UNDEFINED unlooked-at:
     // that is the general path's alone.
     bool tried = false;
-    if (!valuesOnly && (result = EvaluatePlain(code, tried)))
+    if (!valuesOnly && (result = EvaluatePlain(code, final, tried)))
       return;
     if (tried)
       ++PlainHeld;
@@ -693,7 +700,13 @@ constexpr long PlainHeapMargin = 1L * 1024 * 1024;
   return Plain::Yes;
 }
 
+struct Binding;
+const Binding* PlainBinding = nullptr;  // a call's parameters bound where they stand
+Plain BoundVariable(const Cell* code, Num& out);
+
 [[gnu::always_inline]] inline Plain PlainVariable(const Cell* code, Num& out) {
+  if (PlainBinding) [[unlikely]]
+    return BoundVariable(code, out);
   const VariableRecord* record = BoundRecord(code);
   if (!record)
     record = FindVariableOf(code);
@@ -720,6 +733,7 @@ constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 // An operator cell, which is marked when it can never be taken (the walk
 // recurses through this routine alone).
 Plain PlainOperatorCell(const Cell* node, Num& out, long& steps);
+Plain PlainCall(const Cell* call, Num& out, long& steps);
 
 // Any cell, with its own step: the leaves here (a variable's name first,
 // the commonest), an operator by its routine.
@@ -727,7 +741,7 @@ Plain PlainOperatorCell(const Cell* node, Num& out, long& steps);
   ++steps;
   CellKind kind = code->kind;
   if (kind == CellKind::Name)
-    return code->args ? Plain::Never : PlainVariable(code, out);
+    return code->args ? PlainCall(code, out, steps) : PlainVariable(code, out);
   if (kind == CellKind::Constant)
     return PlainConstant(code, out);
   if (kind == CellKind::Operator)
@@ -769,6 +783,239 @@ Plain TakeRoutineValue(Value v, Num& out) {
   if (BinaryValueRoutine routine = DispatchTable[op].binary)
     return TakeRoutineValue(routine(ToValue(x), ToValue(y)), out);
   return Plain::Never;
+}
+
+// ---- calls of FUNCTIONs on plain arguments
+
+// A call the plain path ran, kept until its value is taken: by the plain
+// path again (which reads it, and forgets it once the whole evaluation
+// gave its value), or by the general path, which takes it in place of the
+// call when the plain path gave up after the call had run. The calls of a
+// line are forgotten when the line is done, so the calls noted for deeper
+// routines are gone when one is noted at a depth: the depths never fall
+// from the bottom of CallRuns to its top, and the calls of the line being
+// evaluated lie on top.
+struct CallRun {
+  const Cell* call;
+  int depth;     // the routine depth of the line being evaluated
+  bool touched;  // made or read by the plain evaluation in progress at that depth
+  bool plain;
+  Num value;     // the value when plain
+  Cell* cell;    // any other value (owned)
+};
+constexpr int CallRunsKept = 256;  // a call per level of a recursion such as FIB(n-1) + FIB(n-2)
+CallRun CallRuns[CallRunsKept];
+int PlainCallsHeld = 0;  // an evaluation that keeps calls as formulas (EVAL) is in progress
+
+void DropCallRun(int k) {
+  FreeCells(CallRuns[k].cell);
+  for (int i = k + 1; i < CallRunCount; ++i)
+    CallRuns[i - 1] = CallRuns[i];
+  --CallRunCount;
+  NotedCallsDepth = CallRunCount ? CallRuns[CallRunCount - 1].depth : 0;
+}
+
+// The end of a plain evaluation at the current depth: the calls it used
+// are forgotten when its value was taken; otherwise they wait for the
+// general path.
+void SettleCallRuns(bool taken) {
+  int depth = ProcedureDepth();
+  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
+    CallRun& r = CallRuns[k];
+    if (!r.touched)
+      continue;
+    if (taken)
+      DropCallRun(k);
+    else
+      r.touched = false;
+  }
+}
+
+// A value as a copying evaluation would give it (a complex number without
+// an imaginary part is a real).
+Num AsCopied(Num n) {
+  if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+    n.kind = ValueKind::Real;
+  return n;
+}
+
+constexpr int PlainArgumentsKept = 8;
+union Argument {  // an argument's value; filled before it is read
+  Num n;
+  Argument() {}
+};
+
+// Each argument in a cell of its own, as the general path binds it.
+Cell* ArgumentCells(const Argument* arguments, int n) {
+  Cell* values = nullptr;
+  Cell** tail = &values;
+  for (int k = 0; k < n; ++k) {
+    Cell* c = NewCell(CellKind::Constant);
+    c->value = ToValue(arguments[k].n);
+    *tail = c;
+    tail = &c->next;
+  }
+  return values;
+}
+
+// A FUNCTION that only returns a formula without calls needs no frame: the
+// formula is worked out with its parameters' names standing for the
+// arguments, and every other name read as the called routine would read it
+// (the caller's parameters hidden). Nothing in it has effects, so when it
+// cannot be worked out so (a name that is a hidden parameter, or holds no
+// plain number) the call is made as any other, which works it out again.
+struct Binding {
+  const Cell* formals;
+  const Argument* values;
+};
+
+inline uint32_t SymbolOf(const Cell* name) { return name->symbol ? name->symbol : CellSymbol(name); }
+
+Plain BoundVariable(const Cell* code, Num& out) {
+  uint32_t symbol = SymbolOf(code);
+  const Argument* bound = nullptr;
+  const Argument* v = PlainBinding->values;
+  for (const Cell* f = PlainBinding->formals; f; f = f->next, ++v)
+    if (SymbolOf(f) == symbol)
+      bound = v;  // the last of a name, as the newest record of it is found
+  if (bound) {
+    out = bound->n;
+    return Plain::Yes;
+  }
+  const VariableRecord* record = FindVariableOf(code);
+  if (!record || record->kind != VariableRecordKind || HiddenByACall(record))
+    return Plain::Now;
+  const Cell* value = record->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
+    return Plain::Now;
+  out = ToNum(value->value);
+  return Plain::Yes;
+}
+
+// The value of such a FUNCTION on plain arguments, with `steps` the steps
+// its RETURN line would count; false when the call must be made.
+// The routine asked last whether it returns such a formula, in this run of
+// routines (whose plans stay as they are while it lasts).
+struct FormulaNote {
+  const EditLine* procedure = nullptr;
+  uint32_t run = 0;
+  uint32_t lines = 0;  // LineChanges then
+  const Cell* formula = nullptr;
+};
+FormulaNote LastFormula;
+
+const Cell* ReturnedFormula(EditLine* procedure) {
+  uint32_t run = ProcedureRun();
+  if (LastFormula.procedure != procedure || LastFormula.run != run ||
+      LastFormula.lines != LineChanges) {
+    const Cell* formula = ReturnedFormulaOf(procedure);
+    if (!ErrorText.empty())
+      return nullptr;
+    LastFormula = FormulaNote{procedure, run, LineChanges, formula};
+  }
+  return LastFormula.formula;
+}
+
+// (The parameters are as many as the arguments.)
+bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
+                        const Argument* arguments, PlainNumber& value, long& steps) {
+  Binding binding{procedure->code->operands, arguments};
+  PlainBinding = &binding;
+  Num v;
+  long formulaSteps = 0;
+  Plain p = PlainOf(formula, v, formulaSteps);
+  PlainBinding = nullptr;
+  if (p != Plain::Yes)
+    return false;
+  steps += formulaSteps + 1;  // and the RETURN statement's own step
+  value = PlainNumber{v.kind, v.re, v.im};
+  return true;
+}
+
+// A call operand: `F(a, b)` naming a FUNCTION of the subroutine window,
+// its arguments plain. The call cell's own step is counted with the
+// evaluation's; when the call is made, the arguments' steps are counted
+// before the body runs, as the general path polls them, since once it has
+// run the call is never run again for this evaluation. A FUNCTION of one
+// formula is worked out without a call, its steps counted with the
+// evaluation's.
+[[gnu::noinline]] Plain PlainCall(const Cell* call, Num& out, long& steps) {
+  int depth = ProcedureDepth();
+  if (depth == 0)
+    return Plain::Never;  // an entry of the calculator: the general path calls
+  if (PlainCallsHeld)
+    return Plain::Now;
+  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
+    CallRun& r = CallRuns[k];
+    if (r.call != call)
+      continue;
+    if (!r.plain)
+      return Plain::Now;
+    r.touched = true;
+    out = r.value;
+    return Plain::Yes;
+  }
+  EditLine* procedure = KnownProcedureOf(call);
+  if (!procedure)  // not met yet in this run: the general path notes it
+    return NamesAFunction(call) ? Plain::Now : Plain::Never;
+  if (!TakesPlainArguments(procedure, call->args))
+    return Plain::Never;
+  if (CallRunCount == CallRunsKept || PlainBinding)
+    return Plain::Now;
+  Argument arguments[PlainArgumentsKept];
+  int n = 0;
+  long argumentSteps = 0;
+  for (const Cell* a = call->args; a; a = a->next) {
+    if (n == PlainArgumentsKept)
+      return Plain::Never;
+    Num v;
+    Plain p = PlainOf(a, v, argumentSteps);
+    if (p != Plain::Yes)
+      return p;
+    arguments[n++].n = AsCopied(v);  // as the argument's cell holds it
+  }
+  bool plain = false;
+  PlainNumber value{};
+  const Cell* formula = ReturnedFormula(procedure);
+  if (formula && !KeyPressed() && FormulaOfArguments(formula, procedure, arguments, value, steps)) {
+    // Nothing ran that would not run again alike: its steps go with the
+    // evaluation's, and the general path may make the call if need be.
+    steps += argumentSteps;
+    ResultNotice.clear();  // as after a FUNCTION called by name
+    out = AsCopied(Num{value.kind, value.re, value.im});
+    return Plain::Yes;
+  }
+  if (!ErrorText.empty())
+    return Plain::Now;
+  CountPolls(argumentSteps);
+  Cell* result = nullptr;
+  CallFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
+  ResultNotice.clear();  // as after a FUNCTION called by name
+  if (!ErrorText.empty()) {
+    FreeCells(result);
+    return Plain::Now;
+  }
+  CallRun& r = CallRuns[CallRunCount++];
+  r = CallRun{call, depth, true, plain, Num{value.kind, value.re, value.im}, nullptr};
+  NotedCallsDepth = depth;
+  if (plain) {
+    r.value = AsCopied(r.value);
+  } else if (result && !result->next && result->kind == CellKind::Constant &&
+             IsPlainNumberKind(result->value.kind)) {
+    r.plain = true;
+    r.value = ToNum(result->value);
+    FreeCells(result);
+  } else {
+    r.cell = result;
+    return Plain::Now;
+  }
+  // A key that came in meanwhile, or a call that used up heap or stack:
+  // the rest goes the general way, which polls at every step.
+  if (KeyPressed() || !RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) ||
+      HeapFigures::Budget - HeapFigures::Use < PlainHeapMargin)
+    return Plain::Now;
+  out = r.value;
+  return Plain::Yes;
 }
 
 [[gnu::noinline]] Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
@@ -830,7 +1077,11 @@ bool PlainPathOpen() {
 
 bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps) {
   steps = 0;
-  return PlainOf(code, n, steps) == Plain::Yes;
+  if (PlainOf(code, n, steps) == Plain::Yes)
+    return true;
+  if (CallRunCount)
+    SettleCallRuns(false);  // the general path takes the calls that ran
+  return false;
 }
 
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
@@ -841,13 +1092,19 @@ bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
 
 // The value of an operator cell on plain values, as a new cell, or null
 // when the general path must evaluate it. The cell's own poll has been made.
-static Cell* EvaluatePlain(Cell* node, bool& tried) {
+static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
   tried = false;
   if (node->notPlain || !PlainPathOpen())
     return nullptr;
   Num v;
   long steps = 0;
+  if (!final)  // EVAL keeps calls as formulas
+    ++PlainCallsHeld;
   Plain p = PlainOperatorCell(node, v, steps);
+  if (!final)
+    --PlainCallsHeld;
+  if (CallRunCount)
+    SettleCallRuns(p == Plain::Yes);
   if (p != Plain::Yes) {
     tried = p == Plain::Now;
     return nullptr;
@@ -856,6 +1113,35 @@ static Cell* EvaluatePlain(Cell* node, bool& tried) {
   Cell* c = NewCell(CellKind::Constant);
   c->value = ToValue(v);
   return c;
+}
+
+void ForgetCallsTakenNoted() { SettleCallRuns(true); }
+
+void ForgetCallsOfLineNoted(int depth) {
+  while (CallRunCount && CallRuns[CallRunCount - 1].depth >= depth)
+    DropCallRun(CallRunCount - 1);
+}
+
+// The general path meets a call that the plain path ran and gave up after:
+// its value, as the call gave it.
+static bool TakeCallRun(const Cell* call, Cell*& result) {
+  int depth = ProcedureDepth();
+  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
+    CallRun& r = CallRuns[k];
+    if (r.call != call)
+      continue;
+    if (r.plain) {
+      result = NewCell(CellKind::Constant);
+      result->value = ToValue(r.value);
+    } else {
+      result = r.cell;
+      r.cell = nullptr;
+    }
+    DropCallRun(k);
+    ResultNotice.clear();
+    return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- the dispatch

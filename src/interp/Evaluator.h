@@ -95,3 +95,21 @@ inline bool PlainRunOpen(PlainRun& run) {
 }
 // PlainNumberOf for a step of a run that PlainRunOpen has just found open.
 bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
+// The plain path runs a call of a FUNCTION of the subroutine window whose
+// arguments are plain numbers (inside a run of routines). A call it ran
+// and whose value it could not use is noted, with the line's routine
+// depth, until the general path takes its value in place of calling again.
+// A caller that took the value PlainNumberOf gave forgets the calls noted
+// for it; the runner forgets those of a line once the line is done.
+// `depth` is the routine depth of the line (ProcedureDepth()).
+extern int NotedCallsDepth;  // the depth of the newest call noted; 0 when none is
+void ForgetCallsTakenNoted();
+void ForgetCallsOfLineNoted(int depth);
+inline void ForgetCallsTaken(int depth) {
+  if (NotedCallsDepth >= depth)
+    ForgetCallsTakenNoted();
+}
+inline void ForgetCallsOfLine(int depth) {
+  if (NotedCallsDepth >= depth)
+    ForgetCallsOfLineNoted(depth);
+}

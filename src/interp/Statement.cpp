@@ -437,6 +437,9 @@ struct Step {
 // The lines of one routine with their jumps, found once per outermost call.
 struct Plan {
   std::vector<Step> steps;
+  // A FUNCTION whose first line returns a formula without calls in it
+  // (1), or not (0); -1 until asked.
+  mutable int8_t returnsFormula = -1;
 };
 
 // A block whose END (or UNTIL) has not been met yet while a plan is built.
@@ -679,9 +682,11 @@ void DropPlans() {
 // ---------------------------------------------------------------- calls in progress
 
 // One parameter record of a running call.
+// (Filled whole when a frame takes it, so a frame's room for a few is not cleared first.)
 struct Parameter {
-  VariableRecord* record = nullptr;  // pushed for the call, removed when it ends
-  char first = 0;                    // its name's first character while it is hidden
+  VariableRecord* record;  // pushed for the call, removed when it ends
+  char first;              // its name's first character while it is hidden
+  uint32_t hiddenShape;    // its name's shape just after it was hidden
 };
 
 // The parameters of one call: a few in the frame itself, more in a vector.
@@ -713,6 +718,10 @@ struct Frame {
   Frame* caller = nullptr;
   ParameterList parameters;
   uint32_t removedElsewhere = 0;  // records removed by others than the frames, at the call
+  // A caller that takes a plain RETURN value as it is (no cell): the value.
+  bool plainWanted = false;
+  bool plainGiven = false;
+  PlainNumber plain{};
 };
 
 Frame* Running = nullptr;  // the innermost call
@@ -742,6 +751,7 @@ void HideParameters(Frame& frame) {
     p.first = p.record->name[0];
     p.record->name[0] = '\0';
     NameChanged(p.record);
+    p.hiddenShape = p.record->symbol ? NameEntryOf(p.record->symbol).shape : 0;
   }
 }
 
@@ -761,13 +771,18 @@ void MoveToTop(VariableRecord* record) {
 
 // A variable of a parameter's name that the called routine made while the
 // parameter was hidden lies above it; the parameter goes back on top, so
-// that the caller sees its own parameter again.
+// that the caller sees its own parameter again. A visible parameter is the
+// newest record of its name, so while the name's shape is as the hiding
+// left it (no record of that name pushed, removed or moved since) it still is.
 void RevealParameters(Frame& frame) {
   for (Parameter& p : frame.parameters) {
     if (!InStore(frame, p.record))
       continue;
+    bool unchanged = p.record->symbol && NameEntryOf(p.record->symbol).shape == p.hiddenShape;
     p.record->name[0] = p.first;
     NameChanged(p.record);
+    if (unchanged)
+      continue;
     for (VariableRecord* r = p.record->newer; r; r = r->newer)
       if (std::strcmp(r->name, p.record->name) == 0) {
         MoveToTop(p.record);
@@ -829,6 +844,7 @@ Cell* ValueCopy(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && PlainNumberOf(code, n, steps)) {
+    ForgetCallsTaken(Depth);
     CountPolls(steps);
     return PlainCell(n);
   }
@@ -871,8 +887,8 @@ void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
     values = values->next;
     value->next = nullptr;
     VariableRecord* record = PushVariableOf(f, VariableRecordKind);
-    AssignValue(record, value);
-    frame.parameters.push_back({record, 0});
+    record->value = value;  // a new record holds no value or text to free
+    frame.parameters.push_back({record, 0, 0});
   }
   FreeCells(values);
 }
@@ -920,13 +936,21 @@ bool PlainMarker(Cell* code, int op, bool& is, PlainRun& run) {
 }
 
 // RETURN of a plain number: its cell without the statement's evaluation
-// (the statement's own step is counted with its operand's).
+// (the statement's own step is counted with its operand's), or for a
+// caller that takes plain numbers (Frame::plainWanted) no cell at all: the
+// value is left in the frame and null returned.
 Cell* ReturnedValue(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
       code->operands && PlainNumberOf(code->operands, n, steps)) {
+    ForgetCallsTaken(Depth);
     CountPolls(steps + 1);
+    if (Running && Running->plainWanted) {
+      Running->plain = n;
+      Running->plainGiven = true;
+      return nullptr;
+    }
     return PlainCell(n);
   }
   return EvaluateCopy(code);
@@ -1110,9 +1134,23 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   return plan.steps.size();
 }
 
+// A routine whose first line is its RETURN (a FUNCTION of one formula):
+// that line as the runner would run it.
+Cell* RunReturnOnly(const Step& step) {
+  if (!ErrorText.empty())
+    return nullptr;
+  Cell* returned = ReturnedValue(step.line->code);
+  ForgetCallsOfLine(Depth);
+  if (!ErrorText.empty() && !ErrorLine)
+    ErrorLine = step.line;
+  return returned;
+}
+
 // Runs a routine's lines; the value of its RETURN, or null. A failure names
 // its line in ErrorLine unless a routine it called named one already.
 Cell* RunPlan(const Plan& plan) {
+  if (!plan.steps.empty() && plan.steps[0].kind == StepKind::Return)
+    return RunReturnOnly(plan.steps[0]);
   std::vector<ForLoop> loops;
   Cell* returned = nullptr;
   PlainRun run;
@@ -1120,6 +1158,7 @@ Cell* RunPlan(const Plan& plan) {
   const size_t count = plan.steps.size();
   for (size_t at = 0; at < count && ErrorText.empty();) {
     size_t next = RunStep(plan, steps[at], at, loops, returned, run);
+    ForgetCallsOfLine(Depth);
     if (!ErrorText.empty() && !ErrorLine)
       ErrorLine = steps[at].line;
     at = next;
@@ -1140,6 +1179,104 @@ void FinishOutermostCall(bool fromCalculator) {
 }  // namespace
 
 int ProcedureDepth() { return Depth; }
+
+namespace {
+
+// A formula of constants, names without arguments and operators on them.
+bool WithoutCalls(const Cell* c) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+    case CellKind::Parameter:
+      break;
+    case CellKind::Name:
+      if (c->args)
+        return false;
+      break;
+    case CellKind::Operator:
+      if (!WithoutCalls(c->operands))
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const Cell* ReturnedFormulaOf(EditLine* procedure) {
+  const Plan* plan = PlanOf(procedure);
+  if (!plan || plan->steps.empty() || plan->steps[0].kind != StepKind::Return)
+    return nullptr;
+  const Cell* code = plan->steps[0].line->code;
+  if (plan->returnsFormula < 0)
+    plan->returnsFormula = code && code->kind == CellKind::Operator && code->op == OP_RETURN &&
+                           code->operands && !code->operands->next &&
+                           WithoutCalls(code->operands);
+  return plan->returnsFormula ? code->operands : nullptr;
+}
+
+bool HiddenByACall(const VariableRecord* record) {
+  if (Running)
+    for (const Parameter& p : Running->parameters)
+      if (p.record == record)
+        return true;
+  return false;
+}
+
+bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
+  if (!procedure || !procedure->code || procedure->state != StateFunction)
+    return false;
+  const Cell* formal = procedure->code->operands;
+  for (; formal && arguments; formal = formal->next, arguments = arguments->next)
+    if (formal->kind != CellKind::Name || formal->name[0] == '%')
+      return false;
+  return !formal && !arguments;
+}
+
+// CallProcedure for a FUNCTION whose arguments are evaluated already: the
+// same steps, and a plain RETURN value handed back as it is.
+void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
+                          Cell*& result) {
+  result = nullptr;
+  plain = false;
+  if (!ErrorText.empty()) {
+    FreeCells(values);
+    return;
+  }
+  bool fromCalculator = !EvaluatingInput;
+  if (++Depth == 1 && ++Runs == 0)
+    Runs = 1;
+  if (Depth == 1)
+    Run = Runs;
+  Cell* returned = nullptr;
+  if (const Plan* plan = PlanOf(procedure)) {
+    Frame frame;
+    frame.plainWanted = true;
+    OpenFrame(frame, procedure->code->operands, values);
+    EvaluatingInput = true;
+    returned = RunPlan(*plan);
+    EvaluatingInput = !fromCalculator;
+    CloseFrame(frame);
+    plain = frame.plainGiven;
+    value = frame.plain;
+  } else {
+    FreeCells(values);
+  }
+  if (--Depth == 0) {
+    Run = 0;
+    FinishOutermostCall(fromCalculator);
+  }
+  if (!ErrorText.empty()) {
+    FreeCells(returned);
+    plain = false;
+    return;
+  }
+  if (!plain)
+    result = returned ? returned : NewUndefinedCell();
+}
 uint32_t ProcedureRun() { return Run; }
 
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {

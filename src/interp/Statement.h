@@ -60,6 +60,27 @@ void ShowTextScreen();      // TEXT, and before the variables panel is drawn
 // gives a new chain (its RETURN value, UNDEFINED when it ends without one)
 // that the caller owns; a PROCEDURE gives null.
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result);
+// Whether a call of `procedure` with `arguments` may take
+// CallFunctionOnValues: a FUNCTION, as many arguments as parameters, none
+// of them a %-parameter.
+bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments);
+// CallProcedure for such a call whose arguments are evaluated already:
+// `values` holds one cell for each (the call takes the chain over, its
+// steps counted). A plain RETURN value comes back in `value` with `plain`
+// set; any other value as the chain `result`, which the caller owns; after
+// an error neither.
+// The formula a FUNCTION returns when its first line is a RETURN of a
+// formula without calls (constants, names without arguments and operators
+// on them), or null. Its plan is made if need be (and a failure set as
+// the pending error).
+const Cell* ReturnedFormulaOf(EditLine* procedure);
+// Whether a call would hide `record` from the routine it calls: a
+// parameter of the innermost call in progress.
+struct VariableRecord;
+bool HiddenByACall(const VariableRecord* record);
+struct PlainNumber;
+void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
+                          Cell*& result);
 // The calls in progress (0 between entries).
 int ProcedureDepth();
 // A number for the outermost call in progress, new for each (0 when no

@@ -151,9 +151,15 @@ static void TakeApart(Cell* c, PendingChains& pending) {
 
 // Works through a list of pending chains rather than recursing, so that a
 // formula nested as deep as memory allows is freed without using the stack.
-void FreeCells(Cell*& chain) {
-  if (!chain)
+void FreeChains(Cell*& chain) {
+  Cell* lone = chain;
+  if (!lone->next && lone->kind == CellKind::Constant) {  // one value, the commonest
+    if (lone->value.kind == ValueKind::String || lone->value.kind == ValueKind::BigNumber)
+      ReleaseValue(lone->value);
+    HeapGive(lone);
+    chain = nullptr;
     return;
+  }
   PendingChains pending;
   for (Cell* c = chain; c || !pending.empty();) {
     if (!c)

@@ -96,7 +96,11 @@ Cell* NewFalseCell();
 // when first is present. The cell takes ownership of both.
 Cell* NewOpCell(int op, Cell* first, Cell* second);
 // Frees the whole chain and everything below it; `chain` is left null.
-void FreeCells(Cell*& chain);
+void FreeChains(Cell*& chain);  // FreeCells of a chain that is not empty
+inline void FreeCells(Cell*& chain) {
+  if (chain)
+    FreeChains(chain);
+}
 // Deep copy of a chain; empty after an error.
 Cell* CopyCells(const Cell* chain);
 // Deep copy of one cell and what hangs under it, without its successors.

@@ -49,7 +49,6 @@ uint32_t NameSymbol(std::string_view name) {
 
 uint32_t RecordsRemoved = 0;
 
-NameEntry& NameEntryOf(uint32_t symbol) { return Flat[symbol]; }
 
 uint32_t CellSymbol(const Cell* cell) {
   if (!cell->symbol)
@@ -63,12 +62,6 @@ static void Bump(NameEntry& e) {
 }
 
 uint32_t NameChanges = 0;
-
-void NameChanged(const VariableRecord* record) {
-  ++NameChanges;
-  if (record->symbol)
-    Bump(Flat[record->symbol]);
-}
 
 void AllNamesChanged() {
   ++NameChanges;
@@ -173,18 +166,17 @@ VariableRecord* FindVariableOf(const Cell* cell) {
 }
 
 VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
-  uint32_t symbol = CellSymbol(cell);
+  uint32_t symbol = cell->symbol ? cell->symbol : CellSymbol(cell);
   VariableRecord* record = new (HeapTake(sizeof(VariableRecord))) VariableRecord;
   record->kind = kind;
-  std::string_view name(cell->name);
-  name = name.substr(0, MaxNameLength);
-  std::memcpy(record->name, name.data(), name.size());
+  for (size_t i = 0; i < MaxNameLength && cell->name[i] != '\0'; ++i)
+    record->name[i] = cell->name[i];
   record->symbol = symbol;
   record->older = VariableTop;
   if (VariableTop)
     VariableTop->newer = record;
   VariableTop = record;
-  NameChanged(record);
+  Bump(Flat[symbol]);  // NameChanged
   return record;
 }
 
@@ -287,7 +279,8 @@ void RemoveVariable(VariableRecord* record) {
   ++RecordsRemoved;
   FreeCells(record->value);
   FreeCells(record->code);
-  DropShownText(record);
+  if (record->shownText)
+    DropShownText(record);
   record->~VariableRecord();
   HeapGive(record);
 }

@@ -79,9 +79,9 @@ struct NameEntry {
   uint32_t procedureLines = 0;
 };
 uint32_t NameSymbol(std::string_view name);  // the entry's number, made on first use
-NameEntry& NameEntryOf(uint32_t symbol);
+inline NameEntry& NameEntryOf(uint32_t symbol);
 uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
-void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
+inline void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
 void AllNamesChanged();
 // Every NameChanged and AllNamesChanged adds 1: while it stands still, no
 // lookup of any name can find another record than before.
@@ -137,6 +137,12 @@ int VariableCount();
 
 namespace NameEntries {
 extern NameEntry* Table;  // indexed by symbol; entry 0 unused
+}
+inline NameEntry& NameEntryOf(uint32_t symbol) { return NameEntries::Table[symbol]; }
+inline void NameChanged(const VariableRecord* record) {
+  ++NameChanges;
+  if (record->symbol && ++NameEntries::Table[record->symbol].shape == 0)
+    NameEntries::Table[record->symbol].shape = 1;  // 0 is the shape of a cell that found nothing yet
 }
 inline VariableRecord* BoundRecord(const Cell* cell) {
   return cell->symbol && cell->boundShape == NameEntries::Table[cell->symbol].shape

@@ -42,9 +42,12 @@ protected:
   }
   // Makes `text` the subroutine window and compiles its lines.
   void Window(std::initializer_list<const char*> text) {
+    WindowOf(std::vector<std::string>(text.begin(), text.end()));
+  }
+  void WindowOf(const std::vector<std::string>& text) {
     FreeLines();
     EditLine* prev = nullptr;
-    for (const char* t : text) {
+    for (const std::string& t : text) {
       prev = NewLine(prev, nullptr, 1);
       prev->text = t;
       lines.push_back(prev);
@@ -243,6 +246,91 @@ TEST_F(StatementTest, ParametersAreLocalToTheirCall) {
   EXPECT_EQ(RunText("b"), "4");
 }
 
+// A FUNCTION called in a formula runs once, whichever way the formula is
+// worked out: where the plain-number path has run a call and then cannot
+// go on (the value is a list, a later operand is not a number, a condition
+// is not TRUE or FALSE), the rest takes the call's value as it came.
+TEST_F(StatementTest, ACallInAFormulaRunsOnce) {
+  struct Case {
+    const char* lines;  // the lines of CASE before its RETURN, ';' between lines
+    const char* shown;  // CASE's value: {r, calls} as shown
+  } cases[] = {
+      {"r = 1 + TWICE(3)", "(7,1)"},
+      {"r = TWICE(1) + PAIR(2)", "((4,4),2)"},
+      {"r = PAIR(1) + TWICE(2)", "((5,5),2)"},
+      {"s = {1, 2};r = TWICE(1) + s", "((3,4),1)"},
+      {"r = TWICE(TWICE(1)) * 2 + TWICE(0)", "(8,3)"},
+      {"r = PAIR(TWICE(1) + 1)", "((3,3),2)"},
+      {"r = SUM(TWICE(i) + 1, i, 1, 3)", "(15,3)"},
+      {"r = 0;FOR k = 1 TO 3;r = r + TWICE(k) - TWICE(k);END", "(0,6)"},
+      {"r = 0;IF TWICE(1) > 1;r = 1;END", "(1,1)"},
+      {"r = NONE(1) + 1", "(UNDEFINED,1)"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> text = {"FUNCTION CASE", "calls = 0"};
+    for (std::string_view rest = c.lines; !rest.empty();) {
+      size_t cut = rest.find(';');
+      text.emplace_back(rest.substr(0, cut));
+      rest = cut == std::string_view::npos ? "" : rest.substr(cut + 1);
+    }
+    for (const char* line : {"RETURN {r, calls}", "END", "FUNCTION TWICE(x)",
+                             "calls = calls + 1", "RETURN 2*x", "END", "FUNCTION PAIR(x)",
+                             "calls = calls + 1", "RETURN {x, x}", "END", "FUNCTION NONE(x)",
+                             "calls = calls + 1", "RETURN", "END"})
+      text.emplace_back(line);
+    WindowOf(text);
+    EXPECT_EQ(RunText("CASE"), c.shown) << c.lines;
+  }
+  // A condition that is no TRUE or FALSE is told with the value the one call gave.
+  WindowOf({"FUNCTION ASKIF", "calls = 0", "IF TWICE(1)", "END", "END", "FUNCTION ASKWHILE",
+            "calls = 0", "WHILE NONE(1) > 0", "END", "END", "FUNCTION TWICE(x)",
+            "calls = calls + 1", "RETURN 2*x", "END", "FUNCTION NONE(x)", "calls = calls + 1",
+            "RETURN", "END"});
+  EXPECT_EQ(RunText("ASKIF"), "error: IF condition is neither TRUE nor FALSE: 2");
+  EXPECT_EQ(RunText("calls"), "1");
+  EXPECT_EQ(RunText("ASKWHILE"), "error: WHILE condition is neither TRUE nor FALSE: UNDEFINED");
+  EXPECT_EQ(RunText("calls"), "1");
+}
+
+// A FUNCTION that only returns a formula is worked out on its arguments
+// as its call would see them: its parameters, the last of a repeated name,
+// and the calculator's variables, but not its caller's parameters.
+TEST_F(StatementTest, AFormulaFunctionSeesWhatItsCallWouldSee) {
+  Window({
+      "FUNCTION SQ(a)",
+      "RETURN a*a + b",
+      "END",
+      "FUNCTION SQC(a)",
+      "RETURN a*a + c",
+      "END",
+      "FUNCTION TWO(a, a)",
+      "RETURN a",
+      "END",
+      "FUNCTION OUTER(b)",  // its b is hidden from SQ
+      "RETURN SQ(2) + 0*b",
+      "END",
+      "FUNCTION OUTERC(c)",
+      "RETURN SQC(2) + 0*c",
+      "END",
+      "FUNCTION USES(x)",
+      "RETURN SQ(x) + TWO(1, x) + SQ(a + 1)",
+      "END",
+  });
+  EXPECT_EQ(RunText("b = 10"), "10");
+  EXPECT_EQ(RunText("a = 100"), "100");
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"OUTER(5)", "14"},       // the calculator's b
+      {"OUTERC(5)", "4+C"},     // no c to be seen: a formula
+      {"USES(3)", "10233"},     // 9+10 + 3 + 101*101+10
+      {"a", "100"},             // the parameter left the calculator's a alone
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+}
+
 TEST_F(StatementTest, PercentParametersTakeTheFormula) {
   Window({
       "PROCEDURE TABLE2(%f, n)",
@@ -385,6 +473,10 @@ TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
       "c = 0",
       "FOR k = 1 TO m",
       "v = k",
+      "u = HYP(k, 0) + {1} + HYP(1, 1)",  // calls, and a list after the first
+      "IF HYP(k, 1) > 0",
+      "c = c + HYP(k, 1) - HYP(k, 1)",
+      "END",
       "WHILE v <> 1 AND (c < 1E6 OR v/0 == 1)",
       "IF v MOD 2 == 0",
       "v = v DIV 2",
@@ -611,6 +703,31 @@ TEST_F(StatementTest, AMillionTurnsLeaveTheHeapAsItWas) {
   EXPECT_EQ(RunText("LOOP(10)"), "385");
   long blocks = HeapBlocks(), use = HeapUse();
   EXPECT_EQ(RunText("LOOP(1000000)"), "3.33334E+17");
+  EXPECT_EQ(HeapBlocks(), blocks);
+  EXPECT_EQ(HeapUse(), use);
+  // Calls in a loop, of a formula and of a routine of more lines, the same.
+  Window({
+      "FUNCTION GRID(m)",
+      "g = 0",
+      "FOR i = 1 TO m",
+      "FOR j = 1 TO m",
+      "g = g + HYP(i, j) - TWICE(j)",
+      "END",
+      "END",
+      "RETURN g",
+      "END",
+      "FUNCTION HYP(a, b)",
+      "RETURN a*a + b*b",
+      "END",
+      "FUNCTION TWICE(x)",
+      "y = x",
+      "RETURN 2*y",
+      "END",
+  });
+  EXPECT_EQ(RunText("GRID(2)"), "8");
+  blocks = HeapBlocks();
+  use = HeapUse();
+  EXPECT_EQ(RunText("GRID(300)"), "5399940000");
   EXPECT_EQ(HeapBlocks(), blocks);
   EXPECT_EQ(HeapUse(), use);
 }
