@@ -1,15 +1,18 @@
 #include "interp/GrowingList.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "interp/Evaluator.h"
 #include "interp/ListString.h"
 #include "interp/RunEntry.h"
 #include "interp/SettledValues.h"
+#include "interp/Simplifier.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
+#include "platform/Heap.h"
 #include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
 
@@ -83,6 +86,40 @@ bool OnlyReads(const Cell* c) {
 
 bool IsBareName(const Cell* c, std::string_view name) {
   return c->kind == CellKind::Name && !c->args && name == c->name;
+}
+
+// Whether two chains are the same cell for cell: kinds, operators, names
+// and numbers alike. Texts, big numbers and any other kind of cell count as
+// different, as does a chain too deep to look at.
+bool SameCells(const Cell* x, const Cell* y) {
+  constexpr long SameStackReserve = 64 * 1024;
+  if (StackLeft() < SameStackReserve)
+    return false;
+  for (; x && y; x = x->next, y = y->next) {
+    if (x->kind != y->kind)
+      return false;
+    switch (x->kind) {
+    case CellKind::Constant: {
+      const Value& a = x->value;
+      const Value& b = y->value;
+      if (a.kind != b.kind || a.kind == ValueKind::String || a.kind == ValueKind::BigNumber ||
+          std::memcmp(&a.re, &b.re, sizeof a.re) != 0 || std::memcmp(&a.im, &b.im, sizeof a.im) != 0)
+        return false;
+      break;
+    }
+    case CellKind::Name:
+      if (std::strcmp(x->name, y->name) != 0 || !SameCells(x->args, y->args))
+        return false;
+      break;
+    case CellKind::Operator:
+      if (x->op != y->op || !SameCells(x->operands, y->operands))
+        return false;
+      break;
+    default:
+      return false;
+    }
+  }
+  return !x && !y;
 }
 
 }  // namespace
@@ -167,6 +204,73 @@ bool AssignGrowingList(EditLine* line, VariableRecord*& assigned) {
   AssignValue(taker, list);
   if (settled)
     NoteSettled(taker);
+  assigned = taker;
+  return true;
+}
+
+bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned) {
+  assigned = nullptr;
+  const Cell* target = line->targets;
+  const Cell* code = line->code;
+  if (TraceOn || !target || target->kind != CellKind::Name || target->args || !code ||
+      code->kind != CellKind::Operator || !PassesKeepOperator(code->op))
+    return false;
+  const Cell* own = code->operands;
+  if (!own || own->next || !IsBareName(own, target->name))
+    return false;
+  bool other = false;
+  VariableRecord* record = RecordRead(own, other);
+  if (!record || record->kind != VariableRecordKind)
+    return false;
+  // A settled value is what evaluating the name gives; the evaluator hands
+  // a formula or a name to the simplifier.
+  Cell* value = record->value;
+  if (!value || value->next ||
+      (value->kind != CellKind::Operator && value->kind != CellKind::Name) ||
+      !ValueIsSettled(record))
+    return false;
+
+  int op = code->op;
+  PollInterrupt();  // the operator
+  if (ErrorText.empty())
+    PollInterrupt();  // its operand
+  if (!ErrorText.empty())
+    return true;
+  bool kept = ValueIsKept(record);
+  Cell* result = nullptr;
+  if (kept) {
+    // The copy the simplifier would take is not needed, but its check is.
+    if (NotEnoughMemory(0))
+      SetError("Not enough memory to complete this operation");
+  } else {
+    SymbolicApply(true, op, value, nullptr, result);
+  }
+  VariableRecord* taker = nullptr;
+  if (ErrorText.empty())
+    taker = DefineName(target, VariableRecordKind);
+  if (!taker || !ErrorText.empty()) {
+    FreeCells(result);
+    return true;
+  }
+  if (kept) {
+    Cell* operand = nullptr;
+    if (taker == record) {
+      operand = value;
+      record->value = nullptr;  // the new cell takes it over; nothing is freed
+    } else {
+      operand = CopyCell(value);  // another variable of the name takes the formula
+      if (!operand)
+        return true;
+    }
+    result = NewOpCell(op, operand, nullptr);
+  } else {
+    // The passes gave the operand back as it was: so will they next time.
+    kept = result->kind == CellKind::Operator && result->op == op && !result->next &&
+           SameCells(result->operands, value);
+  }
+  AssignValue(taker, result);
+  if (kept)
+    NoteKept(taker);
   assigned = taker;
   return true;
 }

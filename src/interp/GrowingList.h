@@ -24,3 +24,18 @@ struct VariableRecord;
 // was assigned (an error is pending, or a notice was left in ResultNotice).
 // False, with nothing done, for any other line: the caller runs it.
 bool AssignGrowingList(EditLine* line, VariableRecord*& assigned);
+
+// The same for a formula: a routine's line y = SIN(y), the operator one of
+// PassesKeepOperator's and its operand the bare name of the variable
+// assigned, whose value is a settled formula or unknown name. The new value
+// is what the evaluator would give, the operator applied through the
+// simplifier; when the old value is noted as one the passes keep as it
+// stands (SettledValues), it moves under the new operator cell untouched
+// and the new value is noted so in turn, so that a step costs one cell
+// however deep y has grown. Otherwise the simplifier runs as usual, and its
+// result is noted kept when the passes gave the operand back unchanged.
+// The polls are the evaluator's (the operator, its operand); the memory
+// check and DefineName come before the move, so that an error leaves y as
+// it was. Errors: those of the simplifier, "Not enough memory to complete
+// this operation", and those of DefineName.
+bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned);

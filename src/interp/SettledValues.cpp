@@ -15,6 +15,10 @@ namespace {
 // The note number of the present state of names, lines and run; 0 outside
 // a run of routines (nothing is noted then).
 uint32_t Mark = 0;
+// The top bit of a record's note says that its formula is one the
+// simplifier's passes give back as it stands (see NoteKept); the note
+// number is the rest.
+constexpr uint32_t KeptBit = 0x80000000u;
 uint32_t SeenNames = 0, SeenLines = 0, SeenRun = 0;
 
 // A number used once more after it wrapped could match an old note: every
@@ -32,7 +36,7 @@ uint32_t CurrentMark() {
     SeenRun = run;
     SeenNames = NameChanges;
     SeenLines = LineChanges;
-    if (++Mark == 0) {
+    if (++Mark == KeptBit) {
       ClearEveryNote();
       Mark = 1;
     }
@@ -75,12 +79,18 @@ bool FormulaIsSettled(const Cell* c) {
 
 bool ValueIsSettled(VariableRecord* record) {
   uint32_t mark = CurrentMark();
-  if (mark && record->settledMark == mark)
+  if (mark && (record->settledMark & ~KeptBit) == mark)
     return true;
   if (!FormulaIsSettled(record->value))
     return false;
-  record->settledMark = mark;
+  // Whether the passes keep the formula does not hang on the names: that
+  // half of the note stays while the value does.
+  record->settledMark = mark | (record->settledMark & KeptBit);
   return true;
 }
 
 void NoteSettled(VariableRecord* record) { record->settledMark = CurrentMark(); }
+
+bool ValueIsKept(const VariableRecord* record) { return (record->settledMark & KeptBit) != 0; }
+
+void NoteKept(VariableRecord* record) { record->settledMark = CurrentMark() | KeptBit; }

@@ -32,4 +32,11 @@ bool FormulaIsSettled(const Cell* c);
 bool ValueIsSettled(VariableRecord* record);
 // The record's value was just built of settled parts: noted as settled.
 void NoteSettled(VariableRecord* record);
+// The record's value is a formula that the simplifier's three passes give
+// back cell for cell (see PassesKeepOperator), and it has not changed since
+// it was noted so (the store clears the note with the value). Says nothing
+// of its names: ask ValueIsSettled for that.
+bool ValueIsKept(const VariableRecord* record);
+// The record's value, settled, was just found to be so: noted as both.
+void NoteKept(VariableRecord* record);
 

@@ -707,6 +707,8 @@ void DenormalizeCell(Cell* c) {
 
 // ---- Public routines ---------------------------------------------------------
 
+bool PassesKeepOperator(int op) { return op >= OP_SQRT && op <= OP_FACT; }
+
 void SplitCoefficient(const Cell* term, Value& coefficient, Cell*& rest) {
   TermView v;
   ViewCoefficient(term, v);

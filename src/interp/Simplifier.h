@@ -32,6 +32,15 @@ struct Cell;
 // the evaluation that folds constants.
 void SymbolicApply(bool final, int op, const Cell* x, const Cell* y, Cell*& result);
 
+// True for the one-operand operators that all three passes leave where they
+// are: none of Normalize's rewrites, no rules of Simplify's, none of
+// Denormalize's (the square roots, SIN to ATANH, ABS, INT, FRAC and !).
+// Over an operand F that the passes give back as it stands, SymbolicApply
+// of such an operator gives the operator cell over a copy of F: Normalize
+// and Denormalize rewrite a cell only by what lies under it, and Simplify
+// stops at once at an operator without rules.
+bool PassesKeepOperator(int op);
+
 // The three passes, in place over a whole chain (Normalize, Denormalize) or
 // one formula (Simplify). A cell that is replaced hands its successor link to
 // its replacement.
