@@ -90,11 +90,14 @@ bool IsBareName(const Cell* c, std::string_view name) {
 
 // Whether two chains are the same cell for cell: kinds, operators, names
 // and numbers alike. Texts, big numbers and any other kind of cell count as
-// different, as does a chain too deep to look at.
-bool SameCells(const Cell* x, const Cell* y) {
+// different, as does a chain too deep to look at. `depth` grows to the
+// deepest nesting met below the chains (a cell alone: 1).
+bool SameCells(const Cell* x, const Cell* y, long& depth, long level = 1) {
   constexpr long SameStackReserve = 64 * 1024;
   if (StackLeft() < SameStackReserve)
     return false;
+  if (x && level > depth)
+    depth = level;
   for (; x && y; x = x->next, y = y->next) {
     if (x->kind != y->kind)
       return false;
@@ -108,11 +111,11 @@ bool SameCells(const Cell* x, const Cell* y) {
       break;
     }
     case CellKind::Name:
-      if (std::strcmp(x->name, y->name) != 0 || !SameCells(x->args, y->args))
+      if (std::strcmp(x->name, y->name) != 0 || !SameCells(x->args, y->args, depth, level + 1))
         return false;
       break;
     case CellKind::Operator:
-      if (x->op != y->op || !SameCells(x->operands, y->operands))
+      if (x->op != y->op || !SameCells(x->operands, y->operands, depth, level + 1))
         return false;
       break;
     default:
@@ -120,6 +123,35 @@ bool SameCells(const Cell* x, const Cell* y) {
     }
   }
   return !x && !y;
+}
+
+// The formulas that grew here and are noted kept, with how deeply they nest:
+// one entry a variable, the oldest given up for a new one. A record's entry
+// is written whenever its value is noted kept, so while the note holds the
+// entry is its value's (the value is compared all the same).
+struct GrownFormula {
+  const VariableRecord* record = nullptr;
+  const Cell* value = nullptr;
+  long depth = 0;
+};
+constexpr int GrownSlots = 8;
+GrownFormula Grown[GrownSlots];
+int NextGrown = 0;
+
+GrownFormula* GrownEntry(const VariableRecord* record) {
+  for (GrownFormula& g : Grown)
+    if (g.record == record)
+      return &g;
+  return nullptr;
+}
+
+void NoteGrown(const VariableRecord* record, const Cell* value, long depth) {
+  GrownFormula* g = GrownEntry(record);
+  if (!g) {
+    g = &Grown[NextGrown];
+    NextGrown = (NextGrown + 1) % GrownSlots;
+  }
+  *g = GrownFormula{record, value, depth};
 }
 
 }  // namespace
@@ -236,7 +268,9 @@ bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned) {
     PollInterrupt();  // its operand
   if (!ErrorText.empty())
     return true;
-  bool kept = ValueIsKept(record);
+  GrownFormula* grown = ValueIsKept(record) ? GrownEntry(record) : nullptr;
+  bool kept = grown && grown->value == value && grown->depth + 1 < PassesDepthLimit();
+  long depth = kept ? grown->depth : 0;
   Cell* result = nullptr;
   if (kept) {
     // The copy the simplifier would take is not needed, but its check is.
@@ -266,11 +300,13 @@ bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned) {
   } else {
     // The passes gave the operand back as it was: so will they next time.
     kept = result->kind == CellKind::Operator && result->op == op && !result->next &&
-           SameCells(result->operands, value);
+           SameCells(result->operands, value, depth);
   }
   AssignValue(taker, result);
-  if (kept)
+  if (kept) {
     NoteKept(taker);
+    NoteGrown(taker, result, depth + 1);
+  }
   assigned = taker;
   return true;
 }

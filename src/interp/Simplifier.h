@@ -41,6 +41,12 @@ void SymbolicApply(bool final, int op, const Cell* x, const Cell* y, Cell*& resu
 // stops at once at an operator without rules.
 bool PassesKeepOperator(int op);
 
+// The nesting depth below which SymbolicApply surely keeps clear of its
+// stack limit when called from here: what is left of the stack over a
+// generous figure for a level of the deepest of its walks (the copy,
+// Normalize, Denormalize). A formula so deep may still fail for memory.
+long PassesDepthLimit();
+
 // The three passes, in place over a whole chain (Normalize, Denormalize) or
 // one formula (Simplify). A cell that is replaced hands its successor link to
 // its replacement.
