@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/ProgramState.h"
@@ -520,6 +522,138 @@ TEST_F(Simplifier, ReplacementKeepsSuccessor) {
   Cell* chain = Chain({Op(OP_PLUS, C(0), X()), Y()});
   Simplify(true, chain);
   EXPECT_EQ(Text(chain), "X, Y");
+}
+
+// ---- Operators the passes leave where they are -----------------------------
+
+// Cell for cell: kinds, operators, names, numbers (bit for bit) and links.
+bool SameCells(const Cell* x, const Cell* y) {
+  for (; x && y; x = x->next, y = y->next) {
+    if (x->kind != y->kind || x->op != y->op || std::strcmp(x->name, y->name) != 0 ||
+        x->count != y->count || x->value.kind != y->value.kind ||
+        std::memcmp(&x->value.re, &y->value.re, sizeof x->value.re) != 0 ||
+        std::memcmp(&x->value.im, &y->value.im, sizeof x->value.im) != 0 ||
+        !SameCells(x->args, y->args) || !SameCells(x->operands, y->operands) ||
+        !SameCells(x->elements, y->elements))
+      return false;
+  }
+  return !x && !y;
+}
+
+// Formulas as the evaluator builds them: operators applied through the
+// simplifier to names, constants and earlier results, which are fed back.
+struct FormulaMaker {
+  std::mt19937 random{12345};
+  std::vector<Cell*> made;
+
+  int Below(int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); }
+  Cell* Leaf() {
+    static const char* const names[] = {"X", "Y", "Z"};
+    static const double numbers[] = {0, 1, 2, 3, -1, -2, 0.5};
+    return Below(3) ? N(names[Below(3)]) : C(numbers[Below(7)]);
+  }
+  Cell* Operand() { return !made.empty() && Below(2) ? CopyCell(made[Below(int(made.size()))]) : Leaf(); }
+  Cell* Next() {
+    static const int binary[] = {OP_PLUS, OP_MINUS, OP_TIMES, OP_DIVIDE, OP_POWER};
+    int pick = Below(7);
+    if (pick == 5)
+      return Apply(OP_CHS, Operand());
+    if (pick == 6)
+      return Apply(OP_SIN, Operand());
+    int op = binary[pick];
+    // Powers mostly of small numbers, so that formulas stay of a size.
+    Cell* exponent = op == OP_POWER && Below(4) ? C(Below(5) - 2) : Operand();
+    return Apply(op, Operand(), exponent);
+  }
+  ~FormulaMaker() {
+    for (Cell* c : made)
+      FreeCells(c);
+  }
+};
+
+// The move of a grown formula under a new operator cell trusts this: when
+// the passes give a formula back unchanged under one of these operators,
+// they give it back unchanged under any number of them more. Checked over
+// simplifier outputs of every shape the maker builds; the share that the
+// passes give back unchanged at the first step is checked too, so that the
+// move is not a rarity.
+TEST_F(Simplifier, OperatorsWithoutRulesKeepTheirOperandAsItStands) {
+  const int keep[] = {OP_SIN, OP_COS, OP_EXP, OP_LN, OP_SQRT, OP_ABS, OP_INT, OP_FACT, OP_ATANH};
+  for (int op : keep)
+    EXPECT_TRUE(PassesKeepOperator(op)) << OperatorName(op);
+  for (int op : {OP_NOT, OP_CHS, OP_SQUARE, OP_PLUS, OP_TIMES, OP_POWER, OP_MINUS, OP_DIVIDE})
+    EXPECT_FALSE(PassesKeepOperator(op)) << OperatorName(op);
+
+  FormulaMaker maker;
+  int formulas = 0, keptAtOnce = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Cell* f = maker.Next();
+    ASSERT_TRUE(ErrorText.empty()) << ErrorText;
+    if (f->kind != CellKind::Operator || ChainLength(f) != 1) {
+      FreeCells(f);
+      continue;
+    }
+    ++formulas;
+    if (maker.made.size() < 60) {
+      maker.made.push_back(CopyCell(f));
+    } else {
+      Cell*& old = maker.made[maker.Below(60)];
+      FreeCells(old);
+      old = CopyCell(f);
+    }
+    Cell* grown = nullptr;
+    SymbolicApply(true, keep[round % 9], f, nullptr, grown);
+    bool same = SameCells(grown->operands, f);
+    keptAtOnce += same;
+    if (!same) {
+      FreeCells(grown);
+      FreeCells(f);
+      continue;
+    }
+    // From here each step is the operator cell over the last value as it
+    // stands: the full passes must give exactly that.
+    for (int step = 0; step < 4; ++step) {
+      int op = keep[(round + step) % 9];
+      Cell* full = nullptr;
+      SymbolicApply(true, op, grown, nullptr, full);
+      Cell* moved = NewOpCell(op, CopyCell(grown), nullptr);
+      ASSERT_TRUE(SameCells(full, moved)) << Prefix(grown) << " under " << OperatorName(op)
+                                          << ": " << Prefix(full);
+      FreeCells(moved);
+      FreeCells(grown);
+      grown = full;
+    }
+    FreeCells(grown);
+    FreeCells(f);
+  }
+  ASSERT_TRUE(ErrorText.empty()) << ErrorText;
+  EXPECT_GT(formulas, 2000);
+  EXPECT_GT(keptAtOnce, formulas * 9 / 10);
+
+  // A formula that is no output of the passes comes back rewritten: the
+  // comparison that notes a value kept must see the difference.
+  Cell* raw = Op(OP_MINUS, X(), Op(OP_MINUS, Y(), N("Z")));
+  Cell* grown = nullptr;
+  SymbolicApply(true, OP_SIN, raw, nullptr, grown);
+  EXPECT_FALSE(SameCells(grown->operands, raw)) << Prefix(grown);
+  FreeCells(grown);
+  FreeCells(raw);
+}
+
+// The passes fit on the stack for any formula nested less deep than
+// PassesDepthLimit from the caller's frame.
+TEST_F(Simplifier, DepthLimitLeavesTheStackThePassesTake) {
+  long depth = PassesDepthLimit();
+  ASSERT_GT(depth, 5000);
+  Cell* tower = N("X");
+  for (long k = 1; k < depth; ++k)
+    tower = NewOpCell(OP_SIN, tower, nullptr);
+  Cell* result = nullptr;
+  SymbolicApply(true, OP_COS, tower, nullptr, result);
+  EXPECT_TRUE(ErrorText.empty()) << ErrorText << " at depth " << depth;
+  EXPECT_EQ(result->op, OP_COS);
+  FreeCells(result);
+  FreeCells(tower);
 }
 
 }  // namespace
