@@ -659,6 +659,131 @@ TEST_F(StatementTest, AGrowingListTakesNoCopyOfItself) {
   EXPECT_EQ(RunText("(LENGTH(v), v[1][1][2], v[4])"), "(4,1,3)");
 }
 
+// A routine's line y = SIN(y) builds the new formula over y's own value.
+const std::initializer_list<const char*> GrowingFormulas = {
+    "PROCEDURE DEEPSIN(n)",
+    "y = x1",
+    "FOR i = 1 TO n",
+    "  y = SIN(y)",
+    "END",
+    "END",
+    "PROCEDURE GROW(n)",  // from whatever y holds
+    "FOR i = 1 TO n",
+    "  y = SIN(y)",
+    "END",
+    "END",
+    "PROCEDURE FROMSUM(n)",
+    "y = x1 - 2*x2",
+    "FOR i = 1 TO n",
+    "  y = COS(y)",
+    "END",
+    "END",
+    "PROCEDURE TWO(n)",  // two formulas growing side by side, a copy taken at each turn
+    "y = p",
+    "z = q",
+    "FOR i = 1 TO n",
+    "  w = y",
+    "  y = SIN(y)",
+    "  z = EXP(z)!",
+    "END",
+    "END",
+    "PROCEDURE THENKNOWN(n)",  // the unknown at the bottom gains a value
+    "y = q",
+    "FOR i = 1 TO n",
+    "  y = SIN(y)",
+    "END",
+    "q = 0",
+    "y = SIN(y)",
+    "END",
+    "FUNCTION NESTED(y)",  // a parameter grows
+    "FOR i = 1 TO 3",
+    "  y = ABS(y)",
+    "END",
+    "RETURN y",
+    "END",
+    "PROCEDURE COPYSIN",
+    "w = SIN(y)",
+    "END",
+};
+
+// An entry's result whole, however long.
+std::string WholeText(const char* entry) {
+  ResetPass();
+  ReleaseTemporaries();
+  EditLine* line = BuildTestEntry(entry);
+  std::string label;
+  Cell* result = nullptr;
+  RunCompiledEntry(line, label, result, false);
+  std::string text = !ErrorText.empty() ? "error: " + ErrorText
+                     : !label.empty()    ? label
+                                         : ValueLine(result, false, 1 << 20);
+  FreeCells(result);
+  FreeTestEntry(line);
+  return text;
+}
+
+std::string Towered(const char* op, int n, const char* bottom) {
+  std::string text;
+  for (int k = 0; k < n; ++k)
+    text += std::string(op) + "(";
+  return text + bottom + std::string(n, ')');
+}
+
+TEST_F(StatementTest, FormulasGrowAroundTheirOwnValue) {
+  Window(GrowingFormulas);
+  struct Case {
+    const char* entry;
+    std::string shown;
+  } cases[] = {
+      {"DEEPSIN(0)", "Subroutine Procedure executed"},
+      {"y", "X1"},
+      {"DEEPSIN(3)", "Subroutine Procedure executed"},
+      {"y", "SIN(SIN(SIN(X1)))"},
+      {"GROW(2)", "Subroutine Procedure executed"},
+      {"y", Towered("SIN", 5, "X1")},
+      {"DEEPSIN(2000)", "Subroutine Procedure executed"},
+      {"y", Towered("SIN", 2000, "X1")},
+      {"FROMSUM(2)", "Subroutine Procedure executed"},
+      {"y", "COS(COS(X1-2*X2))"},
+      {"TWO(3)", "Subroutine Procedure executed"},
+      {"y", "SIN(SIN(SIN(P)))"},
+      {"w", "SIN(SIN(P))"},
+      {"z", "EXP(EXP(EXP(Q)!)!)!"},
+      {"THENKNOWN(3)", "Subroutine Procedure executed"},
+      {"y", "0"},
+      {"FORGET(q)", "Q forgotten"},
+      {"NESTED(x1)", "ABS(ABS(ABS(X1)))"},
+      {"y", "0"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(WholeText(c.entry), c.shown) << c.entry;
+}
+
+// The formula grows by one cell a step: it still grows where a copy of it
+// would not fit, and an error on the line (here the copy the simplifier
+// takes of a value not grown so) leaves y as it was.
+TEST_F(StatementTest, AGrowingFormulaTakesNoCopyOfItself) {
+  Window(GrowingFormulas);
+  EXPECT_EQ(RunText("DEEPSIN(1000)"), "Subroutine Procedure executed");
+  long budget = HeapBudget();
+  SetHeapBudget(HeapUse() + 100000);  // half of what the value takes
+  std::string grown = RunText("GROW(50)");
+  std::string copied = RunText("COPYSIN");
+  SetHeapBudget(budget);
+  EXPECT_EQ(grown, "Subroutine Procedure executed");
+  EXPECT_EQ(copied, "error: Not enough memory to complete this operation");
+  EXPECT_EQ(WholeText("y"), Towered("SIN", 1050, "X1"));
+
+  EXPECT_EQ(WholeText("y = y"), Towered("SIN", 1050, "X1"));  // assigned anew: not grown here
+  SetHeapBudget(HeapUse() + 100000);
+  std::string failed = RunText("GROW(1)");
+  SetHeapBudget(budget);
+  EXPECT_EQ(failed, "error: Not enough memory to complete this operation");
+  EXPECT_EQ(WholeText("y"), Towered("SIN", 1050, "X1"));
+  EXPECT_EQ(RunText("GROW(1)"), "Subroutine Procedure executed");
+  EXPECT_EQ(WholeText("y"), Towered("SIN", 1051, "X1"));
+}
+
 // A key that arrives while a loop of plain lines runs (no FOR, no poll of
 // the general path) is still read within a step: ESC stops it.
 TEST_F(StatementTest, EscapeStopsALoopOfPlainLinesWhileItRuns) {
