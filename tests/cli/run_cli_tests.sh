@@ -58,6 +58,18 @@ check "a list grows around its own value" "Subroutine Procedure executed
 Subroutine Procedure executed
 (((Z,0),0),0)
 ((Z,0),0)" "$out"
+# y = SIN(y) in a routine builds each formula over the one before; a copy of
+# y made in between keeps its own, and an unknown that gains a value is read.
+printf 'x = 1\n\fSubroutine window\nPROCEDURE DEEPSIN(n)\ny = x1\nFOR i = 1 TO n\n  y = SIN(y)\nEND\nEND\n' > "$dir/deepsin.qk"
+out=$("$qk" "$dir/deepsin.qk" -e 'DEEPSIN(3)' -e y -e 'w = y' -e 'DEEPSIN(2)' -e w -e y -e 'x1 = 0' -e y 2>&1)
+check "a formula grows around its own value" "Subroutine Procedure executed
+SIN(SIN(SIN(X1)))
+SIN(SIN(SIN(X1)))
+Subroutine Procedure executed
+SIN(SIN(SIN(X1)))
+SIN(SIN(X1))
+0
+0" "$out"
 rm -rf "$dir"
 
 # Files of the settings, echo and help, each in a fresh directory.
