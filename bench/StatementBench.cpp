@@ -66,9 +66,9 @@ BENCHMARK(BM_QkFibonacci25)->Unit(benchmark::kMillisecond);
 
 // Values that grow at every step around unknowns (x, z): a formula nested
 // n deep, a list nested n deep. 800 steps of y = SIN(y) took 5.45 s when
-// every step evaluated the whole formula again; a step of v = (v, 0)
-// copied and freed the whole list until the value moved into the new one,
-// so that now doubling n doubles the time (python3's nest(n) beside it).
+// every step evaluated the whole formula again; a step of either copied and
+// freed the whole value until the value moved into the new one, so that now
+// doubling n doubles the time (python3's nest(n) beside it).
 void BM_QkDeepFormula(benchmark::State& state) {
   std::string entry = "DEEPSIN(" + std::to_string(state.range(0)) + ")";
   RunRoutine(state, entry.c_str());

@@ -712,14 +712,22 @@ bool PassesKeepOperator(int op) { return op >= OP_SQRT && op <= OP_FACT; }
 long PassesDepthLimit() {
   // A level takes some 190 bytes when optimized, some 420 unoptimized under
   // the sanitizers (measured with a tower of SINs); the figures leave room.
-#if defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
-  constexpr long LevelBytes = 256;
-#else
-  constexpr long LevelBytes = 640;
+  bool sanitized = false;
+#if defined(__SANITIZE_ADDRESS__)
+  sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  sanitized = true;
 #endif
+#endif
+  bool optimized = false;
+#if defined(__OPTIMIZE__)
+  optimized = true;
+#endif
+  long levelBytes = optimized && !sanitized ? 256 : 640;
   constexpr long Reserve = 2 * StackReserve + 64 * 1024;
   long left = StackLeft() - Reserve;
-  return left > 0 ? left / LevelBytes : 0;
+  return left > 0 ? left / levelBytes : 0;
 }
 
 void SplitCoefficient(const Cell* term, Value& coefficient, Cell*& rest) {
