@@ -269,8 +269,10 @@ bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned) {
   if (!ErrorText.empty())
     return true;
   GrownFormula* grown = ValueIsKept(record) ? GrownEntry(record) : nullptr;
-  bool kept = grown && grown->value == value && grown->depth + 1 < PassesDepthLimit();
-  long depth = kept ? grown->depth : 0;
+  bool noted = grown && grown->value == value;
+  long depth = noted ? grown->depth : 0;
+  // Past the depth the passes fit, they run as before, and give what they gave.
+  bool kept = noted && depth + 1 < PassesDepthLimit();
   Cell* result = nullptr;
   if (kept) {
     // The copy the simplifier would take is not needed, but its check is.
@@ -300,7 +302,7 @@ bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned) {
   } else {
     // The passes gave the operand back as it was: so will they next time.
     kept = result->kind == CellKind::Operator && result->op == op && !result->next &&
-           SameCells(result->operands, value, depth);
+           (noted || SameCells(result->operands, value, depth));
   }
   AssignValue(taker, result);
   if (kept) {

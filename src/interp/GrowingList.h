@@ -12,8 +12,13 @@
 // comes last, after every check that can fail, so that an error leaves the
 // variable as it was.
 //
-// Owns no state. Errors: those of the other elements, "A list cannot hold
-// more than 32767 elements", and those of DefineName.
+// The same for y = SIN(y) below: the old formula becomes the operand of
+// the new operator cell.
+//
+// Owns the depths of the formulas grown so (a few, one a variable), read
+// only while the variable's value is the one noted. Errors: those of the
+// other elements, "A list cannot hold more than 32767 elements", and those
+// of DefineName.
 #pragma once
 
 struct EditLine;
