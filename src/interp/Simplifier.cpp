@@ -707,7 +707,8 @@ void DenormalizeCell(Cell* c) {
 
 // ---- Public routines ---------------------------------------------------------
 
-bool PassesKeepOperator(int op) { return op >= OP_SQRT && op <= OP_FACT; }
+// The alias row of the square root is never left in code: not counted.
+bool PassesKeepOperator(int op) { return op >= OP_SQRT && op <= OP_FACT && op != OP_SQRT_ALIAS; }
 
 long PassesDepthLimit() {
   // A level takes some 190 bytes when optimized, some 420 unoptimized under

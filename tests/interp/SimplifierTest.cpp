@@ -581,7 +581,8 @@ TEST_F(Simplifier, OperatorsWithoutRulesKeepTheirOperandAsItStands) {
   const int keep[] = {OP_SIN, OP_COS, OP_EXP, OP_LN, OP_SQRT, OP_ABS, OP_INT, OP_FACT, OP_ATANH};
   for (int op : keep)
     EXPECT_TRUE(PassesKeepOperator(op)) << OperatorName(op);
-  for (int op : {OP_NOT, OP_CHS, OP_SQUARE, OP_PLUS, OP_TIMES, OP_POWER, OP_MINUS, OP_DIVIDE})
+  for (int op : {OP_NOT, OP_CHS, OP_SQUARE, OP_SQRT_ALIAS, OP_LNGAMMA, OP_PLUS, OP_TIMES,
+                 OP_POWER, OP_MINUS, OP_DIVIDE})
     EXPECT_FALSE(PassesKeepOperator(op)) << OperatorName(op);
 
   FormulaMaker maker;
