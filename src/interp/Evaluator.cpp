@@ -1060,7 +1060,13 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
   return PlainMixedBinary(node->op, x, y, out);
 }
 
+// The walk recurses once a level of the formula: a formula grown around its
+// own value can be tens of thousands of levels deep, which the general
+// path, with its stack checks, evaluates or reports. This path keeps to
+// half the margin it was opened with.
 Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
+  if (!RoomToEvaluate(EvaluationStackReserve + PlainStackMargin / 2)) [[unlikely]]
+    return Plain::Now;
   Plain p = PlainOperator(node, out, steps);
   if (p == Plain::Never)
     node->notPlain = 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interp/EntryRunner.h"
+#include "interp/Simplifier.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
@@ -757,6 +758,20 @@ TEST_F(StatementTest, FormulasGrowAroundTheirOwnValue) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(WholeText(c.entry), c.shown) << c.entry;
+}
+
+// A formula grown as deep as growth goes, worked out once its unknown has a
+// value: the number or the general path's report, never the stack overrun
+// the plain walk met at some 19,000 levels.
+TEST_F(StatementTest, ADeepGrownFormulaIsWorkedOutOrReported) {
+  Window(GrowingFormulas);
+  std::string entry = "DEEPSIN(" + std::to_string(PassesDepthLimit() - 2) + ")";
+  EXPECT_EQ(RunText(entry.c_str()), "Subroutine Procedure executed");
+  EXPECT_EQ(RunText("x1 = 0.5"), "0.5");
+  std::string shown = RunText("y + 1");
+  EXPECT_TRUE(shown == "error: Formula is too complex to evaluate--check for infinite recursion" ||
+              shown.rfind("1.", 0) == 0)
+      << shown;
 }
 
 // The formula grows by one cell a step: it still grows where a copy of it
