@@ -1018,14 +1018,18 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
   return Plain::Yes;
 }
 
+Plain PlainUnaryOperator(int op, const Num& x, Num& out) {
+  if (UnaryValueRoutine routine = DispatchTable[op].unary)
+    return TakeRoutineValue(routine(ToValue(x)), out);
+  return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
+}
+
 [[gnu::noinline]] Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
   Num x;
   Plain p = PlainOf(first, x, steps);
   if (p != Plain::Yes)
     return p;
-  if (UnaryValueRoutine routine = DispatchTable[op].unary)
-    return TakeRoutineValue(routine(ToValue(x)), out);
-  return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
+  return PlainUnaryOperator(op, x, out);
 }
 
 [[gnu::always_inline]] inline Plain PlainOperator(const Cell* node, Num& out, long& steps) {
@@ -1068,6 +1072,302 @@ Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
 }
 
 }  // namespace
+
+// ---- compact forms of routine lines
+
+namespace {
+
+// Where an operator's operand comes from: the value an earlier operator of
+// the form left on the stack, a constant of the form, or a variable's record.
+enum class FormSource : uint8_t { Stack, Constant, Variable };
+
+struct FormOperand {
+  FormSource source = FormSource::Stack;
+  uint8_t slot = 0;  // the constant's or the variable's
+};
+
+// One operator, after the operators of its operands (in the walk's order).
+struct FormOperator {
+  PlainClass cls;
+  uint8_t op;
+  FormOperand x, y;  // y: none for a one-operand operator
+};
+
+constexpr int FormOperators = 24;
+constexpr int FormConstants = 16;
+constexpr int FormVariables = 16;
+constexpr int FormStack = 16;
+
+}  // namespace
+
+struct PlainForm {
+  int operatorCount = 0;
+  int constantCount = 0;
+  int variableCount = 0;
+  long steps = 0;         // the cells of the formula: the general path's steps
+  FormOperand value;      // with no operator: the leaf that is the formula
+  bool dead = false;      // met what only the walk decides: left to it from now on
+  bool resolved = false;  // the records below are those the names find at `names`
+  bool found = false;     // every name found a variable's record then
+  // Its constants are Reals and its operators of the Real-by-Real classes, a
+  // comparison only as the last: while the names hold Reals too, it is
+  // worked out on the numbers alone.
+  bool realOnly = false;
+  uint32_t names = 0;
+  FormOperator operators[FormOperators];
+  Num constants[FormConstants];
+  const Cell* variableCells[FormVariables];
+  const VariableRecord* records[FormVariables];
+};
+
+namespace {
+
+// Adds `code` to the form; its place as an operand in `where`, `depth` the
+// values on the stack. False when the formula has no compact form.
+bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth) {
+  ++form.steps;
+  switch (code->kind) {
+  case CellKind::Constant:
+    if (!IsPlainNumberKind(code->value.kind) || form.constantCount == FormConstants)
+      return false;
+    form.constants[form.constantCount] = ToNum(code->value);
+    where = FormOperand{FormSource::Constant, uint8_t(form.constantCount++)};
+    return true;
+  case CellKind::Name:
+    if (code->args || form.variableCount == FormVariables)
+      return false;
+    form.variableCells[form.variableCount] = code;
+    where = FormOperand{FormSource::Variable, uint8_t(form.variableCount++)};
+    return true;
+  case CellKind::Operator:
+    break;
+  default:
+    return false;
+  }
+  PlainClass cls = code->notPlain ? PlainClass::None : PlainClasses.of[code->op];
+  const Cell* first = code->operands;
+  if (cls == PlainClass::None || cls == PlainClass::AndOr || !first)
+    return false;
+  FormOperator o{cls, uint8_t(code->op), {}, {}};
+  if (!AddToForm(form, first, o.x, depth))
+    return false;
+  if (cls != PlainClass::Unary) {
+    const Cell* second = first->next;
+    if (!second || !AddToForm(form, second, o.y, depth))
+      return false;
+  }
+  if (form.operatorCount == FormOperators)
+    return false;
+  form.operators[form.operatorCount++] = o;
+  // The operands on the stack are taken and the result put there.
+  depth -= (o.x.source == FormSource::Stack) + (cls != PlainClass::Unary && o.y.source == FormSource::Stack);
+  if (++depth > FormStack)
+    return false;
+  where = FormOperand{FormSource::Stack, 0};
+  return true;
+}
+
+// The records the names find now, as PlainVariable would take them: a
+// name without a variable's record leaves the form without a value until
+// the names change.
+void ResolveForm(PlainForm& form) {
+  form.resolved = true;
+  form.names = NameChanges;
+  form.found = true;
+  for (int k = 0; k < form.variableCount; ++k) {
+    const VariableRecord* record = FindVariableOf(form.variableCells[k]);
+    if (!record || record->kind != VariableRecordKind) {
+      form.found = false;
+      return;
+    }
+    form.records[k] = record;
+  }
+}
+
+[[gnu::always_inline]] inline bool ReadLeaf(const PlainForm& form, FormOperand where, Num& out) {
+  if (where.source == FormSource::Constant) {
+    out = form.constants[where.slot];
+    return true;
+  }
+  const Cell* value = form.records[where.slot]->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
+    return false;
+  out = ToNum(value->value);
+  return true;
+}
+
+bool IsRealOnly(const PlainForm& form) {
+  for (int k = 0; k < form.constantCount; ++k)
+    if (form.constants[k].kind != ValueKind::Real || !IsZeroReal(form.constants[k].im))
+      return false;
+  for (int k = 0; k < form.operatorCount; ++k) {
+    PlainClass cls = form.operators[k].cls;
+    if (cls < PlainClass::Add || (cls >= PlainClass::Less && k != form.operatorCount - 1))
+      return false;
+  }
+  return form.operatorCount > 0;
+}
+
+// A Real operand of a form that is realOnly; false when it holds no Real.
+[[gnu::always_inline]] inline bool ReadReal(const PlainForm& form, FormOperand where, double& out) {
+  if (where.source == FormSource::Constant) {
+    out = ToDouble(form.constants[where.slot].re);
+    return true;
+  }
+  const Cell* value = form.records[where.slot]->value;
+  if (!value || value->kind != CellKind::Constant || value->value.kind != ValueKind::Real ||
+      !IsZeroReal(value->value.im))
+    return false;
+  out = ToDouble(value->value.re);
+  return true;
+}
+
+// The value of a realOnly form whose names hold Reals, by the routines
+// RealByReal calls; false where it cannot be had so (a name without a Real,
+// a result that is not defined): the general form's loop decides then.
+bool RealFormValue(const PlainForm& form, PlainNumber& n) {
+  double held[FormStack];
+  int top = 0;
+  const FormOperator* o = form.operators;
+  const FormOperator* last = o + form.operatorCount - 1;
+  for (;; ++o) {
+    double xd, yd;
+    if (o->y.source == FormSource::Stack)
+      yd = held[--top];
+    else if (!ReadReal(form, o->y, yd))
+      return false;
+    if (o->x.source == FormSource::Stack)
+      xd = held[--top];
+    else if (!ReadReal(form, o->x, xd))
+      return false;
+    Real6 x{xd}, y{yd}, r;
+    bool defined;
+    switch (o->cls) {
+    case PlainClass::Add:
+      defined = RealSumOf(x, y, r);
+      break;
+    case PlainClass::Subtract:
+      defined = RealSumOf(x, Negate(y), r);
+      break;
+    case PlainClass::Multiply:
+      defined = RealProductOf(x, y, r);
+      break;
+    case PlainClass::Divide:
+      defined = RealQuotientOf(x, y, r);
+      break;
+    case PlainClass::LeftDivide:
+      defined = RealQuotientOf(y, x, r);
+      break;
+    case PlainClass::IntDivide:
+      defined = RealIntDivOf(x, y, r);
+      break;
+    case PlainClass::Modulo:
+      defined = RealModOf(x, y, r);
+      break;
+    default: {  // the comparisons, the last operator
+      bool holds;
+      switch (o->cls) {
+      case PlainClass::Equal:
+        holds = xd == yd;
+        break;
+      case PlainClass::NotEqual:
+        holds = xd != yd;
+        break;
+      case PlainClass::Less:
+        holds = xd < yd;
+        break;
+      case PlainClass::Greater:
+        holds = xd > yd;
+        break;
+      case PlainClass::LessOrEqual:
+        holds = xd <= yd;
+        break;
+      default:
+        holds = xd >= yd;
+        break;
+      }
+      SetBoolean(n, holds);
+      return true;
+    }
+    }
+    if (!defined)
+      return false;
+    if (o == last) {
+      SetRealOrUndefined(n, true, r);
+      return true;
+    }
+    held[top++] = ToDouble(r);
+  }
+}
+
+}  // namespace
+
+PlainForm* NewPlainForm(const Cell* code) {
+  if (!code)
+    return nullptr;
+  PlainForm* form = new PlainForm;
+  int depth = 0;
+  if (!AddToForm(*form, code, form->value, depth)) {
+    delete form;
+    return nullptr;
+  }
+  form->realOnly = IsRealOnly(*form);
+  return form;
+}
+
+void FreePlainForm(PlainForm* form) { delete form; }
+
+int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
+  if (form->dead || PlainBinding)
+    return -1;
+  if (!form->resolved || form->names != NameChanges)
+    ResolveForm(*form);
+  if (!form->found)
+    return 0;
+  steps = form->steps;
+  if (form->realOnly && RealFormValue(*form, n))
+    return 1;
+  if (form->operatorCount == 0)
+    return ReadLeaf(*form, form->value, n) ? 1 : 0;
+  Argument held[FormStack];  // filled before it is read, as the arguments
+  int top = 0;
+  const FormOperator* o = form->operators;
+  const FormOperator* end = o + form->operatorCount;
+  for (; o != end; ++o) {
+    Argument xa, ya;
+    Num& x = xa.n;
+    Num& y = ya.n;
+    if (o->cls == PlainClass::Unary) {
+      if (o->x.source == FormSource::Stack)
+        x = held[--top].n;
+      else if (!ReadLeaf(*form, o->x, x))
+        return 0;
+      Plain p = PlainUnaryOperator(o->op, x, held[top].n);
+      if (p != Plain::Yes)
+        return p == Plain::Now ? 0 : (form->dead = true, -1);
+      ++top;
+      continue;
+    }
+    if (o->y.source == FormSource::Stack)
+      y = held[--top].n;
+    else if (!ReadLeaf(*form, o->y, y))
+      return 0;
+    if (o->x.source == FormSource::Stack)
+      x = held[--top].n;
+    else if (!ReadLeaf(*form, o->x, x))
+      return 0;
+    Num& out = held[top++].n;
+    if (o->cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
+      RealByReal(o->cls, x, y, out);
+      continue;
+    }
+    Plain p = PlainMixedBinary(o->op, x, y, out);
+    if (p != Plain::Yes)
+      return p == Plain::Now ? 0 : (form->dead = true, -1);
+  }
+  n = held[0].n;
+  return 1;
+}
 
 bool PlainPathOpen() {
   return PlainHeld == 0 && !TraceOn && !KeyPressed() &&

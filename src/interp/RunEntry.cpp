@@ -252,13 +252,18 @@ static void NoteAssignedName(VariableRecord* record) {
     AssignLastText(name);
 }
 
-bool RunPlainAssignment(EditLine* line, PlainRun& run) {
+bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   Cell* target = line->targets;
   if (line->state != StatePlain || !target || target->kind != CellKind::Name || !EvaluatingInput)
     return false;
   PlainNumber n;
   long steps = 0;
-  if (!PlainRunOpen(run) || !PlainNumberInRun(line->code, n, steps))
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, n, steps) : -1;
+  if (known < 0)
+    known = PlainNumberInRun(line->code, n, steps);
+  if (!known)
     return false;
   CountPolls(steps);
   ResolveParameters = true;

@@ -55,7 +55,9 @@ void RunRoutineLine(EditLine* line);
 // the caller then runs it with ExecuteEntry. `run` is the routine runner's
 // (interp/Evaluator.h): its checks are made when they are not known to
 // hold, and left to be made again after a step that took heap.
-bool RunPlainAssignment(EditLine* line, PlainRun& run);
+// `form`, when not null, is the compact form of the line's formula.
+struct PlainForm;
+bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run);
 // The check at every step: memory and stack, ESC, the Working line. The
 // common path (room left, no key waiting, no error, no refresh due) is
 // inline; everything else is PollInterruptSlow, which does the whole check.

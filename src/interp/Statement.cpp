@@ -432,6 +432,12 @@ struct Step {
   StepKind kind = StepKind::Line;
   size_t jump = 0;      // as StepKind says
   size_t chainEnd = 0;  // Else: the END of its IF
+  // Line: its formula, If/While/Until: its condition in compact form (owned;
+  // null when it has none), made when the step first runs with the lines as
+  // they stood then (LineChanges).
+  mutable PlainForm* form = nullptr;
+  mutable bool formMade = false;
+  mutable uint32_t formLines = 0;
 };
 
 // The lines of one routine with their jumps, found once per outermost call.
@@ -674,6 +680,9 @@ const Plan* PlanOf(EditLine* heading) {
 }
 
 void DropPlans() {
+  for (auto& [heading, plan] : Plans)
+    for (Step& step : plan.steps)
+      FreePlainForm(step.form);
   Plans.clear();
   LastHeading = nullptr;
   LastPlan = nullptr;
@@ -922,13 +931,17 @@ struct ForLoop {
 // IF, WHILE and UNTIL on a condition that is a plain TRUE or FALSE: the
 // marker the statement would leave, decided without the statement's cells.
 // `op` is the statement the step was planned for.
-bool PlainMarker(Cell* code, int op, bool& is, PlainRun& run) {
+bool PlainMarker(Cell* code, int op, PlainForm* form, bool& is, PlainRun& run) {
   if (!EvaluatingInput || code->kind != CellKind::Operator || code->op != op || !code->operands)
     return false;
   PlainNumber v;
   long steps = 0;
-  if (!PlainRunOpen(run) || !PlainNumberInRun(code->operands, v, steps) ||
-      v.kind != ValueKind::Boolean)
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, v, steps) : -1;
+  if (known < 0)
+    known = PlainNumberInRun(code->operands, v, steps);
+  if (!known || v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
@@ -965,9 +978,10 @@ Cell* ReturnedValue(Cell* code) {
   return is;
 }
 
-bool MarkerIs(Cell* code, int op, ValueKind kind, PlainRun& run) {
+bool MarkerIs(const Step& step, int op, ValueKind kind, PlainRun& run) {
+  Cell* code = step.line->code;
   bool is = false;
-  if (PlainMarker(code, op, is, run))
+  if (PlainMarker(code, op, step.form, is, run))
     return is;
   run.open = false;
   return StatementMarkerIs(code, kind);
@@ -1083,6 +1097,36 @@ void RunStatement(Cell* code) {
   FreeCells(result);
 }
 
+// The compact form of a step's formula or condition, made on its first run.
+[[gnu::noinline]] void MakeForm(const Step& step) {
+  FreePlainForm(step.form);
+  step.form = nullptr;
+  step.formMade = true;
+  step.formLines = LineChanges;
+  const EditLine* line = step.line;
+  const Cell* code = line->code;
+  switch (step.kind) {
+  case StepKind::Line:
+    if (line->state == StatePlain && line->targets && line->targets->kind == CellKind::Name)
+      step.form = NewPlainForm(code);
+    return;
+  case StepKind::If:
+  case StepKind::While:
+  case StepKind::Until:
+    if (code && code->kind == CellKind::Operator && code->operands)
+      step.form = NewPlainForm(code->operands);
+    return;
+  default:
+    return;
+  }
+}
+
+inline const Step& WithForm(const Step& step) {
+  if (!step.formMade || step.formLines != LineChanges) [[unlikely]]
+    MakeForm(step);
+  return step;
+}
+
 // Carries out the step at `at`; the step to go on with. The steps that
 // evaluate through the general path, poll or may take heap leave the run's
 // checks to be made again.
@@ -1091,7 +1135,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    if (!RunPlainAssignment(step.line, run)) {
+    if (!RunPlainAssignment(step.line, WithForm(step).form, run)) {
       run.open = false;
       RunLine(step.line);
     }
@@ -1101,7 +1145,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
     RunStatement(code);
     return at + 1;
   case StepKind::If:
-    return MarkerIs(code, OP_IF, ValueKind::IfTrue, run) ? at + 1
+    return MarkerIs(WithForm(step), OP_IF, ValueKind::IfTrue, run) ? at + 1
                                                          : TakeBranch(plan, step.jump, run);
   case StepKind::Else:
     return step.chainEnd + 1;
@@ -1109,11 +1153,11 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   case StepKind::Repeat:
     return at + 1;
   case StepKind::While:
-    return MarkerIs(code, OP_WHILE, ValueKind::WhileTrue, run) ? at + 1 : step.jump;
+    return MarkerIs(WithForm(step), OP_WHILE, ValueKind::WhileTrue, run) ? at + 1 : step.jump;
   case StepKind::EndWhile:
     return step.jump;
   case StepKind::Until:
-    return MarkerIs(code, OP_UNTIL, ValueKind::UntilTrue, run) ? at + 1 : step.jump;
+    return MarkerIs(WithForm(step), OP_UNTIL, ValueKind::UntilTrue, run) ? at + 1 : step.jump;
   case StepKind::For:
     run.open = false;
     return StartFor(code, loops) ? at + 1 : step.jump;

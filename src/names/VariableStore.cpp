@@ -176,7 +176,8 @@ VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
   if (VariableTop)
     VariableTop->newer = record;
   VariableTop = record;
-  Bump(Flat[symbol]);  // NameChanged
+  ++NameChanges;  // NameChanged, the symbol known
+  Bump(Flat[symbol]);
   return record;
 }
 
