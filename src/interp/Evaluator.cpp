@@ -642,7 +642,7 @@ inline void SetBoolean(Num& out, bool b) {  // as BooleanValue
 }
 
 // The operators of the Real-by-Real classes on two Reals. `cls` is one of them.
-inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
+[[gnu::always_inline]] inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
   Real6 r;
   switch (cls) {
   case PlainClass::Add:

@@ -254,7 +254,7 @@ static void NoteAssignedName(VariableRecord* record) {
 
 bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   Cell* target = line->targets;
-  if (line->state != StatePlain || !target || target->kind != CellKind::Name || !EvaluatingInput)
+  if (!EvaluatingInput)
     return false;
   PlainNumber n;
   long steps = 0;

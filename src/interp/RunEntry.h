@@ -51,11 +51,13 @@ void RunRoutineLine(EditLine* line);
 // A line of a routine that assigns a plain number to a name (s = s + i*i),
 // run as ExecuteEntry runs it but with no cell made for the value on its
 // way, and none for the caller (which would only drop it). False, with
-// nothing done, when the line is of another form or its value is not plain:
+// nothing done, when its value is not plain:
 // the caller then runs it with ExecuteEntry. `run` is the routine runner's
 // (interp/Evaluator.h): its checks are made when they are not known to
 // hold, and left to be made again after a step that took heap.
-// `form`, when not null, is the compact form of the line's formula.
+// The caller has found the line to be an assignment of a formula to a name
+// (compile state plain, the target a name cell); `form`, when not null, is
+// the compact form of its formula.
 struct PlainForm;
 bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run);
 // The check at every step: memory and stack, ESC, the Working line. The

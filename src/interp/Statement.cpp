@@ -437,6 +437,7 @@ struct Step {
   // they stood then (LineChanges).
   mutable PlainForm* form = nullptr;
   mutable bool formMade = false;
+  mutable bool plainLine = false;  // Line: an assignment of a formula to a name
   mutable uint32_t formLines = 0;
 };
 
@@ -1107,7 +1108,9 @@ void RunStatement(Cell* code) {
   const Cell* code = line->code;
   switch (step.kind) {
   case StepKind::Line:
-    if (line->state == StatePlain && line->targets && line->targets->kind == CellKind::Name)
+    step.plainLine =
+        line->state == StatePlain && line->targets && line->targets->kind == CellKind::Name;
+    if (step.plainLine)
       step.form = NewPlainForm(code);
     return;
   case StepKind::If:
@@ -1135,7 +1138,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    if (!RunPlainAssignment(step.line, WithForm(step).form, run)) {
+    if (!WithForm(step).plainLine || !RunPlainAssignment(step.line, step.form, run)) {
       run.open = false;
       RunLine(step.line);
     }
