@@ -1113,6 +1113,9 @@ struct PlainForm {
   // comparison only as the last: while the names hold Reals too, it is
   // worked out on the numbers alone.
   bool realOnly = false;
+  // Resolved at `names`, every name found, realOnly and not dead: the
+  // runner's common case, decided by these two alone.
+  bool fast = false;
   uint32_t names = 0;
   FormOperator operators[FormOperators];
   Num constants[FormConstants];
@@ -1174,6 +1177,7 @@ void ResolveForm(PlainForm& form) {
   form.resolved = true;
   form.names = NameChanges;
   form.found = true;
+  form.fast = false;
   for (int k = 0; k < form.variableCount; ++k) {
     const VariableRecord* record = FindVariableOf(form.variableCells[k]);
     if (!record || record->kind != VariableRecordKind) {
@@ -1182,6 +1186,7 @@ void ResolveForm(PlainForm& form) {
     }
     form.records[k] = record;
   }
+  form.fast = form.realOnly && !form.dead;
 }
 
 [[gnu::always_inline]] inline bool ReadLeaf(const PlainForm& form, FormOperand where, Num& out) {
@@ -1225,7 +1230,7 @@ bool IsRealOnly(const PlainForm& form) {
 // The value of a realOnly form whose names hold Reals, by the routines
 // RealByReal calls; false where it cannot be had so (a name without a Real,
 // a result that is not defined): the general form's loop decides then.
-bool RealFormValue(const PlainForm& form, PlainNumber& n) {
+[[gnu::always_inline]] inline bool RealFormValue(const PlainForm& form, PlainNumber& n) {
   double held[FormStack];
   int top = 0;
   const FormOperator* o = form.operators;
@@ -1317,16 +1322,24 @@ PlainForm* NewPlainForm(const Cell* code) {
 
 void FreePlainForm(PlainForm* form) { delete form; }
 
-int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
+namespace {
+
+// PlainFormValue beyond its common case: the names resolved again, values
+// that are not all Reals.
+[[gnu::noinline]] int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
   if (form->dead || PlainBinding)
     return -1;
-  if (!form->resolved || form->names != NameChanges)
+  if (!form->resolved || form->names != NameChanges) {
     ResolveForm(*form);
+    if (form->fast) {
+      steps = form->steps;
+      if (RealFormValue(*form, n))
+        return 1;
+    }
+  }
   if (!form->found)
     return 0;
   steps = form->steps;
-  if (form->realOnly && RealFormValue(*form, n))
-    return 1;
   if (form->operatorCount == 0)
     return ReadLeaf(*form, form->value, n) ? 1 : 0;
   Argument held[FormStack];  // filled before it is read, as the arguments
@@ -1344,7 +1357,7 @@ int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
         return 0;
       Plain p = PlainUnaryOperator(o->op, x, held[top].n);
       if (p != Plain::Yes)
-        return p == Plain::Now ? 0 : (form->dead = true, -1);
+        return p == Plain::Now ? 0 : (form->dead = true, form->fast = false, -1);
       ++top;
       continue;
     }
@@ -1363,10 +1376,21 @@ int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
     }
     Plain p = PlainMixedBinary(o->op, x, y, out);
     if (p != Plain::Yes)
-      return p == Plain::Now ? 0 : (form->dead = true, -1);
+      return p == Plain::Now ? 0 : (form->dead = true, form->fast = false, -1);
   }
   n = held[0].n;
   return 1;
+}
+
+}  // namespace
+
+int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
+  if (form->fast && form->names == NameChanges && !PlainBinding) [[likely]] {
+    steps = form->steps;
+    if (RealFormValue(*form, n))
+      return 1;
+  }
+  return FormValueOfAnyKind(form, n, steps);
 }
 
 bool PlainPathOpen() {

@@ -1115,10 +1115,12 @@ void RunStatement(Cell* code) {
     return;
   case StepKind::If:
   case StepKind::While:
-  case StepKind::Until:
-    if (code && code->kind == CellKind::Operator && code->operands)
+  case StepKind::Until: {
+    int op = step.kind == StepKind::If ? OP_IF : step.kind == StepKind::While ? OP_WHILE : OP_UNTIL;
+    if (code && code->kind == CellKind::Operator && code->op == op && code->operands)
       step.form = NewPlainForm(code->operands);
     return;
+  }
   default:
     return;
   }
@@ -1128,6 +1130,19 @@ inline const Step& WithForm(const Step& step) {
   if (!step.formMade || step.formLines != LineChanges) [[unlikely]]
     MakeForm(step);
   return step;
+}
+
+// IF, WHILE or UNTIL by the compact form of its condition, as PlainMarker
+// decides it; false when the form gives no Boolean this time.
+inline bool FormHolds(const Step& step, PlainRun& run, bool& holds) {
+  PlainNumber v;
+  long steps = 0;
+  if (!step.form || !EvaluatingInput || !PlainRunOpen(run) ||
+      PlainFormValue(step.form, v, steps) != 1 || v.kind != ValueKind::Boolean)
+    return false;
+  CountPolls(steps + 1);  // and the statement's own step
+  holds = !IsZeroReal(v.re);
+  return true;
 }
 
 // Carries out the step at `at`; the step to go on with. The steps that
@@ -1147,20 +1162,31 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
     run.open = false;
     RunStatement(code);
     return at + 1;
-  case StepKind::If:
-    return MarkerIs(WithForm(step), OP_IF, ValueKind::IfTrue, run) ? at + 1
-                                                         : TakeBranch(plan, step.jump, run);
+  case StepKind::If: {
+    bool holds = false;
+    if (!FormHolds(WithForm(step), run, holds))
+      holds = MarkerIs(step, OP_IF, ValueKind::IfTrue, run);
+    return holds ? at + 1 : TakeBranch(plan, step.jump, run);
+  }
   case StepKind::Else:
     return step.chainEnd + 1;
   case StepKind::EndIf:
   case StepKind::Repeat:
     return at + 1;
-  case StepKind::While:
-    return MarkerIs(WithForm(step), OP_WHILE, ValueKind::WhileTrue, run) ? at + 1 : step.jump;
+  case StepKind::While: {
+    bool holds = false;
+    if (!FormHolds(WithForm(step), run, holds))
+      holds = MarkerIs(step, OP_WHILE, ValueKind::WhileTrue, run);
+    return holds ? at + 1 : step.jump;
+  }
   case StepKind::EndWhile:
     return step.jump;
-  case StepKind::Until:
-    return MarkerIs(WithForm(step), OP_UNTIL, ValueKind::UntilTrue, run) ? at + 1 : step.jump;
+  case StepKind::Until: {
+    bool holds = false;
+    if (!FormHolds(WithForm(step), run, holds))
+      holds = MarkerIs(step, OP_UNTIL, ValueKind::UntilTrue, run);
+    return holds ? at + 1 : step.jump;
+  }
   case StepKind::For:
     run.open = false;
     return StartFor(code, loops) ? at + 1 : step.jump;
