@@ -98,6 +98,7 @@ static void NoteAssigned(VariableRecord* record, const std::string& text) {
   if (!CalculatorCurrent())
     return;
   LastAssigned = record;
+  LastAssignedByName = false;
   LastAssignedText = text.substr(0, MaxAssignedText);
 }
 
@@ -235,21 +236,11 @@ static VariableRecord* AssignedRecord(const Cell* target, PlainRun& run) {
   AssignValue(record, cell);
 }
 
-[[gnu::noinline]] static void AssignLastText(const char* name) { LastAssignedText.assign(name); }
-
 // The last-assigned note of a plain assignment (NoteAssigned's, a name being
-// shorter than the label's limit). A loop assigns names of one length again
-// and again: the text is overwritten where it lies.
+// shorter than the label's limit): the label is written when it is read.
 static void NoteAssignedName(VariableRecord* record) {
   LastAssigned = record;
-  const char* name = record->name;
-  size_t length = LastAssignedText.size();
-  char* text = LastAssignedText.data();
-  size_t i = 0;
-  for (; i < length && name[i] != '\0'; ++i)
-    text[i] = name[i];
-  if (i != length || name[length] != '\0')
-    AssignLastText(name);
+  LastAssignedByName = true;
 }
 
 bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {

@@ -744,6 +744,29 @@ TEST_F(StatementTest, RepeatedLinesFollowTheirNames) {
   EXPECT_EQ(RunText("SHIFTS(2)"), "-2");
 }
 
+// The label of the last assignment a routine made, by name or by element.
+TEST_F(StatementTest, TheLastAssignmentOfARoutineIsLabelled) {
+  Window({
+      "PROCEDURE BYNAME",
+      "v = {1, 2}",
+      "v[2] = 5",
+      "FOR i = 1 TO 3",
+      "count = i",
+      "END",
+      "END",
+      "PROCEDURE BYELEMENT",
+      "count = 1",
+      "v[1] = 7",
+      "END",
+  });
+  RunText("BYNAME");
+  EXPECT_EQ(LastAssigned, FindVariable("COUNT"));
+  EXPECT_EQ(LastAssignedLabel(), "COUNT");
+  RunText("BYELEMENT");
+  EXPECT_EQ(LastAssigned, FindVariable("V"));
+  EXPECT_EQ(LastAssignedLabel(), "V[1");
+}
+
 TEST_F(StatementTest, AMillionTurnsLeaveTheHeapAsItWas) {
   Window({
       "FUNCTION LOOP(n)",
