@@ -1227,16 +1227,76 @@ bool IsRealOnly(const PlainForm& form) {
   return true;
 }
 
+// One operator of a realOnly form on two Reals: 1 with the Real `r`, 2 with
+// the Boolean of the last operator (a comparison) in `n`, 0 where the
+// result is not defined.
+[[gnu::always_inline]] inline int RealOperator(PlainClass cls, double xd, double yd, double& r,
+                                               PlainNumber& n) {
+  Real6 x{xd}, y{yd}, out;
+  bool defined;
+  switch (cls) {
+  case PlainClass::Add:
+    defined = RealSumOf(x, y, out);
+    break;
+  case PlainClass::Subtract:
+    defined = RealSumOf(x, Negate(y), out);
+    break;
+  case PlainClass::Multiply:
+    defined = RealProductOf(x, y, out);
+    break;
+  case PlainClass::Divide:
+    defined = RealQuotientOf(x, y, out);
+    break;
+  case PlainClass::LeftDivide:
+    defined = RealQuotientOf(y, x, out);
+    break;
+  case PlainClass::IntDivide:
+    defined = RealIntDivOf(x, y, out);
+    break;
+  case PlainClass::Modulo:
+    defined = RealModOf(x, y, out);
+    break;
+  case PlainClass::Equal:
+    SetBoolean(n, xd == yd);
+    return 2;
+  case PlainClass::NotEqual:
+    SetBoolean(n, xd != yd);
+    return 2;
+  case PlainClass::Less:
+    SetBoolean(n, xd < yd);
+    return 2;
+  case PlainClass::Greater:
+    SetBoolean(n, xd > yd);
+    return 2;
+  case PlainClass::LessOrEqual:
+    SetBoolean(n, xd <= yd);
+    return 2;
+  default:  // GreaterOrEqual
+    SetBoolean(n, xd >= yd);
+    return 2;
+  }
+  r = ToDouble(out);
+  return defined ? 1 : 0;
+}
+
 // The value of a realOnly form whose names hold Reals, by the routines
 // RealByReal calls; false where it cannot be had so (a name without a Real,
 // a result that is not defined): the general form's loop decides then.
 [[gnu::always_inline]] inline bool RealFormValue(const PlainForm& form, PlainNumber& n) {
+  const FormOperator* o = form.operators;
+  double xd, yd, r;
+  if (form.operatorCount == 1) {  // two leaves
+    if (!ReadReal(form, o->x, xd) || !ReadReal(form, o->y, yd))
+      return false;
+    int k = RealOperator(o->cls, xd, yd, r, n);
+    if (k == 1)
+      SetRealOrUndefined(n, true, Real6{r});
+    return k != 0;
+  }
   double held[FormStack];
   int top = 0;
-  const FormOperator* o = form.operators;
   const FormOperator* last = o + form.operatorCount - 1;
   for (;; ++o) {
-    double xd, yd;
     if (o->y.source == FormSource::Stack)
       yd = held[--top];
     else if (!ReadReal(form, o->y, yd))
@@ -1245,63 +1305,14 @@ bool IsRealOnly(const PlainForm& form) {
       xd = held[--top];
     else if (!ReadReal(form, o->x, xd))
       return false;
-    Real6 x{xd}, y{yd}, r;
-    bool defined;
-    switch (o->cls) {
-    case PlainClass::Add:
-      defined = RealSumOf(x, y, r);
-      break;
-    case PlainClass::Subtract:
-      defined = RealSumOf(x, Negate(y), r);
-      break;
-    case PlainClass::Multiply:
-      defined = RealProductOf(x, y, r);
-      break;
-    case PlainClass::Divide:
-      defined = RealQuotientOf(x, y, r);
-      break;
-    case PlainClass::LeftDivide:
-      defined = RealQuotientOf(y, x, r);
-      break;
-    case PlainClass::IntDivide:
-      defined = RealIntDivOf(x, y, r);
-      break;
-    case PlainClass::Modulo:
-      defined = RealModOf(x, y, r);
-      break;
-    default: {  // the comparisons, the last operator
-      bool holds;
-      switch (o->cls) {
-      case PlainClass::Equal:
-        holds = xd == yd;
-        break;
-      case PlainClass::NotEqual:
-        holds = xd != yd;
-        break;
-      case PlainClass::Less:
-        holds = xd < yd;
-        break;
-      case PlainClass::Greater:
-        holds = xd > yd;
-        break;
-      case PlainClass::LessOrEqual:
-        holds = xd <= yd;
-        break;
-      default:
-        holds = xd >= yd;
-        break;
-      }
-      SetBoolean(n, holds);
-      return true;
-    }
-    }
-    if (!defined)
-      return false;
+    int k = RealOperator(o->cls, xd, yd, r, n);
+    if (k != 1)
+      return k != 0;
     if (o == last) {
-      SetRealOrUndefined(n, true, r);
+      SetRealOrUndefined(n, true, Real6{r});
       return true;
     }
-    held[top++] = ToDouble(r);
+    held[top++] = r;
   }
 }
 
