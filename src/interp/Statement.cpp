@@ -438,6 +438,7 @@ struct Step {
   mutable PlainForm* form = nullptr;
   mutable bool formMade = false;
   mutable bool plainLine = false;  // Line: an assignment of a formula to a name
+  bool plainElse = false;          // Else: no IF after it (its condition is the constant TRUE)
   mutable uint32_t formLines = 0;
 };
 
@@ -563,6 +564,11 @@ bool AddElse(Plan& plan, std::vector<OpenBlock>& open, EditLine* line) {
   block.branch = at;
   block.elses.push_back(at);
   plan.steps.push_back({line, StepKind::Else});
+  const Cell* condition = line->code ? line->code->operands : nullptr;
+  plan.steps.back().plainElse = condition && !condition->next &&
+                                condition->kind == CellKind::Constant &&
+                                condition->value.kind == ValueKind::Boolean &&
+                                !IsZeroReal(condition->value.re);
   return true;
 }
 
@@ -1057,6 +1063,11 @@ bool NextFor(std::vector<ForLoop>& loops) {
 // IF (or an ELSE IF) was false: the first branch whose condition holds, or the END.
 size_t TakeBranch(const Plan& plan, size_t target, PlainRun& run) {
   while (ErrorText.empty() && plan.steps[target].kind == StepKind::Else) {
+    // A plain ELSE: its TRUE taken as the plain path takes a constant.
+    if (plan.steps[target].plainElse && PlainRunOpen(run)) {
+      CountPolls(1);
+      return target + 1;
+    }
     EditLine* line = plan.steps[target].line;
     if (ConditionHolds(line->code->operands, OP_ELSE, run))
       return target + 1;
@@ -1096,6 +1107,90 @@ void RunStatement(Cell* code) {
   }
   Cell* result = EvaluateCopy(code);
   FreeCells(result);
+}
+
+// The record a plain assignment writes to: the one its name found last
+// while the store keeps that shape (what DefineName gives first), else
+// DefineName's. A record pushed takes heap, so the run's checks are made
+// again before its next step.
+VariableRecord* AssignedRecord(const Cell* target, PlainRun& run) {
+  VariableRecord* bound = BoundRecord(target);
+  if (bound && bound->kind == VariableRecordKind && ErrorText.empty())
+    return bound;
+  run.open = false;
+  return DefineName(target, VariableRecordKind);
+}
+
+// A plain number that cannot be written over the old value: a new cell.
+[[gnu::noinline]] void AssignPlainCell(VariableRecord* record, const PlainNumber& n) {
+  Cell* cell = NewCell(CellKind::Constant);
+  cell->value.kind = n.kind;
+  cell->value.re = n.re;
+  cell->value.im = n.im;
+  AssignValue(record, cell);
+}
+
+// The last-assigned note of a plain assignment (NoteAssigned's, a name being
+// shorter than the label's limit): the label is written when it is read.
+void NoteAssignedName(VariableRecord* record) {
+  LastAssigned = record;
+  LastAssignedByName = true;
+}
+
+// A line of the routine that assigns a formula to a name (s = s + i*i; the
+// step has found it to be one: compile state plain, the target a name
+// cell), run as ExecuteEntry runs it but with no cell made for the value
+// on its way and none for a result nobody shows. False, with nothing done,
+// when its value is not plain: the caller then runs the line as an entry.
+// `form`, when not null, is the compact form of its formula. The run's
+// checks are made when they are not known to hold, and left to be made
+// again after a step that took heap.
+bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
+  Cell* target = line->targets;
+  if (!EvaluatingInput)
+    return false;
+  PlainNumber n;
+  long steps = 0;
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, n, steps) : -1;
+  if (known < 0)
+    known = PlainNumberInRun(line->code, n, steps);
+  if (!known)
+    return false;
+  CountPolls(steps);
+  ResolveParameters = true;
+  ResultNotice.clear();
+  if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+    n.kind = ValueKind::Real;  // the copy an entry's value is
+  VariableRecord* record = AssignedRecord(target, run);
+  if (!ErrorText.empty() || !record)
+    return true;
+  // The value replaces the old one; a single plain number is overwritten
+  // where it lies, which takes and gives back the heap a new cell would.
+  Cell* old = record->value;
+  if (old && !old->next && old->kind == CellKind::Constant && IsPlainNumberKind(old->value.kind)) {
+    old->value.kind = n.kind;  // a plain number's other parts are empty
+    old->value.re = n.re;
+    old->value.im = n.im;
+    if (record->shownText)
+      DropShownText(record);
+  } else if (old && !old->next && old->kind == CellKind::Constant &&
+             old->value.kind != ValueKind::String && old->value.kind != ValueKind::BigNumber) {
+    Value v;
+    v.kind = n.kind;
+    v.re = n.re;
+    v.im = n.im;
+    old->value = v;
+    if (record->shownText)
+      DropShownText(record);
+  } else {
+    run.open = false;  // a new cell
+    AssignPlainCell(record, n);
+  }
+  if (CurrentWindow == WindowId::Calculator)
+    NoteAssignedName(record);
+  return true;
 }
 
 // The compact form of a step's formula or condition, made on its first run.
