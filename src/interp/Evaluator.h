@@ -106,12 +106,11 @@ bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
 struct PlainForm;
 PlainForm* NewPlainForm(const Cell* code);  // null: the formula has no compact form
 void FreePlainForm(PlainForm* form);
-// The form's value as PlainNumberInRun would give it, for a step of a run
-// that PlainRunOpen has just found open: 1 with `n` and `steps` (not yet
-// counted); 0 when the value is no plain number this time (the general
-// path evaluates it); -1 when the form cannot tell (the caller walks the
-// code with PlainNumberInRun).
-int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps);
+// PlainFormValue (interp/PlainForm.h): the form's value as PlainNumberInRun
+// would give it, for a step of a run that PlainRunOpen has just found open:
+// 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
+// number this time (the general path evaluates it); -1 when the form cannot
+// tell (the caller walks the code with PlainNumberInRun).
 
 // The plain path runs a call of a FUNCTION of the subroutine window whose
 // arguments are plain numbers (inside a run of routines). A call it ran
