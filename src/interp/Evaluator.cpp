@@ -994,7 +994,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
   return Plain::Yes;
 }
 
-Plain PlainUnaryOperator(int op, const Num& x, Num& out) {
+[[gnu::always_inline]] inline Plain PlainUnaryOperator(int op, const Num& x, Num& out) {
   if (UnaryValueRoutine routine = DispatchTable[op].unary)
     return TakeRoutineValue(routine(ToValue(x)), out);
   return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
