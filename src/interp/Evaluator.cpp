@@ -8,6 +8,7 @@
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
+#include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
 #include "interp/Statement.h"
@@ -515,31 +516,6 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 namespace {
 
 
-// How the plain path takes an operator, decided once for each operator
-// number from its dispatch row (the rows are fixed for the life of the
-// program), so that the walk makes one switch per cell. The Real-by-Real
-// classes stand for the row's routine as it decides two Reals; an operator
-// whose row has a routine of another module's is left to that routine.
-enum class PlainClass : uint8_t {
-  None,     // not taken: the general path evaluates it
-  Unary,    // one operand, through the row's routine (NOT through LogicValues)
-  Binary,   // two operands, through LogicValues, CompareValues or the row's routine
-  AndOr,    // Binary, decided by a Boolean first operand alone where it can be
-  Add,      // the classes below are also Binary when the operands are not two Reals
-  Subtract,
-  Multiply,
-  Divide,
-  LeftDivide,  // b / a by definition
-  IntDivide,
-  Modulo,
-  Less,
-  Greater,
-  LessOrEqual,
-  GreaterOrEqual,
-  Equal,
-  NotEqual,
-};
-
 PlainClass ClassOfBinary(int op, const DispatchRow& row) {
   switch (op) {
   case OP_AND:
@@ -642,7 +618,7 @@ inline void SetBoolean(Num& out, bool b) {  // as BooleanValue
 }
 
 // The operators of the Real-by-Real classes on two Reals. `cls` is one of them.
-inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
+[[gnu::always_inline]] inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
   Real6 r;
   switch (cls) {
   case PlainClass::Add:
@@ -1018,14 +994,18 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
   return Plain::Yes;
 }
 
+[[gnu::always_inline]] inline Plain PlainUnaryOperator(int op, const Num& x, Num& out) {
+  if (UnaryValueRoutine routine = DispatchTable[op].unary)
+    return TakeRoutineValue(routine(ToValue(x)), out);
+  return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
+}
+
 [[gnu::noinline]] Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
   Num x;
   Plain p = PlainOf(first, x, steps);
   if (p != Plain::Yes)
     return p;
-  if (UnaryValueRoutine routine = DispatchTable[op].unary)
-    return TakeRoutineValue(routine(ToValue(x)), out);
-  return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
+  return PlainUnaryOperator(op, x, out);
 }
 
 [[gnu::always_inline]] inline Plain PlainOperator(const Cell* node, Num& out, long& steps) {
@@ -1074,6 +1054,171 @@ Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
 }
 
 }  // namespace
+
+// ---- compact forms of routine lines
+
+namespace {
+
+// Adds `code` to the form; its place as an operand in `where`, `depth` the
+// values on the stack. False when the formula has no compact form.
+bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth) {
+  ++form.steps;
+  switch (code->kind) {
+  case CellKind::Constant:
+    if (!IsPlainNumberKind(code->value.kind) || form.constantCount == FormConstants)
+      return false;
+    form.constants[form.constantCount] = ToNum(code->value);
+    where = FormOperand{FormSource::Constant, uint8_t(form.constantCount++)};
+    return true;
+  case CellKind::Name:
+    if (code->args || form.variableCount == FormVariables)
+      return false;
+    form.variableCells[form.variableCount] = code;
+    where = FormOperand{FormSource::Variable, uint8_t(form.variableCount++)};
+    return true;
+  case CellKind::Operator:
+    break;
+  default:
+    return false;
+  }
+  PlainClass cls = code->notPlain ? PlainClass::None : PlainClasses.of[code->op];
+  const Cell* first = code->operands;
+  if (cls == PlainClass::None || cls == PlainClass::AndOr || !first)
+    return false;
+  FormOperator o{cls, uint8_t(code->op), {}, {}};
+  if (!AddToForm(form, first, o.x, depth))
+    return false;
+  if (cls != PlainClass::Unary) {
+    const Cell* second = first->next;
+    if (!second || !AddToForm(form, second, o.y, depth))
+      return false;
+  }
+  if (form.operatorCount == FormOperators)
+    return false;
+  form.operators[form.operatorCount++] = o;
+  // The operands on the stack are taken and the result put there.
+  depth -= (o.x.source == FormSource::Stack) + (cls != PlainClass::Unary && o.y.source == FormSource::Stack);
+  if (++depth > FormStack)
+    return false;
+  where = FormOperand{FormSource::Stack, 0};
+  return true;
+}
+
+// The records the names find now, as PlainVariable would take them: a
+// name without a variable's record leaves the form without a value until
+// the names change.
+void ResolveForm(PlainForm& form) {
+  form.resolved = true;
+  form.names = NameChanges;
+  form.found = true;
+  form.fast = false;
+  for (int k = 0; k < form.variableCount; ++k) {
+    const VariableRecord* record = FindVariableOf(form.variableCells[k]);
+    if (!record || record->kind != VariableRecordKind) {
+      form.found = false;
+      return;
+    }
+    form.records[k] = record;
+  }
+  form.fast = form.realOnly && !form.dead;
+}
+
+[[gnu::always_inline]] inline bool ReadLeaf(const PlainForm& form, FormOperand where, Num& out) {
+  if (where.source == FormSource::Constant) {
+    out = form.constants[where.slot];
+    return true;
+  }
+  const Cell* value = form.records[where.slot]->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
+    return false;
+  out = ToNum(value->value);
+  return true;
+}
+
+bool IsRealOnly(const PlainForm& form) {
+  for (int k = 0; k < form.constantCount; ++k)
+    if (form.constants[k].kind != ValueKind::Real || !IsZeroReal(form.constants[k].im))
+      return false;
+  for (int k = 0; k < form.operatorCount; ++k) {
+    PlainClass cls = form.operators[k].cls;
+    if (cls < PlainClass::Add || (cls >= PlainClass::Less && k != form.operatorCount - 1))
+      return false;
+  }
+  return form.operatorCount > 0;
+}
+
+}  // namespace
+
+PlainForm* NewPlainForm(const Cell* code) {
+  if (!code)
+    return nullptr;
+  PlainForm* form = new PlainForm;
+  int depth = 0;
+  if (!AddToForm(*form, code, form->value, depth)) {
+    delete form;
+    return nullptr;
+  }
+  form->realOnly = IsRealOnly(*form);
+  return form;
+}
+
+void FreePlainForm(PlainForm* form) { delete form; }
+
+int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
+  if (form->dead || PlainBinding)
+    return -1;
+  if (!form->resolved || form->names != NameChanges) {
+    ResolveForm(*form);
+    if (form->fast) {
+      steps = form->steps;
+      if (PlainForms::RealFormValue(*form, n))
+        return 1;
+    }
+  }
+  if (!form->found)
+    return 0;
+  steps = form->steps;
+  if (form->operatorCount == 0)
+    return ReadLeaf(*form, form->value, n) ? 1 : 0;
+  Argument held[FormStack];  // filled before it is read, as the arguments
+  int top = 0;
+  const FormOperator* o = form->operators;
+  const FormOperator* end = o + form->operatorCount;
+  for (; o != end; ++o) {
+    Argument xa, ya;
+    Num& x = xa.n;
+    Num& y = ya.n;
+    if (o->cls == PlainClass::Unary) {
+      if (o->x.source == FormSource::Stack)
+        x = held[--top].n;
+      else if (!ReadLeaf(*form, o->x, x))
+        return 0;
+      Plain p = PlainUnaryOperator(o->op, x, held[top].n);
+      if (p != Plain::Yes)
+        return p == Plain::Now ? 0 : (form->dead = true, form->fast = false, -1);
+      ++top;
+      continue;
+    }
+    if (o->y.source == FormSource::Stack)
+      y = held[--top].n;
+    else if (!ReadLeaf(*form, o->y, y))
+      return 0;
+    if (o->x.source == FormSource::Stack)
+      x = held[--top].n;
+    else if (!ReadLeaf(*form, o->x, x))
+      return 0;
+    Num& out = held[top++].n;
+    if (o->cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
+      RealByReal(o->cls, x, y, out);
+      continue;
+    }
+    Plain p = PlainMixedBinary(o->op, x, y, out);
+    if (p != Plain::Yes)
+      return p == Plain::Now ? 0 : (form->dead = true, form->fast = false, -1);
+  }
+  n = held[0].n;
+  return 1;
+}
 
 bool PlainPathOpen() {
   return PlainHeld == 0 && !TraceOn && !KeyPressed() &&

@@ -95,6 +95,23 @@ inline bool PlainRunOpen(PlainRun& run) {
 }
 // PlainNumberOf for a step of a run that PlainRunOpen has just found open.
 bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
+// A routine line's formula in compact form, for the runner that meets the
+// same line again and again: made once from the code (constants as plain
+// numbers, operators by their class, the steps the general path counts for
+// it fixed), its variables resolved to their records once and trusted
+// while no lookup can find another record (NameChanges stands still). Only
+// formulas of constants, names without arguments and the operators the
+// plain path takes (AND and OR aside, whose steps depend on their values)
+// have one. The runner owns each form it makes and frees it.
+struct PlainForm;
+PlainForm* NewPlainForm(const Cell* code);  // null: the formula has no compact form
+void FreePlainForm(PlainForm* form);
+// PlainFormValue (interp/PlainForm.h): the form's value as PlainNumberInRun
+// would give it, for a step of a run that PlainRunOpen has just found open:
+// 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
+// number this time (the general path evaluates it); -1 when the form cannot
+// tell (the caller walks the code with PlainNumberInRun).
+
 // The plain path runs a call of a FUNCTION of the subroutine window whose
 // arguments are plain numbers (inside a run of routines). A call it ran
 // and whose value it could not use is noted, with the line's routine

@@ -98,6 +98,7 @@ static void NoteAssigned(VariableRecord* record, const std::string& text) {
   if (!CalculatorCurrent())
     return;
   LastAssigned = record;
+  LastAssignedByName = false;
   LastAssignedText = text.substr(0, MaxAssignedText);
 }
 
@@ -212,87 +213,6 @@ static void RunDefinition(EditLine* line, std::string& label) {
   record->code = body;
   record->parameterCount = line->extra;
   label = "Function Defined";
-}
-
-// The record a plain assignment writes to: the one its name found last
-// while the store keeps that shape (what DefineName gives first), else
-// DefineName's. A record pushed takes heap, so the run's checks are made
-// again before its next step.
-static VariableRecord* AssignedRecord(const Cell* target, PlainRun& run) {
-  VariableRecord* bound = BoundRecord(target);
-  if (bound && bound->kind == VariableRecordKind && ErrorText.empty())
-    return bound;
-  run.open = false;
-  return DefineName(target, VariableRecordKind);
-}
-
-// A plain number that cannot be written over the old value: a new cell.
-[[gnu::noinline]] static void AssignPlainCell(VariableRecord* record, const PlainNumber& n) {
-  Cell* cell = NewCell(CellKind::Constant);
-  cell->value.kind = n.kind;
-  cell->value.re = n.re;
-  cell->value.im = n.im;
-  AssignValue(record, cell);
-}
-
-[[gnu::noinline]] static void AssignLastText(const char* name) { LastAssignedText.assign(name); }
-
-// The last-assigned note of a plain assignment (NoteAssigned's, a name being
-// shorter than the label's limit). A loop assigns names of one length again
-// and again: the text is overwritten where it lies.
-static void NoteAssignedName(VariableRecord* record) {
-  LastAssigned = record;
-  const char* name = record->name;
-  size_t length = LastAssignedText.size();
-  char* text = LastAssignedText.data();
-  size_t i = 0;
-  for (; i < length && name[i] != '\0'; ++i)
-    text[i] = name[i];
-  if (i != length || name[length] != '\0')
-    AssignLastText(name);
-}
-
-bool RunPlainAssignment(EditLine* line, PlainRun& run) {
-  Cell* target = line->targets;
-  if (line->state != StatePlain || !target || target->kind != CellKind::Name || !EvaluatingInput)
-    return false;
-  PlainNumber n;
-  long steps = 0;
-  if (!PlainRunOpen(run) || !PlainNumberInRun(line->code, n, steps))
-    return false;
-  CountPolls(steps);
-  ResolveParameters = true;
-  ResultNotice.clear();
-  if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
-    n.kind = ValueKind::Real;  // the copy an entry's value is
-  VariableRecord* record = AssignedRecord(target, run);
-  if (!ErrorText.empty() || !record)
-    return true;
-  // The value replaces the old one; a single plain number is overwritten
-  // where it lies, which takes and gives back the heap a new cell would.
-  Cell* old = record->value;
-  if (old && !old->next && old->kind == CellKind::Constant && IsPlainNumberKind(old->value.kind)) {
-    old->value.kind = n.kind;  // a plain number's other parts are empty
-    old->value.re = n.re;
-    old->value.im = n.im;
-    if (record->shownText)
-      DropShownText(record);
-  } else if (old && !old->next && old->kind == CellKind::Constant &&
-             old->value.kind != ValueKind::String && old->value.kind != ValueKind::BigNumber) {
-    Value v;
-    v.kind = n.kind;
-    v.re = n.re;
-    v.im = n.im;
-    old->value = v;
-    if (record->shownText)
-      DropShownText(record);
-  } else {
-    run.open = false;  // a new cell
-    AssignPlainCell(record, n);
-  }
-  if (CalculatorCurrent())
-    NoteAssignedName(record);
-  return true;
 }
 
 static void Execute(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {

@@ -23,7 +23,6 @@
 
 struct Cell;
 struct EditLine;
-struct PlainRun;
 
 extern int PollCount;           // polls since the Working line was last written
 extern bool WorkingShown;       // which of the two Working lines is written next
@@ -48,14 +47,6 @@ void ExecuteEntry(EditLine* line, std::string& label, Cell*& result);
 // A line of a routine: ExecuteEntry with the result dropped, and an
 // assignment's value stored without a copy for a result nobody shows.
 void RunRoutineLine(EditLine* line);
-// A line of a routine that assigns a plain number to a name (s = s + i*i),
-// run as ExecuteEntry runs it but with no cell made for the value on its
-// way, and none for the caller (which would only drop it). False, with
-// nothing done, when the line is of another form or its value is not plain:
-// the caller then runs it with ExecuteEntry. `run` is the routine runner's
-// (interp/Evaluator.h): its checks are made when they are not known to
-// hold, and left to be made again after a step that took heap.
-bool RunPlainAssignment(EditLine* line, PlainRun& run);
 // The check at every step: memory and stack, ESC, the Working line. The
 // common path (room left, no key waiting, no error, no refresh due) is
 // inline; everything else is PollInterruptSlow, which does the whole check.

@@ -12,6 +12,7 @@
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/InputLine.h"
+#include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -432,6 +433,14 @@ struct Step {
   StepKind kind = StepKind::Line;
   size_t jump = 0;      // as StepKind says
   size_t chainEnd = 0;  // Else: the END of its IF
+  // Line: its formula, If/While/Until: its condition in compact form (owned;
+  // null when it has none), made when the step first runs with the lines as
+  // they stood then (LineChanges).
+  mutable PlainForm* form = nullptr;
+  mutable bool formMade = false;
+  mutable bool plainLine = false;  // Line: an assignment of a formula to a name
+  bool plainElse = false;          // Else: no IF after it (its condition is the constant TRUE)
+  mutable uint32_t formLines = 0;
 };
 
 // The lines of one routine with their jumps, found once per outermost call.
@@ -556,6 +565,11 @@ bool AddElse(Plan& plan, std::vector<OpenBlock>& open, EditLine* line) {
   block.branch = at;
   block.elses.push_back(at);
   plan.steps.push_back({line, StepKind::Else});
+  const Cell* condition = line->code ? line->code->operands : nullptr;
+  plan.steps.back().plainElse = condition && !condition->next &&
+                                condition->kind == CellKind::Constant &&
+                                condition->value.kind == ValueKind::Boolean &&
+                                !IsZeroReal(condition->value.re);
   return true;
 }
 
@@ -674,6 +688,9 @@ const Plan* PlanOf(EditLine* heading) {
 }
 
 void DropPlans() {
+  for (auto& [heading, plan] : Plans)
+    for (Step& step : plan.steps)
+      FreePlainForm(step.form);
   Plans.clear();
   LastHeading = nullptr;
   LastPlan = nullptr;
@@ -922,13 +939,17 @@ struct ForLoop {
 // IF, WHILE and UNTIL on a condition that is a plain TRUE or FALSE: the
 // marker the statement would leave, decided without the statement's cells.
 // `op` is the statement the step was planned for.
-bool PlainMarker(Cell* code, int op, bool& is, PlainRun& run) {
+bool PlainMarker(Cell* code, int op, PlainForm* form, bool& is, PlainRun& run) {
   if (!EvaluatingInput || code->kind != CellKind::Operator || code->op != op || !code->operands)
     return false;
   PlainNumber v;
   long steps = 0;
-  if (!PlainRunOpen(run) || !PlainNumberInRun(code->operands, v, steps) ||
-      v.kind != ValueKind::Boolean)
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, v, steps) : -1;
+  if (known < 0)
+    known = PlainNumberInRun(code->operands, v, steps);
+  if (!known || v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
@@ -965,9 +986,10 @@ Cell* ReturnedValue(Cell* code) {
   return is;
 }
 
-bool MarkerIs(Cell* code, int op, ValueKind kind, PlainRun& run) {
+bool MarkerIs(const Step& step, int op, ValueKind kind, PlainRun& run) {
+  Cell* code = step.line->code;
   bool is = false;
-  if (PlainMarker(code, op, is, run))
+  if (PlainMarker(code, op, step.form, is, run))
     return is;
   run.open = false;
   return StatementMarkerIs(code, kind);
@@ -1042,6 +1064,11 @@ bool NextFor(std::vector<ForLoop>& loops) {
 // IF (or an ELSE IF) was false: the first branch whose condition holds, or the END.
 size_t TakeBranch(const Plan& plan, size_t target, PlainRun& run) {
   while (ErrorText.empty() && plan.steps[target].kind == StepKind::Else) {
+    // A plain ELSE: its TRUE taken as the plain path takes a constant.
+    if (plan.steps[target].plainElse && PlainRunOpen(run)) {
+      CountPolls(1);
+      return target + 1;
+    }
     EditLine* line = plan.steps[target].line;
     if (ConditionHolds(line->code->operands, OP_ELSE, run))
       return target + 1;
@@ -1083,6 +1110,137 @@ void RunStatement(Cell* code) {
   FreeCells(result);
 }
 
+// The record a plain assignment writes to: the one its name found last
+// while the store keeps that shape (what DefineName gives first), else
+// DefineName's. A record pushed takes heap, so the run's checks are made
+// again before its next step.
+VariableRecord* AssignedRecord(const Cell* target, PlainRun& run) {
+  VariableRecord* bound = BoundRecord(target);
+  if (bound && bound->kind == VariableRecordKind && ErrorText.empty())
+    return bound;
+  run.open = false;
+  return DefineName(target, VariableRecordKind);
+}
+
+// A plain number that cannot be written over the old value: a new cell.
+[[gnu::noinline]] void AssignPlainCell(VariableRecord* record, const PlainNumber& n) {
+  Cell* cell = NewCell(CellKind::Constant);
+  cell->value.kind = n.kind;
+  cell->value.re = n.re;
+  cell->value.im = n.im;
+  AssignValue(record, cell);
+}
+
+// The last-assigned note of a plain assignment (NoteAssigned's, a name being
+// shorter than the label's limit): the label is written when it is read.
+void NoteAssignedName(VariableRecord* record) {
+  LastAssigned = record;
+  LastAssignedByName = true;
+}
+
+// A line of the routine that assigns a formula to a name (s = s + i*i; the
+// step has found it to be one: compile state plain, the target a name
+// cell), run as ExecuteEntry runs it but with no cell made for the value
+// on its way and none for a result nobody shows. False, with nothing done,
+// when its value is not plain: the caller then runs the line as an entry.
+// `form`, when not null, is the compact form of its formula. The run's
+// checks are made when they are not known to hold, and left to be made
+// again after a step that took heap.
+bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
+  Cell* target = line->targets;
+  if (!EvaluatingInput)
+    return false;
+  PlainNumber n;
+  long steps = 0;
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, n, steps) : -1;
+  if (known < 0)
+    known = PlainNumberInRun(line->code, n, steps);
+  if (!known)
+    return false;
+  CountPolls(steps);
+  ResolveParameters = true;
+  ResultNotice.clear();
+  if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+    n.kind = ValueKind::Real;  // the copy an entry's value is
+  VariableRecord* record = AssignedRecord(target, run);
+  if (!ErrorText.empty() || !record)
+    return true;
+  // The value replaces the old one; a single plain number is overwritten
+  // where it lies, which takes and gives back the heap a new cell would.
+  Cell* old = record->value;
+  if (old && !old->next && old->kind == CellKind::Constant && IsPlainNumberKind(old->value.kind)) {
+    old->value.kind = n.kind;  // a plain number's other parts are empty
+    old->value.re = n.re;
+    old->value.im = n.im;
+    if (record->shownText)
+      DropShownText(record);
+  } else if (old && !old->next && old->kind == CellKind::Constant &&
+             old->value.kind != ValueKind::String && old->value.kind != ValueKind::BigNumber) {
+    Value v;
+    v.kind = n.kind;
+    v.re = n.re;
+    v.im = n.im;
+    old->value = v;
+    if (record->shownText)
+      DropShownText(record);
+  } else {
+    run.open = false;  // a new cell
+    AssignPlainCell(record, n);
+  }
+  if (CurrentWindow == WindowId::Calculator)
+    NoteAssignedName(record);
+  return true;
+}
+
+// The compact form of a step's formula or condition, made on its first run.
+[[gnu::noinline]] void MakeForm(const Step& step) {
+  FreePlainForm(step.form);
+  step.form = nullptr;
+  step.formMade = true;
+  step.formLines = LineChanges;
+  const EditLine* line = step.line;
+  const Cell* code = line->code;
+  switch (step.kind) {
+  case StepKind::Line:
+    step.plainLine =
+        line->state == StatePlain && line->targets && line->targets->kind == CellKind::Name;
+    if (step.plainLine)
+      step.form = NewPlainForm(code);
+    return;
+  case StepKind::If:
+  case StepKind::While:
+  case StepKind::Until: {
+    int op = step.kind == StepKind::If ? OP_IF : step.kind == StepKind::While ? OP_WHILE : OP_UNTIL;
+    if (code && code->kind == CellKind::Operator && code->op == op && code->operands)
+      step.form = NewPlainForm(code->operands);
+    return;
+  }
+  default:
+    return;
+  }
+}
+
+inline const Step& WithForm(const Step& step) {
+  if (!step.formMade || step.formLines != LineChanges) [[unlikely]]
+    MakeForm(step);
+  return step;
+}
+
+// IF, WHILE or UNTIL by the compact form of its condition, as PlainMarker
+// decides it; false when the form gives no Boolean this time.
+inline bool FormHolds(const Step& step, PlainRun& run, bool& holds) {
+  PlainNumber v;
+  long steps = 0;
+  if (!step.form || !EvaluatingInput || !PlainRunOpen(run) ||
+      PlainFormValue(step.form, v, steps) != 1 || v.kind != ValueKind::Boolean)
+    return false;
+  CountPolls(steps + 1);  // and the statement's own step
+  holds = !IsZeroReal(v.re);
+  return true;
+}
+
 // Carries out the step at `at`; the step to go on with. The steps that
 // evaluate through the general path, poll or may take heap leave the run's
 // checks to be made again.
@@ -1091,7 +1249,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    if (!RunPlainAssignment(step.line, run)) {
+    if (!WithForm(step).plainLine || !RunPlainAssignment(step.line, step.form, run)) {
       run.open = false;
       RunLine(step.line);
     }
@@ -1100,20 +1258,31 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
     run.open = false;
     RunStatement(code);
     return at + 1;
-  case StepKind::If:
-    return MarkerIs(code, OP_IF, ValueKind::IfTrue, run) ? at + 1
-                                                         : TakeBranch(plan, step.jump, run);
+  case StepKind::If: {
+    bool holds = false;
+    if (!FormHolds(WithForm(step), run, holds))
+      holds = MarkerIs(step, OP_IF, ValueKind::IfTrue, run);
+    return holds ? at + 1 : TakeBranch(plan, step.jump, run);
+  }
   case StepKind::Else:
     return step.chainEnd + 1;
   case StepKind::EndIf:
   case StepKind::Repeat:
     return at + 1;
-  case StepKind::While:
-    return MarkerIs(code, OP_WHILE, ValueKind::WhileTrue, run) ? at + 1 : step.jump;
+  case StepKind::While: {
+    bool holds = false;
+    if (!FormHolds(WithForm(step), run, holds))
+      holds = MarkerIs(step, OP_WHILE, ValueKind::WhileTrue, run);
+    return holds ? at + 1 : step.jump;
+  }
   case StepKind::EndWhile:
     return step.jump;
-  case StepKind::Until:
-    return MarkerIs(code, OP_UNTIL, ValueKind::UntilTrue, run) ? at + 1 : step.jump;
+  case StepKind::Until: {
+    bool holds = false;
+    if (!FormHolds(WithForm(step), run, holds))
+      holds = MarkerIs(step, OP_UNTIL, ValueKind::UntilTrue, run);
+    return holds ? at + 1 : step.jump;
+  }
   case StepKind::For:
     run.open = false;
     return StartFor(code, loops) ? at + 1 : step.jump;

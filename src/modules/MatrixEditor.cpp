@@ -364,6 +364,7 @@ void MatrixEditCommand(Cell* node) {
     return;
   }
   AssignValue(record, ed.m);
+  LastAssignedLabel();  // the label stays what it was
   LastAssigned = record;
   ShowVariables(PanelPosition{record, 0});
   ResultNotice = "Matrix stored in " + ed.name;

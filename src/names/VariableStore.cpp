@@ -20,6 +20,16 @@ PanelPosition PanelTop;
 PanelPosition PanelCursor;
 VariableRecord* LastAssigned = nullptr;
 std::string LastAssignedText;
+bool LastAssignedByName = false;
+
+const std::string& LastAssignedLabel() {
+  if (LastAssignedByName) {
+    LastAssignedByName = false;
+    if (LastAssigned)
+      LastAssignedText.assign(LastAssigned->name);
+  }
+  return LastAssignedText;
+}
 // ---------------------------------------------------------------- names met
 
 namespace NameEntries {
@@ -108,6 +118,7 @@ void ForgetReferences(VariableRecord* record) {
   if (LastAssigned == record) {
     LastAssigned = nullptr;
     LastAssignedText.clear();
+    LastAssignedByName = false;
   }
   // The scan stops at ScopeBase without reading it, so stopping at the
   // record below it hides the same records.
@@ -176,7 +187,8 @@ VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
   if (VariableTop)
     VariableTop->newer = record;
   VariableTop = record;
-  Bump(Flat[symbol]);  // NameChanged
+  ++NameChanges;  // NameChanged, the symbol known
+  Bump(Flat[symbol]);
   return record;
 }
 

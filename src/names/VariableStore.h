@@ -59,6 +59,13 @@ extern PanelPosition PanelTop;        // shown on the panel's first row
 extern PanelPosition PanelCursor;     // last shown at the panel's bottom
 extern VariableRecord* LastAssigned;  // set after an assignment in the calculator window
 extern std::string LastAssignedText;  // its label (name, or name and index), up to 50
+// An assignment that notes LastAssigned alone (a routine's plain line, again
+// and again) sets this: the label is the record's name, written into
+// LastAssignedText when LastAssignedLabel reads it. Whoever writes the text
+// clears it.
+extern bool LastAssignedByName;
+// LastAssignedText as it stands after the last assignment.
+const std::string& LastAssignedLabel();
 
 // Names met: every name a record or a name cell has carried gets an entry
 // (once, by its text), which the records and name cells keep by number.

@@ -10,6 +10,8 @@
 
 #include "platform/Backend.h"
 
+std::atomic<int> KeyQueue::QueuedCodes{0};
+
 namespace {
 
 constexpr size_t MaxQueuedCodes = 1 << 16;  // a runaway paste is cut here, not kept in memory
@@ -17,7 +19,7 @@ constexpr size_t MaxQueuedCodes = 1 << 16;  // a runaway paste is cut here, not 
 std::mutex QueueLock;
 std::condition_variable QueueFilled;
 std::deque<int> Codes;            // guarded by QueueLock
-std::atomic<int> QueuedCodes{0};  // Codes.size(), readable without the lock
+using KeyQueue::QueuedCodes;      // Codes.size()
 
 // Appends codes as one unit, so that a reader never sees the 0 of a
 // two-code key without its second code.
@@ -35,7 +37,6 @@ void PushCodes(const int* codes, int count) {
 
 }  // namespace
 
-bool KeyPressed() { return QueuedCodes.load(std::memory_order_acquire) > 0; }
 
 int ReadKey() {
   while (!KeyPressed())

@@ -8,6 +8,8 @@
 // fill from one thread while another reads it.
 #pragma once
 
+#include <atomic>
+
 // A key as one number: a one-code key is its code (below 256); the two-code
 // key 0,n is TwoCodeKey + n, the numbering GetKey reports.
 constexpr int TwoCodeKey = 300;
@@ -55,7 +57,11 @@ inline constexpr int CtrlLeft = TwoCode(115), CtrlRight = TwoCode(116), CtrlPgDn
 inline constexpr int Alt1 = TwoCode(120), Alt9 = TwoCode(128);  // Alt-1 .. Alt-9 in order
 }  // namespace Keys
 
-bool KeyPressed();              // a code is waiting
+namespace KeyQueue {
+extern std::atomic<int> QueuedCodes;  // the number of codes waiting, readable without the lock
+}
+// A code is waiting (a memory read: the evaluator looks at every step).
+inline bool KeyPressed() { return KeyQueue::QueuedCodes.load(std::memory_order_acquire) > 0; }
 int ReadKey();                  // waits for the next code and takes it
 void PushKey(int code);         // appends a code to the queue (backends; tests)
 void PushTwoCodeKey(int code);  // appends 0 and code

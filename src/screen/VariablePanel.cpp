@@ -97,7 +97,7 @@ std::vector<std::string> LayoutRows(const std::string& label, const std::string&
 bool HighlightedLabel(const PanelPosition& p, const std::string& label) {
   if (!LastAssigned || p.record != LastAssigned)
     return false;
-  const std::string& prefix = LastAssignedText;
+  const std::string& prefix = LastAssignedLabel();
   if (label.compare(0, prefix.size(), prefix) != 0)
     return false;
   if (label.size() == prefix.size())

@@ -830,6 +830,83 @@ TEST_F(StatementTest, EscapeStopsALoopOfPlainLinesWhileItRuns) {
 
 // A million turns of a loop that assigns numbers leave the heap as it was:
 // the values are overwritten where they lie.
+// A line met again and again reads each name's record as it stands at that
+// turn: one forgotten, one that stops holding a number, a parameter of
+// the same name while a call runs, a routine edited between runs.
+TEST_F(StatementTest, RepeatedLinesFollowTheirNames) {
+  Window({
+      "FUNCTION SHIFTS(n)",
+      "t = 0",
+      "FOR i = 1 TO n",
+      "t = t + w",
+      "IF i == 2",
+      "w = 10",
+      "ELSE IF i == 3",
+      "FORGET(w)",
+      "ELSE IF i == 5",
+      "w = 0.5",
+      "ELSE IF i == 6",
+      "w = {1, 2}",
+      "END",
+      "END",
+      "RETURN t",
+      "END",
+      "FUNCTION OUTER",  // no parameters of its own to hide
+      "s = 0",
+      "FOR i = 1 TO 3",
+      "s = s + x + TWICE(i) + x",
+      "END",
+      "RETURN s",
+      "END",
+      "FUNCTION TWICE(x)",
+      "y = x*2",
+      "RETURN y",
+      "END",
+      "FUNCTION DOWN(n)",  // each level reads its own parameter
+      "IF n <= 0",
+      "RETURN 0",
+      "END",
+      "m = n*10",
+      "m = DOWN(n-1) + n",
+      "RETURN m",
+      "END",
+  });
+  EXPECT_EQ(RunText("w = 1"), "1");
+  EXPECT_EQ(RunText("SHIFTS(4)"), "12+W");
+  EXPECT_EQ(RunText("w = 1"), "1");
+  EXPECT_EQ(RunText("SHIFTS(7)"), "(14.5,15.5)");
+  EXPECT_EQ(RunText("x = 100"), "100");
+  EXPECT_EQ(RunText("OUTER"), "612");
+  EXPECT_EQ(RunText("DOWN(4)"), "10");
+  lines[3]->text = "t = t - w";
+  lines[3]->state = StateChanged;
+  EXPECT_EQ(RunText("w = 1"), "1");
+  EXPECT_EQ(RunText("SHIFTS(2)"), "-2");
+}
+
+// The label of the last assignment a routine made, by name or by element.
+TEST_F(StatementTest, TheLastAssignmentOfARoutineIsLabelled) {
+  Window({
+      "PROCEDURE BYNAME",
+      "v = {1, 2}",
+      "v[2] = 5",
+      "FOR i = 1 TO 3",
+      "count = i",
+      "END",
+      "END",
+      "PROCEDURE BYELEMENT",
+      "count = 1",
+      "v[1] = 7",
+      "END",
+  });
+  RunText("BYNAME");
+  EXPECT_EQ(LastAssigned, FindVariable("COUNT"));
+  EXPECT_EQ(LastAssignedLabel(), "COUNT");
+  RunText("BYELEMENT");
+  EXPECT_EQ(LastAssigned, FindVariable("V"));
+  EXPECT_EQ(LastAssignedLabel(), "V[1");
+}
+
 TEST_F(StatementTest, AMillionTurnsLeaveTheHeapAsItWas) {
   Window({
       "FUNCTION LOOP(n)",

@@ -23,6 +23,7 @@ protected:
     PanelTop = PanelCursor = PanelPosition{};
     LastAssigned = nullptr;
     LastAssignedText.clear();
+    LastAssignedByName = false;
   }
   void TearDown() override {
     ClearVariables();

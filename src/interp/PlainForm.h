@@ -1,0 +1,216 @@
+// PlainForm: a routine line's formula in compact form (see Evaluator.h,
+// which makes and frees them), and the common case of its value, inline
+// for the runner of a routine's lines: the names resolved and holding
+// Reals, the formula's constants Reals and its operators those of two
+// Reals. Owns nothing; the evaluator owns the classes of the operators.
+#pragma once
+
+#include <cstdint>
+
+#include "interp/Evaluator.h"
+#include "lang/Cells.h"
+#include "names/VariableStore.h"
+#include "value/Arithmetic.h"
+
+// How the plain path takes an operator, decided once for each operator
+// number from its dispatch row (the rows are fixed for the life of the
+// program), so that the walk makes one switch per cell. The Real-by-Real
+// classes stand for the row's routine as it decides two Reals; an operator
+// whose row has a routine of another module's is left to that routine.
+enum class PlainClass : uint8_t {
+  None,     // not taken: the general path evaluates it
+  Unary,    // one operand, through the row's routine (NOT through LogicValues)
+  Binary,   // two operands, through LogicValues, CompareValues or the row's routine
+  AndOr,    // Binary, decided by a Boolean first operand alone where it can be
+  Add,      // the classes below are also Binary when the operands are not two Reals
+  Subtract,
+  Multiply,
+  Divide,
+  LeftDivide,  // b / a by definition
+  IntDivide,
+  Modulo,
+  Less,
+  Greater,
+  LessOrEqual,
+  GreaterOrEqual,
+  Equal,
+  NotEqual,
+};
+
+// Where an operator's operand comes from: the value an earlier operator of
+// the form left on the stack, a constant of the form, or a variable's record.
+enum class FormSource : uint8_t { Stack, Constant, Variable };
+
+struct FormOperand {
+  FormSource source = FormSource::Stack;
+  uint8_t slot = 0;  // the constant's or the variable's
+};
+
+// One operator, after the operators of its operands (in the walk's order).
+struct FormOperator {
+  PlainClass cls;
+  uint8_t op;
+  FormOperand x, y;  // y: none for a one-operand operator
+};
+
+constexpr int FormOperators = 24;
+constexpr int FormConstants = 16;
+constexpr int FormVariables = 16;
+constexpr int FormStack = 16;
+
+struct PlainForm {
+  int operatorCount = 0;
+  int constantCount = 0;
+  int variableCount = 0;
+  long steps = 0;         // the cells of the formula: the general path's steps
+  FormOperand value;      // with no operator: the leaf that is the formula
+  bool dead = false;      // met what only the walk decides: left to it from now on
+  bool resolved = false;  // the records below are those the names find at `names`
+  bool found = false;     // every name found a variable's record then
+  // Its constants are Reals and its operators of the Real-by-Real classes, a
+  // comparison only as the last: while the names hold Reals too, it is
+  // worked out on the numbers alone.
+  bool realOnly = false;
+  // Resolved at `names`, every name found, realOnly and not dead: the
+  // runner's common case, decided by these two alone.
+  bool fast = false;
+  uint32_t names = 0;
+  FormOperator operators[FormOperators];
+  PlainNumber constants[FormConstants];
+  const Cell* variableCells[FormVariables];
+  const VariableRecord* records[FormVariables];
+};
+
+// The value of a form beyond its common case: the names resolved again,
+// values that are not all Reals (PlainFormValue's answers).
+int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps);
+
+namespace PlainForms {
+
+inline void FormBoolean(PlainNumber& out, bool b) {  // as BooleanValue
+  out.kind = ValueKind::Boolean;
+  out.re = Real6{b ? -1.0 : 0.0};
+  out.im = Real6{};
+}
+
+inline void FormReal(PlainNumber& out, Real6 r) {
+  out.kind = ValueKind::Real;
+  out.re = r;
+  out.im = Real6{};
+}
+
+// A Real operand of a form that is realOnly; false when it holds no Real.
+[[gnu::always_inline]] inline bool ReadReal(const PlainForm& form, FormOperand where, double& out) {
+  if (where.source == FormSource::Constant) {
+    out = ToDouble(form.constants[where.slot].re);
+    return true;
+  }
+  const Cell* value = form.records[where.slot]->value;
+  if (!value || value->kind != CellKind::Constant || value->value.kind != ValueKind::Real ||
+      !IsZeroReal(value->value.im))
+    return false;
+  out = ToDouble(value->value.re);
+  return true;
+}
+
+// One operator of a realOnly form on two Reals: 1 with the Real `r`, 2 with
+// the Boolean of the last operator (a comparison) in `n`, 0 where the
+// result is not defined.
+[[gnu::always_inline]] inline int RealOperator(PlainClass cls, double xd, double yd, double& r,
+                                               PlainNumber& n) {
+  Real6 x{xd}, y{yd}, out;
+  bool defined;
+  switch (cls) {
+  case PlainClass::Add:
+    defined = RealSumOf(x, y, out);
+    break;
+  case PlainClass::Subtract:
+    defined = RealSumOf(x, Negate(y), out);
+    break;
+  case PlainClass::Multiply:
+    defined = RealProductOf(x, y, out);
+    break;
+  case PlainClass::Divide:
+    defined = RealQuotientOf(x, y, out);
+    break;
+  case PlainClass::LeftDivide:
+    defined = RealQuotientOf(y, x, out);
+    break;
+  case PlainClass::IntDivide:
+    defined = RealIntDivOf(x, y, out);
+    break;
+  case PlainClass::Modulo:
+    defined = RealModOf(x, y, out);
+    break;
+  case PlainClass::Equal:
+    FormBoolean(n, xd == yd);
+    return 2;
+  case PlainClass::NotEqual:
+    FormBoolean(n, xd != yd);
+    return 2;
+  case PlainClass::Less:
+    FormBoolean(n, xd < yd);
+    return 2;
+  case PlainClass::Greater:
+    FormBoolean(n, xd > yd);
+    return 2;
+  case PlainClass::LessOrEqual:
+    FormBoolean(n, xd <= yd);
+    return 2;
+  default:  // GreaterOrEqual
+    FormBoolean(n, xd >= yd);
+    return 2;
+  }
+  r = ToDouble(out);
+  return defined ? 1 : 0;
+}
+
+// The value of a realOnly form whose names hold Reals, by the routines
+// the plain path calls on two Reals; false where it cannot be had so (a name without a Real,
+// a result that is not defined): the general form's loop decides then.
+[[gnu::always_inline]] inline bool RealFormValue(const PlainForm& form, PlainNumber& n) {
+  const FormOperator* o = form.operators;
+  double xd, yd, r;
+  if (form.operatorCount == 1) {  // two leaves
+    if (!ReadReal(form, o->x, xd) || !ReadReal(form, o->y, yd))
+      return false;
+    int k = RealOperator(o->cls, xd, yd, r, n);
+    if (k == 1)
+      FormReal(n, Real6{r});
+    return k != 0;
+  }
+  double held[FormStack];
+  int top = 0;
+  const FormOperator* last = o + form.operatorCount - 1;
+  for (;; ++o) {
+    if (o->y.source == FormSource::Stack)
+      yd = held[--top];
+    else if (!ReadReal(form, o->y, yd))
+      return false;
+    if (o->x.source == FormSource::Stack)
+      xd = held[--top];
+    else if (!ReadReal(form, o->x, xd))
+      return false;
+    int k = RealOperator(o->cls, xd, yd, r, n);
+    if (k != 1)
+      return k != 0;
+    if (o == last) {
+      FormReal(n, Real6{r});
+      return true;
+    }
+    held[top++] = r;
+  }
+}
+
+}  // namespace PlainForms
+
+// (No routine line runs while a FUNCTION's formula is worked out with its
+// parameters bound, so the common case needs no look at that.)
+inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
+  if (form->fast && form->names == NameChanges) [[likely]] {
+    steps = form->steps;
+    if (PlainForms::RealFormValue(*form, n))
+      return 1;
+  }
+  return FormValueOfAnyKind(form, n, steps);
+}
