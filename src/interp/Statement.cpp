@@ -1405,6 +1405,32 @@ bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
   return !formal && !arguments;
 }
 
+// A routine run on its arguments' values (which it takes over): its plan in
+// a frame of its own, the runs of routines counted from the outermost call,
+// which finishes them. The value of its RETURN, or null.
+static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
+  bool fromCalculator = !EvaluatingInput;
+  if (++Depth == 1 && ++Runs == 0)
+    Runs = 1;
+  if (Depth == 1)
+    Run = Runs;
+  Cell* returned = nullptr;
+  if (const Plan* plan = PlanOf(procedure)) {
+    OpenFrame(frame, procedure->code->operands, values);
+    EvaluatingInput = true;
+    returned = RunPlan(*plan);
+    EvaluatingInput = !fromCalculator;
+    CloseFrame(frame);
+  } else {
+    FreeCells(values);
+  }
+  if (--Depth == 0) {
+    Run = 0;
+    FinishOutermostCall(fromCalculator);
+  }
+  return returned;
+}
+
 // CallProcedure for a FUNCTION whose arguments are evaluated already: the
 // same steps, and a plain RETURN value handed back as it is.
 void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
@@ -1415,34 +1441,15 @@ void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainN
     FreeCells(values);
     return;
   }
-  bool fromCalculator = !EvaluatingInput;
-  if (++Depth == 1 && ++Runs == 0)
-    Runs = 1;
-  if (Depth == 1)
-    Run = Runs;
-  Cell* returned = nullptr;
-  if (const Plan* plan = PlanOf(procedure)) {
-    Frame frame;
-    frame.plainWanted = true;
-    OpenFrame(frame, procedure->code->operands, values);
-    EvaluatingInput = true;
-    returned = RunPlan(*plan);
-    EvaluatingInput = !fromCalculator;
-    CloseFrame(frame);
-    plain = frame.plainGiven;
-    value = frame.plain;
-  } else {
-    FreeCells(values);
-  }
-  if (--Depth == 0) {
-    Run = 0;
-    FinishOutermostCall(fromCalculator);
-  }
+  Frame frame;
+  frame.plainWanted = true;
+  Cell* returned = RunOnValues(procedure, values, frame);
   if (!ErrorText.empty()) {
     FreeCells(returned);
-    plain = false;
     return;
   }
+  plain = frame.plainGiven;
+  value = frame.plain;
   if (!plain)
     result = returned ? returned : NewUndefinedCell();
 }
@@ -1465,26 +1472,8 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
     FreeCells(values);
     return;
   }
-  bool fromCalculator = !EvaluatingInput;
-  if (++Depth == 1 && ++Runs == 0)
-    Runs = 1;
-  if (Depth == 1)
-    Run = Runs;
-  Cell* returned = nullptr;
-  if (const Plan* plan = PlanOf(procedure)) {
-    Frame frame;
-    OpenFrame(frame, formals, values);
-    EvaluatingInput = true;
-    returned = RunPlan(*plan);
-    EvaluatingInput = !fromCalculator;
-    CloseFrame(frame);
-  } else {
-    FreeCells(values);
-  }
-  if (--Depth == 0) {
-    Run = 0;
-    FinishOutermostCall(fromCalculator);
-  }
+  Frame frame;
+  Cell* returned = RunOnValues(procedure, values, frame);
   if (!ErrorText.empty() || !isFunction) {
     FreeCells(returned);
     return;

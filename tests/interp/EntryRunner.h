@@ -27,9 +27,9 @@ inline EditLine* BuildTestEntry(const std::string& text) {
 inline void FreeTestEntry(EditLine* first) { FreeDetachedLine(first); }
 
 // Compiles and runs one entry (code page 437): the label, else the value as
-// ValueLine writes it at width 255, else "" ; "error: " and the message on
-// failure.
-inline std::string RunText(const std::string& entry) {
+// ValueLine writes it at `width` (255 by default), else "" ; "error: " and
+// the message on failure.
+inline std::string RunText(const std::string& entry, int width = 255) {
   ResetPass();
   ReleaseTemporaries();
   EditLine* line = BuildTestEntry(entry);
@@ -42,7 +42,7 @@ inline std::string RunText(const std::string& entry) {
   else if (!label.empty())
     text = label;
   else if (result)
-    text = ValueLine(result, false, 255);
+    text = ValueLine(result, false, width);
   FreeCells(result);
   FreeTestEntry(line);
   ErrorText.clear();

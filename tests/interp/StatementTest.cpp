@@ -708,20 +708,7 @@ const std::initializer_list<const char*> GrowingFormulas = {
 };
 
 // An entry's result whole, however long.
-std::string WholeText(const char* entry) {
-  ResetPass();
-  ReleaseTemporaries();
-  EditLine* line = BuildTestEntry(entry);
-  std::string label;
-  Cell* result = nullptr;
-  RunCompiledEntry(line, label, result, false);
-  std::string text = !ErrorText.empty() ? "error: " + ErrorText
-                     : !label.empty()    ? label
-                                         : ValueLine(result, false, 1 << 20);
-  FreeCells(result);
-  FreeTestEntry(line);
-  return text;
-}
+std::string WholeText(const char* entry) { return RunText(entry, 1 << 20); }
 
 std::string Towered(const char* op, int n, const char* bottom) {
   std::string text;
