@@ -74,7 +74,7 @@ struct PlainForm {
   // Resolved at `names`, every name found, realOnly and not dead: the
   // runner's common case, decided by these two alone.
   bool fast = false;
-  uint32_t names = 0;
+  uint64_t names = 0;
   FormOperator operators[FormOperators];
   PlainNumber constants[FormConstants];
   const Cell* variableCells[FormVariables];

@@ -19,7 +19,8 @@ uint32_t Mark = 0;
 // simplifier's passes give back as it stands (see NoteKept); the note
 // number is the rest.
 constexpr uint32_t KeptBit = 0x80000000u;
-uint32_t SeenNames = 0, SeenLines = 0, SeenRun = 0;
+uint64_t SeenNames = 0;
+uint32_t SeenLines = 0, SeenRun = 0;
 
 // A number used once more after it wrapped could match an old note: every
 // note is cleared first.

@@ -71,7 +71,7 @@ static void Bump(NameEntry& e) {
     e.shape = 1;  // 0 is the shape of a cell that found nothing yet
 }
 
-uint32_t NameChanges = 0;
+uint64_t NameChanges = 0;
 
 void AllNamesChanged() {
   ++NameChanges;

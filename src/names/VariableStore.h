@@ -92,7 +92,7 @@ inline void NameChanged(const VariableRecord* record);  // its name's lookups ma
 void AllNamesChanged();
 // Every NameChanged and AllNamesChanged adds 1: while it stands still, no
 // lookup of any name can find another record than before.
-extern uint32_t NameChanges;
+extern uint64_t NameChanges;  // 64 bits: it never comes round to a number seen before
 // Records removed from the store so far (any removal at all adds 1).
 extern uint32_t RecordsRemoved;
 // The record a name cell found, while its name's shape is unchanged; null otherwise.

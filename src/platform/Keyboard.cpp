@@ -37,7 +37,6 @@ void PushCodes(const int* codes, int count) {
 
 }  // namespace
 
-
 int ReadKey() {
   while (!KeyPressed())
     BackendWaitKey();
