@@ -611,53 +611,21 @@ inline void SetRealOrUndefined(Num& out, bool defined, Real6 r) {
   out.im = Real6{};
 }
 
-inline void SetBoolean(Num& out, bool b) {  // as BooleanValue
-  out.kind = ValueKind::Boolean;
-  out.re = Real6{b ? -1.0 : 0.0};
-  out.im = Real6{};
-}
+using PlainForms::FormBoolean;
+using PlainForms::RealArithmetic;
+using PlainForms::RealComparison;
 
 // The operators of the Real-by-Real classes on two Reals. `cls` is one of them.
 [[gnu::always_inline]] inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
-  Real6 r;
-  switch (cls) {
-  case PlainClass::Add:
-    SetRealOrUndefined(out, RealSumOf(x.re, y.re, r), r);
-    return;
-  case PlainClass::Subtract:
-    SetRealOrUndefined(out, RealSumOf(x.re, Negate(y.re), r), r);
-    return;
-  case PlainClass::Multiply:
-    SetRealOrUndefined(out, RealProductOf(x.re, y.re, r), r);
-    return;
-  case PlainClass::Divide:
-    SetRealOrUndefined(out, RealQuotientOf(x.re, y.re, r), r);
-    return;
-  case PlainClass::LeftDivide:
-    SetRealOrUndefined(out, RealQuotientOf(y.re, x.re, r), r);
-    return;
-  case PlainClass::IntDivide:
-    SetRealOrUndefined(out, RealIntDivOf(x.re, y.re, r), r);
-    return;
-  case PlainClass::Modulo:
-    SetRealOrUndefined(out, RealModOf(x.re, y.re, r), r);
-    return;
-  case PlainClass::Equal:
-  case PlainClass::NotEqual: {
-    bool same = x.re == y.re && x.im == y.im;
-    SetBoolean(out, cls == PlainClass::Equal ? same : !same);
+  if (cls < PlainClass::Less) {
+    Real6 r;
+    SetRealOrUndefined(out, RealArithmetic(cls, x.re, y.re, r), r);
     return;
   }
-  default: {  // the order comparisons
-    int sign = x.re < y.re ? -1 : (x.re == y.re ? 0 : 1);
-    bool holds = cls == PlainClass::Less      ? sign < 0
-                 : cls == PlainClass::Greater ? sign > 0
-                 : cls == PlainClass::LessOrEqual ? sign <= 0
-                                                  : sign >= 0;
-    SetBoolean(out, holds);
-    return;
-  }
-  }
+  bool holds = RealComparison(cls, x.re, y.re);
+  if ((cls == PlainClass::Equal || cls == PlainClass::NotEqual) && x.im != y.im)
+    holds = cls == PlainClass::NotEqual;
+  FormBoolean(out, holds);
 }
 
 enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: mark the cell
@@ -1026,7 +994,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
     // TRUE OR y, FALSE AND y: y is not evaluated
     bool isTrue = !IsZeroReal(x.re);
     if (isTrue == (node->op == OP_OR)) {
-      SetBoolean(out, isTrue);
+      FormBoolean(out, isTrue);
       return Plain::Yes;
     }
   }

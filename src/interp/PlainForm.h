@@ -113,54 +113,56 @@ inline void FormReal(PlainNumber& out, Real6 r) {
   return true;
 }
 
+// The Real-by-Real classes on two Reals, as the value routines decide
+// them: the arithmetic ones (Add to Modulo) give `out`, false where the
+// result is not defined; the comparisons (Less and after) their truth.
+[[gnu::always_inline]] inline bool RealArithmetic(PlainClass cls, Real6 x, Real6 y, Real6& out) {
+  switch (cls) {
+  case PlainClass::Add:
+    return RealSumOf(x, y, out);
+  case PlainClass::Subtract:
+    return RealSumOf(x, Negate(y), out);
+  case PlainClass::Multiply:
+    return RealProductOf(x, y, out);
+  case PlainClass::Divide:
+    return RealQuotientOf(x, y, out);
+  case PlainClass::LeftDivide:
+    return RealQuotientOf(y, x, out);
+  case PlainClass::IntDivide:
+    return RealIntDivOf(x, y, out);
+  default:  // Modulo
+    return RealModOf(x, y, out);
+  }
+}
+
+[[gnu::always_inline]] inline bool RealComparison(PlainClass cls, Real6 x, Real6 y) {
+  switch (cls) {
+  case PlainClass::Less:
+    return x < y;
+  case PlainClass::Greater:
+    return x > y;
+  case PlainClass::LessOrEqual:
+    return x <= y;
+  case PlainClass::GreaterOrEqual:
+    return x >= y;
+  case PlainClass::Equal:
+    return x == y;
+  default:  // NotEqual
+    return x != y;
+  }
+}
+
 // One operator of a realOnly form on two Reals: 1 with the Real `r`, 2 with
 // the Boolean of the last operator (a comparison) in `n`, 0 where the
 // result is not defined.
 [[gnu::always_inline]] inline int RealOperator(PlainClass cls, double xd, double yd, double& r,
                                                PlainNumber& n) {
-  Real6 x{xd}, y{yd}, out;
-  bool defined;
-  switch (cls) {
-  case PlainClass::Add:
-    defined = RealSumOf(x, y, out);
-    break;
-  case PlainClass::Subtract:
-    defined = RealSumOf(x, Negate(y), out);
-    break;
-  case PlainClass::Multiply:
-    defined = RealProductOf(x, y, out);
-    break;
-  case PlainClass::Divide:
-    defined = RealQuotientOf(x, y, out);
-    break;
-  case PlainClass::LeftDivide:
-    defined = RealQuotientOf(y, x, out);
-    break;
-  case PlainClass::IntDivide:
-    defined = RealIntDivOf(x, y, out);
-    break;
-  case PlainClass::Modulo:
-    defined = RealModOf(x, y, out);
-    break;
-  case PlainClass::Equal:
-    FormBoolean(n, xd == yd);
-    return 2;
-  case PlainClass::NotEqual:
-    FormBoolean(n, xd != yd);
-    return 2;
-  case PlainClass::Less:
-    FormBoolean(n, xd < yd);
-    return 2;
-  case PlainClass::Greater:
-    FormBoolean(n, xd > yd);
-    return 2;
-  case PlainClass::LessOrEqual:
-    FormBoolean(n, xd <= yd);
-    return 2;
-  default:  // GreaterOrEqual
-    FormBoolean(n, xd >= yd);
+  if (cls >= PlainClass::Less) {
+    FormBoolean(n, RealComparison(cls, Real6{xd}, Real6{yd}));
     return 2;
   }
+  Real6 out;
+  bool defined = RealArithmetic(cls, Real6{xd}, Real6{yd}, out);
   r = ToDouble(out);
   return defined ? 1 : 0;
 }
