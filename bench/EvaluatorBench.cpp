@@ -4,6 +4,8 @@
 // instead), reported as the counters py_ns and ratio.
 #include <benchmark/benchmark.h>
 
+#include "CommandFigure.h"
+
 #include <cstdio>
 #include <string>
 
@@ -41,13 +43,7 @@ double PythonNanoseconds(const char* setup, const char* statement) {
   std::string command = "python3 -c \"import timeit; n=1000000; print(min(timeit.repeat('" +
                         std::string(statement) + "', '" + setup +
                         "', number=n, repeat=5)) / n * 1e9)\" 2>/dev/null";
-  double ns = -1;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%lf", &ns) != 1)
-      ns = -1;
-    pclose(p);
-  }
-  return ns;
+  return FigurePrintedBy(command);
 }
 
 // Evaluates the compiled entry `steps`-step formula in copy mode, as an

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWindow.h"
+#include "CommandFigure.h"
 
 #include <cstdio>
 #include <string>
@@ -56,13 +57,7 @@ double PythonMicroseconds() {
       "'''\n"
       "print(min(timeit.repeat('graph()', setup, number=20, repeat=5)) / 20 * 1e6)\n";
   std::string command = "python3 - 2>/dev/null <<'EOF'\n" + std::string(script) + "EOF\n";
-  double us = -1;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    if (std::fscanf(p, "%lf", &us) != 1)
-      us = -1;
-    pclose(p);
-  }
-  return us;
+  return FigurePrintedBy(command);
 }
 
 double PythonFigure() {

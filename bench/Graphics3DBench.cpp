@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWindow.h"
+#include "CommandFigure.h"
 
 #include <cstdio>
 #include <string>
@@ -84,14 +85,7 @@ double PythonGridSeconds() {
                         "             for i in range(n + 1)] for j in range(n + 1)]\n"
                         "print(min(timeit.repeat(lambda: grid(60), number=1, repeat=3)))' "
                         "2>/dev/null";
-  std::FILE* pipe = popen(command, "r");
-  if (!pipe)
-    return -1;
-  double seconds = -1;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1)
-    seconds = -1;
-  pclose(pipe);
-  return seconds;
+  return FigurePrintedBy(command);
 }
 
 void BM_PythonGrid60(benchmark::State& state) {

@@ -7,6 +7,8 @@
 // which must be equal: every cell a step takes is given back.
 #include <benchmark/benchmark.h>
 
+#include "CommandFigure.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -31,13 +33,7 @@ double PythonSeconds() {
   const char* command =
       "python3 -c \"import timeit; print(min(timeit.repeat("
       "'sum(1/i**2 for i in range(1, 1000001))', number=1, repeat=3)))\" 2>/dev/null";
-  double seconds = -1;
-  if (std::FILE* p = popen(command, "r")) {
-    if (std::fscanf(p, "%lf", &seconds) != 1)
-      seconds = -1;
-    pclose(p);
-  }
-  return seconds;
+  return FigurePrintedBy(command);
 }
 
 // Seconds of one bc -l process summing the same series, or -1 (its
@@ -45,14 +41,9 @@ double PythonSeconds() {
 double BcSeconds() {
   const char* command = "echo 's=0; for(i=1; i<=1000000; i++) s+=1/i^2; s' | bc -l 2>/dev/null";
   auto start = std::chrono::steady_clock::now();
-  double sum = 0;
-  std::FILE* p = popen(command, "r");
-  if (!p)
-    return -1;
-  bool read = std::fscanf(p, "%lf", &sum) == 1;
-  pclose(p);
+  double sum = FigurePrintedBy(command);
   std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
-  return read && std::fabs(sum - SumValue) < 1e-9 ? taken.count() : -1;
+  return std::fabs(sum - SumValue) < 1e-9 ? taken.count() : -1;
 }
 
 void BM_SumInverseSquares(benchmark::State& state) {

@@ -9,6 +9,8 @@
 //   against DIF.
 #include <benchmark/benchmark.h>
 
+#include "CommandFigure.h"
+
 #include <Eigen/Dense>
 #include <chrono>
 #include <cmath>
@@ -63,13 +65,7 @@ double PythonSimpsonSeconds() {
                         "import math\\nh=1/1000\\ns=math.exp(0)+math.exp(-1)\\n"
                         "for i in range(1,1000): s+=(4 if i%2 else 2)*math.exp(-(i*h)**2)\\n"
                         "s*h/3', number=1, repeat=5)))\" 2>/dev/null";
-  double seconds = -1;
-  if (std::FILE* p = popen(command, "r")) {
-    if (std::fscanf(p, "%lf", &seconds) != 1)
-      seconds = -1;
-    pclose(p);
-  }
-  return seconds;
+  return FigurePrintedBy(command);
 }
 
 void BM_IntegralOfSmoothIntegrand(benchmark::State& state) {

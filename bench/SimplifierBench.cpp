@@ -9,6 +9,8 @@
 // polynomial of degree 6; sympy's expand does the same work.
 #include <benchmark/benchmark.h>
 
+#include "CommandFigure.h"
+
 #include <cstdio>
 #include <string>
 
@@ -87,14 +89,7 @@ double SympySeconds(const char* setup, const char* statement) {
                                     "ImportError:\n print(-1); raise SystemExit\n") +
                         "n = 20\nt = min(timeit.repeat(" + statement + ", setup=" + setup +
                         ", number=n, repeat=3))\nprint(t / n)\" 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return -1;
-  double seconds = -1;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1)
-    seconds = -1;
-  pclose(pipe);
-  return seconds;
+  return FigurePrintedBy(command);
 }
 
 constexpr const char* SympySetup =

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchWindow.h"
+#include "CommandFigure.h"
 
 #include <cstdio>
 #include <string>
@@ -102,14 +103,7 @@ double PythonSeconds(const char* call) {
                                     "    return v\n"
                                     "print(min(timeit.repeat(lambda: ") +
                         call + ", number=1, repeat=3)))' 2>/dev/null";
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return -1;
-  double seconds = -1;
-  if (std::fscanf(pipe, "%lf", &seconds) != 1)
-    seconds = -1;
-  pclose(pipe);
-  return seconds;
+  return FigurePrintedBy(command);
 }
 
 void ReportPython(benchmark::State& state, const char* call) {
