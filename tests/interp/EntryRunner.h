@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/MainLoop.h"
 #include "platform/ProgramState.h"
@@ -15,6 +16,7 @@
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 #include "value/Settings.h"
 
 // A logical line in no window, compiled: the product's own detached line.
@@ -25,6 +27,25 @@ inline EditLine* BuildTestEntry(const std::string& text) {
 }
 
 inline void FreeTestEntry(EditLine* first) { FreeDetachedLine(first); }
+
+// Lines of the subroutine window, one line record each, compiled as the
+// window compiles them (errors kept on their lines); the caller makes them
+// the window's and frees them.
+inline std::vector<EditLine*> CompiledSubroutineLines(const std::vector<std::string>& text) {
+  std::vector<EditLine*> lines;
+  EditLine* prev = nullptr;
+  for (const std::string& t : text) {
+    prev = NewLine(prev, nullptr, 1);
+    prev->text = t;
+    lines.push_back(prev);
+  }
+  bool inserting = InsertingBuffer;
+  InsertingBuffer = true;
+  for (EditLine* line : lines)
+    CompileEntry(line, WindowId::Subroutine);
+  InsertingBuffer = inserting;
+  return lines;
+}
 
 // Compiles and runs one entry (code page 437): the label, else the value as
 // ValueLine writes it at `width` (255 by default), else "" ; "error: " and

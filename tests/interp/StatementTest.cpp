@@ -47,17 +47,7 @@ protected:
   }
   void WindowOf(const std::vector<std::string>& text) {
     FreeLines();
-    EditLine* prev = nullptr;
-    for (const std::string& t : text) {
-      prev = NewLine(prev, nullptr, 1);
-      prev->text = t;
-      lines.push_back(prev);
-    }
-    bool inserting = InsertingBuffer;
-    InsertingBuffer = true;
-    for (EditLine* line : lines)
-      CompileEntry(line, WindowId::Subroutine);
-    InsertingBuffer = inserting;
+    lines = CompiledSubroutineLines(text);
     SubroutineSlot.firstLine = lines.empty() ? nullptr : lines.front();
   }
   // Runs an entry; what it printed, then its result line.

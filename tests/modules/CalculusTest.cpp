@@ -211,17 +211,7 @@ protected:
   void SetUp() override {
     InterpTest::SetUp();
     oldFirst = SubroutineSlot.firstLine;
-    EditLine* prev = nullptr;
-    for (const char* t : {"FUNCTION CUBE(t)", "RETURN t^3", "END"}) {
-      prev = NewLine(prev, nullptr, 1);
-      prev->text = t;
-      lines.push_back(prev);
-    }
-    bool inserting = InsertingBuffer;
-    InsertingBuffer = true;
-    for (EditLine* line : lines)
-      CompileEntry(line, WindowId::Subroutine);
-    InsertingBuffer = inserting;
+    lines = CompiledSubroutineLines({"FUNCTION CUBE(t)", "RETURN t^3", "END"});
     SubroutineSlot.firstLine = lines.front();
   }
   void TearDown() override {

@@ -40,6 +40,24 @@ std::vector<uint8_t> TestPixels() {
   return pixels;
 }
 
+// A PNG of a whole picture in RGB, as another program writes one (no state
+// chunk); empty when libpng cannot write it.
+std::string ForeignPng(const std::vector<uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = PictureWidth;
+  image.height = PictureHeight;
+  image.format = PNG_FORMAT_RGB;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr))
+    return {};
+  std::string bytes(size, '\0');
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
+    return {};
+  bytes.resize(size);
+  return bytes;
+}
+
 // Pixels, palette and the state blob (binary, NULs included) come back.
 TEST(GraphFiles, PngRoundTrip) {
   std::vector<uint8_t> pixels = TestPixels();
@@ -66,16 +84,8 @@ TEST(GraphFiles, ForeignPngHasNoState) {
     for (int c = 0; c < 3; ++c)
       rgb[(20 * PictureWidth + x) * 3 + c] = 250;  // row 20 near white
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = PictureWidth;
-  image.height = PictureHeight;
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr));
-  std::string bytes(size, '\0');
-  ASSERT_TRUE(png_image_write_to_memory(&image, bytes.data(), &size, 0, rgb.data(), 0, nullptr));
-  bytes.resize(size);
+  std::string bytes = ForeignPng(rgb);
+  ASSERT_FALSE(bytes.empty());
   GraphPicture picture;
   ASSERT_TRUE(ReadGraphPng(bytes, picture));
   EXPECT_FALSE(picture.hasState);
@@ -210,16 +220,8 @@ TEST_F(GraphFileSession, PictureWithoutCoordinates) {
   std::vector<uint8_t> rgb(PictureWidth * PictureHeight * 3, 0);
   for (int x = 0; x < PictureWidth; ++x)
     rgb[(10 * PictureWidth + x) * 3] = 255;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = PictureWidth;
-  image.height = PictureHeight;
-  image.format = PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr));
-  std::string foreign(size, '\0');
-  ASSERT_TRUE(png_image_write_to_memory(&image, foreign.data(), &size, 0, rgb.data(), 0, nullptr));
-  foreign.resize(size);
+  std::string foreign = ForeignPng(rgb);
+  ASSERT_FALSE(foreign.empty());
   std::vector<uint8_t> pixels(PictureWidth * PictureHeight, 0);
   pixels[10 * PictureWidth + 5] = 4;
   Palette grey = StandardPalette;
