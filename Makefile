@@ -51,7 +51,7 @@ bench: $(BENCHBUILD)/build.ninja
 
 # Binary, help file and manual page under PREFIX (bin, share/qk, share/man/man1).
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # Refreshes the committed manual page from docs/help.txt.
 docs: build

@@ -2,6 +2,8 @@
 // trace dump on the printer.
 #include <gtest/gtest.h>
 
+#include "TempFiles.h"
+
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -131,7 +133,7 @@ TEST(NegateText, TrailingPlusBecomesMinus) {
 }
 
 std::string DumpOf(const Cell* chain) {
-  std::string path = testing::TempDir() + "qk_trace.txt";
+  std::string path = TempFileFor("trace.txt");
   std::remove(path.c_str());
   SetPrinterFile(path);
   TraceDump(chain);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFiles.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -186,7 +188,7 @@ TEST_F(InterpTest, ModulesNotCarriedAnswerPlainly) {
 }
 
 TEST_F(InterpTest, TraceWritesEveryStep) {
-  std::string path = ::testing::TempDir() + "qk_trace.txt";
+  std::string path = TempFileFor("trace.txt");
   std::remove(path.c_str());
   SetPrinterFile(path);
   TraceOn = true;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFiles.h"
+
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -485,7 +487,7 @@ TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
       "RETURN a*a + b*b",
       "END",
   });
-  std::string path = ::testing::TempDir() + "qk_plain_trace.txt";
+  std::string path = TempFileFor("plain_trace.txt");
   std::string values[2];
   int polls[2];
   for (int traced = 0; traced < 2; ++traced) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TempFiles.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,7 +18,7 @@ std::string FileText(const std::string& path) {
 }
 
 TEST(Printer, AppendsUtf8Lines) {
-  std::string path = testing::TempDir() + "qk_printer_test.prn";
+  std::string path = TempFileFor("printer.prn");
   std::remove(path.c_str());
   SetPrinterFile(path);
   PrintText("1: \xe3*2");
@@ -29,7 +31,7 @@ TEST(Printer, AppendsUtf8Lines) {
 }
 
 TEST(Printer, UnwritablePathDropsTheText) {
-  SetPrinterFile(testing::TempDir() + "no/such/folder/QK.PRN");
+  SetPrinterFile(TempFileFor("no/such/folder/QK.PRN"));
   PrintLine("lost");
   PrintText("lost too");
   ClosePrinter();
