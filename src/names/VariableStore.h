@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "lang/Cells.h"
+
 struct Cell;
 struct EditLine;
 
@@ -140,7 +142,6 @@ void ClearVariables();
 // Number of records in the whole store.
 int VariableCount();
 
-#include "lang/Cells.h"
 
 namespace NameEntries {
 extern NameEntry* Table;  // indexed by symbol; entry 0 unused
