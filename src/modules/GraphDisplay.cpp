@@ -289,7 +289,7 @@ bool KeepLastGraph() {
     return false;
   if (!Last.image.pixels) {
     if (NotEnoughMemory(ImageBytes(WholeFrame))) {
-      ForgetLastGraph(6);
+      ForgetLastGraph(GraphPlace::None);
       if (NoticeText.empty())
         NoticeText = "Insufficient memory to store graphics";
       return false;
@@ -297,7 +297,7 @@ bool KeepLastGraph() {
   } else {
     FreeImage(Last.image);
   }
-  if (GraphState == 2 || GraphState == 3)
+  if (GraphOnDisk(GraphState))
     DeleteFile(LastGraphFile);  // it held the graph this one replaces
   bool cross = CrossShown;
   HideCross();  // the kept picture is the picture, without what the display adds
@@ -322,8 +322,8 @@ bool KeepLastGraph() {
   return true;
 }
 
-void ForgetLastGraph(uint8_t state) {
-  if (GraphState == 2 || GraphState == 3)
+void ForgetLastGraph(GraphPlace state) {
+  if (GraphOnDisk(GraphState))
     DeleteFile(LastGraphFile);
   FreeImage(Last.image);
   Last.module = nullptr;
@@ -341,7 +341,7 @@ bool RestoreLastGraph() {
     return false;
   GraphPicture onDisk;
   if (!Last.image.pixels &&
-      !((GraphState == 2 || GraphState == 3) && LoadGraphFile(LastGraphFile, onDisk)))
+      !(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
     return false;
   CrossShown = false;
   ResetGraphicsState();
@@ -403,7 +403,7 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
 
 const PictureModule ForeignPictures = {
     "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
-    0, false, nullptr, nullptr, nullptr, nullptr,
+    GraphPlace::Memory2D, false, nullptr, nullptr, nullptr, nullptr,
 };
 
 void GraphicsBoxKey(int key) {

@@ -29,11 +29,12 @@
 #include "msg/ModuleOutput.h"
 #include "platform/Graphics.h"
 #include "screen/EditorModules.h"
+#include "screen/StatusLine.h"  // GraphPlace
 
 // What a graphics module lends to its pictures. All routines may be null.
 struct PictureModule {
   const char* boxText;  // the prompt box's text on the finished picture
-  uint8_t keptState;    // the GraphState of its last graph in memory: 0 (2-D), 1 (3-D)
+  GraphPlace keptState;  // its last graph in memory: Memory2D or Memory3D
   bool crossHair;       // the cross-hair shows, the arrows and PgUp/PgDn move it
                         // and the box shows its coordinates (CoordinatesText)
   // A key (GetKey numbering) on the finished picture, looked at before the
@@ -88,10 +89,10 @@ void FinishGraphDisplay();
 void RunPictureKeys();
 
 // The last graph. KeepLastGraph copies the framebuffer (and its text runs)
-// for the owner's module; false (GraphState 6, the notice "Insufficient
+// for the owner's module; false (GraphPlace::None, the notice "Insufficient
 // memory to store graphics") when memory is short.
 bool KeepLastGraph();
-void ForgetLastGraph(uint8_t state);  // ERASE: 5; state 6 when memory was short
+void ForgetLastGraph(GraphPlace state);  // ERASE: Erased; None when memory was short
 bool HaveLastGraph();
 const PictureModule* LastGraphModule();
 // Puts the last graph on the framebuffer (read from the last-graph file

@@ -588,7 +588,7 @@ bool LastGraphPicture(GraphPicture& picture, int& background) {
     FillPicture(picture, image->pixels, background, LastGraphModule(), true);
     return true;
   }
-  if ((GraphState == 2 || GraphState == 3) && LoadGraphFile(LastGraphFile, picture)) {
+  if (GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, picture)) {
     StateOfFile s = ReadGraphState(picture.state);
     background = s.background;
     FreeScene(s.scene);
@@ -707,7 +707,7 @@ static void ShowGraphPlace() {
 }
 
 bool MoveGraphToDisk(const GraphPicture& picture) {
-  bool threeD = GraphState == 1;
+  bool threeD = GraphState == GraphPlace::Memory3D;
   OpenMessage(threeD ? "Moving 3d graph to disk" : "Moving last graph to disk");
   bool saved = SaveGraphFile(LastGraphFile, picture);
   CloseMessageBox();
@@ -715,7 +715,7 @@ bool MoveGraphToDisk(const GraphPicture& picture) {
     saved = SaveGraphFile(LastGraphFile, picture);
   if (!saved)
     return false;
-  GraphState = static_cast<uint8_t>(GraphState + 2);
+  GraphState = MovedToDisk(GraphState);
   ShowGraphPlace();
   return true;
 }
@@ -725,7 +725,7 @@ bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
     ShowMessage("Not enough memory to hold graph");
     return false;
   }
-  bool threeD = GraphState == 3;
+  bool threeD = GraphState == GraphPlace::Disk3D;
   GraphPicture picture;
   OpenMessage(threeD ? "Moving 3d graph to memory" : "Moving last graph to memory");
   bool loaded = LoadGraphFile(LastGraphFile, picture) && keep(picture);
@@ -735,13 +735,13 @@ bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
     return false;
   }
   DeleteFile(LastGraphFile);
-  GraphState = static_cast<uint8_t>(GraphState - 2);
+  GraphState = MovedToMemory(GraphState);
   ShowGraphPlace();
   return true;
 }
 
 void PlaceNewLastGraph() {
-  if (BatchMode || !KeepGraphOnDisk || (GraphState != 0 && GraphState != 1))
+  if (BatchMode || !KeepGraphOnDisk || !GraphInMemory(GraphState))
     return;
   GraphPicture picture;
   int background = 0;
@@ -764,13 +764,13 @@ void MoveLastGraphKey() {
   GraphPicture picture;
   int background = 0;
   const GraphicsImage* image = LastGraphImage(background);
-  if ((GraphState == 0 || GraphState == 1) && image) {
+  if (GraphInMemory(GraphState) && image) {
     FillPicture(picture, image->pixels, background, LastGraphModule(), true);
     if (MoveGraphToDisk(picture)) {
       DropLastGraphMemory();
       ShowGraphPlace();  // the free figure counts the memory given up
     }
-  } else if (GraphState == 2 || GraphState == 3) {
+  } else if (GraphOnDisk(GraphState)) {
     MoveGraphToMemory(HoldLastGraph);
   } else {
     Beep();

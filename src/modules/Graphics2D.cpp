@@ -304,7 +304,7 @@ void PlaneCoordinates(int x, int y, char* text, int size) {
 
 const PictureModule PlanePictures = {
     "^Z to Zoom, ^U to UnZoom, F2 to print graph, F7 to save graph",
-    0,
+    GraphPlace::Memory2D,
     true,
     PlaneKey,
     KeepPlane,
@@ -834,7 +834,7 @@ void SetGraphColour(int which, int colour) {
 void EraseGraphics() {
   StartNewPicture();
   FreeList(Kept);
-  ForgetLastGraph(5);
+  ForgetLastGraph(GraphPlace::Erased);
   ResultNotice = "Graphics screen erased";
 }
 

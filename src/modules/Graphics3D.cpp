@@ -39,7 +39,7 @@ void BringBack3D();
 
 const PictureModule SpacePictures = {
     "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
-    1,
+    GraphPlace::Memory3D,
     false,
     TakeKey3D,
     Keep3D,

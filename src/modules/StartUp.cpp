@@ -158,7 +158,7 @@ void InitStartUpModule() {
   SaveStartupScreen();
   ChooseAttributes();
   InitWindows();
-  GraphState = 6;
+  GraphState = GraphPlace::None;
   // The subroutine screen's image waits on the stack above the start-up screen.
   DrawSubroutineScreen();
   InCalculatorScreen = false;

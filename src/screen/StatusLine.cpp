@@ -19,7 +19,7 @@
 #include "screen/LineStore.h"
 #include "value/Settings.h"
 
-uint8_t GraphState = 6;  // no last graph yet
+GraphPlace GraphState = GraphPlace::None;
 bool InCalculatorScreen = true;
 int HeaderLeft = CalcHeaderLeft, HeaderTop = CalcHeaderTop, HeaderRight = CalcHeaderRight,
     HeaderBottom = CalcHeaderBottom;
@@ -65,12 +65,14 @@ void ShowFreeMemory(long& figure) {
   RestoreConsoleWindow(saved);
 }
 
-static const char* GraphKeyText() { return GraphState <= 3 ? "F9  Last Graph" : "No Last Graph "; }
+static const char* GraphKeyText() {
+  return GraphInMemory(GraphState) || GraphOnDisk(GraphState) ? "F9  Last Graph" : "No Last Graph ";
+}
 
 static const std::string& PlaceLabel() {
-  if (GraphState <= 1 || GraphState == 5)
+  if (GraphInMemory(GraphState) || GraphState == GraphPlace::Erased)
     return PlaceInMemory;
-  if (GraphState <= 4)
+  if (GraphOnDisk(GraphState) || GraphState == GraphPlace::DiskHidden)
     return PlaceOnDisk;
   return PlaceNotSaved;
 }

@@ -200,7 +200,7 @@ TEST_F(GraphFileSession, SavedGraphLoadsWithItsCoordinates) {
   EXPECT_EQ(Run("BKCOLOR"), "1");
   EXPECT_EQ(Run("CROSSX"), "1");
   EXPECT_EQ(Run("CROSSY"), "1");
-  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(GraphState, GraphPlace::Memory2D);
   EXPECT_EQ(Run("LINE(0, 0, 1, 1)"), "");
   EXPECT_NE(FrameChecksum(), drawn);
   EXPECT_NE(FrameBuffer[static_cast<int>(PixelOfY(0.5))][static_cast<int>(PixelOfX(0.5))], 0);
@@ -269,7 +269,7 @@ TEST_F(GraphFileSession, BadStateLinesAreLeftOut) {
            GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette, state));
   double azimuth = ViewAzimuth, elevation = ViewElevation;
   EXPECT_EQ(Run(Command("LOADGRAPH", "odd.qk").c_str()), "");
-  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(GraphState, GraphPlace::Memory3D);
   EXPECT_EQ(Run("CROSSX"), "UNDEFINED");
   EXPECT_EQ(KeptScene.count, 0);
   EXPECT_EQ(ViewAzimuth, azimuth);
@@ -294,7 +294,7 @@ TEST_F(GraphFileSession, ThreeDimensionalGraphKeepsItsMesh) {
   EXPECT_EQ(Run(Command("LOADGRAPH", "small.qk").c_str()), "");
   EXPECT_EQ(FrameChecksum(), drawn);
   EXPECT_EQ(Run("CROSSX"), "UNDEFINED");
-  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(GraphState, GraphPlace::Memory3D);
   ASSERT_EQ(KeptScene.count, 1);
   EXPECT_EQ(KeptScene.mesh[0].columns, 25);
   EXPECT_EQ(KeptScene.box.hi[0], 2);
@@ -302,7 +302,7 @@ TEST_F(GraphFileSession, ThreeDimensionalGraphKeepsItsMesh) {
   EXPECT_EQ(FrameChecksum(), drawn);
   EXPECT_EQ(Run(Command("LOADGRAPH", "big.qk").c_str()), "");
   EXPECT_EQ(KeptScene.count, 0);  // shown, but there is no mesh to turn
-  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(GraphState, GraphPlace::Memory3D);
 }
 
 // Shift-F9's two halves on a picture: the file appears with the same
@@ -328,7 +328,7 @@ protected:
     RestoreStartupScreen();
     QuitRequested = false;
     InCalculatorScreen = false;
-    GraphState = 6;
+    GraphState = GraphPlace::None;
     LastGraphFile = kept;
     std::filesystem::remove(file);
   }
@@ -350,15 +350,15 @@ TEST_F(LastGraphMoves, ToDiskAndBack) {
   GraphPicture picture;
   picture.pixels = TestPixels();
   picture.state = "2d";
-  GraphState = 0;
+  GraphState = GraphPlace::Memory2D;
   ASSERT_TRUE(MoveGraphToDisk(picture));
-  EXPECT_EQ(GraphState, 2);
+  EXPECT_EQ(GraphState, GraphPlace::Disk2D);
   EXPECT_EQ(PlaceLabel(), "\xC1Last Graph on Disk\xD9");
   GraphPicture onDisk;
   ASSERT_TRUE(LoadGraphFile(file.string(), onDisk));
   EXPECT_EQ(onDisk.pixels, picture.pixels);
   ASSERT_TRUE(MoveGraphToMemory(HoldPicture));
-  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(GraphState, GraphPlace::Memory2D);
   EXPECT_EQ(PlaceLabel(), "Last Graph in Memory");
   EXPECT_EQ(HeldPicture.pixels, picture.pixels);
   EXPECT_EQ(HeldPicture.state, "2d");
@@ -376,21 +376,21 @@ TEST_F(LastGraphMoves, KeyMovesARealGraph) {
   ShowFreeMemory(FreeMemoryFigure);
   long before = FreeMemoryFigure;
   MoveLastGraphKey();
-  EXPECT_EQ(GraphState, 2);
+  EXPECT_EQ(GraphState, GraphPlace::Disk2D);
   EXPECT_TRUE(std::filesystem::exists(file));
   EXPECT_EQ(FreeMemoryFigure - before, static_cast<long>(PictureWidth) * PictureHeight);
   ClearPicture();
   ASSERT_TRUE(RestoreLastGraph());
   EXPECT_EQ(FrameChecksum(), drawn);
   MoveLastGraphKey();
-  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(GraphState, GraphPlace::Memory2D);
   EXPECT_EQ(FreeMemoryFigure, before);
   EXPECT_FALSE(std::filesystem::exists(file));
   MoveLastGraphKey();
   ASSERT_TRUE(std::filesystem::exists(file));
   BatchMode = true;
   RunBatchEntry("GRAPH(2*x, x)");
-  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(GraphState, GraphPlace::Memory2D);
   EXPECT_FALSE(std::filesystem::exists(file));
   BatchMode = false;
   MoveLastGraphKey();
@@ -398,10 +398,10 @@ TEST_F(LastGraphMoves, KeyMovesARealGraph) {
   BatchMode = true;
   RunBatchEntry("ERASE");
   BatchMode = false;
-  EXPECT_EQ(GraphState, 5);
+  EXPECT_EQ(GraphState, GraphPlace::Erased);
   EXPECT_FALSE(std::filesystem::exists(file));
   MoveLastGraphKey();  // nothing to move: a beep
-  EXPECT_EQ(GraphState, 5);
+  EXPECT_EQ(GraphState, GraphPlace::Erased);
   ClearPicture();
   ResultNotice.clear();
 }
@@ -410,20 +410,20 @@ TEST_F(LastGraphMoves, UnwritableDiskAsksAgain) {
   LastGraphFile = "/no/such/dir/LASTGRAF.___";
   GraphPicture picture;
   picture.pixels = TestPixels();
-  GraphState = 1;
+  GraphState = GraphPlace::Memory3D;
   std::string message;
   ASSERT_TRUE(StartHeadlessBackend("yn", false, message)) << message;  // retry once, then give up
   EXPECT_FALSE(MoveGraphToDisk(picture));
-  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(GraphState, GraphPlace::Memory3D);
   EXPECT_FALSE(KeyPressed());  // both answers were asked for
 }
 
 TEST_F(LastGraphMoves, MissingFileStaysOnDisk) {
-  GraphState = 3;
+  GraphState = GraphPlace::Disk3D;
   std::string message;
   ASSERT_TRUE(StartHeadlessBackend("<Enter>", false, message)) << message;
   EXPECT_FALSE(MoveGraphToMemory(HoldPicture));
-  EXPECT_EQ(GraphState, 3);
+  EXPECT_EQ(GraphState, GraphPlace::Disk3D);
 }
 
 // PRINTGRAPH's questions: N is told that only three kinds print and asked

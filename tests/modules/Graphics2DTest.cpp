@@ -284,11 +284,11 @@ TEST_F(Graphics2D, ShortMemoryKeepsNoLastGraph) {
   long budget = HeapBudget();
   SetHeapBudget(HeapUse() + 120000);
   EXPECT_EQ(Run("GRAPH(x, x)"), "\nInsufficient memory to store graphics");
-  EXPECT_EQ(GraphState, 6);
+  EXPECT_EQ(GraphState, GraphPlace::None);
   EXPECT_EQ(Run("CROSSX"), "UNDEFINED");
   SetHeapBudget(budget);
   EXPECT_EQ(Run("GRAPH(x, x)"), "");
-  EXPECT_EQ(GraphState, 0);
+  EXPECT_EQ(GraphState, GraphPlace::Memory2D);
 }
 
 }  // namespace

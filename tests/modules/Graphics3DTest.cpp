@@ -42,7 +42,7 @@ protected:
   }
   void TearDown() override {
     ClearVariables();
-    ForgetLastGraph(6);
+    ForgetLastGraph(GraphPlace::None);
     ForgetScenes3D();
     ClearPicture();
     GraphShowing = false;
@@ -149,7 +149,7 @@ TEST_F(Graphics3DTest, TheLastGraphTurnsWithoutANewEvaluation) {
   ASSERT_EQ(Draw("GRAPH3D(x*y+k, x = -1 TO 1, y = -1 TO 1)"), "");
   uint64_t drawn = FrameChecksum();
   FinishGraphDisplay();
-  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(GraphState, GraphPlace::Memory3D);
   RunText("k = 1");  // a new value of K would change the surface if it were sampled again
   ClearPicture();
   ASSERT_TRUE(RestoreLastGraph());
@@ -163,7 +163,7 @@ TEST_F(Graphics3DTest, CrossHairIsUndefinedAfterA3DGraph) {
   BatchMode = true;
   ASSERT_EQ(Draw(Peak), "");
   FinishGraphDisplay();
-  EXPECT_EQ(GraphState, 1);
+  EXPECT_EQ(GraphState, GraphPlace::Memory3D);
   EXPECT_EQ(RunText("CROSSX"), "UNDEFINED");
   EXPECT_EQ(RunText("CROSSY"), "UNDEFINED");
 }
