@@ -340,8 +340,7 @@ bool RestoreLastGraph() {
   if (!Last.module)
     return false;
   GraphPicture onDisk;
-  if (!Last.image.pixels &&
-      !(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
+  if (!Last.image.pixels && !(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
     return false;
   CrossShown = false;
   ResetGraphicsState();
@@ -403,7 +402,12 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
 
 const PictureModule ForeignPictures = {
     "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
-    GraphPlace::Memory2D, false, nullptr, nullptr, nullptr, nullptr,
+    GraphPlace::Memory2D,
+    false,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 void GraphicsBoxKey(int key) {

@@ -150,7 +150,8 @@ ROW(WordWrapOffRow) { UNUSED; WordWrap = false; }
 // The cross-hair may be read while a graph is showing or kept where the
 // graphics module can read it back.
 static Value CrossHair(bool vertical) {
-  bool graphAtHand = GraphState == GraphPlace::Memory2D || GraphState == GraphPlace::Disk2D || GraphShowing;
+  bool graphAtHand =
+      GraphState == GraphPlace::Memory2D || GraphState == GraphPlace::Disk2D || GraphShowing;
   if (!graphAtHand || GraphNameText == NoCrossHairText)
     return UndefinedValue;
   return CrossHairValue(vertical);

@@ -21,20 +21,26 @@ enum class WindowId : uint8_t;
 // are chosen by it. A graph moved to disk keeps its kind: a 2-D graph in
 // memory becomes Disk2D, a 3-D one Disk3D, and back.
 enum class GraphPlace : uint8_t {
-  Memory2D,    // "Last Graph in Memory"; F9 shows it
+  Memory2D,  // "Last Graph in Memory"; F9 shows it
   Memory3D,
-  Disk2D,      // "Last Graph on Disk"; F9 loads it
+  Disk2D,  // "Last Graph on Disk"; F9 loads it
   Disk3D,
   DiskHidden,  // on disk, but F9 has nothing to show ("No Last Graph ")
   Erased,      // ERASE cleared the screen and the graph: the label stays "in Memory"
   None,        // no last graph: "Last Graph Not Saved"
 };
 extern GraphPlace GraphState;
-inline bool GraphInMemory(GraphPlace p) { return p == GraphPlace::Memory2D || p == GraphPlace::Memory3D; }
+inline bool GraphInMemory(GraphPlace p) {
+  return p == GraphPlace::Memory2D || p == GraphPlace::Memory3D;
+}
 inline bool GraphOnDisk(GraphPlace p) { return p == GraphPlace::Disk2D || p == GraphPlace::Disk3D; }
 // The same kind of graph in the other place (memory <-> disk).
-inline GraphPlace MovedToDisk(GraphPlace p) { return p == GraphPlace::Memory3D ? GraphPlace::Disk3D : GraphPlace::Disk2D; }
-inline GraphPlace MovedToMemory(GraphPlace p) { return p == GraphPlace::Disk3D ? GraphPlace::Memory3D : GraphPlace::Memory2D; }
+inline GraphPlace MovedToDisk(GraphPlace p) {
+  return p == GraphPlace::Memory3D ? GraphPlace::Disk3D : GraphPlace::Disk2D;
+}
+inline GraphPlace MovedToMemory(GraphPlace p) {
+  return p == GraphPlace::Disk3D ? GraphPlace::Memory3D : GraphPlace::Memory2D;
+}
 extern bool InCalculatorScreen;  // which screen image is showing
 // The header area of the current window (set with its geometry).
 extern int HeaderLeft, HeaderTop, HeaderRight, HeaderBottom;
