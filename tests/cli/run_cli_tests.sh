@@ -100,6 +100,21 @@ printf '<F1><dump><Enter>' > help.keys
 check "help file missing" "1" "$(./qk-alone --keys help.keys | grep -c 'The Help File is not available on this system')"
 check "help file beside the program" "1" "$("$qk" --keys help.keys | grep -c 'QK Help: Index of help topics')"
 cd "$here" && rm -rf "$work"
+# Standard output that does not take the text fails the run with a message:
+# a full disk, a closed output, a reader that has gone (SIGPIPE ignored, so
+# only the failed write can tell; the last entry would write end.qk).
+work=$(mktemp -d)
+"$qk" -e 2+2 >/dev/full 2>"$work/err"; rc=$?
+check "full standard output: exit status" 1 "$rc"
+check "full standard output: message" "qk: error writing standard output: No space left on device" "$(cat "$work/err")"
+"$qk" -e 2+2 >&- 2>/dev/null; check "closed standard output: exit status" 1 "$?"
+"$qk" --version >/dev/full 2>/dev/null; check "version to a full disk: exit status" 1 "$?"
+(cd "$work" && { seq 100000 | sed 's/^/1+/'; echo "SAVE('end.qk', 1)"; } >lines.txt)
+rc=$(cd "$work" && trap '' PIPE && { "$qk" --batch lines.txt 2>err; echo $? >rc; } | head -n 1 >/dev/null; cat rc)
+check "reader gone: exit status" 1 "$rc"
+check "reader gone: the run stops" "no" "$([ -e "$work/end.qk" ] && echo yes || echo no)"
+check "reader gone: message" "qk: error writing standard output: Broken pipe" "$(cat "$work/err")"
+rm -rf "$work"
 # ESC typed ahead stops each long workload at once (uninterrupted, each runs for minutes).
 work="$(dirname "$0")/golden/GOLDEN.QK"
 for entry in 'LOOP(100000000)' 'FIB(40)' 'SUM(1/i^2, i, 1, 100000000)'; do
