@@ -99,6 +99,10 @@ cp "$qk" ./qk-alone
 printf '<F1><dump><Enter>' > help.keys
 check "help file missing" "1" "$(./qk-alone --keys help.keys | grep -c 'The Help File is not available on this system')"
 check "help file beside the program" "1" "$("$qk" --keys help.keys | grep -c 'QK Help: Index of help topics')"
+# A damaged help file says what is wrong with it on a second line.
+printf 'no help here\n' > QK4.HLP
+check "help file damaged" "║  ║ QK4.HLP is damaged: line 1: text before the first topic               ║   ║" \
+  "$(./qk-alone --keys help.keys | grep -A1 'The Help File is not available on this system' | tail -n 1)"
 cd "$here" && rm -rf "$work"
 # Standard output that does not take the text fails the run with a message:
 # a full disk, a closed output, a reader that has gone (SIGPIPE ignored, so
