@@ -20,22 +20,35 @@ namespace {
 
 std::FILE* DocumentFile = nullptr;  // open while the echo is on; closed by StopEcho
 
-void WriteDocument(std::string_view cp437, bool lineEnd) {
+// False when the document did not take the text (a full disk, a removed
+// medium): the echo goes off then, since every later line would be lost too.
+bool WriteDocument(std::string_view cp437, bool lineEnd) {
   if (!DocumentFile)
-    return;
+    return true;
   std::string text = Cp437ToUtf8(cp437);
   if (lineEnd)
     text += '\n';
-  std::fwrite(text.data(), 1, text.size(), DocumentFile);
-  std::fflush(DocumentFile);  // the document holds every line even if the program is killed
+  bool ok = std::fwrite(text.data(), 1, text.size(), DocumentFile) == text.size();
+  // Flushed: the document holds every line even if the program is killed.
+  ok = std::fflush(DocumentFile) == 0 && ok;
+  if (ok)
+    return true;
+  StopEcho();
+  return false;
+}
+
+// An echoed line that was not written is said once, in a box, after the
+// echo is off (so that the box's own text is not echoed).
+void Echo(std::string_view cp437, bool lineEnd) {
+  if (!WriteDocument(cp437, lineEnd))
+    ShowMessage(std::string("Error in writing file ") + DocumentFileName + ": the echo is off");
 }
 
 bool StartEcho() {
   DocumentFile = std::fopen(DocumentFileName, "ab");
   if (!DocumentFile)
     return false;
-  WriteDocument(EchoHeader(std::time(nullptr)), true);
-  return true;
+  return WriteDocument(EchoHeader(std::time(nullptr)), true);
 }
 
 }  // namespace
@@ -52,10 +65,10 @@ std::string EchoHeader(std::time_t when) {
 
 void EchoEntry(const EditLine* entry) {
   if (entry)
-    WriteDocument(LogicalText(entry), true);
+    Echo(LogicalText(entry), true);
 }
-void EchoText(std::string_view text) { WriteDocument(text, false); }
-void EchoLine(std::string_view text) { WriteDocument(text, true); }
+void EchoText(std::string_view text) { Echo(text, false); }
+void EchoLine(std::string_view text) { Echo(text, true); }
 
 void StopEcho() {
   EchoOn = false;

@@ -6,8 +6,10 @@
 // DOCUMENT.QK in the working directory, as UTF-8 text. Each time the echo
 // starts, a dated header line is written first.
 // Owns the open document file (null while the echo is off).
-// Errors: a document file that cannot be opened is reported in a box and
-// the echo stays off.
+// Errors: a document file that cannot be opened or written is reported in a
+// box and the echo stays off; a later line that cannot be written turns the
+// echo off and says so once ("Error in writing file DOCUMENT.QK: the echo
+// is off").
 #pragma once
 
 #include <cstdint>

@@ -95,6 +95,16 @@ X=(1,2)
   (1,2)
 ABC+1
   1+ABC" "$(tail -n +2 DOCUMENT.QK)"
+# An echo that the disk does not take says so once and goes off: on a full
+# disk the header is refused, past a file size limit a later line is.
+mkdir echofull && ln -s /dev/full echofull/DOCUMENT.QK
+printf '<F2><dump>' > echofull/e.keys
+check "echo on a full disk" "1" "$(cd echofull && "$qk" --keys e.keys | grep -c 'Error in writing file ')"
+mkdir echolimit && a=$(printf 'a%.0s' $(seq 500))
+printf "<F2><dump><Enter>'%s'<Enter><dump>'%s'<Enter><dump>'%s'<Enter><dump>1<Enter><dump>" "$a" "$a" "$a" > echolimit/e.keys
+out=$(cd echolimit && trap '' XFSZ && ulimit -f 1 && "$qk" --keys e.keys)
+check "echo past a size limit: said once" "1" "$(printf '%s\n' "$out" | grep -c 'Error in writing file DOCUMENT.QK: the echo is off')"
+check "echo past a size limit: what was written stays" "---- QK document" "$(head -c 16 echolimit/DOCUMENT.QK)"
 cp "$qk" ./qk-alone
 printf '<F1><dump><Enter>' > help.keys
 check "help file missing" "1" "$(./qk-alone --keys help.keys | grep -c 'The Help File is not available on this system')"
