@@ -86,7 +86,7 @@ check "bad QK.CFG lines reported once and skipped" \
   "QK.CFG line 2: no \"key = value\" (skipped) and 1 more
 3.1416" "$out"
 rm QK.CFG
-printf '<F2><Enter>2*PI<Enter><dump>X=(1,2)<Enter><dump>ABC+1<Enter><dump><F2><Enter>3<Enter><dump>' > echo.keys
+printf '<F2><Enter>2*PI<Enter><dump>X=(1,2)<Enter><dump>ABC+1<Enter><dump>{1,2;3,4}<Enter><dump> <dump><F2><Enter>3<Enter><dump>' > echo.keys
 "$qk" --keys echo.keys >/dev/null
 check "echo header" "1" "$(head -n 1 DOCUMENT.QK | grep -c '^---- QK document, echo started [0-9-]* [0-9:]* ----$')"
 check "echo lines" "2*PI
@@ -94,7 +94,11 @@ check "echo lines" "2*PI
 X=(1,2)
   (1,2)
 ABC+1
-  1+ABC" "$(tail -n +2 DOCUMENT.QK)"
+  1+ABC
+{1,2;3,4}
+  1  2
+  3  4
+   Matrix(2,2)" "$(tail -n +2 DOCUMENT.QK)"
 # An echo that the disk does not take says so once and goes off: on a full
 # disk the header is refused, past a file size limit a later line is.
 mkdir echofull && ln -s /dev/full echofull/DOCUMENT.QK
