@@ -11,6 +11,7 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/Files.h"
+#include "modules/PrintEcho.h"
 #include "interp/InputLine.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
@@ -103,7 +104,14 @@ std::string WriteValueText(const Cell* value, bool exact) {
 }
 
 bool PrintWithRetry(const std::string& bytes) {
-  while (!SendToPrinter(bytes)) {
+  if (!PrinterMayBeUsed())
+    return false;
+  for (PrinterResult sent; (sent = SendToPrinter(bytes)) != PrinterResult::Sent;) {
+    if (sent == PrinterResult::Cancelled) {
+      SetError("Computing interrupted--press any key to continue");
+      Interrupted = true;
+      return false;
+    }
     if (BatchMode) {  // nobody to answer: the question's "Y" would ask for ever
       SetError("Printer not working");
       return false;
@@ -180,6 +188,8 @@ void SaveOrPrintCommand(Cell* node, bool toPrinter) {
   if (toPrinter) {
     if (PrintWithRetry(Cp437ToUtf8(text)))
       ResultNotice = "Value printed";
+    else if (ErrorText.empty())
+      ResultNotice = "Value not printed";
     return;
   }
   if (!ReplaceFile(name, Cp437ToUtf8(text))) {

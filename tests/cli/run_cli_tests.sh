@@ -133,6 +133,21 @@ check "reader gone: exit status" 1 "$rc"
 check "reader gone: the run stops" "no" "$([ -e "$work/end.qk" ] && echo yes || echo no)"
 check "reader gone: message" "qk: error writing standard output: Broken pipe" "$(cat "$work/err")"
 rm -rf "$work"
+# A printer command named by the QK.CFG of the folder qk starts in runs only
+# once this user allowed it: batch refuses it by name; the question shows it
+# and Y keeps the allowance in the user's own configuration folder.
+work=$(mktemp -d)
+(cd "$work" && printf 'printer.command = tee printed.txt\n' > QK.CFG
+ XDG_CONFIG_HOME="$work/cfg" "$qk" -e 'PRINT(1)' >out 2>err; echo $? >rc
+ printf 'PRINT(2)<Enter><dump>y<dump>' > p.keys
+ XDG_CONFIG_HOME="$work/cfg" "$qk" --keys p.keys >screens
+ XDG_CONFIG_HOME="$work/cfg" "$qk" -e 'PRINT(3)' >out3 2>&1)
+check "unallowed printer command: batch names it" "The printer command tee printed.txt is not allowed: allow it at PRINT's question or with Ctrl-F8 in QK" "$(cat "$work/err")"
+check "unallowed printer command: exit status" 1 "$(cat "$work/rc")"
+check "unallowed printer command: the question shows it" "1" "$(grep -c '║ tee printed.txt  *║' "$work/screens")"
+check "allowed printer command: kept in the user's folder" "tee printed.txt" "$(tail -n 1 "$work/cfg/qk/printer-commands")"
+check "allowed printer command: runs in batch" "Value printed 3" "$(cat "$work/out3" "$work/printed.txt" | tr '\n' ' ' | sed 's/ $//')"
+rm -rf "$work"
 # ESC typed ahead stops each long workload at once (uninterrupted, each runs for minutes).
 work="$(dirname "$0")/golden/GOLDEN.QK"
 for entry in 'LOOP(100000000)' 'FIB(40)' 'SUM(1/i^2, i, 1, 100000000)'; do

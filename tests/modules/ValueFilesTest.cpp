@@ -7,9 +7,14 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "app/BatchSession.h"
+#include "modules/ConfigFile.h"
+#include "modules/PrintEcho.h"
 #include "platform/Printer.h"
 
 namespace fs = std::filesystem;
@@ -128,8 +133,17 @@ TEST_F(ValueFiles, ValueLoadCannotReadIsNotSaved) {
 
 TEST_F(ValueFiles, FailedSaveKeepsTheOldFile) {
   WriteFile("kept", "old\n");
-  fs::create_directories("kept.$$$");  // the new file's temporary name is taken
-  EXPECT_EQ(Run("SAVE('kept', 5)"), "Error in writing file");
+  // The new file cannot be written whole, as on a full disk (the limit
+  // leaves room for what the session captures of the answer).
+  struct rlimit limit, small = {64, 64};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  small.rlim_max = limit.rlim_max;
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::string saved = Run(("SAVE('kept', '" + std::string(100, 'a') + "')").c_str());
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(saved, "Error in writing file");
   EXPECT_EQ(FileText("kept"), "old\n");
   EXPECT_EQ(Run("SAVE('no/such/dir/x', 5)"), "Error in writing file");
   EXPECT_FALSE(fs::exists("no"));
@@ -163,14 +177,47 @@ TEST_F(ValueFiles, JoinMarkedLines) {
 TEST_F(ValueFiles, PrintGoesToThePrinterSink) {
   EXPECT_EQ(Run("PRINT((1,'a'))"), "Value printed");
   EXPECT_EQ(FileText("QK.PRN"), "(1,'a')\n");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   PrinterSink = PrinterSinkKind::Command;
   PrinterTarget = "tee a;b";  // no shell: ";" is part of the file name
+  ASSERT_TRUE(AllowPrinterCommand("tee a;b"));
   EXPECT_EQ(Run("PRINT(2)"), "Value printed");
   EXPECT_EQ(FileText("a;b"), "2\n");
   PrinterTarget = "false";
+  ASSERT_TRUE(AllowPrinterCommand("false"));
   EXPECT_EQ(Run("PRINT(2)"), "Printer not working");  // a batch run cannot ask to retry
   PrinterSink = PrinterSinkKind::File;
   PrinterTarget.clear();
+  PrinterCommandApproved.clear();
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+// A printer command named by a settings file runs only once this user
+// allowed that very command; the allowance lives in the user's own
+// configuration folder, and a batch run names the command it refused.
+TEST_F(ValueFiles, OnlyAllowedPrinterCommandsRun) {
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  std::vector<std::string> skipped;
+  ApplySettings("printer.command = tee ran\n", skipped);
+  EXPECT_EQ(Run("PRINT(2)"), "The printer command tee ran is not allowed: allow it at PRINT's "
+                             "question or with Ctrl-F8 in QK");
+  EXPECT_FALSE(fs::exists("ran"));
+  ASSERT_TRUE(AllowPrinterCommand("tee ran2"));  // another command's allowance is not this one's
+  EXPECT_NE(Run("PRINT(2)"), "Value printed");
+  ASSERT_TRUE(AllowPrinterCommand("tee ran"));
+  EXPECT_EQ(FileText("config/qk/printer-commands").find("tee ran2\ntee ran\n") != std::string::npos,
+            true);
+  EXPECT_EQ(Run("PRINT(2)"), "Value printed");
+  EXPECT_EQ(FileText("ran"), "2\n");
+  // Without XDG_CONFIG_HOME the folder is under HOME.
+  unsetenv("XDG_CONFIG_HOME");
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
+  EXPECT_EQ(AllowedCommandsFile(), (dir / "home/.config/qk/printer-commands").string());
+  setenv("HOME", oldHome.c_str(), 1);
+  PrinterSink = PrinterSinkKind::File;
+  PrinterTarget.clear();
+  PrinterCommandApproved.clear();
 }
 
 }  // namespace
