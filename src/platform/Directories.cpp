@@ -59,8 +59,8 @@ bool MakeDirectories(const std::string& path) {
   slash = slash == std::string::npos ? std::string::npos : path.rfind('/', slash);
   if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
     return false;
-  return mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && stat(path.c_str(), &st) == 0 &&
-                                             S_ISDIR(st.st_mode));
+  return mkdir(path.c_str(), 0700) == 0 ||
+         (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }

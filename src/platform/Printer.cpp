@@ -121,8 +121,8 @@ PrinterResult WriteWithin(int fd, std::string_view bytes) {
 
 PrinterResult SendToFile(const std::string& path, std::string_view bytes) {
   // O_NONBLOCK: a FIFO nobody reads is refused at once instead of waiting.
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-                0666);
+  int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0)
     return PrinterResult::NotWorking;
   PrinterResult result = WriteWithin(fd, bytes);

@@ -147,8 +147,9 @@ TEST_F(ValueFiles, LargeValuesRoundTrip) {
 // A file as SAVE writes it today (marked lines, every kind of element)
 // loads as it always did.
 TEST_F(ValueFiles, TodaysFilesStillLoad) {
-  WriteFile("today", "(1E+0,'it''s, (;{',$FF,#101,-&1180591620717411303424,&1/&3,1E+0 + 2E+0\xC3\xAE,"
-                     "X\xC2\xB2+SIN(Y),\xE2\x96\x84\n{1E+0,2E+0;3E+0,4E+0},(),(2.5E-7),UNDEFINED,TRUE)\n");
+  WriteFile("today",
+            "(1E+0,'it''s, (;{',$FF,#101,-&1180591620717411303424,&1/&3,1E+0 + 2E+0\xC3\xAE,"
+            "X\xC2\xB2+SIN(Y),\xE2\x96\x84\n{1E+0,2E+0;3E+0,4E+0},(),(2.5E-7),UNDEFINED,TRUE)\n");
   EXPECT_EQ(Run("LOAD('today', V)"), "V loaded from today");
   EXPECT_EQ(Run("V"), "(1,'it''s, (;{',$FF,#101,-1180591620717411303424,1/3,1 + 2î,X²+SIN(Y),"
                       "{1,2;3,4},(),0.00000025,UNDEFINED,TRUE)");
