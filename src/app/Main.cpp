@@ -75,6 +75,7 @@ static bool StartScreen(const CommandLine& cl) {
 }
 
 int main(int argc, char** argv) {
+  GuardStandardDescriptors();
   MarkStackBase();
   CommandLine cl;
   std::string error;

@@ -1,5 +1,8 @@
 #include "platform/StandardOutput.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +22,20 @@ void EndRunOnFailedOutput(int error) {
 }
 
 }  // namespace
+
+void GuardStandardDescriptors() {
+  // Opened for reading only: a write to a closed standard output still
+  // fails (and ends the run), but no file opened later can take its place.
+  constexpr int Modes[3] = {O_RDONLY, O_RDONLY, O_WRONLY};
+  for (int fd = 0; fd < 3; ++fd)
+    if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+      int opened = open("/dev/null", Modes[fd]);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+}
 
 void WriteStandardOutput(std::string_view bytes, std::FILE* out) {
   errno = 0;

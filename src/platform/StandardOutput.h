@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <string_view>
 
+// At start-up: a standard descriptor that is closed gets /dev/null, opened
+// so that writes to standard output still fail, and a file the program
+// opens later never becomes its standard output by taking the number.
+void GuardStandardDescriptors();
 // Writes the bytes as they are and flushes.
 void WriteStandardOutput(std::string_view bytes, std::FILE* out = stdout);
 // Writes a CP437 text as UTF-8 and a line feed, whole (a string may hold the
