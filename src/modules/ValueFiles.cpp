@@ -280,6 +280,7 @@ Cell* ReadElementText(std::string_view text, std::string& error) {
 
 Cell* ReadValue(std::string_view text, std::string& error);
 
+// The elements' texts as a list of their values.
 Cell* ReadListText(const std::vector<std::string_view>& items, std::string& error) {
   if (items.size() > static_cast<size_t>(INT16_MAX))  // a list's count is 16 bits
     return error = "Error in reading file", nullptr;
@@ -310,6 +311,8 @@ Cell* ReadMatrixText(const std::vector<std::string_view>& rowTexts, std::string&
     return error = "Error in reading file", nullptr;
   if (NotEnoughMemory(static_cast<long>(rows.size() * columns * (sizeof(Cell) + sizeof(Cell*)))))
     return error = "Not enough memory to complete this operation", nullptr;
+  if (rows.size() == 1)
+    return ReadListText(rows.front(), error);  // one row is a list, as the language reads {a,b}
   Cell* m = NewMatrixCell(static_cast<int>(rows.size()), static_cast<int>(columns));
   for (size_t i = 0; i < rows.size(); ++i)
     for (size_t j = 0; j < columns; ++j) {

@@ -154,6 +154,11 @@ TEST_F(ValueFiles, TodaysFilesStillLoad) {
   EXPECT_EQ(Run("V"), "(1,'it''s, (;{',$FF,#101,-1180591620717411303424,1/3,1 + 2î,X²+SIN(Y),"
                       "{1,2;3,4},(),0.00000025,UNDEFINED,TRUE)");
   EXPECT_EQ(Run("ISBIGNUM(V[5]) AND ISBIGNUM(V[6]) AND ISALIST(V[10])"), "TRUE");
+  // One row in braces is a list, as an entry reads it.
+  WriteFile("row", "({1E+0,(2E+0)},{5E+0})\n");
+  EXPECT_EQ(Run("LOAD('row', W)"), "W loaded from row");
+  EXPECT_EQ(Run("W"), "((1,2),(5))");
+  EXPECT_EQ(Run("ISALIST(W[1]) AND ISALIST(W[2])"), "TRUE");
 }
 
 TEST_F(ValueFiles, FailedSaveKeepsTheOldFile) {
@@ -199,7 +204,7 @@ TEST_F(ValueFiles, LoadErrorsLeaveTheVariableAlone) {
   WriteFile("assign", "Y=3\n");
   WriteFile("ragged", "{1,2;3}\n");
   WriteFile("gap", "(1,,2)\n");
-  WriteFile("element", "{1,(2,3)}\n");
+  WriteFile("element", "{1;(2,3)}\n");
   WriteFile("nul1", std::string("PI\0", 3));
   WriteFile("nul2", std::string("UNDEFINED\0", 10));
   WriteFile("nul3", std::string("TRUE\0\n", 6));
