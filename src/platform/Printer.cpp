@@ -32,7 +32,13 @@ bool OpenPrinter() {
     return true;
   if (OpenFailed)
     return false;
-  PrinterFile = std::fopen(PrinterPath.c_str(), "ab");
+  // Never waits: a FIFO nobody reads is not opened, and one whose reader
+  // stops reading drops the lines it cannot take.
+  int fd = open(PrinterPath.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  PrinterFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+  if (fd >= 0 && !PrinterFile)
+    close(fd);
   OpenFailed = PrinterFile == nullptr;
   return PrinterFile != nullptr;
 }

@@ -1,5 +1,6 @@
 // Printer: the text device the evaluation trace goes to. A text file, QK.PRN
-// in the working directory unless --trace names another.
+// in the working directory unless --trace names another; opening it never
+// waits (a FIFO nobody reads drops the trace, as a printer off line does).
 #pragma once
 
 #include <cstdint>

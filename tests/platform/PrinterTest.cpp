@@ -43,6 +43,18 @@ TEST(Printer, UnwritablePathDropsTheText) {
   SetPrinterFile("QK.PRN");
 }
 
+// A trace to a FIFO nobody reads hung at its first line.
+TEST(Printer, AFifoNobodyReadsDropsTheTrace) {
+  std::string path = TempFileFor("trace.fifo");
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  SetPrinterFile(path);
+  PrintLine("lost");
+  ClosePrinter();
+  SetPrinterFile("QK.PRN");
+  std::remove(path.c_str());
+}
+
 // The printer sink never waits for ever: PRINT to a FIFO nobody reads, or to
 // a command that never reads, blocked in open or write and ESC could not
 // stop it.
