@@ -19,6 +19,7 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Printer.h"
+#include "platform/StandardOutput.h"
 #include "screen/LineEditor.h"
 
 static bool ReadFile(const std::string& path, std::string& out) {
@@ -74,6 +75,7 @@ static bool StartScreen(const CommandLine& cl) {
 }
 
 int main(int argc, char** argv) {
+  GuardStandardDescriptors();
   MarkStackBase();
   CommandLine cl;
   std::string error;
@@ -81,8 +83,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n%s", error.c_str(), UsageText);
     return 2;
   }
-  if (cl.mode == RunMode::Help) return std::printf("%s", UsageText), 0;
-  if (cl.mode == RunMode::Version) return std::printf("%s", VersionText), 0;
+  if (cl.mode == RunMode::Help) return WriteStandardOutput(UsageText), 0;
+  if (cl.mode == RunMode::Version) return WriteStandardOutput(VersionText), 0;
   if (cl.heap > 0) SetHeapBudget(cl.heap);
   if (!cl.traceFile.empty()) SetPrinterFile(cl.traceFile);
   SetPngOutput(cl.pngFile);

@@ -10,6 +10,7 @@
 #include "modules/Files.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
+#include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
@@ -315,6 +316,11 @@ bool CheckDirectory(const std::string& name, std::string& message) {
 }
 
 void SaveSettingsKey() {
+  // The user's own save is where a printer command the settings name is
+  // allowed: asked over the command, as PRINT would ask.
+  if (PrinterSink == PrinterSinkKind::Command && !PrinterTarget.empty() &&
+      !PrinterCommandAllowed(PrinterTarget))
+    AskToAllowPrinterCommand(PrinterTarget);
   if (!ReplaceFile(ConfigFilePath, SettingsText()))
     ShowMessage("Error in writing file");
   else

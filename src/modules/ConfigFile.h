@@ -3,7 +3,9 @@
 //
 // QK.CFG is plain text, one setting a line as "key = value", "#" starting a
 // comment; Ctrl-F8 writes every setting with a comment line above it, and
-// start-up reads the file of the directory the program started in. A line
+// start-up reads the file of the directory the program started in. A
+// printer command it names runs only once this user allowed it (the
+// printing module's allowances; Ctrl-F8 asks about one not yet allowed). A line
 // that is not understood is skipped; start-up names the skipped lines once,
 // in one box, and goes on.
 //

@@ -403,15 +403,23 @@ void BrowseHelp(int topic) {
   }
 }
 
-bool LoadHelpTopics() {
+// Reads the help file once. False when there is none, or (with `why`
+// saying what is wrong with it) when it cannot be read or is damaged.
+bool LoadHelpTopics(std::string& why) {
   if (!HelpTopics.empty())
     return true;
   std::string name = FindHelpFile(), text, error;
-  if (name.empty() || !ReadWholeFile(name, text) || !ParseHelpText(text, HelpTopics, error)) {
-    HelpTopics.clear();
+  if (name.empty())
     return false;
-  }
-  return true;
+  if (!ReadWholeFile(name, text))
+    why = "cannot be read (not a file, or larger than 16 MB)";
+  else if (!ParseHelpText(text, HelpTopics, error))
+    why = "is damaged: " + error;
+  if (why.empty())
+    return true;
+  HelpTopics.clear();
+  why = std::string(HelpFileName) + " " + why;
+  return false;
 }
 
 // The logical line's text and the cursor's place in it.
@@ -427,8 +435,11 @@ void CursorWord(std::string& text, int& position) {
 }  // namespace
 
 void HelpKey() {
-  if (!LoadHelpTopics()) {
-    ShowMessage("The Help File is not available on this system");
+  std::string why;
+  if (!LoadHelpTopics(why)) {
+    // A line feed and carriage return end the box's first line.
+    ShowMessage("The Help File is not available on this system" +
+                (why.empty() ? std::string() : "\n\r " + Utf8ToCp437(why)));
     PlaceCursor();
     return;
   }

@@ -13,6 +13,7 @@
 #include "value/OperatorTable.h"
 #include "interp/Dispatch.h"
 #include "modules/MatrixArithmetic.h"
+#include "msg/ModuleOutput.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "platform/Console.h"
@@ -524,6 +525,8 @@ void ShowMatrixWhole(const Cell* m) {
   for (const std::string& line : lines) {
     WriteText(line);
     WriteText("\r\n");
+    if (EchoOn)
+      EchoLine(line);  // the document holds the rows the screen showed
     if (++count == ScreenPageLines) {
       WriteText(PausePromptText);
       if (GetKey() == EscKey) {

@@ -207,11 +207,19 @@ void ChangeShape(Editor& ed, bool rows) {
   int k = key >= 'a' && key <= 'z' ? key - 32 : key;
   int count = rows ? ed.m->rows : ed.m->columns;
   bool insert = k == 'I';
-  if ((k != 'I' && k != 'D') || (!insert && count == 1) ||
-      (insert && count == MaxMatrixDimension)) {
-    if (k == 'I' || k == 'D')
-      Beep();
+  if (k != 'I' && k != 'D')
     return;
+  // A shape the matrix cannot take is refused aloud, not only with a beep.
+  const char* what = rows ? "rows" : "columns";
+  if (insert && count == MaxMatrixDimension) {
+    Beep();
+    return ShowMessage(std::string("A matrix has at most ") + std::to_string(MaxMatrixDimension) +
+                       " " + what + ": no more can be inserted");
+  }
+  if (!insert && count == 1) {
+    Beep();
+    return ShowMessage(std::string("A matrix has at least one ") + (rows ? "row" : "column") +
+                       ": the last cannot be deleted");
   }
   Cell* n = rows ? WithRow(ed.m, ed.row, insert) : WithColumn(ed.m, ed.column, insert);
   if (!n) {

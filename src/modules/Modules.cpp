@@ -23,6 +23,16 @@
 #include "modules/StartUp.h"
 #include "interp/Statement.h"
 #include "modules/Utility.h"
+#include "msg/MessageBox.h"
+
+constexpr char BigDisplayNoticeText[] = "Preparing Big Number for Display";
+
+// The big-number module, and the box its digit making shows when it lasts.
+static void InitBigNumbers() {
+  InitBigNumberModule();
+  OpenBigDisplayNotice = [] { OpenMessage(BigDisplayNoticeText); };
+  CloseBigDisplayNotice = CloseMessageBox;
+}
 
 struct ModuleInit {
   const char* name;
@@ -33,7 +43,7 @@ struct ModuleInit {
 constexpr ModuleInit Inits[] = {
     {"colour and timing", InitColourTimingModule},
     {"printing and echo", InitPrintEchoModule},
-    {"big number", InitBigNumberModule},
+    {"big number", InitBigNumbers},
     {"polynomial", InitPolynomialModule},
     {"matrix operators", InitMatrixOperatorsModule},
     {"matrix", InitMatrixModule},

@@ -3,15 +3,18 @@
 
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "platform/ProgramState.h"
 #include "value/OperatorTable.h"
 #include "modules/ConfigFile.h"
+#include "modules/Files.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
+#include "platform/Directories.h"
 #include "platform/Printer.h"
 #include "lang/LineRecord.h"
 #include "screen/StatusLine.h"
@@ -20,22 +23,35 @@ namespace {
 
 std::FILE* DocumentFile = nullptr;  // open while the echo is on; closed by StopEcho
 
-void WriteDocument(std::string_view cp437, bool lineEnd) {
+// False when the document did not take the text (a full disk, a removed
+// medium): the echo goes off then, since every later line would be lost too.
+bool WriteDocument(std::string_view cp437, bool lineEnd) {
   if (!DocumentFile)
-    return;
+    return true;
   std::string text = Cp437ToUtf8(cp437);
   if (lineEnd)
     text += '\n';
-  std::fwrite(text.data(), 1, text.size(), DocumentFile);
-  std::fflush(DocumentFile);  // the document holds every line even if the program is killed
+  bool ok = std::fwrite(text.data(), 1, text.size(), DocumentFile) == text.size();
+  // Flushed: the document holds every line even if the program is killed.
+  ok = std::fflush(DocumentFile) == 0 && ok;
+  if (ok)
+    return true;
+  StopEcho();
+  return false;
+}
+
+// An echoed line that was not written is said once, in a box, after the
+// echo is off (so that the box's own text is not echoed).
+void Echo(std::string_view cp437, bool lineEnd) {
+  if (!WriteDocument(cp437, lineEnd))
+    ShowMessage(std::string("Error in writing file ") + DocumentFileName + ": the echo is off");
 }
 
 bool StartEcho() {
   DocumentFile = std::fopen(DocumentFileName, "ab");
   if (!DocumentFile)
     return false;
-  WriteDocument(EchoHeader(std::time(nullptr)), true);
-  return true;
+  return WriteDocument(EchoHeader(std::time(nullptr)), true);
 }
 
 }  // namespace
@@ -52,10 +68,10 @@ std::string EchoHeader(std::time_t when) {
 
 void EchoEntry(const EditLine* entry) {
   if (entry)
-    WriteDocument(LogicalText(entry), true);
+    Echo(LogicalText(entry), true);
 }
-void EchoText(std::string_view text) { WriteDocument(text, false); }
-void EchoLine(std::string_view text) { WriteDocument(text, true); }
+void EchoText(std::string_view text) { Echo(text, false); }
+void EchoLine(std::string_view text) { Echo(text, true); }
 
 void StopEcho() {
   EchoOn = false;
@@ -76,6 +92,86 @@ void EchoKey() {
   }
   ShowMessage(std::string("Echo is on: entries and results go to ") + DocumentFileName);
   EchoOn = true;
+}
+
+// ---- the printer commands this user allowed
+
+std::string AllowedCommandsFile() {
+  std::string folder = UserConfigDirectory();
+  return folder.empty() ? "" : JoinPath(folder, AllowedCommandsFileName);
+}
+
+namespace {
+
+std::vector<std::string> AllowedCommands() {
+  std::vector<std::string> commands;
+  std::string text, name = AllowedCommandsFile();
+  if (name.empty() || !ReadWholeFile(name, text))
+    return commands;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line[0] != '#')
+      commands.push_back(line);
+  }
+  return commands;
+}
+
+}  // namespace
+
+bool PrinterCommandAllowed(const std::string& command) {
+  for (const std::string& allowed : AllowedCommands())
+    if (allowed == command)
+      return true;
+  return false;
+}
+
+bool AllowPrinterCommand(const std::string& command) {
+  if (command.empty() || command.find('\n') != std::string::npos)
+    return false;
+  if (PrinterCommandAllowed(command))
+    return true;
+  std::string name = AllowedCommandsFile();
+  if (name.empty() || !MakeDirectories(UserConfigDirectory()))
+    return false;
+  std::string text = "# Printer commands this user allowed QK to run, one a line, exactly as "
+                     "QK.CFG names them.\n";
+  for (const std::string& allowed : AllowedCommands())
+    text += allowed + "\n";
+  return ReplaceFile(name, text + command + "\n");
+}
+
+bool AskToAllowPrinterCommand(const std::string& command) {
+  uint8_t key = 0;
+  AskChoice("QK.CFG names the printer command\n\r " + Utf8ToCp437(command) +
+                "\n\r Allow QK to run it (y/N)?",
+            key);
+  if (key != 'Y')
+    return false;
+  PrinterCommandApproved = command;  // for this run, even if the allowance cannot be kept
+  if (!AllowPrinterCommand(command))
+    ShowMessage("Error in writing file: the command is allowed until QK ends");
+  return true;
+}
+
+bool PrinterMayBeUsed() {
+  if (PrinterSink != PrinterSinkKind::Command)
+    return true;
+  const std::string& command = PrinterTarget;
+  if (!command.empty() && (command == PrinterCommandApproved || PrinterCommandAllowed(command))) {
+    PrinterCommandApproved = command;
+    return true;
+  }
+  if (BatchMode) {
+    SetError("The printer command " + Utf8ToCp437(command) +
+             " is not allowed: allow it at PRINT's question or with Ctrl-F8 in QK");
+    return false;
+  }
+  return AskToAllowPrinterCommand(command);
 }
 
 bool PrinterLanguageOf(char kind, uint8_t& language) {
@@ -125,7 +221,7 @@ char ChosenPrinterKind() {
 
 void SendPicture(const GraphPicture& picture, int background) {
   uint8_t language = 0;
-  if (!PrinterLanguageOf(ChosenPrinterKind(), language))
+  if (!PrinterLanguageOf(ChosenPrinterKind(), language) || !PrinterMayBeUsed())
     return;
   long need = 3L * picture.width * picture.height;  // the ink bitmap and the printer's bytes
   if (NotEnoughMemory(need)) {
@@ -136,10 +232,10 @@ void SendPicture(const GraphPicture& picture, int background) {
   std::string bytes = EncodeForPrinter(ink, static_cast<PrinterLanguage>(language));
   for (;;) {
     OpenMessage("Printing -- if no response, check printer");
-    bool sent = SendToPrinter(bytes);
+    PrinterResult sent = SendToPrinter(bytes);
     CloseMessageBox();
-    if (sent)
-      return;
+    if (sent != PrinterResult::NotWorking)
+      return;  // printed, or stopped with ESC
     uint8_t key = 0;
     AskChoice("Printer not working.  Try again (Y/n)", key);
     if (key == 'N' || key == Keys::Escape)

@@ -1,6 +1,7 @@
 // ValueFiles: SAVE, FSAVE, PRINT and LOAD.
 #include "modules/ValueFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,8 @@
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/Files.h"
+#include "modules/Matrix.h"
+#include "modules/PrintEcho.h"
 #include "interp/InputLine.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
@@ -19,7 +22,9 @@
 #include "platform/Printer.h"
 #include "lang/LineRecord.h"
 #include "screen/StatusLine.h"
+#include "value/BigNumber.h"
 #include "value/ValueRecord.h"
+#include "platform/Heap.h"
 
 namespace {
 
@@ -103,7 +108,14 @@ std::string WriteValueText(const Cell* value, bool exact) {
 }
 
 bool PrintWithRetry(const std::string& bytes) {
-  while (!SendToPrinter(bytes)) {
+  if (!PrinterMayBeUsed())
+    return false;
+  for (PrinterResult sent; (sent = SendToPrinter(bytes)) != PrinterResult::Sent;) {
+    if (sent == PrinterResult::Cancelled) {
+      SetError("Computing interrupted--press any key to continue");
+      Interrupted = true;
+      return false;
+    }
     if (BatchMode) {  // nobody to answer: the question's "Y" would ask for ever
       SetError("Printer not working");
       return false;
@@ -116,7 +128,289 @@ bool PrintWithRetry(const std::string& bytes) {
   return true;
 }
 
+// ---- reading a value file
+
+// A value file is read by its own reader, not through the entry line, so
+// that a value of any size comes back: a list "(a,b,...)" and a matrix
+// "{a,b;c,d}" are taken apart here, and each element that is neither is
+// read as one entry would read it (the compiler's rules and messages); a
+// big number longer than an entry line is read here too.
+
+constexpr size_t NotFound = std::string_view::npos;
+
+std::string_view TrimBlanks(std::string_view s) {
+  size_t from = s.find_first_not_of(' ');
+  if (from == NotFound)
+    return {};
+  return s.substr(from, s.find_last_not_of(' ') - from + 1);
+}
+
+// The place of the bracket that closes the one at `open`, passing over
+// nested brackets and strings in apostrophes (an apostrophe inside doubled);
+// NotFound when it is not closed.
+size_t ClosingBracket(std::string_view text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'') {
+      i = text.find('\'', i + 1);  // a doubled apostrophe is two strings' ends in a row
+      if (i == NotFound)
+        return NotFound;
+    } else if (c == '(' || c == '{' || c == '[') {
+      ++depth;
+    } else if (c == ')' || c == '}' || c == ']') {
+      if (--depth == 0)
+        return i;
+    }
+  }
+  return NotFound;
+}
+
+// The parts of `text` between the separators `separator` that stand
+// outside every bracket and string; empty when the brackets do not match.
+std::vector<std::string_view> SplitOutside(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\'' || c == '(' || c == '{' || c == '[') {
+      if (c == '\'')
+        i = text.find('\'', i + 1);
+      else
+        i = ClosingBracket(text, i);
+      if (i == NotFound)
+        return {};
+      // The doubled apostrophe of a string goes on as the same string.
+      while (c == '\'' && i + 1 < text.size() && text[i + 1] == '\'') {
+        i = text.find('\'', i + 2);
+        if (i == NotFound)
+          return {};
+      }
+    } else if (c == ')' || c == '}' || c == ']') {
+      return {};
+    } else if (c == separator) {
+      parts.push_back(text.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+// The text between a bracket at the start and its closer at the very end;
+// false when `text` is not one bracketed whole.
+bool Bracketed(std::string_view text, char open, std::string_view& inside) {
+  if (text.size() < 2 || text.front() != open || ClosingBracket(text, 0) != text.size() - 1)
+    return false;
+  inside = text.substr(1, text.size() - 2);
+  return true;
+}
+
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "&digits", "-&digits", "&a/&b" or "-&a/&b", as SAVE writes a big number;
+// false (nothing set) for any other text.
+bool ReadBigNumberText(std::string_view text, Cell*& value) {
+  bool negative = !text.empty() && text[0] == '-';
+  std::string_view rest = negative ? text.substr(1) : text;
+  size_t slash = rest.find('/');
+  std::string_view top = rest.substr(0, slash), bottom;
+  if (slash != NotFound)
+    bottom = rest.substr(slash + 1);
+  auto digitsOf = [](std::string_view part, std::string_view& digits) {
+    if (part.size() < 2 || part[0] != '&' || !AllDigits(part.substr(1)))
+      return false;
+    digits = part.substr(1);
+    return true;
+  };
+  std::string_view a, b;
+  if (!digitsOf(top, a) || (slash != NotFound && !digitsOf(bottom, b)))
+    return false;
+  Value x, y, zero;
+  if (!ParseBigLiteral(a, x) || (!b.empty() && !ParseBigLiteral(b, y)) ||
+      (negative && !ParseBigLiteral("0", zero)))
+    return ReleaseValue(x), ReleaseValue(y), true;  // the error is pending
+  if (!b.empty()) {
+    Value q = BigDivideValues(x, y);
+    ReleaseValue(x);
+    x = q;
+  }
+  if (negative) {
+    Value n = BigSubtractValues(zero, x);
+    ReleaseValue(x);
+    x = n;
+  }
+  if (ErrorText.empty())
+    value = NewValueCell(x);
+  ReleaseValue(x);
+  ReleaseValue(y);
+  ReleaseValue(zero);
+  return true;
+}
+
+// An element missing between separators: the message is the one the
+// compiler gives the whole text, where it can.
+constexpr char MissingElement[] = "Error in reading file: an element is missing";
+
+// One element as an entry reads it; null with `error` set when it fails.
+Cell* ReadElementText(std::string_view text, std::string& error) {
+  Cell* value = nullptr;
+  if (text.empty()) {
+    error = MissingElement;
+    return nullptr;
+  }
+  if (ReadBigNumberText(text, value)) {
+    if (!value)
+      error = ErrorText.empty() ? "Error in reading file" : ErrorText, ErrorText.clear();
+    return value;
+  }
+  if (text.size() > static_cast<size_t>(MaxLogicalLength)) {
+    error = "Error in reading file";
+    return nullptr;
+  }
+  EvaluateInputLine(text, error, value);
+  if (error.empty() && !value)
+    error = "Error in reading file";
+  if (!error.empty())
+    FreeCells(value);
+  return value;
+}
+
+Cell* ReadValue(std::string_view text, std::string& error);
+
+// The elements' texts as a list of their values.
+Cell* ReadListText(const std::vector<std::string_view>& items, std::string& error) {
+  if (items.size() > static_cast<size_t>(INT16_MAX))  // a list's count is 16 bits
+    return error = "Error in reading file", nullptr;
+  Cell* elements = nullptr;
+  Cell** tail = &elements;
+  for (std::string_view item : items) {
+    Cell* value = ReadValue(TrimBlanks(item), error);
+    if (!error.empty()) {
+      FreeCells(elements);
+      return nullptr;
+    }
+    FreeCells(value->next);  // one value an element
+    tail = AppendChain(tail, value);
+  }
+  return NewListCell(elements, static_cast<int>(items.size()));
+}
+
+Cell* ReadMatrixText(const std::vector<std::string_view>& rowTexts, std::string& error) {
+  std::vector<std::vector<std::string_view>> rows;
+  for (std::string_view row : rowTexts) {
+    rows.push_back(SplitOutside(row, ','));
+    if (rows.back().size() != rows.front().size())
+      return error = "Rows of a matrix must have the same number of elements", nullptr;
+  }
+  size_t columns = rows.front().size();
+  if (rows.size() > static_cast<size_t>(MaxMatrixDimension) ||
+      columns > static_cast<size_t>(MaxMatrixDimension))
+    return error = "Error in reading file", nullptr;
+  if (NotEnoughMemory(static_cast<long>(rows.size() * columns * (sizeof(Cell) + sizeof(Cell*)))))
+    return error = "Not enough memory to complete this operation", nullptr;
+  if (rows.size() == 1)
+    return ReadListText(rows.front(), error);  // one row is a list, as the language reads {a,b}
+  Cell* m = NewMatrixCell(static_cast<int>(rows.size()), static_cast<int>(columns));
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t j = 0; j < columns; ++j) {
+      Cell* value = ReadElementText(TrimBlanks(rows[i][j]), error);
+      if (error.empty() && (CellIsList(value) || CellIsMatrix(value)))
+        error = "A matrix element cannot be a list or a matrix";
+      if (!error.empty()) {
+        FreeCells(value);
+        FreeCells(m);
+        return nullptr;
+      }
+      FreeCells(value->next);
+      MatrixElement(m, static_cast<int>(i + 1), static_cast<int>(j + 1)) = value;
+    }
+  return m;
+}
+
+// A list of two or more elements and a matrix are read here; anything else
+// (a one-element bracket is a bracketed formula, as an entry reads it) is
+// one element.
+Cell* ReadValue(std::string_view text, std::string& error) {
+  std::string_view inside;
+  if (Bracketed(text, '(', inside)) {
+    std::vector<std::string_view> items = SplitOutside(inside, ',');
+    if (items.size() >= 2)
+      return ReadListText(items, error);
+  } else if (Bracketed(text, '{', inside) && !TrimBlanks(inside).empty()) {
+    std::vector<std::string_view> rows = SplitOutside(inside, ';');
+    if (!rows.empty())
+      return ReadMatrixText(rows, error);
+  }
+  return ReadElementText(text, error);
+}
+
+// What LOAD would say of the text, found without running anything: the
+// compiler's message for an element, or a text of its own; empty when all
+// of it reads.
+std::string ReadErrorOf(std::string_view text) {
+  std::string_view inside;
+  std::vector<std::string_view> parts;
+  if (Bracketed(text, '(', inside) && (parts = SplitOutside(inside, ',')).size() >= 2) {
+    for (std::string_view item : parts)
+      if (std::string error = ReadErrorOf(TrimBlanks(item)); !error.empty())
+        return error;
+    return "";
+  }
+  if (Bracketed(text, '{', inside) && !TrimBlanks(inside).empty() &&
+      !(parts = SplitOutside(inside, ';')).empty()) {
+    for (std::string_view row : parts)
+      for (std::string_view element : SplitOutside(row, ','))
+        if (std::string error = ReadErrorOf(TrimBlanks(element)); !error.empty())
+          return error;
+    return "";
+  }
+  Cell* big = nullptr;
+  std::string pending = ErrorText;
+  bool isBig = ReadBigNumberText(text, big);
+  bool bigRead = big != nullptr;
+  FreeCells(big);
+  ErrorText = pending;
+  if (isBig)
+    return bigRead ? "" : "a big number that cannot be read back";
+  if (text.size() > static_cast<size_t>(MaxLogicalLength))
+    return "an element longer than " + std::to_string(MaxLogicalLength) + " characters";
+  return InputLineCompileError(text);
+}
+
+// Where a value file's text holds a character no entry may (the character
+// 0): the position from 1, or 0 when there is none.
+size_t RefusedCharacterPosition(std::string_view text) {
+  size_t at = text.find('\0');
+  return at == NotFound ? 0 : at + 1;
+}
+
 }  // namespace
+
+std::string ValueTextReadError(std::string_view line) { return ReadErrorOf(TrimBlanks(line)); }
+
+Cell* ReadValueFileText(std::string_view line, std::string& error) {
+  error.clear();
+  if (size_t at = RefusedCharacterPosition(line)) {
+    error = "Cannot use the character (U+0000) at position " + std::to_string(at);
+    return nullptr;
+  }
+  std::string_view text = TrimBlanks(line);
+  if (text.empty()) {
+    error = "Error in reading file";
+    return nullptr;
+  }
+  Cell* value = ReadValue(text, error);
+  if (error == MissingElement && text.size() <= static_cast<size_t>(MaxLogicalLength)) {
+    std::string compiled = InputLineCompileError(text);
+    error = compiled.empty() ? "Error in reading file" : compiled;
+  }
+  if (!error.empty())
+    FreeCells(value);
+  return value;
+}
 
 std::string ValueFileText(const Cell* value, bool exact) { return WriteValueText(value, exact); }
 
@@ -160,18 +454,9 @@ void SaveOrPrintCommand(Cell* node, bool toPrinter) {
   FreeCells(value);
   if (!ErrorText.empty())
     return;
-  if (exact && JoinMarkedLines(text).size() > static_cast<size_t>(MaxLogicalLength)) {
-    // LOAD reads a value through one entry line; a longer one could not come back.
-    SetError("Value is too long to save (more than 2048 characters)");
-    return;
-  }
   if (exact) {
-    // Nor more than one line holds: 300 tokens, 128 elements of a list or matrix.
-    std::string error = InputLineCompileError(JoinMarkedLines(text));
-    if (error.rfind("Too complex", 0) == 0) {
-      SetError("Value is too large to save (LOAD reads 128 elements and 300 tokens at most)");
-      return;
-    }
+    // What is saved must come back: each element as LOAD will read it.
+    std::string error = ValueTextReadError(JoinMarkedLines(text));
     if (!error.empty()) {
       SetError("Value cannot be saved so that LOAD reads it: " + error);
       return;
@@ -180,6 +465,8 @@ void SaveOrPrintCommand(Cell* node, bool toPrinter) {
   if (toPrinter) {
     if (PrintWithRetry(Cp437ToUtf8(text)))
       ResultNotice = "Value printed";
+    else if (ErrorText.empty())
+      ResultNotice = "Value not printed";
     return;
   }
   if (!ReplaceFile(name, Cp437ToUtf8(text))) {
@@ -207,17 +494,10 @@ void LoadCommand(Cell* node) {
     SetError("Error in reading file");
     return;
   }
-  std::string line = JoinMarkedLines(Utf8ToCp437(utf8));
-  if (line.empty() || line.size() > static_cast<size_t>(MaxLogicalLength)) {
-    SetError("Error in reading file");
-    return;
-  }
   std::string error;
-  Cell* value = nullptr;
-  EvaluateInputLine(line, error, value);
-  if (!error.empty() || !value) {
-    FreeCells(value);
-    SetError(error.empty() ? "Error in reading file" : error);
+  Cell* value = ReadValueFileText(JoinMarkedLines(Utf8ToCp437(utf8)), error);
+  if (!error.empty()) {
+    SetError(error);
     return;
   }
   VariableRecord* record = DefineName(target, VariableRecordKind);

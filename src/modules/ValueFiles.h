@@ -12,7 +12,8 @@
 // without one) with .QK, or .TXT for FSAVE.
 // Owns nothing between calls. Errors: a bad file name, "Error in writing
 // file", "Error in reading file", or the message of compiling or running
-// the loaded text, left pending; a failed SAVE keeps the old file.
+// an element of the loaded text, left pending; a failed SAVE keeps the old
+// file.
 #pragma once
 
 #include <string>
@@ -29,6 +30,15 @@ void LoadCommand(Cell* node);
 // FSAVE writes (as shown, no marks); code page 437, lines ended by "\n".
 // Empty after an error (pending).
 std::string ValueFileText(const Cell* value, bool exact);
+// LOAD's reader: the value a value file's joined text (code page 437)
+// holds, of any size memory allows: lists and matrices are taken apart here
+// and each other element is read as an entry reads it. Null with `error`
+// set (the compiler's or the evaluation's message, "Error in reading file"
+// for a malformed file, the typed entry's refusal of the character 0).
+Cell* ReadValueFileText(std::string_view line, std::string& error);
+// What that reader would refuse in the text, without running anything;
+// empty when it reads. SAVE asks before writing.
+std::string ValueTextReadError(std::string_view line);
 // A value file's text (code page 437) as one line: each line that ends in
 // the continuation mark is joined to the next; line ends are dropped.
 std::string JoinMarkedLines(std::string_view text);

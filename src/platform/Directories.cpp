@@ -1,17 +1,13 @@
-// Directories: POSIX file-system calls and the printer command's process.
+// Directories: POSIX file-system calls.
 #include "platform/Directories.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-
-extern char** environ;
+#include <cstdlib>
 
 bool IsWritableDirectory(const std::string& path) {
   struct stat st;
@@ -43,6 +39,30 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
+std::string UserConfigDirectory() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/')
+    return JoinPath(config, "qk");
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/')
+    return JoinPath(JoinPath(home, ".config"), "qk");
+  return "";
+}
+
+bool MakeDirectories(const std::string& path) {
+  struct stat st;
+  if (path.empty())
+    return false;
+  if (stat(path.c_str(), &st) == 0)
+    return S_ISDIR(st.st_mode);
+  size_t slash = path.find_last_not_of('/');
+  slash = slash == std::string::npos ? std::string::npos : path.rfind('/', slash);
+  if (slash != std::string::npos && slash > 0 && !MakeDirectories(path.substr(0, slash)))
+    return false;
+  return mkdir(path.c_str(), 0700) == 0 ||
+         (errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
 bool DeleteFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
 std::vector<std::string> SplitCommand(std::string_view command) {
@@ -59,46 +79,4 @@ std::vector<std::string> SplitCommand(std::string_view command) {
     at = to;
   }
   return words;
-}
-
-bool RunCommandWithInput(const std::vector<std::string>& argv, std::string_view input) {
-  if (argv.empty())
-    return false;
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0)
-    return false;
-  std::vector<char*> args;
-  for (const std::string& a : argv)
-    args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = 0;
-  int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[0]);
-  // A command that stops reading must not end this program with SIGPIPE.
-  struct sigaction ignore = {}, old = {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  bool written = spawned == 0;
-  for (size_t at = 0; written && at < input.size();) {
-    ssize_t n = write(pipeEnds[1], input.data() + at, input.size() - at);
-    if (n < 0 && errno == EINTR)
-      continue;
-    written = n > 0;
-    at += n > 0 ? static_cast<size_t>(n) : 0;
-  }
-  close(pipeEnds[1]);
-  sigaction(SIGPIPE, &old, nullptr);
-  if (spawned != 0)
-    return false;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return written && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

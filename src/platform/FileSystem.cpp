@@ -67,6 +67,23 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// A new file beside `target` for a save to write, under a name no other
+// file has: the system picks its last characters and creates it only where
+// nothing is (a link or a folder planted there, or a file a killed save
+// left, is never met). Open for writing in `fd`; -1 when none can be made.
+std::string NewTemporaryBeside(const std::string& target, int& fd) {
+  std::string name = target + ".$$$XXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  return name;
+}
+
+// The mask a file created now would get (read without a lasting change).
+mode_t CurrentUmask() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 bool ReadRegularFile(const std::string& path, long maxBytes, std::string& out) {
@@ -96,13 +113,14 @@ bool ReplaceFileContents(const std::string& path, const std::string& text) {
   bool existed = stat(target.c_str(), &old) == 0;
   if (existed && !S_ISREG(old.st_mode))
     return false;  // a directory or a device is not replaced by a file
-  std::string temporary = target + ".$$$";
-  // A link planted where the temporary goes is not followed.
-  int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = -1;
+  std::string temporary = NewTemporaryBeside(target, fd);
   if (fd < 0)
     return false;
   bool ok = true;
-  if (existed) {
+  if (!existed) {
+    ok = fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+  } else {
     // The owner first: changing it may clear set-id bits that the mode then restores.
     // Keeping the owner needs privilege; keeping the group often does not.
     if (fchown(fd, old.st_uid, old.st_gid) != 0)

@@ -13,6 +13,9 @@
 bool ReadRegularFile(const std::string& path, long maxBytes, std::string& out);
 
 // Writes `text` to a new file beside `path` and renames it over `path`.
+// The new file's name is made afresh by the system for each save, so that
+// nothing left or planted beside `path` (a link, a folder, an old
+// temporary file) can stand in the way or be written through.
 // A symbolic link is followed: its target is replaced and the link stays.
 // The new file takes the old one's mode (and owner, where the system lets
 // it); a new file gets the mode that creating a file gives. False, with

@@ -16,6 +16,7 @@
 #include "platform/GraphicsEncode.h"
 #include "platform/KeyDecoder.h"
 #include "platform/Keyboard.h"
+#include "platform/StandardOutput.h"
 
 namespace {
 
@@ -234,6 +235,5 @@ void DumpScreen() {
     text += line + "\n";
   }
   text += "----\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  WriteStandardOutput(text);
 }

@@ -2,10 +2,23 @@
 // traces of several runs follow one another as on a printer's paper.
 #include "platform/Printer.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
+#include "platform/Keyboard.h"
+
+extern char** environ;
 
 namespace {
 
@@ -19,7 +32,13 @@ bool OpenPrinter() {
     return true;
   if (OpenFailed)
     return false;
-  PrinterFile = std::fopen(PrinterPath.c_str(), "ab");
+  // Never waits: a FIFO nobody reads is not opened, and one whose reader
+  // stops reading drops the lines it cannot take.
+  int fd = open(PrinterPath.c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  PrinterFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+  if (fd >= 0 && !PrinterFile)
+    close(fd);
   OpenFailed = PrinterFile == nullptr;
   return PrinterFile != nullptr;
 }
@@ -57,16 +76,145 @@ void ClosePrinter() {
 
 PrinterSinkKind PrinterSink = PrinterSinkKind::File;
 std::string PrinterTarget;
+std::string PrinterCommandApproved;
+int PrinterWaitMilliseconds = 5000;
 
-bool SendToPrinter(std::string_view bytes) {
-  if (PrinterSink == PrinterSinkKind::Command)
-    return RunCommandWithInput(SplitCommand(PrinterTarget), bytes);
+namespace {
+
+constexpr int KeyLookMilliseconds = 50;  // ESC is answered within this
+
+using Clock = std::chrono::steady_clock;
+
+bool EscapeTyped() {
+  if (!KeyPressed())
+    return false;
+  int key = ReadKey();
+  if (key == 0 && KeyPressed())
+    ReadKey();  // a two-code key goes whole, so that its second code is not read as ESC
+  return key == Keys::Escape;
+}
+
+bool WaitedTooLong(Clock::time_point since) {
+  return Clock::now() - since >= std::chrono::milliseconds(PrinterWaitMilliseconds);
+}
+
+// Writes the bytes to a descriptor that never blocks. While the printer
+// takes nothing, waits at most PrinterWaitMilliseconds (from its last
+// progress), looking for ESC meanwhile.
+PrinterResult WriteWithin(int fd, std::string_view bytes) {
+  size_t at = 0;
+  Clock::time_point progress = Clock::now();
+  while (at < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+    if (n > 0) {
+      at += static_cast<size_t>(n);
+      progress = Clock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+      return PrinterResult::NotWorking;
+    if (EscapeTyped())
+      return PrinterResult::Cancelled;
+    if (WaitedTooLong(progress))
+      return PrinterResult::NotWorking;
+    pollfd ready{fd, POLLOUT, 0};
+    poll(&ready, 1, KeyLookMilliseconds);
+  }
+  return PrinterResult::Sent;
+}
+
+PrinterResult SendToFile(const std::string& path, std::string_view bytes) {
+  // O_NONBLOCK: a FIFO nobody reads is refused at once instead of waiting.
+  int fd =
+      open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return PrinterResult::NotWorking;
+  PrinterResult result = WriteWithin(fd, bytes);
+  if (close(fd) != 0 && result == PrinterResult::Sent)
+    result = PrinterResult::NotWorking;
+  return result;
+}
+
+// A command that is given up on is ended: asked first, then made to.
+void EndCommand(pid_t child) {
+  kill(child, SIGTERM);
+  for (int look = 0; look < 10; ++look) {
+    if (waitpid(child, nullptr, WNOHANG) == child)
+      return;
+    poll(nullptr, 0, 10);
+  }
+  kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Runs the command without a shell, the bytes on its standard input and
+// its output discarded. It must take the bytes and end with status 0; one
+// that stops taking them, or does not end, within the wait is ended.
+PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_view bytes) {
+  if (argv.empty())
+    return PrinterResult::NotWorking;
+  int pipeEnds[2];
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+    return PrinterResult::NotWorking;
+  std::vector<char*> args;
+  for (const std::string& a : argv)
+    args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = 0;
+  int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeEnds[0]);
+  if (spawned != 0) {
+    close(pipeEnds[1]);
+    return PrinterResult::NotWorking;
+  }
+  // A command that stops reading must not end this program with SIGPIPE.
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &old);
+  fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
+  PrinterResult result = WriteWithin(pipeEnds[1], bytes);
+  close(pipeEnds[1]);
+  sigaction(SIGPIPE, &old, nullptr);
+  Clock::time_point written = Clock::now();
+  int status = 0;
+  while (result == PrinterResult::Sent) {
+    pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child)
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? PrinterResult::Sent
+                                                           : PrinterResult::NotWorking;
+    if (ended < 0 && errno != EINTR)
+      return PrinterResult::NotWorking;
+    if (EscapeTyped())
+      result = PrinterResult::Cancelled;
+    else if (WaitedTooLong(written))
+      result = PrinterResult::NotWorking;
+    else
+      poll(nullptr, 0, KeyLookMilliseconds);
+  }
+  EndCommand(child);
+  return result;
+}
+
+}  // namespace
+
+PrinterResult SendToPrinter(std::string_view bytes) {
+  if (PrinterSink == PrinterSinkKind::Command) {
+    // Only a command the user allowed runs, whoever set the sink.
+    if (PrinterTarget.empty() || PrinterCommandApproved != PrinterTarget)
+      return PrinterResult::NotWorking;
+    return SendToCommand(SplitCommand(PrinterTarget), bytes);
+  }
   std::string path = PrinterSink == PrinterSinkKind::Device && !PrinterTarget.empty()
                          ? PrinterTarget
                          : std::string("QK.PRN");
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f)
-    return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
+  return SendToFile(path, bytes);
 }

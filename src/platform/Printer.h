@@ -1,5 +1,6 @@
 // Printer: the text device the evaluation trace goes to. A text file, QK.PRN
-// in the working directory unless --trace names another.
+// in the working directory unless --trace names another; opening it never
+// waits (a FIFO nobody reads drops the trace, as a printer off line does).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,18 @@ void ClosePrinter();
 enum class PrinterSinkKind : uint8_t { File, Device, Command };
 extern PrinterSinkKind PrinterSink;
 extern std::string PrinterTarget;  // the device path or the command; "" for QK.PRN
-// Sends bytes to the sink as they are (no code page change); false when
-// the file or device cannot be written or the command fails.
-bool SendToPrinter(std::string_view bytes);
+// The one command the user has allowed to run (the printing module sets it
+// after its checks); a command sink naming any other is not run.
+extern std::string PrinterCommandApproved;
+// How long a printer may take nothing (a device nobody reads, a command that
+// does not read or does not end) before it counts as not working.
+extern int PrinterWaitMilliseconds;  // 5000
+
+enum class PrinterResult : uint8_t { Sent, NotWorking, Cancelled };
+// Sends bytes to the sink as they are (no code page change). Never waits
+// for ever: a device is opened without waiting for a reader, and the wait
+// for a printer that takes nothing ends after PrinterWaitMilliseconds
+// (NotWorking) or at ESC (Cancelled; the key is taken). NotWorking too when
+// the file or device cannot be written, or the command cannot run, fails,
+// or is not the approved one.
+PrinterResult SendToPrinter(std::string_view bytes);

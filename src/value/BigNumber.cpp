@@ -6,11 +6,13 @@
 #include <gmp.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/ProgramState.h"
 #include "value/OperatorTable.h"
 #include "platform/Heap.h"
+#include "platform/Keyboard.h"
 
 constexpr char TooLargeMessage[] = "Big number is too large";
 constexpr char NoMemoryMessage[] = "Not enough memory for this big number";
@@ -539,16 +541,98 @@ bool ParseBigLiteral(std::string_view digits, Value& out) {
   return out.kind == ValueKind::BigNumber;
 }
 
+void (*OpenBigDisplayNotice)() = nullptr;
+void (*CloseBigDisplayNotice)() = nullptr;
+int BigDisplayNoticeMilliseconds = 150;
+
+namespace {
+
+// A part's digits are made a piece at a time, leading pieces first, so that
+// ESC is looked at between pieces and the notice can open once the work
+// has taken long enough to be seen.
+constexpr size_t DigitPieceLength = 20000;
+
+struct DigitMaking {
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+  bool noticeOpen = false;
+  bool stopped = false;
+};
+
+// Between pieces: ESC stops; the notice opens when the making has lasted.
+void LookBetweenPieces(DigitMaking& making) {
+  if (KeyPressed()) {
+    int key = ReadKey();
+    if (key == 0 && KeyPressed())
+      ReadKey();  // a two-code key goes whole
+    if (key == Keys::Escape)
+      making.stopped = true;
+  }
+  if (!making.noticeOpen && OpenBigDisplayNotice &&
+      std::chrono::steady_clock::now() - making.start >=
+          std::chrono::milliseconds(BigDisplayNoticeMilliseconds)) {
+    making.noticeOpen = true;
+    OpenBigDisplayNotice();
+  }
+}
+
+// Appends the decimal digits of z >= 0, which has at most `length` digits;
+// with `pad`, leading zeros make it exactly `length` long.
+void AppendDigits(mpz_srcptr z, size_t length, bool pad, std::string& out, DigitMaking& making) {
+  if (making.stopped)
+    return;
+  if (length <= DigitPieceLength) {
+    std::string piece(mpz_sizeinbase(z, 10) + 2, '\0');
+    mpz_get_str(piece.data(), 10, z);
+    piece.resize(piece.find('\0'));
+    if (piece == "0" && !pad)
+      piece.clear();
+    if (pad && piece.size() < length)
+      out.append(length - piece.size(), '0');
+    out += piece;
+    LookBetweenPieces(making);
+    return;
+  }
+  size_t low = length / 2;
+  mpz_t power, high, rest;
+  mpz_inits(power, high, rest, nullptr);
+  mpz_ui_pow_ui(power, 10, low);
+  mpz_tdiv_qr(high, rest, z, power);
+  mpz_clear(power);
+  AppendDigits(high, length - low, pad, out, making);
+  mpz_clear(high);
+  AppendDigits(rest, low, true, out, making);
+  mpz_clear(rest);
+}
+
+}  // namespace
+
 std::string BigPartText(const BigPart& p) {
   if (p.length == 0 || !p.digits)
     return "0";
   mpz_srcptr z = PartInteger(p);
-  std::string text(mpz_sizeinbase(z, 10) + 2, '\0');
-  mpz_get_str(text.data(), 10, z);
-  text.resize(text.find('\0'));
-  if (!text.empty() && text[0] == '-')
-    text.erase(0, 1);
-  return text;
+  mpz_t magnitude;
+  mpz_init(magnitude);
+  mpz_abs(magnitude, z);
+  size_t length = mpz_sizeinbase(magnitude, 10);  // exact, or one too many
+  std::string text;
+  DigitMaking making;
+  if (length <= DigitPieceLength) {
+    text.resize(length + 2);
+    mpz_get_str(text.data(), 10, magnitude);
+    text.resize(text.find('\0'));
+  } else {
+    text.reserve(length);
+    AppendDigits(magnitude, length, false, text, making);
+  }
+  mpz_clear(magnitude);
+  if (making.noticeOpen && CloseBigDisplayNotice)
+    CloseBigDisplayNotice();
+  if (making.stopped) {
+    SetError("Computing interrupted--press any key to continue");
+    Interrupted = true;
+    text.clear();
+  }
+  return text.empty() ? "0" : text;
 }
 
 std::string BigNumberText(const Value& v) {

@@ -75,8 +75,17 @@ Value BigBinomial(const Value& n, const Value& k);
 bool ParseBigLiteral(std::string_view digits, Value& out);
 
 // The decimal digits of a part's magnitude ("0" for the empty part); the
-// sign is the caller's (the part's `positive`).
+// sign is the caller's (the part's `positive`). A large part's digits are
+// made piece by piece: ESC between pieces stops the making ("Computing
+// interrupted--press any key to continue" pending, Interrupted set, the
+// text "0"), and once the making has lasted BigDisplayNoticeMilliseconds
+// the notice "Preparing Big Number for Display" shows until it ends.
 std::string BigPartText(const BigPart& p);
+// The notice's box, opened and closed by the layer that draws boxes (it
+// sets these at start-up); null shows nothing.
+extern void (*OpenBigDisplayNotice)();
+extern void (*CloseBigDisplayNotice)();
+extern int BigDisplayNoticeMilliseconds;  // 150
 // A whole BigNumber as formula text: "-12", "1/3", "(1+2\x8C)/3", "-5\x8C"
 // (the character 140 is the imaginary unit of code page 437).
 std::string BigNumberText(const Value& v);

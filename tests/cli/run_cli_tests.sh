@@ -86,7 +86,7 @@ check "bad QK.CFG lines reported once and skipped" \
   "QK.CFG line 2: no \"key = value\" (skipped) and 1 more
 3.1416" "$out"
 rm QK.CFG
-printf '<F2><Enter>2*PI<Enter><dump>X=(1,2)<Enter><dump>ABC+1<Enter><dump><F2><Enter>3<Enter><dump>' > echo.keys
+printf '<F2><Enter>2*PI<Enter><dump>X=(1,2)<Enter><dump>ABC+1<Enter><dump>{1,2;3,4}<Enter><dump> <dump><F2><Enter>3<Enter><dump>' > echo.keys
 "$qk" --keys echo.keys >/dev/null
 check "echo header" "1" "$(head -n 1 DOCUMENT.QK | grep -c '^---- QK document, echo started [0-9-]* [0-9:]* ----$')"
 check "echo lines" "2*PI
@@ -94,12 +94,60 @@ check "echo lines" "2*PI
 X=(1,2)
   (1,2)
 ABC+1
-  1+ABC" "$(tail -n +2 DOCUMENT.QK)"
+  1+ABC
+{1,2;3,4}
+  1  2
+  3  4
+   Matrix(2,2)" "$(tail -n +2 DOCUMENT.QK)"
+# An echo that the disk does not take says so once and goes off: on a full
+# disk the header is refused, past a file size limit a later line is.
+mkdir echofull && ln -s /dev/full echofull/DOCUMENT.QK
+printf '<F2><dump>' > echofull/e.keys
+check "echo on a full disk" "1" "$(cd echofull && "$qk" --keys e.keys | grep -c 'Error in writing file ')"
+mkdir echolimit && a=$(printf 'a%.0s' $(seq 500))
+printf "<F2><dump><Enter>'%s'<Enter><dump>'%s'<Enter><dump>'%s'<Enter><dump>1<Enter><dump>" "$a" "$a" "$a" > echolimit/e.keys
+out=$(cd echolimit && trap '' XFSZ && ulimit -f 1 && "$qk" --keys e.keys)
+check "echo past a size limit: said once" "1" "$(printf '%s\n' "$out" | grep -c 'Error in writing file DOCUMENT.QK: the echo is off')"
+check "echo past a size limit: what was written stays" "---- QK document" "$(head -c 16 echolimit/DOCUMENT.QK)"
 cp "$qk" ./qk-alone
 printf '<F1><dump><Enter>' > help.keys
 check "help file missing" "1" "$(./qk-alone --keys help.keys | grep -c 'The Help File is not available on this system')"
 check "help file beside the program" "1" "$("$qk" --keys help.keys | grep -c 'QK Help: Index of help topics')"
+# A damaged help file says what is wrong with it on a second line.
+printf 'no help here\n' > QK4.HLP
+check "help file damaged" "║  ║ QK4.HLP is damaged: line 1: text before the first topic               ║   ║" \
+  "$(./qk-alone --keys help.keys | grep -A1 'The Help File is not available on this system' | tail -n 1)"
 cd "$here" && rm -rf "$work"
+# Standard output that does not take the text fails the run with a message:
+# a full disk, a closed output, a reader that has gone (SIGPIPE ignored, so
+# only the failed write can tell; the last entry would write end.qk).
+work=$(mktemp -d)
+"$qk" -e 2+2 >/dev/full 2>"$work/err"; rc=$?
+check "full standard output: exit status" 1 "$rc"
+check "full standard output: message" "qk: error writing standard output: No space left on device" "$(cat "$work/err")"
+"$qk" -e 2+2 >&- 2>/dev/null; check "closed standard output: exit status" 1 "$?"
+"$qk" --version >/dev/full 2>/dev/null; check "version to a full disk: exit status" 1 "$?"
+(cd "$work" && { seq 100000 | sed 's/^/1+/'; echo "SAVE('end.qk', 1)"; } >lines.txt)
+rc=$(cd "$work" && trap '' PIPE && { "$qk" --batch lines.txt 2>err; echo $? >rc; } | head -n 1 >/dev/null; cat rc)
+check "reader gone: exit status" 1 "$rc"
+check "reader gone: the run stops" "no" "$([ -e "$work/end.qk" ] && echo yes || echo no)"
+check "reader gone: message" "qk: error writing standard output: Broken pipe" "$(cat "$work/err")"
+rm -rf "$work"
+# A printer command named by the QK.CFG of the folder qk starts in runs only
+# once this user allowed it: batch refuses it by name; the question shows it
+# and Y keeps the allowance in the user's own configuration folder.
+work=$(mktemp -d)
+(cd "$work" && printf 'printer.command = tee printed.txt\n' > QK.CFG
+ XDG_CONFIG_HOME="$work/cfg" "$qk" -e 'PRINT(1)' >out 2>err; echo $? >rc
+ printf 'PRINT(2)<Enter><dump>y<dump>' > p.keys
+ XDG_CONFIG_HOME="$work/cfg" "$qk" --keys p.keys >screens
+ XDG_CONFIG_HOME="$work/cfg" "$qk" -e 'PRINT(3)' >out3 2>&1)
+check "unallowed printer command: batch names it" "The printer command tee printed.txt is not allowed: allow it at PRINT's question or with Ctrl-F8 in QK" "$(cat "$work/err")"
+check "unallowed printer command: exit status" 1 "$(cat "$work/rc")"
+check "unallowed printer command: the question shows it" "1" "$(grep -c '║ tee printed.txt  *║' "$work/screens")"
+check "allowed printer command: kept in the user's folder" "tee printed.txt" "$(tail -n 1 "$work/cfg/qk/printer-commands")"
+check "allowed printer command: runs in batch" "Value printed 3" "$(cat "$work/out3" "$work/printed.txt" | tr '\n' ' ' | sed 's/ $//')"
+rm -rf "$work"
 # ESC typed ahead stops each long workload at once (uninterrupted, each runs for minutes).
 work="$(dirname "$0")/golden/GOLDEN.QK"
 for entry in 'LOOP(100000000)' 'FIB(40)' 'SUM(1/i^2, i, 1, 100000000)'; do

@@ -7,6 +7,7 @@
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "platform/Heap.h"
+#include "platform/Keyboard.h"
 #include "value/ValueFixture.h"
 
 namespace {
@@ -192,6 +193,53 @@ TEST_F(BigNumber, CopyIsIndependent) {
   K(copy);
   ReleaseBigNumber(a);
   EXPECT_EQ(BigNumberText(copy), "123456789012345678901234567890");
+}
+
+}  // namespace
+
+namespace {
+
+int NoticesOpened = 0, NoticesClosed = 0;
+
+// A large number's digits are made in pieces, every digit as GMP makes
+// them; the notice opens once the making lasts and closes after; ESC
+// between pieces stops the making.
+TEST_F(BigNumber, LargeDigitsArePreparedWithANoticeThatEscStops) {
+  Value n;
+  ASSERT_TRUE(ParseBigLiteral("30000", n));
+  Value f = K(BigFactorial(n));  // 121,288 digits: several pieces
+  ReleaseValue(n);
+  Value tens = Big(("1" + std::string(45000, '0') + "7").c_str());  // zeros inside a piece's border
+  auto gmp = [](const BigPart& p) {
+    char* digits = mpz_get_str(nullptr, 10, reinterpret_cast<mpz_srcptr>(p.digits));
+    std::string text(digits);
+    void (*give)(void*, size_t) = nullptr;
+    mp_get_memory_functions(nullptr, nullptr, &give);
+    give(digits, text.size() + 1);
+    return text;
+  };
+  int delay = BigDisplayNoticeMilliseconds;
+  OpenBigDisplayNotice = [] { ++NoticesOpened; };
+  CloseBigDisplayNotice = [] { ++NoticesClosed; };
+  BigDisplayNoticeMilliseconds = 0;
+  std::string text = BigPartText(f.a);
+  EXPECT_EQ(text.size(), 121288u);
+  EXPECT_EQ(text, gmp(f.a));
+  EXPECT_EQ(BigPartText(tens.a), gmp(tens.a));
+  EXPECT_EQ(NoticesOpened, 2);
+  EXPECT_EQ(NoticesClosed, 2);
+  // A short number is made at once, without the notice.
+  EXPECT_EQ(BigPartText(Big("123").a), "123");
+  EXPECT_EQ(NoticesOpened, 2);
+  PushKey(Keys::Escape);
+  EXPECT_EQ(BigPartText(f.a), "0");
+  EXPECT_EQ(ErrorText, "Computing interrupted--press any key to continue");
+  EXPECT_TRUE(Interrupted);
+  EXPECT_EQ(NoticesClosed, 3);
+  ErrorText.clear();
+  Interrupted = false;
+  BigDisplayNoticeMilliseconds = delay;
+  OpenBigDisplayNotice = CloseBigDisplayNotice = nullptr;
 }
 
 }  // namespace

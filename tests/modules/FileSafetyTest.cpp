@@ -82,6 +82,31 @@ TEST_F(FileSafety, SavesFollowLinksAndKeepTheMode) {
   EXPECT_FALSE(fs::exists("real.$$$"));
 }
 
+// A leftover v.qk.$$$ (a link or a folder) made every save of v.qk fail.
+TEST_F(FileSafety, NothingBesideTheFileStopsASave) {
+  std::ofstream("elsewhere") << "not to be written\n";
+  fs::create_symlink("elsewhere", "v.qk.$$$");
+  fs::create_directory("w.qk.$$$");
+  mode_t mask = umask(027);
+  bool saved = ReplaceFile("v.qk", "1\n");
+  umask(mask);
+  ASSERT_TRUE(saved);
+  ASSERT_TRUE(ReplaceFile("w.qk", "2\n"));
+  EXPECT_EQ(Text("v.qk"), "1\n");
+  EXPECT_EQ(Text("w.qk"), "2\n");
+  EXPECT_EQ(Text("elsewhere"), "not to be written\n");
+  EXPECT_TRUE(fs::is_directory("w.qk.$$$"));
+  // Each save leaves only its file: no temporary name stays behind.
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(dir))
+    entries += e.path().filename().string().find("$$$") == std::string::npos;
+  EXPECT_EQ(entries, 3);
+  // A new file has the mode that creating a file gives, not the temporary's 0600.
+  struct stat st;
+  ASSERT_EQ(stat("v.qk", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
 // A halt (memory gone, too many messages) ended the program with the text
 // lost; the text now goes to a new rescue file, never over the work file.
 TEST_F(FileSafety, HaltSavesARescueCopy) {

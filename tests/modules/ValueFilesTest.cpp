@@ -7,9 +7,14 @@
 #include <sstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include "app/BatchSession.h"
+#include "modules/ConfigFile.h"
+#include "modules/PrintEcho.h"
 #include "platform/Printer.h"
 
 namespace fs = std::filesystem;
@@ -110,26 +115,65 @@ TEST_F(ValueFiles, LongValueIsBrokenWithMarks) {
   EXPECT_EQ(Run("M[60]==L[60]"), "TRUE");
 }
 
-// A value LOAD could not read back is
-// refused, and the file keeps what it held.
-// (one entry line holds 300 tokens, and 128 elements in one list or matrix)
-TEST_F(ValueFiles, ValueLoadCannotReadIsNotSaved) {
-  WriteFile("big", "old\n");
-  Run("L=LIST(I, I = 1 TO 200)");
-  EXPECT_EQ(Run("SAVE('big', L)"), "Value is too large to save (LOAD reads 128 elements and 300 tokens at most)");
-  Run("M=MATRIX(I+J, I = 1 TO 12, J = 1 TO 12)");
-  EXPECT_EQ(Run("SAVE('big', M)"), "Value is too large to save (LOAD reads 128 elements and 300 tokens at most)");
-  EXPECT_EQ(FileText("big"), "old\n");
-  Run("M=MATRIX(I+J, I = 1 TO 11, J = 1 TO 11)");
-  EXPECT_EQ(Run("SAVE('big', M)"), "Value saved in big");
-  EXPECT_EQ(Run("LOAD('big', N)"), "N loaded from big");
+// SAVE refused more than 2048 characters or 128 elements, as LOAD read
+// through the entry line; LOAD's own reader takes values of any size.
+TEST_F(ValueFiles, LargeValuesRoundTrip) {
+  Run("M=MATRIX(I+J/7, I = 1 TO 30, J = 1 TO 30)");
+  EXPECT_EQ(Run("SAVE('m', M)"), "Value saved in m");
+  EXPECT_EQ(Run("LOAD('m', N)"), "N loaded from m");
+  EXPECT_EQ(Run("ROWS(N)*100+COLS(N)"), "3030");
   EXPECT_EQ(Run("N==M"), "TRUE");
+  Run("L=LIST(SIN(I)+I*Z, I, 1, 1000)");
+  EXPECT_EQ(Run("SAVE('l', L)"), "Value saved in l");
+  EXPECT_EQ(Run("LOAD('l', K)"), "K loaded from l");
+  EXPECT_EQ(Run("LENGTH(K)"), "1000");
+  EXPECT_EQ(Run("K[1000]==L[1000] AND K[1]==L[1]"), "TRUE");
+  EXPECT_EQ(Run("SAVE('k', K)"), "Value saved in k");
+  EXPECT_EQ(FileText("k"), FileText("l"));  // every digit came back
+  Run("B=-&1000!/&7");  // 2568 digits over 7
+  EXPECT_EQ(Run("SAVE('b', B)"), "Value saved in b");
+  EXPECT_EQ(Run("LOAD('b', C)"), "C loaded from b");
+  EXPECT_EQ(Run("C==B AND ISBIGNUM(C)"), "TRUE");
+  // A formula longer than one entry line is still refused: LOAD could not
+  // read it back. The file keeps what it held.
+  WriteFile("f", "old\n");
+  Run("F=X");
+  for (int i = 0; i < 80; ++i)
+    Run("F=SIN(F)+X");
+  EXPECT_EQ(Run("SAVE('f', F)").rfind("Value cannot be saved so that LOAD reads it: ", 0), 0u);
+  EXPECT_EQ(FileText("f"), "old\n");
+}
+
+// A file as SAVE writes it today (marked lines, every kind of element)
+// loads as it always did.
+TEST_F(ValueFiles, TodaysFilesStillLoad) {
+  WriteFile("today",
+            "(1E+0,'it''s, (;{',$FF,#101,-&1180591620717411303424,&1/&3,1E+0 + 2E+0\xC3\xAE,"
+            "X\xC2\xB2+SIN(Y),\xE2\x96\x84\n{1E+0,2E+0;3E+0,4E+0},(),(2.5E-7),UNDEFINED,TRUE)\n");
+  EXPECT_EQ(Run("LOAD('today', V)"), "V loaded from today");
+  EXPECT_EQ(Run("V"), "(1,'it''s, (;{',$FF,#101,-1180591620717411303424,1/3,1 + 2î,X²+SIN(Y),"
+                      "{1,2;3,4},(),0.00000025,UNDEFINED,TRUE)");
+  EXPECT_EQ(Run("ISBIGNUM(V[5]) AND ISBIGNUM(V[6]) AND ISALIST(V[10])"), "TRUE");
+  // One row in braces is a list, as an entry reads it.
+  WriteFile("row", "({1E+0,(2E+0)},{5E+0})\n");
+  EXPECT_EQ(Run("LOAD('row', W)"), "W loaded from row");
+  EXPECT_EQ(Run("W"), "((1,2),(5))");
+  EXPECT_EQ(Run("ISALIST(W[1]) AND ISALIST(W[2])"), "TRUE");
 }
 
 TEST_F(ValueFiles, FailedSaveKeepsTheOldFile) {
   WriteFile("kept", "old\n");
-  fs::create_directories("kept.$$$");  // the new file's temporary name is taken
-  EXPECT_EQ(Run("SAVE('kept', 5)"), "Error in writing file");
+  // The new file cannot be written whole, as on a full disk (the limit
+  // leaves room for what the session captures of the answer).
+  struct rlimit limit, small = {64, 64};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  small.rlim_max = limit.rlim_max;
+  std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  std::string saved = Run(("SAVE('kept', '" + std::string(100, 'a') + "')").c_str());
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(saved, "Error in writing file");
   EXPECT_EQ(FileText("kept"), "old\n");
   EXPECT_EQ(Run("SAVE('no/such/dir/x', 5)"), "Error in writing file");
   EXPECT_FALSE(fs::exists("no"));
@@ -141,6 +185,13 @@ const BatchCase LoadErrors[] = {
     {"LOAD('empty', X)", "", "Error in reading file\n"},
     {"LOAD('corrupt', X)", "", "possible unbalanced parentheses or apostrophes: (1,2\n"},
     {"LOAD('assign', X)", "", "Entry line includes assignment to variable or function name\n"},
+    {"LOAD('ragged', X)", "", "Rows of a matrix must have the same number of elements\n"},
+    {"LOAD('gap', X)", "", "Error in: (1,,2)\n"},
+    {"LOAD('element', X)", "", "A matrix element cannot be a list or a matrix\n"},
+    // A built-in word and then the character 0 showed "BUG--PI was made into a name".
+    {"LOAD('nul1', X)", "", "Cannot use the character (U+0000) at position 3\n"},
+    {"LOAD('nul2', X)", "", "Cannot use the character (U+0000) at position 10\n"},
+    {"LOAD('nul3', X)", "", "Cannot use the character (U+0000) at position 5\n"},
     {"LOAD(3, X)", "", "The file name must be a string in apostrophes: LOAD('file', variable)\n"},
     {"SAVE(X, 1)", "", "The file name must be a string in apostrophes: SAVE('file', value)\n"},
     {"LOAD('missing', 2*X)", "", "LOAD stores into a variable: LOAD('file', variable)\n"},
@@ -151,6 +202,12 @@ TEST_F(ValueFiles, LoadErrorsLeaveTheVariableAlone) {
   WriteFile("empty", "");
   WriteFile("corrupt", "(1,2\n");
   WriteFile("assign", "Y=3\n");
+  WriteFile("ragged", "{1,2;3}\n");
+  WriteFile("gap", "(1,,2)\n");
+  WriteFile("element", "{1;(2,3)}\n");
+  WriteFile("nul1", std::string("PI\0", 3));
+  WriteFile("nul2", std::string("UNDEFINED\0", 10));
+  WriteFile("nul3", std::string("TRUE\0\n", 6));
   RunSession(LoadErrors);
 }
 
@@ -163,14 +220,47 @@ TEST_F(ValueFiles, JoinMarkedLines) {
 TEST_F(ValueFiles, PrintGoesToThePrinterSink) {
   EXPECT_EQ(Run("PRINT((1,'a'))"), "Value printed");
   EXPECT_EQ(FileText("QK.PRN"), "(1,'a')\n");
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   PrinterSink = PrinterSinkKind::Command;
   PrinterTarget = "tee a;b";  // no shell: ";" is part of the file name
+  ASSERT_TRUE(AllowPrinterCommand("tee a;b"));
   EXPECT_EQ(Run("PRINT(2)"), "Value printed");
   EXPECT_EQ(FileText("a;b"), "2\n");
   PrinterTarget = "false";
+  ASSERT_TRUE(AllowPrinterCommand("false"));
   EXPECT_EQ(Run("PRINT(2)"), "Printer not working");  // a batch run cannot ask to retry
   PrinterSink = PrinterSinkKind::File;
   PrinterTarget.clear();
+  PrinterCommandApproved.clear();
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+// A printer command named by a settings file runs only once this user
+// allowed that very command; the allowance lives in the user's own
+// configuration folder, and a batch run names the command it refused.
+TEST_F(ValueFiles, OnlyAllowedPrinterCommandsRun) {
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  std::vector<std::string> skipped;
+  ApplySettings("printer.command = tee ran\n", skipped);
+  EXPECT_EQ(Run("PRINT(2)"), "The printer command tee ran is not allowed: allow it at PRINT's "
+                             "question or with Ctrl-F8 in QK");
+  EXPECT_FALSE(fs::exists("ran"));
+  ASSERT_TRUE(AllowPrinterCommand("tee ran2"));  // another command's allowance is not this one's
+  EXPECT_NE(Run("PRINT(2)"), "Value printed");
+  ASSERT_TRUE(AllowPrinterCommand("tee ran"));
+  EXPECT_EQ(FileText("config/qk/printer-commands").find("tee ran2\ntee ran\n") != std::string::npos,
+            true);
+  EXPECT_EQ(Run("PRINT(2)"), "Value printed");
+  EXPECT_EQ(FileText("ran"), "2\n");
+  // Without XDG_CONFIG_HOME the folder is under HOME.
+  unsetenv("XDG_CONFIG_HOME");
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
+  EXPECT_EQ(AllowedCommandsFile(), (dir / "home/.config/qk/printer-commands").string());
+  setenv("HOME", oldHome.c_str(), 1);
+  PrinterSink = PrinterSinkKind::File;
+  PrinterTarget.clear();
+  PrinterCommandApproved.clear();
 }
 
 }  // namespace

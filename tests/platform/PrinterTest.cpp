@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "TempFiles.h"
+#include "platform/Keyboard.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,6 +41,78 @@ TEST(Printer, UnwritablePathDropsTheText) {
   PrintText("lost too");
   ClosePrinter();
   SetPrinterFile("QK.PRN");
+}
+
+// A trace to a FIFO nobody reads hung at its first line.
+TEST(Printer, AFifoNobodyReadsDropsTheTrace) {
+  std::string path = TempFileFor("trace.fifo");
+  std::remove(path.c_str());
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  SetPrinterFile(path);
+  PrintLine("lost");
+  ClosePrinter();
+  SetPrinterFile("QK.PRN");
+  std::remove(path.c_str());
+}
+
+// The printer sink never waits for ever: PRINT to a FIFO nobody reads, or to
+// a command that never reads, blocked in open or write and ESC could not
+// stop it.
+struct SinkGuard {
+  int wait = PrinterWaitMilliseconds;
+  ~SinkGuard() {
+    PrinterSink = PrinterSinkKind::File;
+    PrinterTarget.clear();
+    PrinterCommandApproved.clear();
+    PrinterWaitMilliseconds = wait;
+    ClearKeys();
+  }
+};
+
+std::string FifoFor(const std::string& name) {
+  std::string path = TempFileFor(name);
+  std::remove(path.c_str());
+  EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  return path;
+}
+
+TEST(PrinterSink, AFifoNobodyReadsIsNotWorking) {
+  SinkGuard guard;
+  PrinterSink = PrinterSinkKind::Device;
+  PrinterTarget = FifoFor("noreader");
+  EXPECT_EQ(SendToPrinter("text\n"), PrinterResult::NotWorking);
+  // A reader that takes nothing: the wait ends, or ESC ends it.
+  int reader = open(PrinterTarget.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  std::string bytes(1 << 20, 'x');  // more than the pipe holds
+  PrinterWaitMilliseconds = 200;
+  EXPECT_EQ(SendToPrinter(bytes), PrinterResult::NotWorking);
+  PrinterWaitMilliseconds = 600000;
+  PushKey('a');  // another key is not ESC
+  PushKey(Keys::Escape);
+  EXPECT_EQ(SendToPrinter(bytes), PrinterResult::Cancelled);
+  EXPECT_FALSE(KeyPressed());
+  close(reader);
+  std::remove(PrinterTarget.c_str());
+}
+
+TEST(PrinterSink, ACommandMustTakeTheBytesAndEnd) {
+  SinkGuard guard;
+  PrinterSink = PrinterSinkKind::Command;
+  std::string out = TempFileFor("printed");
+  std::remove(out.c_str());
+  PrinterTarget = "dd status=none of=" + out;
+  EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::NotWorking);  // not approved: not run
+  EXPECT_EQ(FileText(out), "");
+  PrinterCommandApproved = PrinterTarget;
+  EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::Sent);
+  EXPECT_EQ(FileText(out), "page\n");
+  PrinterWaitMilliseconds = 200;
+  for (const char* command : {"sleep 1000", "false", "no-such-command-qk"}) {
+    PrinterTarget = PrinterCommandApproved = command;
+    EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::NotWorking) << command;
+  }
+  std::remove(out.c_str());
 }
 
 }  // namespace
