@@ -75,6 +75,24 @@ TEST(Help, WordAtCursor) {
   }
 }
 
+// F1 on a word of the rules opens its topic, where no built-in word would.
+TEST(Help, TopicAtCursor) {
+  std::vector<HelpTopic> topics;
+  std::string error;
+  ASSERT_TRUE(ParseHelpText(ManualSource(), topics, error)) << error;
+  const WordCase cases[] = {
+      {"  LOCAL b", 3, "LOCAL"},       {"  elseif x < 0", 4, "ELSEIF"},
+      {"ENDIF", 5, "ENDIF"},           {"scope", 0, "SCOPE"},
+      {"y = SIN(x)", 5, "SIN"},        {"RETRUN b", 2, ""},
+      {"WRITE('x =', 3)", 1, "WRITE"}, {"x = LIMITS + 1", 10, "LIMITS"},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    int topic = HelpTopicAt(topics, Utf8ToCp437(c.line), c.position);
+    EXPECT_EQ(topic < 0 ? "" : Cp437ToUtf8(topics[topic].key), c.word);
+  }
+}
+
 struct ParseCase {
   const char* text;
   const char* error;
