@@ -212,8 +212,10 @@ std::string ManualPage(const std::vector<HelpTopic>& topics) {
                     ".TH QK 1 \"\" \"qk\" \"User Commands\"\n"
                     ".SH NAME\nqk \\- a programmable calculator for the terminal\n"
                     ".SH SYNOPSIS\n.B qk\n[\\fIWORKFILE\\fR]\n.br\n.B qk\n"
-                    "\\-e \\fIENTRY\\fR ...\n.br\n.B qk\n\\-\\-batch [\\fIFILE\\fR]\n"
-                    ".br\n.B qk\n\\-\\-keys \\fIFILE\\fR [\\-\\-dump]\n";
+                    "[\\-\\-strict] \\-e \\fIENTRY\\fR ...\n.br\n.B qk\n"
+                    "[\\-\\-strict] \\-\\-batch [\\fIFILE\\fR]\n"
+                    ".br\n.B qk\n\\-\\-keys \\fIFILE\\fR [\\-\\-dump]\n"
+                    ".br\n.B qk\n\\-\\-check \\fIWORKFILE\\fR\n";
   bool words = false;
   for (const HelpTopic& t : topics) {
     bool builtIn = !BuiltInName(t.key).empty() && t.key != HelpIndexKey;
