@@ -406,6 +406,24 @@ std::vector<CheckLine> WindowLines(WindowId window, std::vector<EditLine*>* firs
   return lines;
 }
 
+// A finding broken between words into lines of the box's width.
+std::string BoxLines(const std::string& text) {
+  constexpr size_t Width = 69;
+  std::string out, line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    std::string word = text.substr(start, end == std::string::npos ? end : end - start);
+    if (!line.empty() && line.size() + 1 + word.size() > Width) {
+      out += line + "\n\r";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return out + line;
+}
+
 }  // namespace
 
 void CheckRoutinesKey() {
@@ -421,9 +439,9 @@ void CheckRoutinesKey() {
   }
   // A box holds three lines: one finding a box, Enter for the next, ESC to stop.
   for (size_t i = 0; i < findings.size(); i++) {
-    std::string text = "Line " + std::to_string(findings[i].number) + " (" +
-                       std::to_string(i + 1) + " of " + std::to_string(findings.size()) + "): " +
-                       findings[i].message;
+    std::string text = BoxLines("Line " + std::to_string(findings[i].number) + " (" +
+                                std::to_string(i + 1) + " of " + std::to_string(findings.size()) +
+                                "): " + findings[i].message);
     if (i + 1 < findings.size())
       text += "\n\rEnter: the next one, ESC: stop";
     uint8_t key = 0;
