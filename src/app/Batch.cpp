@@ -32,7 +32,8 @@ static std::string UndefinedCall(const Cell* c) {
   for (; c; c = c->next) {
     if (c->kind == CellKind::Name && c->args && !FindVariable(c->name) && !FindProcedure(c->name))
       return c->name;
-    for (const Cell* inner : {c->args, c->operands, c->elements, c->items, c->rowsChain, c->element})
+    for (const Cell* inner :
+         {c->args, c->operands, c->elements, c->items, c->rowsChain, c->element})
       if (std::string name = UndefinedCall(inner); !name.empty())
         return name;
   }

@@ -67,8 +67,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!SetMode(out, RunMode::Keys, error)) return false;
       out.keysFile = args[++i];
     } else if (a == "--check") {
-      if (!hasNext) return error = "qk: --check needs a work file", false;
-      if (!SetMode(out, RunMode::Check, error)) return false;
+      if (!hasNext)
+        return error = "qk: --check needs a work file", false;
+      if (!SetMode(out, RunMode::Check, error))
+        return false;
       out.checkFile = args[++i];
     } else if (a == "--strict") {
       out.strict = true;

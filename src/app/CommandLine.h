@@ -31,8 +31,8 @@ struct CommandLine {
   std::string traceFile;             // --trace
   std::string pngFile;               // --png; empty for none
   GraphicsMode graphics = GraphicsMode::Auto;  // --graphics
-  std::string checkFile;             // --check
-  bool strict = false;               // --strict
+  std::string checkFile;                       // --check
+  bool strict = false;                         // --strict
 };
 
 // Parses argv; false with `error` set for a bad command line.

@@ -35,11 +35,11 @@ struct Checked {
 struct Routine {
   std::string name;
   bool function = false;
-  bool endsWithoutReturn = false;          // a FUNCTION with a way through that returns nothing
-  size_t heading = 0, end = 0;             // line indexes: the header and the last line
+  bool endsWithoutReturn = false;  // a FUNCTION with a way through that returns nothing
+  size_t heading = 0, end = 0;     // line indexes: the header and the last line
   std::set<std::string> parameters;
   std::map<std::string, std::vector<size_t>> assigned;  // working name -> the lines setting it
-  std::map<std::string, size_t> calls;     // routine called -> first line calling it
+  std::map<std::string, size_t> calls;                  // routine called -> first line calling it
 };
 
 // Words other languages use where this one has none, or writes two.
@@ -65,8 +65,8 @@ constexpr ForeignWord ForeignWords[] = {
     {"BEGIN", "a routine's lines need no BEGIN"},
 };
 
-constexpr const char* StatementWords[] = {"END",   "ELSE",   "WHILE", "REPEAT",    "UNTIL",
-                                          "EXIT",  "INPUT",  "INPUTS", "WRITE",    "RETURN",
+constexpr const char* StatementWords[] = {"END",   "ELSE",     "WHILE",     "REPEAT",  "UNTIL",
+                                          "EXIT",  "INPUT",    "INPUTS",    "WRITE",   "RETURN",
                                           "PAUSE", "GRAPHICS", "PROCEDURE", "FUNCTION"};
 
 // Edit distance with a swap of two neighbours as one step.
@@ -191,8 +191,7 @@ size_t WalkBlock(const std::vector<Checked>& lines, size_t at, bool& returns) {
   returns = false;
   while (at < lines.size()) {
     int kw = lines[at].keyword;
-    if (kw == OP_END || kw == OP_ELSE || kw == OP_UNTIL || kw == OP_PROCEDURE ||
-        kw == OP_FUNCTION)
+    if (kw == OP_END || kw == OP_ELSE || kw == OP_UNTIL || kw == OP_PROCEDURE || kw == OP_FUNCTION)
       return at;
     if (kw == OP_RETURN && HasValue(lines[at])) {
       returns = true;
@@ -439,9 +438,9 @@ void CheckRoutinesKey() {
   }
   // A box holds three lines: one finding a box, Enter for the next, ESC to stop.
   for (size_t i = 0; i < findings.size(); i++) {
-    std::string text = BoxLines("Line " + std::to_string(findings[i].number) + " (" +
-                                std::to_string(i + 1) + " of " + std::to_string(findings.size()) +
-                                "): " + findings[i].message);
+    std::string text =
+        BoxLines("Line " + std::to_string(findings[i].number) + " (" + std::to_string(i + 1) +
+                 " of " + std::to_string(findings.size()) + "): " + findings[i].message);
     if (i + 1 < findings.size())
       text += "\n\rEnter: the next one, ESC: stop";
     uint8_t key = 0;

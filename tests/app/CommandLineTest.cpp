@@ -50,12 +50,16 @@ struct CheckOptionCase {
 const CheckOptionCase CheckOptions[] = {
     {{"--check", "W.QK"}, "", RunMode::Check, false},
     {{"--check"}, "qk: --check needs a work file", RunMode::Interactive, false},
-    {{"--check", "W.QK", "-e", "1"}, "qk: -e, --batch, --keys and --check cannot be combined",
-     RunMode::Interactive, false},
+    {{"--check", "W.QK", "-e", "1"},
+     "qk: -e, --batch, --keys and --check cannot be combined",
+     RunMode::Interactive,
+     false},
     {{"--strict", "-e", "1"}, "", RunMode::Entries, true},
     {{"W.QK", "--batch", "--strict"}, "", RunMode::Batch, true},
     {{"--strict"}, "qk: --strict goes with -e or --batch", RunMode::Interactive, false},
-    {{"--strict", "--check", "W.QK"}, "qk: --strict goes with -e or --batch", RunMode::Interactive,
+    {{"--strict", "--check", "W.QK"},
+     "qk: --strict goes with -e or --batch",
+     RunMode::Interactive,
      false},
 };
 

@@ -108,8 +108,7 @@ TEST(StrictBatch, FailsWhatRanSilently) {
   };
   const StrictCase cases[] = {
       {"HALF(4)", "2\n"},
-      {"HALF(-4)",
-       "UNDEFINED\nFUNCTION HALF ended without RETURN: its value is UNDEFINED\n"},
+      {"HALF(-4)", "UNDEFINED\nFUNCTION HALF ended without RETURN: its value is UNDEFINED\n"},
       {"NORM(3) + 1",
        "1+NORM(3)\nNORM is called, but no routine, function or variable defines it\n"},
       {"f(x) = x + 1", "Function Defined\n"},
@@ -118,10 +117,10 @@ TEST(StrictBatch, FailsWhatRanSilently) {
     SCOPED_TRACE(c.entry);
     for (bool strict : {false, true}) {
       int status = -1;
-      std::string out = RunCommand("cd '" + dir.string() + "' && '" + program.string() +
-                                       "' WORK.QK " + (strict ? "--strict " : "") + "-e '" +
-                                       c.entry + "' 2>&1",
-                                   status);
+      std::string out =
+          RunCommand("cd '" + dir.string() + "' && '" + program.string() + "' WORK.QK " +
+                         (strict ? "--strict " : "") + "-e '" + c.entry + "' 2>&1",
+                     status);
       std::string want = c.out;
       bool fails = want.find('\n') != want.size() - 1;
       if (!strict && fails)

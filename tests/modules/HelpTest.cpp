@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <cctype>
 #include <string>
 
 #include "app/BatchSession.h"
@@ -81,9 +81,8 @@ TEST(Help, TopicAtCursor) {
   std::string error;
   ASSERT_TRUE(ParseHelpText(ManualSource(), topics, error)) << error;
   const WordCase cases[] = {
-      {"  LOCAL b", 3, "LOCAL"},       {"  elseif x < 0", 4, "ELSEIF"},
-      {"ENDIF", 5, "ENDIF"},           {"scope", 0, "SCOPE"},
-      {"y = SIN(x)", 5, "SIN"},        {"RETRUN b", 2, ""},
+      {"  LOCAL b", 3, "LOCAL"},       {"  elseif x < 0", 4, "ELSEIF"},  {"ENDIF", 5, "ENDIF"},
+      {"scope", 0, "SCOPE"},           {"y = SIN(x)", 5, "SIN"},         {"RETRUN b", 2, ""},
       {"WRITE('x =', 3)", 1, "WRITE"}, {"x = LIMITS + 1", 10, "LIMITS"},
   };
   for (const WordCase& c : cases) {
@@ -219,8 +218,8 @@ bool NamesWord(const std::string& line, const std::string& key) {
   auto letter = [](unsigned char c) { return std::isalnum(c) || c == '@' || c >= 128; };
   for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
     bool before = at > 0 && letter(line[at - 1]) && letter(key[0]);
-    bool after = at + key.size() < line.size() && letter(line[at + key.size()]) &&
-                 letter(key.back());
+    bool after =
+        at + key.size() < line.size() && letter(line[at + key.size()]) && letter(key.back());
     if (!before && !after)
       return true;
   }
@@ -311,8 +310,8 @@ TEST_F(HelpUsage, EveryUsageFormCompiles) {
       lines.push_back(form.substr(start));
       for (const std::string& line : lines) {
         SCOPED_TRACE(Cp437ToUtf8(topic.key) + ": " + Cp437ToUtf8(line));
-        EXPECT_EQ(Cp437ToUtf8(CompileMessage(
-                      line, statement ? WindowId::Subroutine : WindowId::Calculator)),
+        EXPECT_EQ(Cp437ToUtf8(CompileMessage(line, statement ? WindowId::Subroutine
+                                                             : WindowId::Calculator)),
                   "");
         ++checked;
       }
