@@ -307,7 +307,9 @@ std::vector<CheckFinding> CheckRoutines(const std::vector<CheckLine>& calculator
       r++;
     Routine* in = r < routines.size() && routines[r].heading <= i ? &routines[r] : nullptr;
     const Checked& c = lines[i];
-    std::string miss = c.keyword ? "" : NearMiss(c.firstWord);
+    // A line that sets its first word (WRITES = 3) names a variable, not a statement.
+    bool sets = !AssignedName(c.line, 0).empty() || c.line->state == StateDefinition;
+    std::string miss = c.keyword || sets ? "" : NearMiss(c.firstWord);
     if (!miss.empty() && !defined(c.firstWord, in))
       Add(out, c, miss);
     else if (c.line->state == StateError && c.line->errorText)
