@@ -272,99 +272,128 @@ void Reach(const std::vector<Routine>& routines, const std::map<std::string, siz
       Reach(routines, index, callee, seen);
 }
 
-}  // namespace
-
-std::vector<CheckFinding> CheckRoutines(const std::vector<CheckLine>& calculator,
-                                        const std::vector<CheckLine>& subroutine, bool useStore) {
+// What one check knows: the compiled copies, the routines found in them,
+// and the names the calculator window defines.
+struct Check {
+  std::vector<Checked> lines;
+  std::vector<Routine> routines;
+  std::map<std::string, size_t> index;  // routine name -> its place in `routines`
+  std::set<std::string> userVariables;  // assigned by the calculator window
+  std::set<std::string> functions;      // defined there by one-line definitions
+  bool useStore = false;
   std::vector<CheckFinding> out;
-  std::set<std::string> userVariables, functions;
+};
+
+void ReadCalculatorWindow(Check& k, const std::vector<CheckLine>& calculator) {
   for (const CheckLine& source : calculator) {
     Checked c = CompileCopy(source, WindowId::Calculator);
     std::string name = AssignedName(c.line, 0);
     if (!name.empty())
-      userVariables.insert(name);
+      k.userVariables.insert(name);
     if (c.line->state == StateDefinition && c.line->targets)
-      functions.insert(c.line->targets->name);
+      k.functions.insert(c.line->targets->name);
     FreeDetachedLine(c.line);
   }
-  std::vector<Checked> lines;
+}
+
+bool IsDefined(const Check& k, const std::string& name, const Routine* in) {
+  return k.index.count(name) || k.functions.count(name) || k.userVariables.count(name) ||
+         (in && in->parameters.count(name)) ||
+         (k.useStore && (FindVariable(name) || FindProcedure(name)));
+}
+
+// Line i, of routine `in` (or of none): a near miss or a compile error, the
+// calls of nothing; notes the routines it calls and the name it sets.
+void CheckLineOf(Check& k, size_t i, Routine* in) {
+  const Checked& c = k.lines[i];
+  // A line that sets its first word (WRITES = 3) names a variable, not a statement.
+  bool sets = !AssignedName(c.line, 0).empty() || c.line->state == StateDefinition;
+  std::string miss = c.keyword || sets ? "" : NearMiss(c.firstWord);
+  if (!miss.empty() && !IsDefined(k, c.firstWord, in))
+    Add(k.out, c, miss);
+  else if (c.line->state == StateError && c.line->errorText)
+    Add(k.out, c, *c.line->errorText);
+  std::vector<std::string> calls;
+  CollectCalls(c.line->code, calls);
+  CollectCalls(c.line->targets, calls);
+  std::set<std::string> named;
+  for (const std::string& name : calls) {
+    if (!IsDefined(k, name, in)) {
+      if (named.insert(name).second && name != c.firstWord)
+        Add(k.out, c, name + " is called, but no routine, function or variable defines it");
+    } else if (in && k.index.count(name) && !in->calls.count(name)) {
+      in->calls[name] = i;
+    }
+  }
+  std::string set = AssignedName(c.line, c.keyword);
+  if (in && !set.empty() && !in->parameters.count(set))
+    in->assigned[set].push_back(i);
+}
+
+// The names `routine` sets that the call of `callee` (and what it calls)
+// sets too. r = F(n) alone sets r after the call: what the call did to it
+// is gone, so that is no finding.
+std::set<std::string> SharedNames(const Check& k, const Routine& routine,
+                                  const std::string& callee, size_t callLine) {
+  std::set<std::string> reached = {callee}, shared;
+  Reach(k.routines, k.index, callee, reached);
+  for (const std::string& other : reached) {
+    const Routine& o = k.routines[k.index.at(other)];
+    for (const auto& [name, lines] : o.assigned)
+      if (auto mine = routine.assigned.find(name); mine != routine.assigned.end() &&
+                                                   !o.parameters.count(name) &&
+                                                   mine->second != std::vector<size_t>{callLine})
+        shared.insert(name);
+  }
+  return shared;
+}
+
+// A routine as a whole: a way to its end without RETURN, its names that
+// its calls set too, its names that are the calculator window's variables.
+void CheckRoutine(Check& k, const Routine& routine) {
+  if (routine.endsWithoutReturn)
+    Add(k.out, k.lines[routine.end],
+        "FUNCTION " + routine.name + " can end without RETURN: it then gives UNDEFINED");
+  for (const auto& [callee, callLine] : routine.calls)
+    for (const std::string& name : SharedNames(k, routine, callee, callLine))
+      Add(k.out, k.lines[callLine],
+          callee == routine.name
+              ? "the call of " + callee + " sets " + name + " again: only parameters are local"
+              : "the call of " + callee + " sets " + name + " of " + routine.name +
+                    " too: only parameters are local");
+  for (const auto& [name, setting] : routine.assigned)
+    if (k.userVariables.count(name))
+      Add(k.out, k.lines[setting.front()],
+          routine.name + " sets " + name + ", a variable of the calculator window");
+}
+
+}  // namespace
+
+std::vector<CheckFinding> CheckRoutines(const std::vector<CheckLine>& calculator,
+                                        const std::vector<CheckLine>& subroutine, bool useStore) {
+  Check k;
+  k.useStore = useStore;
+  ReadCalculatorWindow(k, calculator);
   for (const CheckLine& source : subroutine)
-    lines.push_back(CompileCopy(source, WindowId::Subroutine));
-  std::vector<Routine> routines = FindRoutines(lines);
-  std::map<std::string, size_t> index;
-  for (size_t r = 0; r < routines.size(); r++)
-    index.emplace(routines[r].name, r);
-  auto defined = [&](const std::string& name, const Routine* in) {
-    return index.count(name) || functions.count(name) || userVariables.count(name) ||
-           (in && in->parameters.count(name)) ||
-           (useStore && (FindVariable(name) || FindProcedure(name)));
-  };
-
-  // Line by line: near misses, compile errors, calls of nothing.
+    k.lines.push_back(CompileCopy(source, WindowId::Subroutine));
+  k.routines = FindRoutines(k.lines);
+  for (size_t r = 0; r < k.routines.size(); r++)
+    k.index.emplace(k.routines[r].name, r);
   size_t r = 0;
-  for (size_t i = 0; i < lines.size(); i++) {
-    while (r < routines.size() && routines[r].end < i)
+  for (size_t i = 0; i < k.lines.size(); i++) {
+    while (r < k.routines.size() && k.routines[r].end < i)
       r++;
-    Routine* in = r < routines.size() && routines[r].heading <= i ? &routines[r] : nullptr;
-    const Checked& c = lines[i];
-    // A line that sets its first word (WRITES = 3) names a variable, not a statement.
-    bool sets = !AssignedName(c.line, 0).empty() || c.line->state == StateDefinition;
-    std::string miss = c.keyword || sets ? "" : NearMiss(c.firstWord);
-    if (!miss.empty() && !defined(c.firstWord, in))
-      Add(out, c, miss);
-    else if (c.line->state == StateError && c.line->errorText)
-      Add(out, c, *c.line->errorText);
-    std::vector<std::string> calls;
-    CollectCalls(c.line->code, calls);
-    CollectCalls(c.line->targets, calls);
-    std::set<std::string> named;
-    for (const std::string& name : calls) {
-      if (!defined(name, in)) {
-        if (named.insert(name).second && name != c.firstWord)
-          Add(out, c, name + " is called, but no routine, function or variable defines it");
-      } else if (in && index.count(name) && !in->calls.count(name)) {
-        in->calls[name] = i;
-      }
-    }
-    std::string set = AssignedName(c.line, c.keyword);
-    if (in && !set.empty() && !in->parameters.count(set))
-      in->assigned[set].push_back(i);
+    bool inside = r < k.routines.size() && k.routines[r].heading <= i;
+    CheckLineOf(k, i, inside ? &k.routines[r] : nullptr);
   }
-
-  // Routine by routine: the ends without RETURN and the shared names.
-  for (const Routine& routine : routines) {
-    if (routine.endsWithoutReturn)
-      Add(out, lines[routine.end],
-          "FUNCTION " + routine.name + " can end without RETURN: it then gives UNDEFINED");
-    for (const auto& [callee, callLine] : routine.calls) {
-      std::set<std::string> reached = {callee};
-      Reach(routines, index, callee, reached);
-      std::set<std::string> shared;
-      for (const std::string& other : reached)
-        for (const auto& [name, line] : routines[index[other]].assigned)
-          if (auto mine = routine.assigned.find(name);
-              mine != routine.assigned.end() && !routines[index[other]].parameters.count(name) &&
-              // r = F(n) alone sets r after the call: what the call did to it is gone
-              mine->second != std::vector<size_t>{callLine})
-            shared.insert(name);
-      for (const std::string& name : shared)
-        Add(out, lines[callLine],
-            callee == routine.name
-                ? "the call of " + callee + " sets " + name + " again: only parameters are local"
-                : "the call of " + callee + " sets " + name + " of " + routine.name +
-                      " too: only parameters are local");
-    }
-    for (const auto& [name, setting] : routine.assigned)
-      if (userVariables.count(name))
-        Add(out, lines[setting.front()],
-            routine.name + " sets " + name + ", a variable of the calculator window");
-  }
-  for (Checked& c : lines)
+  for (const Routine& routine : k.routines)
+    CheckRoutine(k, routine);
+  for (Checked& c : k.lines)
     FreeDetachedLine(c.line);
-  std::stable_sort(out.begin(), out.end(), [](const CheckFinding& a, const CheckFinding& b) {
+  std::stable_sort(k.out.begin(), k.out.end(), [](const CheckFinding& a, const CheckFinding& b) {
     return a.number < b.number;
   });
-  return out;
+  return k.out;
 }
 
 int CheckWorkFile(const std::string& name) {
