@@ -333,8 +333,8 @@ void CheckLineOf(Check& k, size_t i, Routine* in) {
 // The names `routine` sets that the call of `callee` (and what it calls)
 // sets too. r = F(n) alone sets r after the call: what the call did to it
 // is gone, so that is no finding.
-std::set<std::string> SharedNames(const Check& k, const Routine& routine,
-                                  const std::string& callee, size_t callLine) {
+std::set<std::string> SharedNames(const Check& k, const Routine& routine, const std::string& callee,
+                                  size_t callLine) {
   std::set<std::string> reached = {callee}, shared;
   Reach(k.routines, k.index, callee, reached);
   for (const std::string& other : reached) {
