@@ -320,6 +320,40 @@ TEST_F(HelpUsage, EveryUsageFormCompiles) {
   EXPECT_GT(checked, 200);
 }
 
+// TABLE's usage forms, with numbers and formulas for their placeholders,
+// run: its second form compiled but failed when it ran.
+TEST_F(HelpUsage, TableFormsRun) {
+  std::vector<HelpTopic> topics;
+  std::string error;
+  ASSERT_TRUE(ParseHelpText(ManualSource(), topics, error)) << error;
+  int topic = FindHelpTopic(topics, "TABLE");
+  ASSERT_GE(topic, 0);
+  const std::pair<std::string, std::string> values[] = {
+      {"f", "x"}, {"g", "x^2"}, {"a", "1"}, {"b", "2"}, {"s", "1"}};
+  int forms = 0;
+  for (std::string form : UsageForms(topics[topic])) {
+    std::string entry;
+    for (size_t i = 0; i < form.size(); i++) {
+      bool alone = (i == 0 || !std::isalnum(static_cast<unsigned char>(form[i - 1]))) &&
+                   (i + 1 == form.size() || !std::isalnum(static_cast<unsigned char>(form[i + 1])));
+      std::string c(1, form[i]);
+      for (const auto& [name, value] : values)
+        if (alone && c == name)
+          c = value;
+      entry += c;
+    }
+    SCOPED_TRACE(entry);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool ok = RunBatchEntry(entry);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ok);
+    ++forms;
+  }
+  EXPECT_EQ(forms, 2);
+}
+
 // The forms the help gives run as it says, where compiling alone would not
 // show the fault: TABLE's two-expression form and ATAN2's order.
 TEST_F(HelpUsage, FormsOnceRefusedRun) {
