@@ -11,6 +11,9 @@
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
+#include "names/VariableStore.h"
+
+bool StrictBatch = false;
 
 // Writes a CP437 text as UTF-8 lines; a line feed + carriage return inside
 // it ends a line there.
@@ -21,6 +24,30 @@ static void PrintLines(std::FILE* out, const std::string& cp437) {
   for (size_t p; (p = text.find("\r\n")) != std::string::npos;)
     text.replace(p, 2, "\n");
   WriteStdoutLine(text, out);
+}
+
+// The first name a value calls that no routine, function or variable
+// defines (a misspelt NORM(r) stays in the result as written), or "".
+static std::string UndefinedCall(const Cell* c) {
+  for (; c; c = c->next) {
+    if (c->kind == CellKind::Name && c->args && !FindVariable(c->name) && !FindProcedure(c->name))
+      return c->name;
+    for (const Cell* inner :
+         {c->args, c->operands, c->elements, c->items, c->rowsChain, c->element})
+      if (std::string name = UndefinedCall(inner); !name.empty())
+        return name;
+  }
+  return {};
+}
+
+// What --strict refuses in a run that succeeded, or "".
+static std::string StrictFault() {
+  if (!FunctionWithoutValue.empty())
+    return "FUNCTION " + FunctionWithoutValue + " ended without RETURN: its value is UNDEFINED";
+  std::string name = UndefinedCall(ResultValue);
+  if (!name.empty())
+    return name + " is called, but no routine, function or variable defines it";
+  return {};
 }
 
 bool RunBatchEntry(const std::string& utf8) {
@@ -64,6 +91,12 @@ bool RunBatchEntry(const std::string& utf8) {
       PrintLines(stdout, "");
     if (!NoticeText.empty())
       PrintLines(stdout, NoticeText);
+    if (StrictBatch)
+      if (std::string fault = StrictFault(); !fault.empty()) {
+        std::fflush(stdout);
+        PrintLines(stderr, fault);
+        ok = false;
+      }
   }
   FreeCells(ResultValue);
   FreeDetachedLine(entry);

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// --strict: an entry fails when its result still calls a name nothing
+// defines, or when a FUNCTION of its run ended without a RETURN value.
+extern bool StrictBatch;
+
 // Runs the entries in order; the exit status: 0 when all succeeded, else 1.
 int RunBatchEntries(const std::vector<std::string>& entries);
 // Runs each non-empty line of the stream.

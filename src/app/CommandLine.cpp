@@ -17,6 +17,10 @@ const char* const UsageText =
     "                                      (a %d in FILE is replaced by the picture's number)\n"
     "       --graphics MODE                how pictures reach the terminal: auto, kitty, sixel,\n"
     "                                      braille, ascii (default: QK_GRAPHICS, else auto)\n"
+    "       --check WORKFILE               report the lines of its routines that are likely\n"
+    "                                      mistakes; exit 1 when there are any\n"
+    "       --strict                       batch: an entry whose result still calls an\n"
+    "                                      undefined name fails (exit 1)\n"
     "       --help, --version              print the usage or the version and exit\n";
 const char* const VersionText = "QK 4.0\n";
 
@@ -33,7 +37,7 @@ static bool ParseBytes(const std::string& text, long& out) {
 // Sets the mode once; a second, different mode is a bad command line.
 static bool SetMode(CommandLine& out, RunMode mode, std::string& error) {
   if (out.mode != RunMode::Interactive && out.mode != mode) {
-    error = "qk: -e, --batch and --keys cannot be combined";
+    error = "qk: -e, --batch, --keys and --check cannot be combined";
     return false;
   }
   out.mode = mode;
@@ -62,6 +66,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
       if (!hasNext) return error = "qk: --keys needs a file", false;
       if (!SetMode(out, RunMode::Keys, error)) return false;
       out.keysFile = args[++i];
+    } else if (a == "--check") {
+      if (!hasNext)
+        return error = "qk: --check needs a work file", false;
+      if (!SetMode(out, RunMode::Check, error))
+        return false;
+      out.checkFile = args[++i];
+    } else if (a == "--strict") {
+      out.strict = true;
     } else if (a == "--dump") {
       out.dump = true;
     } else if (a == "--heap") {
@@ -91,6 +103,8 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
   }
   (void)batchSeen;
   if (out.dump && out.mode != RunMode::Keys) return error = "qk: --dump goes with --keys", false;
+  if (out.strict && out.mode != RunMode::Entries && out.mode != RunMode::Batch)
+    return error = "qk: --strict goes with -e or --batch", false;
   if (help) out.mode = RunMode::Help;
   else if (version) out.mode = RunMode::Version;
   return true;

@@ -8,6 +8,8 @@
 //   --trace FILE                   where the evaluation trace goes (QK.PRN by default)
 //   --png FILE                     each picture a run leaves showing, as PNG ("%d" numbers them)
 //   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else auto)
+//   --check WORKFILE               report the routines' lines that are likely mistakes
+//   --strict                       batch: a result still calling an undefined name fails
 //   --help, --version
 #pragma once
 
@@ -16,7 +18,7 @@
 
 #include "platform/GraphicsDisplay.h"
 
-enum class RunMode { Interactive, Entries, Batch, Keys, Help, Version };
+enum class RunMode { Interactive, Entries, Batch, Keys, Check, Help, Version };
 
 struct CommandLine {
   RunMode mode = RunMode::Interactive;
@@ -29,6 +31,8 @@ struct CommandLine {
   std::string traceFile;             // --trace
   std::string pngFile;               // --png; empty for none
   GraphicsMode graphics = GraphicsMode::Auto;  // --graphics
+  std::string checkFile;                       // --check
+  bool strict = false;                         // --strict
 };
 
 // Parses argv; false with `error` set for a bad command line.

@@ -14,6 +14,7 @@
 #include "compile/StatementCompiler.h"
 #include "modules/Files.h"
 #include "modules/GraphFiles.h"
+#include "modules/RoutineCheck.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/GraphicsDisplay.h"
@@ -93,11 +94,15 @@ int main(int argc, char** argv) {
   if (cl.mode != RunMode::Interactive) ChooseGraphicsDisplay(-1, -1);
   CommandLineWorkFile = cl.workFile;
   InitConsole();
-  bool batch = cl.mode == RunMode::Entries || cl.mode == RunMode::Batch;
+  bool batch =
+      cl.mode == RunMode::Entries || cl.mode == RunMode::Batch || cl.mode == RunMode::Check;
   if (!batch && !StartScreen(cl)) return 1;
   BatchMode = batch;  // before the start-up: a halt there fails a batch run, and its messages
                       // (a bad QK.CFG line) must not wait for a key
   StartProgram();
+  if (cl.mode == RunMode::Check)
+    return CheckWorkFile(cl.checkFile);  // compiles copies, runs nothing
+  StrictBatch = cl.strict;
   if (batch) return RunBatch(cl);
   RunMainLoop();
   return 0;

@@ -30,6 +30,7 @@ void ResetPass() {
   StackBase = 0;
   ReleaseTemporaries();
   ErrorLine = nullptr;
+  FunctionWithoutValue.clear();
   Interrupted = false;
   ForgetImplicitStarts();
 }

@@ -98,6 +98,12 @@ void CompileHeading(int first, int last, Cell*& operands) {
   int tokens = last - first + 1;
   if (tokens == 2)
     return;
+  // "PROCEDURE W()" would define nothing the caller can reach by W or W().
+  if (tokens == 4 && IsOpenParen(first + 2) && TokenIs(last, ")"))
+    return SetError("Empty parentheses in " + InputCopy +
+                    ": a routine without parameters is "
+                    "headed " +
+                    InputToken(first) + " " + InputToken(first + 1) + " alone");
   if (tokens <= 4 || !TokenIs(first + 2, "(") || !TokenIs(last, ")"))
     return SetError("Cannot Interpret " + InputCopy);
   Cell** tail = &operands;

@@ -1431,6 +1431,14 @@ static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
   return returned;
 }
 
+// A FUNCTION that ended without a RETURN value gives UNDEFINED; the first
+// of a run is noted for batch --strict.
+static Cell* FunctionEndedEmpty(const EditLine* procedure) {
+  if (FunctionWithoutValue.empty() && procedure->targets)
+    FunctionWithoutValue = procedure->targets->name;
+  return NewUndefinedCell();
+}
+
 // CallProcedure for a FUNCTION whose arguments are evaluated already: the
 // same steps, and a plain RETURN value handed back as it is.
 void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
@@ -1451,7 +1459,7 @@ void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainN
   plain = frame.plainGiven;
   value = frame.plain;
   if (!plain)
-    result = returned ? returned : NewUndefinedCell();
+    result = returned ? returned : FunctionEndedEmpty(procedure);
 }
 uint32_t ProcedureRun() { return Run; }
 
@@ -1478,5 +1486,5 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
     FreeCells(returned);
     return;
   }
-  result = returned ? returned : NewUndefinedCell();
+  result = returned ? returned : FunctionEndedEmpty(procedure);
 }

@@ -242,10 +242,12 @@ std::string WorkFileText() {
 }
 
 void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
-                   std::vector<std::string>& subroutine) {
+                   std::vector<std::string>& subroutine, std::vector<int>* calculatorNumbers,
+                   std::vector<int>* subroutineNumbers) {
   calculator.clear();
   subroutine.clear();
   std::vector<std::string>* into = &calculator;
+  std::vector<int>* numbers = calculatorNumbers;
   size_t start = 0;
   RefusedLine = 0;
   for (int lineNumber = 1; start < utf8.size(); ++lineNumber) {
@@ -258,12 +260,16 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
     start = end + 1;
     if (line == SubroutineMarker) {
       into = &subroutine;
+      numbers = subroutineNumbers;
     } else if (line == CalculatorMarker) {
       into = &calculator;
+      numbers = calculatorNumbers;
     } else if (!line.empty() && line[0] == '\f') {
       continue;  // a marker of a later version: not window text
     } else {
       AddLines(*into, WindowText(line, lineNumber));
+      if (numbers)
+        numbers->resize(into->size(), lineNumber);
     }
   }
 }

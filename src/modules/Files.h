@@ -40,8 +40,11 @@ std::string WorkFileText();
 // Splits a work file's text into the two windows' logical lines (code page
 // 437, user breaks as character 255). Overlong lines are cut into several
 // logical lines, so nothing is lost; control characters become blanks.
+// The numbers, when asked for, are each logical line's line of the file.
 void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
-                   std::vector<std::string>& subroutine);
+                   std::vector<std::string>& subroutine,
+                   std::vector<int>* calculatorNumbers = nullptr,
+                   std::vector<int>* subroutineNumbers = nullptr);
 // The windows' text from logical lines (code page 437, user breaks as
 // character 255) as a load lays them out, without drawing or compiling:
 // each window's lines replace its text, or (append) follow it. Returns the

@@ -67,6 +67,15 @@ int BoundPositions(const GraphicsRule& rule, const SplitList& split, int (&at)[M
   return count;
 }
 
+// FIELD(f, g, x, y, columns, rows) reads the first grid size as y, so the
+// form with grid sizes is refused with the one that works.
+bool FieldNeedsSemicolon(int op, const SplitList& split) {
+  if (op != OP_FIELD || split.at[0] <= 4 || TokenView(split.at[4]) == ";")
+    return false;
+  int first = split.at[5] + 1, last = split.at[6] - 1;
+  return first != last || !IsNameLetter(static_cast<unsigned char>(TokenView(first)[0]));
+}
+
 bool IsBoundPosition(int i, const int (&at)[MaxGraphicsBound], int count) {
   return std::find(at, at + count, i) != at + count;
 }
@@ -85,6 +94,11 @@ int CompileGraphicsArguments(const SplitList& split, int op, int first, int last
   bool emptyBrackets = last == first + 1 && IsOpeningBracket(first) && IsClosingBracket(last);
   if (noList || emptyBrackets) {
     SetError(InputToken(first - 1) + " expects arguments");
+    return 0;
+  }
+  if (FieldNeedsSemicolon(op, split)) {
+    SetError("Put \";\" between the variables when grid sizes follow: "
+             "FIELD(f, g, x; y, columns, rows)");
     return 0;
   }
   int at[MaxGraphicsBound] = {};

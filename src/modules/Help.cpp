@@ -212,8 +212,10 @@ std::string ManualPage(const std::vector<HelpTopic>& topics) {
                     ".TH QK 1 \"\" \"qk\" \"User Commands\"\n"
                     ".SH NAME\nqk \\- a programmable calculator for the terminal\n"
                     ".SH SYNOPSIS\n.B qk\n[\\fIWORKFILE\\fR]\n.br\n.B qk\n"
-                    "\\-e \\fIENTRY\\fR ...\n.br\n.B qk\n\\-\\-batch [\\fIFILE\\fR]\n"
-                    ".br\n.B qk\n\\-\\-keys \\fIFILE\\fR [\\-\\-dump]\n";
+                    "[\\-\\-strict] \\-e \\fIENTRY\\fR ...\n.br\n.B qk\n"
+                    "[\\-\\-strict] \\-\\-batch [\\fIFILE\\fR]\n"
+                    ".br\n.B qk\n\\-\\-keys \\fIFILE\\fR [\\-\\-dump]\n"
+                    ".br\n.B qk\n\\-\\-check \\fIWORKFILE\\fR\n";
   bool words = false;
   for (const HelpTopic& t : topics) {
     bool builtIn = !BuiltInName(t.key).empty() && t.key != HelpIndexKey;
@@ -434,6 +436,27 @@ void CursorWord(std::string& text, int& position) {
 
 }  // namespace
 
+int HelpTopicAt(const std::vector<HelpTopic>& topics, std::string_view text, int position) {
+  // The word under the cursor names a topic of its own (LOCAL, ELSEIF, SCOPE)...
+  int at = std::min(position, static_cast<int>(text.size()) - 1);
+  if (at >= 0 && !IsWordChar(static_cast<uint8_t>(text[at])) && at > 0)
+    --at;
+  if (at >= 0 && IsWordChar(static_cast<uint8_t>(text[at]))) {
+    int from = at, to = at;
+    while (from > 0 && IsWordChar(static_cast<uint8_t>(text[from - 1])))
+      --from;
+    while (to + 1 < static_cast<int>(text.size()) && IsWordChar(static_cast<uint8_t>(text[to + 1])))
+      ++to;
+    std::string word(text.substr(from, to - from + 1));
+    for (char& c : word)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (int topic = FindHelpTopic(topics, word); topic >= 0)
+      return topic;
+  }
+  // ... or else the built-in word at or before it does.
+  return FindHelpTopic(topics, HelpWordAt(text, position));
+}
+
 void HelpKey() {
   std::string why;
   if (!LoadHelpTopics(why)) {
@@ -446,7 +469,7 @@ void HelpKey() {
   std::string text;
   int position = 0;
   CursorWord(text, position);
-  int topic = FindHelpTopic(HelpTopics, HelpWordAt(text, position));
+  int topic = HelpTopicAt(HelpTopics, text, position);
   if (topic < 0)
     topic = FindHelpTopic(HelpTopics, HelpIndexKey);
   int x1 = WindowLeft(), y1 = WindowTop(), x2 = WindowRight(), y2 = WindowBottom();

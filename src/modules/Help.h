@@ -40,6 +40,10 @@ int FindHelpTopic(const std::vector<HelpTopic>& topics, std::string_view key);
 // The built-in word at or before `position` (0-based) of a logical line, as
 // its main row names it; "" when there is none.
 std::string HelpWordAt(std::string_view text, int position);
+// The topic F1 opens at `position` of a logical line: the word there when a
+// topic has it as its key (LOCAL, ELSEIF), else the built-in word at or
+// before it; -1 when neither has one.
+int HelpTopicAt(const std::vector<HelpTopic>& topics, std::string_view text, int position);
 // The help file's full name where it is found; "" when nowhere.
 std::string FindHelpFile();
 // The manual page (roff) made from the topics.

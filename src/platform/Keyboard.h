@@ -48,8 +48,8 @@ inline constexpr int Home = TwoCode(71), Up = TwoCode(72), PgUp = TwoCode(73),
                      Left = TwoCode(75), Right = TwoCode(77), End = TwoCode(79),
                      Down = TwoCode(80), PgDn = TwoCode(81), Ins = TwoCode(82), Del = TwoCode(83);
 inline constexpr int ShiftF3 = TwoCode(86), ShiftF4 = TwoCode(87), ShiftF5 = TwoCode(88),
-                     ShiftF6 = TwoCode(89), ShiftF8 = TwoCode(91), ShiftF9 = TwoCode(92),
-                     ShiftF10 = TwoCode(93);
+                     ShiftF6 = TwoCode(89), ShiftF7 = TwoCode(90), ShiftF8 = TwoCode(91),
+                     ShiftF9 = TwoCode(92), ShiftF10 = TwoCode(93);
 inline constexpr int CtrlF8 = TwoCode(101), CtrlF9 = TwoCode(102);
 inline constexpr int AltF7 = TwoCode(110), AltF8 = TwoCode(111);
 inline constexpr int CtrlLeft = TwoCode(115), CtrlRight = TwoCode(116), CtrlPgDn = TwoCode(118),

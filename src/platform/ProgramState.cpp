@@ -18,6 +18,7 @@ bool GraphShowing = false;
 bool EvaluatingInput = false;
 bool Interrupted = false;
 EditLine* ErrorLine = nullptr;
+std::string FunctionWithoutValue;
 int StackBase = 0;
 long FreeMemoryFigure = 0;
 bool BatchMode = false;

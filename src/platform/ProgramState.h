@@ -29,6 +29,8 @@ extern EditLine* ErrorLine;      // failing line of the subroutine window, or nu
 extern int StackBase;            // VariableStack entries above it are released
 extern long FreeMemoryFigure;    // free heap as last shown on the status line
 extern bool BatchMode;           // running -e / --batch entries, not the screen
+extern std::string FunctionWithoutValue;  // the first FUNCTION of a run that ended without
+                                          // a RETURN value (interp/Statement sets it)
 
 // Keeps the first error of a run: sets ErrorText (cut to 255 characters)
 // only while no error is pending. Writes nothing on the screen.

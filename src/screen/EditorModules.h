@@ -18,6 +18,7 @@ void MoveLastGraphKey();                // Shift-F9: the last graph between memo
 void SaveSettingsKey();                 // Ctrl-F8
 void WorkingDirectoryKey();             // Shift-F8
 void GraphDirectoryKey();               // Ctrl-F9
+void CheckRoutinesKey();                // Shift-F7: the routines' likely mistakes, in a box
 
 // Loads the work file in place of both windows' text, or (append) after
 // their lines; askName asks for the name first, and then F8 asks whether to

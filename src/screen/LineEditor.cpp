@@ -123,6 +123,8 @@ void TwoCodeKeyPressed(int key) {
     return PanelPageDown();
   case Keys::F7:
     return WorkFileKey(false, false);
+  case Keys::ShiftF7:
+    return CheckRoutinesKey();
   case Keys::AltF7:
     return WorkFileKey(false, true);
   case Keys::F8:

@@ -40,4 +40,44 @@ TEST(CommandLine, PictureOptions) {
   }
 }
 
+struct CheckOptionCase {
+  std::vector<std::string> args;
+  const char* error;  // "" when the line is good
+  RunMode mode;
+  bool strict;
+};
+
+const CheckOptionCase CheckOptions[] = {
+    {{"--check", "W.QK"}, "", RunMode::Check, false},
+    {{"--check"}, "qk: --check needs a work file", RunMode::Interactive, false},
+    {{"--check", "W.QK", "-e", "1"},
+     "qk: -e, --batch, --keys and --check cannot be combined",
+     RunMode::Interactive,
+     false},
+    {{"--strict", "-e", "1"}, "", RunMode::Entries, true},
+    {{"W.QK", "--batch", "--strict"}, "", RunMode::Batch, true},
+    {{"--strict"}, "qk: --strict goes with -e or --batch", RunMode::Interactive, false},
+    {{"--strict", "--check", "W.QK"},
+     "qk: --strict goes with -e or --batch",
+     RunMode::Interactive,
+     false},
+};
+
+TEST(CommandLine, CheckAndStrict) {
+  for (const CheckOptionCase& c : CheckOptions) {
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += a + " ";
+    SCOPED_TRACE(shown);
+    CommandLine cl;
+    std::string error;
+    bool ok = ParseCommandLine(c.args, cl, error);
+    EXPECT_EQ(error, c.error);
+    if (ok) {
+      EXPECT_EQ(cl.mode, c.mode);
+      EXPECT_EQ(cl.strict, c.strict);
+    }
+  }
+}
+
 } // namespace

@@ -41,16 +41,18 @@ std::vector<std::string> SplitOn(const std::string& s, const std::string& separa
 }
 
 // Reads the guide's examples and routines.
-void ReadGuide(std::vector<Example>& examples, std::string& routines) {
+// A block whose first line is "// calculator window" gives the work file's
+// calculator window.
+void ReadGuide(std::vector<Example>& examples, std::string& routines, std::string& calculator) {
   std::ifstream in(fs::path(__FILE__).parent_path().parent_path().parent_path() / "docs" /
                    "USERGUIDE.md");
   ASSERT_TRUE(in) << "docs/USERGUIDE.md is missing";
   const std::string arrow = " → ";
-  bool inRoutine = false;
+  bool inRoutine = false, inCalculator = false;
   for (std::string line; std::getline(in, line);) {
     bool code = line.rfind("    ", 0) == 0 && Trim(line) != "";
     if (!code) {
-      inRoutine = false;
+      inRoutine = inCalculator = false;
       continue;
     }
     std::string text = line.substr(4);
@@ -58,6 +60,14 @@ void ReadGuide(std::vector<Example>& examples, std::string& routines) {
       inRoutine = true;
     if (inRoutine) {
       routines += text + "\n";
+      continue;
+    }
+    if (text == "// calculator window") {
+      inCalculator = true;
+      continue;
+    }
+    if (inCalculator) {
+      calculator += text + "\n";
       continue;
     }
     size_t at = line.find(arrow);
@@ -76,13 +86,14 @@ std::string Quoted(const std::string& s) {
 
 TEST(UserGuide, ExamplesShowWhatTheGuideSays) {
   std::vector<Example> examples;
-  std::string routines;
-  ReadGuide(examples, routines);
+  std::string routines, calculator;
+  ReadGuide(examples, routines, calculator);
   ASSERT_GT(examples.size(), 20u);
   ASSERT_NE(routines.find("PROCEDURE COUNT"), std::string::npos);
+  ASSERT_NE(routines.find("FUNCTION BADFACT"), std::string::npos);
   fs::path dir = fs::temp_directory_path() / ("qk-guide-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  std::ofstream(dir / "GUIDE.QK") << "\f"
+  std::ofstream(dir / "GUIDE.QK") << calculator << "\f"
                                   << "Subroutine window\n"
                                   << routines;
   fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "qk";

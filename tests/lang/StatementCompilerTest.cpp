@@ -84,6 +84,12 @@ const LineCase SubroutineLines[] = {
     {"FUNCTION AREA(r)", 5, 1, "AREA", "FUNCTION(R)"},
     {"PROCEDURE", 3, 0, "", "Cannot Interpret PROCEDURE"},
     {"PROCEDURE P(a)x", 3, 0, "", "Cannot Interpret PROCEDURE P(a)x"},
+    {"PROCEDURE W()", 3, 0, "",
+     "Empty parentheses in PROCEDURE W(): a routine without parameters is headed PROCEDURE W "
+     "alone"},
+    {"FUNCTION F ()", 3, 0, "",
+     "Empty parentheses in FUNCTION F (): a routine without parameters is headed FUNCTION F "
+     "alone"},
     {"PROCEDURE D(a b)", 3, 1, "", "Cannot understand variables in PROCEDURE D(a b)"},
     {"PROCEDURE SIN", 3, 0, "", "SIN is a built-in operator"},
     {"PROCEDURE 2X", 3, 0, "", "Name 2 must begin with a letter"},

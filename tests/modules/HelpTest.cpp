@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "app/BatchSession.h"
+#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics3D.h"
 
@@ -69,6 +72,23 @@ TEST(Help, WordAtCursor) {
   for (const WordCase& c : Words) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(Cp437ToUtf8(HelpWordAt(Utf8ToCp437(c.line), c.position)), c.word);
+  }
+}
+
+// F1 on a word of the rules opens its topic, where no built-in word would.
+TEST(Help, TopicAtCursor) {
+  std::vector<HelpTopic> topics;
+  std::string error;
+  ASSERT_TRUE(ParseHelpText(ManualSource(), topics, error)) << error;
+  const WordCase cases[] = {
+      {"  LOCAL b", 3, "LOCAL"},       {"  elseif x < 0", 4, "ELSEIF"},  {"ENDIF", 5, "ENDIF"},
+      {"scope", 0, "SCOPE"},           {"y = SIN(x)", 5, "SIN"},         {"RETRUN b", 2, ""},
+      {"WRITE('x =', 3)", 1, "WRITE"}, {"x = LIMITS + 1", 10, "LIMITS"},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    int topic = HelpTopicAt(topics, Utf8ToCp437(c.line), c.position);
+    EXPECT_EQ(topic < 0 ? "" : Cp437ToUtf8(topics[topic].key), c.word);
   }
 }
 
@@ -187,6 +207,165 @@ TEST_F(HelpExamples, RunAsTheManualSays) {
     EXPECT_EQ(printed, want);
   }
   EXPECT_GT(examples, 50);
+}
+
+// The usage lines of a built-in word's topic (its leading lines that name
+// the word, up to the first sentence) are forms the compiler accepts. Forms
+// on one line stand three blanks apart; ", ..." stands for more of the
+// same and is left out; a statement's lines are written " ... " apart and
+// compile in the subroutine window.
+bool NamesWord(const std::string& line, const std::string& key) {
+  auto letter = [](unsigned char c) { return std::isalnum(c) || c == '@' || c >= 128; };
+  for (size_t at = line.find(key); at != std::string::npos; at = line.find(key, at + 1)) {
+    bool before = at > 0 && letter(line[at - 1]) && letter(key[0]);
+    bool after =
+        at + key.size() < line.size() && letter(line[at + key.size()]) && letter(key.back());
+    if (!before && !after)
+      return true;
+  }
+  return false;
+}
+
+// A placeholder in lower case that is also a built-in word ("list", "rows",
+// "text") stands for a value: it gets a digit, so the word is not called.
+std::string RenamePlaceholders(const std::string& form) {
+  std::string out;
+  for (size_t i = 0; i < form.size();) {
+    if (!std::islower(static_cast<unsigned char>(form[i]))) {
+      out += form[i++];
+      continue;
+    }
+    size_t end = i;
+    while (end < form.size() && std::isalnum(static_cast<unsigned char>(form[end])))
+      ++end;
+    std::string word = form.substr(i, end - i), upper = word;
+    for (char& c : upper)
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    bool quoted = i > 0 && form[i - 1] == '\'';
+    out += word + (!quoted && LookupOperator(upper) > 0 ? "0" : "");
+    i = end;
+  }
+  return out;
+}
+
+std::vector<std::string> UsageForms(const HelpTopic& topic) {
+  std::vector<std::string> forms;
+  for (const std::string& line : topic.lines) {
+    bool sentence = line.size() > 1 && std::isupper(static_cast<unsigned char>(line[0])) &&
+                    std::islower(static_cast<unsigned char>(line[1]));
+    if (sentence || !NamesWord(line, topic.key) || line.rfind("Example:", 0) == 0 ||
+        line.back() == '.' || line.back() == ':')
+      break;
+    size_t start = 0;
+    for (size_t at; start < line.size(); start = line.find_first_not_of(' ', at)) {
+      at = line.find("   ", start);
+      forms.push_back(line.substr(start, at == std::string::npos ? at : at - start));
+      if (at == std::string::npos)
+        break;
+    }
+  }
+  return forms;
+}
+
+// The message a line compiles to in `window`, or "" when it compiles.
+std::string CompileMessage(const std::string& text, WindowId window) {
+  EditLine* line = NewDetachedLine(text);
+  InsertingBuffer = true;
+  CompileEntry(line, window);
+  InsertingBuffer = false;
+  std::string message = line->state == StateError && line->errorText ? *line->errorText : "";
+  FreeDetachedLine(line);
+  return message;
+}
+
+class HelpUsage : public BatchSession {
+protected:
+  void TearDown() override {
+    Run("ERASE");
+    ClearPicture();
+    ResultNotice.clear();
+    BatchSession::TearDown();
+  }
+};
+
+TEST_F(HelpUsage, EveryUsageFormCompiles) {
+  std::vector<HelpTopic> topics;
+  std::string error;
+  ASSERT_TRUE(ParseHelpText(ManualSource(), topics, error)) << error;
+  int checked = 0;
+  for (const HelpTopic& topic : topics) {
+    int op = LookupOperator(topic.key);
+    if (op <= 0)
+      continue;
+    for (std::string form : UsageForms(topic)) {
+      for (size_t at; (at = form.find(", ...")) != std::string::npos;)
+        form.erase(at, 5);
+      form = RenamePlaceholders(form);
+      bool statement = IsStatementKeyword(op);
+      std::vector<std::string> lines;
+      size_t start = 0;
+      for (size_t at; statement && (at = form.find(" ... ", start)) != std::string::npos;
+           start = at + 5)
+        lines.push_back(form.substr(start, at - start));
+      lines.push_back(form.substr(start));
+      for (const std::string& line : lines) {
+        SCOPED_TRACE(Cp437ToUtf8(topic.key) + ": " + Cp437ToUtf8(line));
+        EXPECT_EQ(Cp437ToUtf8(CompileMessage(line, statement ? WindowId::Subroutine
+                                                             : WindowId::Calculator)),
+                  "");
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 200);
+}
+
+// TABLE's usage forms, with numbers and formulas for their placeholders,
+// run: its second form compiled but failed when it ran.
+TEST_F(HelpUsage, TableFormsRun) {
+  std::vector<HelpTopic> topics;
+  std::string error;
+  ASSERT_TRUE(ParseHelpText(ManualSource(), topics, error)) << error;
+  int topic = FindHelpTopic(topics, "TABLE");
+  ASSERT_GE(topic, 0);
+  const std::pair<std::string, std::string> values[] = {
+      {"f", "x"}, {"g", "x^2"}, {"a", "1"}, {"b", "2"}, {"s", "1"}};
+  int forms = 0;
+  for (std::string form : UsageForms(topics[topic])) {
+    std::string entry;
+    for (size_t i = 0; i < form.size(); i++) {
+      bool alone = (i == 0 || !std::isalnum(static_cast<unsigned char>(form[i - 1]))) &&
+                   (i + 1 == form.size() || !std::isalnum(static_cast<unsigned char>(form[i + 1])));
+      std::string c(1, form[i]);
+      for (const auto& [name, value] : values)
+        if (alone && c == name)
+          c = value;
+      entry += c;
+    }
+    SCOPED_TRACE(entry);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    bool ok = RunBatchEntry(entry);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(ok);
+    ++forms;
+  }
+  EXPECT_EQ(forms, 2);
+}
+
+// The forms the help gives run as it says, where compiling alone would not
+// show the fault: TABLE's two-expression form and ATAN2's order.
+TEST_F(HelpUsage, FormsOnceRefusedRun) {
+  EXPECT_EQ(Run("TABLE(x, x^2, x = 1 TO 2 STEP 1)"),
+            "X                         X                         X^2\n"
+            "1                         1                         1\n"
+            "2                         2                         4\n");
+  EXPECT_EQ(Run("ATAN2(-1, 0)"), "3.141593");
+  EXPECT_EQ(Run("FIELD(y, -x, x, y, 10, 10)"),
+            "Put \";\" between the variables when grid sizes follow: "
+            "FIELD(f, g, x; y, columns, rows)");
+  EXPECT_EQ(Run("TRAJ(y, -x, x = 1, y = 0, 0)"), "(1,0)");
 }
 
 }  // namespace
