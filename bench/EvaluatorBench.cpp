@@ -18,6 +18,7 @@
 #include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 

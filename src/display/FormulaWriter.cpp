@@ -22,6 +22,7 @@
 #include "platform/Keyboard.h"
 
 int WriterLineCount = 0;
+FormulaWriterModuleRoutines FormulaWriterModules;
 
 constexpr char ImaginaryUnit[] = "\x8C";        // î
 constexpr char BoundMarker = static_cast<char>(BoundMark);
@@ -408,7 +409,7 @@ static void WriteMatrix(Writer& w, const Cell* m) {
     return WriteMatrixElements(w, m);
   w.text += " Matrix(" + std::to_string(m->rows) + "," + std::to_string(m->columns) + ")";
   if (w.breakLines && m->matrix)
-    ShowMatrixWhole(m);
+    FormulaWriterModules.showMatrixWhole(m);
 }
 
 // ---- Operators ----

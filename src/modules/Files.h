@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/EditorModules.h"
-
 struct EditLine;
 
 extern std::string WorkFileName;  // the work file (a path as the system names it); empty
@@ -28,8 +26,11 @@ extern const std::string CalculatorMarker;  // "\fCalculator window"
 extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
 void InitFilesModule();
-// LoadWorkFile, SaveWorkFile and LoadStartWorkFile are declared in
-// screen/EditorModules with the editor's keys that call them.
+// The editor's keys reach these three through EditorModules
+// (screen/EditorModules, which says what each does).
+void LoadWorkFile(bool askName, bool append);
+void SaveWorkFile(int what, bool report, bool& failed, bool askName);
+void LoadStartWorkFile(const std::string& name);
 // True when the windows hold text that is not blank and differs from what
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();

@@ -10,7 +10,7 @@
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"
 
-static std::string OpName(int op) { return OperatorTable[op].name; }
+static std::string MatrixOperatorName(int op) { return OperatorTable[op].name; }
 
 bool SymbolicFinal = true;
 
@@ -136,12 +136,14 @@ Cell* TakeMatrixOrFail(long rows, long columns) {
 bool WithinLimit(int op, long rows, long columns, long limit) {
   if (rows <= limit && columns <= limit)
     return true;
-  SetError(OpName(op) + " is limited to matrices of at most " + std::to_string(limit) +
+  SetError(MatrixOperatorName(op) + " is limited to matrices of at most " + std::to_string(limit) +
            " rows and columns");
   return false;
 }
 
-void DimensionError(int op) { SetError("Matrix dimensions do not agree for " + OpName(op)); }
+void DimensionError(int op) {
+  SetError("Matrix dimensions do not agree for " + MatrixOperatorName(op));
+}
 
 Cell* OwningValueCell(const Value& v) {
   Cell* c = NewCell(CellKind::Constant);

@@ -237,7 +237,7 @@ template <class S> Eigen::VectorXd SingularValues(const Mat<S>& a) {
   return Eigen::JacobiSVD<Mat<S>>(a).singularValues();
 }
 
-template <class S> long RankOf(const Mat<S>& a) {
+template <class S> long MatrixRank(const Mat<S>& a) {
   Eigen::VectorXd s = SingularValues<S>(a);
   if (s.size() == 0 || s(0) == 0)
     return 0;
@@ -408,7 +408,7 @@ template <class S> void Decomposition(int op, const Cell* ac, Cell*& result) {
   case OP_RREF:
     return Rref<S>(a, result);
   case OP_RANK:
-    result = NewValueCell(RealValue(static_cast<double>(RankOf<S>(a))));
+    result = NewValueCell(RealValue(static_cast<double>(MatrixRank<S>(a))));
     return;
   case OP_BALANCE:
     return Balance<S>(a, result);

@@ -14,6 +14,7 @@
 #include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 
