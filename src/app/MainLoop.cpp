@@ -13,8 +13,10 @@
 #include "modules/Graphics2D.h"
 #include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
+#include "display/ValueLine.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
+#include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
@@ -107,6 +109,13 @@ void WarnLowMemory(long figure) {
   RestoreScreen();
 }
 
+// What Ctrl-K copies: a value as a batch run prints it, whole. A label
+// ("Function Defined") is no result to copy and leaves the last one.
+static void KeepLastResult() {
+  if (ResultLabel.empty() && ResultValue)
+    LastResultText = Cp437ToUtf8(ValueLine(ResultValue, false, WholeValueWidth));
+}
+
 // One pass of the loop; false when the user asked to quit.
 static bool RunPass() {
   ResetPass();
@@ -119,6 +128,7 @@ static bool RunPass() {
   }
   RunPassEntry(entry);
   if (ErrorText.empty()) {
+    KeepLastResult();
     RedrawEntry();
     if (!NoticeText.empty()) ShowMessage(NoticeText);
   } else if (ErrorLine && !Interrupted) {

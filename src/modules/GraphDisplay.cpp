@@ -136,6 +136,18 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   ShowCross();
 }
 
+// A left click moves the cross-hair to the middle of the clicked cell of
+// the picture (rows 1 to 24 show it); other reports are no keys here.
+void ClickCross(const PictureModule& m) {
+  MouseEvent e = LastMouse();
+  constexpr int PictureRows = ScreenRows - 1;
+  if (!m.crossHair || e.action != MouseAction::Press || e.button != 0 || e.row > PictureRows)
+    return;
+  int x = ((e.column - 1) * 2 + 1) * FrameWidth / (2 * ScreenColumns);
+  int y = ((e.row - 1) * 2 + 1) * FrameHeight / (2 * PictureRows);
+  MoveCross(m, x - CrossHairX, y - CrossHairY);
+}
+
 // The keys that move the cross-hair, and how far.
 struct CrossKey {
   int key;     // GetKey numbering
@@ -213,6 +225,10 @@ void RunPictureKeys() {
   for (;;) {
     ShowPicture();
     int key = GetKey();
+    if (key == Keys::Mouse) {
+      ClickCross(*m);
+      continue;
+    }
     if (m->takeKey) {
       HideCross();
       ClosePrompt();
