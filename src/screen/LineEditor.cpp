@@ -88,15 +88,20 @@ void MouseKey() {
 }
 
 // A pasted code: text, whatever the key would do typed. A line end breaks
-// the line as a recalled text buffer does, with no indent added (the
-// pasted text brings its own) and nothing run.
+// the line as a recalled text buffer does: no indent added (the pasted
+// text brings its own), nothing run, and a line of the subroutine window
+// that does not compile shown highlighted instead of in a box (which would
+// take the rest of the paste as its key).
 void PastedKey(int key) {
   if (key != Keys::Enter)
     return HandleKey(key);
   if (OnLockedLine())
     return;
+  bool inserting = InsertingBuffer;
   Recalling = true;
+  InsertingBuffer = true;
   SplitLine();
+  InsertingBuffer = inserting;
   Recalling = false;
 }
 
