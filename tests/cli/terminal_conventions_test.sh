@@ -51,6 +51,16 @@ t send-keys -t q Up M-k
 for _ in $(seq 30); do [ "$(t show-buffer 2>/dev/null)" = "c = b+1" ] && break; sleep 0.1; done
 [ "$(t show-buffer)" = "c = b+1" ] || fail "Alt-K copied '$(t show-buffer)'"
 
+# A matrix goes whole, in its brace form.
+t send-keys -t q Down
+paste '{1,2;3,4}'
+wait_for "{1,2;3,4}"
+t send-keys -t q Enter
+wait_for "Push any key"
+t send-keys -t q Escape C-k
+for _ in $(seq 30); do [ "$(t show-buffer 2>/dev/null)" = "{1,2;3,4}" ] && break; sleep 0.1; done
+[ "$(t show-buffer)" = "{1,2;3,4}" ] || fail "Ctrl-K copied '$(t show-buffer)' for a matrix"
+
 # A click on row 6, column 5 (between "a =" and " 2") places the cursor there.
 t send-keys -t q -l "$(printf '\033[<0;5;6M\033[<0;5;6m')"
 t send-keys -t q X
@@ -71,4 +81,10 @@ t send-keys -t q n
 for _ in $(seq 50); do shows "QK Calculator" || break; sleep 0.1; done
 [ "$(t display -p -t q '#{mouse_sgr_flag}')" = 0 ] || fail "mouse reporting left on after the end"
 [ "$(t display -p -t q '#{pane_title}')" != "QK - WORK.QK" ] || fail "title not restored"
+
+# QK.CFG can turn the mouse off.
+mkdir "$dir/off" && printf 'mouse = off\n' > "$dir/off/QK.CFG"
+t new-session -d -s q2 -x 80 -y 25 -c "$dir/off" "'$qk'"
+for _ in $(seq 50); do t capture-pane -t q2 -p | grep -qF "QK Calculator" && break; sleep 0.1; done
+[ "$(t display -p -t q2 '#{mouse_sgr_flag}')" = 0 ] || fail "mouse = off still asks for the mouse"
 exit 0
