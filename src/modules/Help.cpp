@@ -366,7 +366,8 @@ int ClickedReference(const HelpPage& page, const MouseEvent& e) {
   for (size_t i = 0; i < page.references.size(); ++i) {
     const HelpPage::Reference& ref = page.references[i];
     int x = 2 + ref.column;
-    if (e.row == PageTop + ref.row && e.column >= x && e.column < x + static_cast<int>(ref.key.size()))
+    if (e.row == PageTop + ref.row && e.column >= x &&
+        e.column < x + static_cast<int>(ref.key.size()))
       return static_cast<int>(i);
   }
   return -1;

@@ -179,8 +179,11 @@ constexpr std::string_view PasteStart = "\x1b[200~", PasteEnd = "\x1b[201~";
 DecodedKey DecodePaste(std::string_view bytes) {
   size_t end = bytes.find(PasteEnd, PasteStart.size());
   if (end != std::string_view::npos)
-    return {DecodeStatus::Paste, end + PasteEnd.size(), 0,
-            bytes.substr(PasteStart.size(), end - PasteStart.size()), {}};
+    return {DecodeStatus::Paste,
+            end + PasteEnd.size(),
+            0,
+            bytes.substr(PasteStart.size(), end - PasteStart.size()),
+            {}};
   if (bytes.size() >= MaxPasteBytes)
     return {DecodeStatus::Paste, bytes.size(), 0, bytes.substr(PasteStart.size()), {}};
   return {DecodeStatus::NeedMore, 0, 0, {}, {}};

@@ -73,8 +73,8 @@ enum class DecodeStatus {
 
 struct DecodedKey {
   DecodeStatus status;
-  size_t length;           // bytes used from the front of the buffer
-  int key;                 // the key, numbered as in Keyboard.h
+  size_t length;                // bytes used from the front of the buffer
+  int key;                      // the key, numbered as in Keyboard.h
   std::string_view paste = {};  // Paste: the pasted bytes (UTF-8), inside the buffer
   MouseEvent mouse = {};        // Mouse: the report
 };

@@ -86,14 +86,14 @@ struct MouseEvent {
 
 namespace KeyQueue {
 extern std::atomic<int> QueuedCodes;  // the number of codes waiting, pasted ones too
-extern std::atomic<int> TypedCodes;   // of those, the typed (not pasted) ones; readable without the lock
+extern std::atomic<int> TypedCodes;   // of those, the typed ones (not pasted); no lock needed
 }
 // A typed code is waiting (a memory read: the evaluator looks at every step).
 // Pasted text waiting does not count: it is for the editor, not for the poll.
 inline bool KeyPressed() { return KeyQueue::TypedCodes.load(std::memory_order_acquire) > 0; }
 // Any code is waiting, typed or pasted (the backends' waits).
 inline bool CodesWaiting() { return KeyQueue::QueuedCodes.load(std::memory_order_acquire) > 0; }
-int ReadKey();                  // waits for the next code, typed or pasted, and takes it
+int ReadKey();  // waits for the next code, typed or pasted, and takes it
 // Takes the first typed code, leaving pasted text where it is; -1 when none
 // waits. The interrupt poll reads with this, so a paste that arrives while a
 // line computes is kept whole for the editor.

@@ -87,10 +87,10 @@ constexpr char PasteOn[] = "\x1b[?2004h", PasteOff[] = "\x1b[?2004l";
 constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1006h", MouseOff[] = "\x1b[?1006l\x1b[?1000l";
 constexpr char PushTitle[] = "\x1b[22;0t", PopTitle[] = "\x1b[23;0t";
 
-std::string Title;         // the title asked for
-std::string TitleSent;     // what the terminal was last told
-std::string Clipboard;     // the text copied last
-bool MouseOnNow = false;   // the terminal was told to report the mouse
+std::string Title;        // the title asked for
+std::string TitleSent;    // what the terminal was last told
+std::string Clipboard;    // the text copied last
+bool MouseOnNow = false;  // the terminal was told to report the mouse
 
 void SendText(const std::string& text) {
   std::fflush(stdout);

@@ -107,7 +107,8 @@ void PastedKey(int key) {
 
 // One-code keys.
 void CharacterKey(int c) {
-  if (OnLockedLine() && c != Keys::CtrlJ && c != Keys::CtrlQ && c != Keys::CtrlD && c != Keys::CtrlK)
+  if (OnLockedLine() && c != Keys::CtrlJ && c != Keys::CtrlQ && c != Keys::CtrlD &&
+      c != Keys::CtrlK)
     return;
   switch (c) {
   case Keys::CtrlJ:

@@ -61,17 +61,19 @@ std::string AllAhead(const std::string& script) {
   std::string codes;
   while (CodesWaiting()) {
     int code = ReadKey();
-    codes += (codes.empty() ? "" : " ") + std::string(KeyWasPasted() ? "p" : "") + std::to_string(code);
+    codes +=
+        (codes.empty() ? "" : " ") + std::string(KeyWasPasted() ? "p" : "") + std::to_string(code);
     if (code == Keys::Mouse - TwoCodeKey)
-      codes += "@" + std::to_string(LastMouse().column) + "," + std::to_string(LastMouse().row) + ":" +
-               std::to_string(static_cast<int>(LastMouse().action));
+      codes += "@" + std::to_string(LastMouse().column) + "," + std::to_string(LastMouse().row) +
+               ":" + std::to_string(static_cast<int>(LastMouse().action));
   }
   return codes;
 }
 
 const ScriptCase PasteAndMouseScripts[] = {
     {"a<Paste>b\r\nc</Paste>d", "97 p98 p13 p99 100"},  // the paste's own line ends are its text
-    {"<paste><<x><Enter></Paste>", "p60 p60 p120 p62 p60 p69 p110 p116 p101 p114 p62"},  // no names inside
+    // No names inside a paste.
+    {"<paste><<x><Enter></Paste>", "p60 p60 p120 p62 p60 p69 p110 p116 p101 p114 p62"},
     {"<Paste></Paste>x", "120"},
     {"<Click 10 7><WheelUp 1 1><wheeldown 80 25>", "0 250@10,7:0 0 250@1,1:1 0 250@80,25:2"},
     {"<Paste>abc", "error: A <Paste> without its </Paste> in the key script (line 1)"},
