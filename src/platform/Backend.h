@@ -35,12 +35,11 @@ void BackendShowCursor(bool visible);
 // paste always, SGR mouse reports while MouseReporting is set (a setting;
 // before start-up or at any time), the title, and the clipboard through the
 // terminal (OSC 52). Each mode is put back on every way out. Headless, the
-// title and the clipboard are only kept, for the tests to read.
+// clipboard is only kept, for the tests to read.
 extern bool MouseReporting;  // starts true; the mouse setting
 void ApplyMouseReporting();  // tells a running terminal the setting's value
 // The title the terminal shows (sent when it changes; kept until the backend starts).
 void SetTerminalTitle(const std::string& utf8);
-std::string TerminalTitle();
 // Puts the text on the system clipboard through the terminal.
 void CopyToClipboard(const std::string& utf8);
 std::string ClipboardText();  // what was copied last

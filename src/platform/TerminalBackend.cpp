@@ -596,8 +596,6 @@ void SetTerminalTitle(const std::string& utf8) {
   SendTitle();
 }
 
-std::string TerminalTitle() { return Title; }
-
 std::string ClipboardSequence(const std::string& utf8) {
   constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out = "\x1b]52;c;";
