@@ -29,6 +29,7 @@ std::mutex QueueLock;
 std::condition_variable QueueFilled;
 std::deque<QueuedCode> Codes;  // guarded by QueueLock
 int TypedInQueue = 0;          // guarded by QueueLock: the codes of Codes not pasted
+long PasteCut = 0;             // guarded by QueueLock: pasted codes that did not fit
 using KeyQueue::QueuedCodes;   // Codes.size()
 using KeyQueue::TypedCodes;    // TypedInQueue
 // Read by the one thread that reads keys.
@@ -49,6 +50,8 @@ void PushCodes(const QueuedCode* codes, size_t count) {
     size_t room = MaxQueuedCodes - Codes.size();
     if (count > room && !codes[0].pasted)
       return;
+    if (count > room)
+      PasteCut += static_cast<long>(count - room);
     for (size_t i = 0; i < count && i < room; i++) {
       Codes.push_back(codes[i]);
       TypedInQueue += codes[i].pasted ? 0 : 1;
@@ -129,6 +132,18 @@ void DropPasteRest() {
   while (!Codes.empty() && Codes.front().pasted)
     Codes.pop_front();
   PublishCounts();
+}
+
+bool NextCodePasted() {
+  std::lock_guard<std::mutex> hold(QueueLock);
+  return !Codes.empty() && Codes.front().pasted;
+}
+
+long TakePasteCutCount() {
+  std::lock_guard<std::mutex> hold(QueueLock);
+  long n = PasteCut;
+  PasteCut = 0;
+  return n;
 }
 
 void ClearKeys() {

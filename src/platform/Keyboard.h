@@ -110,6 +110,11 @@ void PushMouse(const MouseEvent& event);
 // Drops the rest of a paste whose first code was just read (a box that
 // takes one key takes one character of a paste).
 void DropPasteRest();
+// The next code waiting is part of a paste (false when none waits).
+bool NextCodePasted();
+// The codes of pastes cut off because the queue was full, since the last
+// call; the count starts again at 0.
+long TakePasteCutCount();
 void PushKey(int code);         // appends a code to the queue (backends; tests)
 void PushTwoCodeKey(int code);  // appends 0 and code
 void PushKeyValue(int key);     // appends a key numbered as above, as one or two codes

@@ -26,6 +26,7 @@ std::string CommandLineWorkFile;
 namespace {
 
 bool FirstCall = true;
+long PastedLeftOut = 0;  // characters of the paste being read that found no room
 
 void StartWithWorkFile() {
   FirstCall = false;
@@ -92,7 +93,21 @@ void MouseKey() {
 // text brings its own), nothing run, and a line of the subroutine window
 // that does not compile shown highlighted instead of in a box (which would
 // take the rest of the paste as its key).
+// Once a paste is read: what did not fit (a logical line's 2048
+// characters, or the keyboard queue's room) is said, not lost unseen.
+void EndOfPaste() {
+  long left = PastedLeftOut + TakePasteCutCount();
+  PastedLeftOut = 0;
+  if (left == 0)
+    return;
+  ShowMessage("The paste did not fit: " + std::to_string(left) + " characters were left out");
+  PlaceCursor();
+}
+
 void PastedKey(int key) {
+  if (key >= 32 && key < TwoCodeKey && key != 127 && LineLength >= MaxLogicalLength &&
+      !OnLockedLine())
+    PastedLeftOut++;
   if (key != Keys::Enter)
     return HandleKey(key);
   if (OnLockedLine())
@@ -289,6 +304,8 @@ EditLine* ReadEntry() {
     int key = ReadEditorKey();
     if (KeyWasPasted()) {
       PastedKey(key);
+      if (!NextCodePasted())
+        EndOfPaste();
       continue;
     }
     if (key != Keys::Enter) {

@@ -49,6 +49,8 @@ TEST_F(Keyboard, GetKeyTakesOneCharacterOfAPaste) {
 TEST_F(Keyboard, RunawayPasteIsCut) {
   PushPaste(std::string(70000, 'a'));
   EXPECT_EQ(KeyQueue::QueuedCodes.load(), 1 << 16);
+  EXPECT_EQ(TakePasteCutCount(), 70000 - (1 << 16));  // the editor says so
+  EXPECT_EQ(TakePasteCutCount(), 0);
   PushTwoCodeKey(72);
   EXPECT_EQ(KeyQueue::QueuedCodes.load(), 1 << 16);
   EXPECT_FALSE(KeyPressed());
