@@ -26,8 +26,9 @@ paste() {
   printf '%s' "$1" > "$dir/paste"
   t load-buffer -b p "$dir/paste" && t paste-buffer -p -b p -t q
 }
-# The shell stays after qk ends, so the modes it leaves can be read.
-t new-session -d -s q -x 80 -y 25 -c "$dir" "QK_GRAPHICS=braille '$qk' WORK.QK; sleep 30" ||
+# cat -v runs after qk ends, so the modes it leaves can be read and a paste
+# shows what the terminal sends for it.
+t new-session -d -s q -x 80 -y 25 -c "$dir" "QK_GRAPHICS=braille '$qk' WORK.QK; cat -v" ||
   { echo "terminal conventions test skipped: tmux cannot start"; exit 0; }
 wait_for "QK Calculator"
 [ "$(t display -p -t q '#{pane_title}')" = "QK - WORK.QK" ] || fail "title is $(t display -p -t q '#{pane_title}')"
@@ -81,6 +82,10 @@ t send-keys -t q n
 for _ in $(seq 50); do shows "QK Calculator" || break; sleep 0.1; done
 [ "$(t display -p -t q '#{mouse_sgr_flag}')" = 0 ] || fail "mouse reporting left on after the end"
 [ "$(t display -p -t q '#{pane_title}')" != "QK - WORK.QK" ] || fail "title not restored"
+paste "after"
+sleep 0.3
+shows "200~" && fail "bracketed paste left on after the end"
+wait_for "after"
 
 # QK.CFG can turn the mouse off.
 mkdir "$dir/off" && printf 'mouse = off\n' > "$dir/off/QK.CFG"
