@@ -125,7 +125,8 @@ void PushPaste(std::string_view codes) {
 
 void PushMouse(const MouseEvent& event) { PushTyped({0, Keys::Mouse - TwoCodeKey}, event); }
 
-void DropPasteRest() {
+// Drops the rest of a paste whose first code was just read.
+static void DropPasteRest() {
   if (!LastPasted)
     return;
   std::lock_guard<std::mutex> hold(QueueLock);
@@ -169,8 +170,11 @@ void DiscardTypedAhead() {
 
 int GetKey() {
   int c = ReadKey();
+  while (KeyWasPasted()) {
+    DropPasteRest();
+    c = ReadKey();
+  }
   if (c == 0)
     return 300 + ReadKey();
-  DropPasteRest();
   return c >= 'a' && c <= 'z' ? c - 32 : c;
 }

@@ -107,9 +107,6 @@ MouseEvent LastMouse();
 void PushPaste(std::string_view codes);
 // Appends a mouse report: the two-code key Keys::Mouse with its event.
 void PushMouse(const MouseEvent& event);
-// Drops the rest of a paste whose first code was just read (a box that
-// takes one key takes one character of a paste).
-void DropPasteRest();
 // The next code waiting is part of a paste (false when none waits).
 bool NextCodePasted();
 // The codes of pastes cut off because the queue was full, since the last
@@ -129,5 +126,6 @@ void DiscardTypedAhead();               // empties the queue
 bool WaitForKeys(int milliseconds);
 
 // Waits for a key: an ordinary key upper-cased, a two-code key as 300 + its code.
-// A pasted character counts as one key and the rest of its paste is dropped.
+// Pasted text is no key press: it is dropped whole, so that a paste never
+// answers a question of one key ("(y/N)") with a letter of its text.
 int GetKey();

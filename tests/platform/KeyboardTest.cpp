@@ -36,11 +36,11 @@ TEST_F(Keyboard, PollTakesTypedKeysAndLeavesAPaste) {
   EXPECT_FALSE(KeyWasPasted());
 }
 
-// A box that takes one key takes one character of a paste, not the rest.
-TEST_F(Keyboard, GetKeyTakesOneCharacterOfAPaste) {
+// A question of one key is never answered by a paste: "yes" is no Y.
+TEST_F(Keyboard, GetKeyPassesOverPastes) {
   PushPaste("yes\r");
+  PushPaste(std::string("\0\xff", 2));
   PushKey('q');
-  EXPECT_EQ(GetKey(), 'Y');
   EXPECT_EQ(GetKey(), 'Q');
   EXPECT_FALSE(CodesWaiting());
 }
