@@ -40,6 +40,7 @@ inline constexpr int CtrlF = 6;
 inline constexpr int Backspace = 8;
 inline constexpr int Tab = 9;
 inline constexpr int CtrlJ = 10;  // Ctrl-Enter
+inline constexpr int CtrlK = 11;  // copy the last result to the clipboard
 inline constexpr int Enter = 13;
 inline constexpr int CtrlQ = 17;
 inline constexpr int CtrlT = 20;
@@ -66,10 +67,9 @@ inline constexpr int CtrlLeft = TwoCode(115), CtrlRight = TwoCode(116), CtrlPgDn
                      CtrlPgUp = TwoCode(132);
 inline constexpr int Alt1 = TwoCode(120), Alt9 = TwoCode(128);  // Alt-1 .. Alt-9 in order
 inline constexpr int AltK = TwoCode(37);  // copy the current line to the clipboard
-// Ctrl-K (code 11): copy the last result to the clipboard.
-inline constexpr int CtrlK = 11;
 // A mouse report (a press or the wheel; LastMouse says which): a code no
-// keyboard sends, so a reader that knows nothing of the mouse ignores it.
+// keyboard sends, so to a reader that knows nothing of the mouse it is a key
+// of no meaning (a box that waits for any key goes on).
 inline constexpr int Mouse = TwoCode(250);
 }  // namespace Keys
 
