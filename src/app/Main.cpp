@@ -71,6 +71,7 @@ static bool StartScreen(const CommandLine& cl) {
   } else {
     ok = StartTerminalBackend(message);
   }
+  if (ok) ShowWorkFileTitle();
   if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
   return ok;
 }

@@ -72,10 +72,12 @@ void PollInterruptSlow() {
     return;
   }
   if (KeyPressed()) {
-    int key = ReadKey();
+    // Typed keys only: a paste waiting is left whole for the editor (the
+    // poll once took the first characters of each pasted line).
+    int key = ReadTypedKey();
     // A two-code key is dropped whole, so that its second code is not read as ESC.
     if (key == 0 && KeyPressed())
-      ReadKey();
+      ReadTypedKey();
     if (key == EscapeKey) {
       SetError("Computing interrupted--press any key to continue");
       Interrupted = true;

@@ -12,6 +12,7 @@
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
+#include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
@@ -193,6 +194,14 @@ const SettingRow SettingRows[] = {
        if (!ReadWord(v, "memory", "disk", memory))
          return false;
        KeepGraphOnDisk = !memory;
+       return true;
+     }},
+    {"mouse", "on or off: clicks and the wheel, where the terminal reports them",
+     [] { return std::string(MouseReporting ? "on" : "off"); },
+     [](std::string_view v) {
+       if (!ReadWord(v, "on", "off", MouseReporting))
+         return false;
+       ApplyMouseReporting();
        return true;
      }},
     {"directory.work", "the working directory: work files, SAVE, LOAD, graph files",

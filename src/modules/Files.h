@@ -28,6 +28,8 @@ extern const std::string CalculatorMarker;  // "\fCalculator window"
 extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
 void InitFilesModule();
+// Tells the terminal's title the work file: "QK - NAME", or "QK" while there is none.
+void ShowWorkFileTitle();
 // LoadWorkFile, SaveWorkFile and LoadStartWorkFile are declared in
 // screen/EditorModules with the editor's keys that call them.
 // True when the windows hold text that is not blank and differs from what

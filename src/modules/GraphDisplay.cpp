@@ -136,6 +136,25 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   ShowCross();
 }
 
+// A left click asks for the cross-hair in the middle of the clicked cell
+// of the picture (rows 1 to 24 show it): the move there, or false for a
+// report that is no such click.
+bool ClickMove(int& dx, int& dy) {
+  MouseEvent e = LastMouse();
+  constexpr int PictureRows = ScreenRows - 1;
+  if (e.action != MouseAction::Press || e.button != 0 || e.row > PictureRows)
+    return false;
+  dx = ((e.column - 1) * 2 + 1) * FrameWidth / (2 * ScreenColumns) - CrossHairX;
+  dy = ((e.row - 1) * 2 + 1) * FrameHeight / (2 * PictureRows) - CrossHairY;
+  return true;
+}
+
+void ClickCross(const PictureModule& m) {
+  int dx, dy;
+  if (m.crossHair && ClickMove(dx, dy))
+    MoveCross(m, dx, dy);
+}
+
 // The keys that move the cross-hair, and how far.
 struct CrossKey {
   int key;     // GetKey numbering
@@ -213,6 +232,10 @@ void RunPictureKeys() {
   for (;;) {
     ShowPicture();
     int key = GetKey();
+    if (key == Keys::Mouse) {
+      ClickCross(*m);
+      continue;
+    }
     if (m->takeKey) {
       HideCross();
       ClosePrompt();
@@ -412,7 +435,8 @@ const PictureModule ForeignPictures = {
 
 void GraphicsBoxKey(int key) {
   int dx, dy;
-  if (!PictureOwner || !PictureOwner->crossHair || !CrossMove(key, dx, dy))
+  bool move = key == Keys::Mouse ? ClickMove(dx, dy) : CrossMove(key, dx, dy);
+  if (!PictureOwner || !PictureOwner->crossHair || !move)
     return;
   HideCross();
   CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);

@@ -7,6 +7,7 @@
 
 #include "interp/Evaluator.h"
 #include "modules/Graphics2D.h"
+#include "platform/Backend.h"
 #include "platform/Printer.h"
 #include "value/Settings.h"
 
@@ -98,6 +99,25 @@ TEST(ConfigFile, InvalidDirectory) {
   EXPECT_FALSE(CheckDirectory("/no/such/dir", message));
   EXPECT_EQ(message, "/no/such/dir is an invalid directory");
   EXPECT_FALSE(CheckDirectory("/etc/passwd", message));  // a file, not a directory
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse setting: saved as on or off and read back; Ctrl-F8's file turns it off.
+TEST(ConfigFile, MouseSetting) {
+  MouseReporting = false;
+  std::string text = SettingsText();
+  MouseReporting = true;
+  EXPECT_NE(text.find("\nmouse = off\n"), std::string::npos);
+  std::vector<std::string> skipped;
+  ApplySettings(text, skipped);
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_FALSE(MouseReporting);
+  ApplySettings("mouse = on\nmouse = maybe\n", skipped);
+  EXPECT_EQ(skipped, std::vector<std::string>{"line 2: bad value for mouse"});
+  EXPECT_TRUE(MouseReporting);
 }
 
 }  // namespace
