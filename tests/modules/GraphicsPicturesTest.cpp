@@ -1,0 +1,162 @@
+// Every command of the help that draws leaves its picture as a graph does:
+// the picture written for --png, the last graph kept (F9, the status line's
+// "F9  Last Graph") and saved by SAVEGRAPH. The table is checked against the
+// help file, so that a drawing command added there is added here too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "TempFiles.h"
+#include "app/BatchSession.h"
+#include "interp/Dispatch.h"
+#include "modules/GraphDisplay.h"
+#include "modules/GraphFiles.h"
+#include "modules/Graphics3D.h"
+#include "platform/GraphicsDisplay.h"
+#include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
+
+namespace {
+
+struct PictureCase {
+  const char* word;  // the help topic's key
+  const char*
+      setup;  // entries run first, "|" between them (the picture they leave is blank), or null
+  const char* entry;  // an entry of the command; "FILE" is replaced by a graph file's name
+  int state;          // GraphState after it: 0 a 2-D last graph, 1 a 3-D one
+};
+
+const PictureCase PictureCases[] = {
+    {"DOTGRAPH", nullptr, "DOTGRAPH(SIN(x), x)", 0},
+    {"GRAPH", nullptr, "GRAPH(SIN(x), x)", 0},
+    {"QUICKG", nullptr, "QUICKG(x^3-x, x)", 0},
+    {"SKETCH", nullptr, "SKETCH(x^2-1, x)", 0},
+    {"PARAMG", nullptr, "PARAMG(COS(t), SIN(t), t = 0 TO 2*PI STEP 100)", 0},
+    {"POLARG", nullptr, "POLARG(1+COS(t), t = 0 TO 2*PI)", 0},
+    {"LINE", nullptr, "LINE(0, 0, 1, 1)", 0},
+    {"RECT", nullptr, "RECT(-1, -1, 1, 1)", 0},
+    {"PLOT", nullptr, "PLOT(1, 2)", 0},
+    {"MARK", nullptr, "MARK(0, 0)", 0},
+    {"UNMARK", nullptr, "UNMARK(0, 0)", 0},  // on a blank picture it leaves the mark's pixels lit
+    {"LISTG", nullptr, "LISTG((1, 2, 3), (2, 3, 1))", 0},
+    {"WRITE@", nullptr, "WRITE@(1, 2, 'peak')", 0},
+    {"WRITE@C", "PLOT(100, 100)", "WRITE@C('here')", 0},
+    {"VWRITE@", nullptr, "VWRITE@(1, 2, 'up')", 0},
+    {"VWRITE@C", "PLOT(100, 100)", "VWRITE@C('up')", 0},
+    {"FILL", nullptr, "FILL(1, 1, 1, 4, 15)", 0},
+    {"HISTOGRAM", nullptr, "HISTOGRAM((1, 2, 2, 3, 3, 3), 0, 4, 4)", 0},
+    {"GRAPH3D", nullptr, "GRAPH3D(x*y, x = -1 TO 1, y = -1 TO 1)", 1},
+    {"PARAMG3D", nullptr, "PARAMG3D(u, v, u*v, u = 0 TO 1, v = 0 TO 1)", 1},
+    {"MATRIXG", nullptr, "MATRIXG(EYE(3))", 1},
+    {"CURVE3D", nullptr, "CURVE3D(COS(t), SIN(t), t, t = 0 TO 6*PI STEP 200)", 1},
+    {"FIELD", nullptr, "FIELD(y, -x, x, y)", 0},
+    {"TRAJ", nullptr, "TRAJ(y, -x, x, 1, y, 0, 3)", 0},
+    {"TRAJ", nullptr, "P = TRAJ(y, -x, x = 1, y = 0, 3)",
+     0},  // assigned: the panel follows beneath
+    {"LEVELC", nullptr, "LEVELC(x^2+y^2, 4, x, 2, y, 0)", 0},
+    {"LOADGRAPH", "LINE(0, 0, 5, 5)|SAVEGRAPH('FILE')|ERASE", "LOADGRAPH('FILE')", 0},
+};
+
+// Drawing words whose help topics show no picture of their own.
+const std::set<std::string> NotDrawing = {"FREQUENCIES", "PAUSE", "ERASE"};
+
+class GraphicsPictures : public BatchSession {
+protected:
+  void TearDown() override {
+    SetPngOutput("");
+    Run("ERASE");
+    ForgetScenes3D();
+    NoticeText.clear();
+    BatchSession::TearDown();
+  }
+};
+
+int LitPixels(const GraphPicture& p) {
+  int n = 0;
+  for (uint8_t c : p.pixels)
+    n += c != 0;
+  return n;
+}
+
+std::string WithFile(std::string entry, const std::string& file) {
+  size_t at = entry.find("FILE");
+  if (at != std::string::npos)
+    entry.replace(at, 4, file);
+  return entry;
+}
+
+TEST_F(GraphicsPictures, EveryDrawingCommandLeavesItsPicture) {
+  std::string png = TempFileFor("shown.png"), saved = TempFileFor("saved.qk"),
+              drawn = TempFileFor("drawn.qk");
+  std::string printed;
+  for (const PictureCase& c : PictureCases) {
+    SCOPED_TRACE(c.entry);
+    long blocks = HeapBlocks();
+    EXPECT_EQ(Run("ERASE"), "Graphics screen erased");
+    Run("AXISOFF");  // what the picture holds is the command's own
+    for (std::string setup = c.setup ? c.setup : ""; !setup.empty();) {
+      size_t bar = std::min(setup.find('|'), setup.size());
+      printed = Run(WithFile(setup.substr(0, bar), drawn).c_str());
+      EXPECT_EQ(printed.find("needs"), std::string::npos) << printed;
+      setup.erase(0, bar + 1);
+    }
+    std::remove(png.c_str());
+    SetPngOutput(png);
+    printed = Run(WithFile(c.entry, drawn).c_str());
+    SetPngOutput("");
+    EXPECT_EQ(printed.find("needs"), std::string::npos) << printed;
+    GraphPicture shown;
+    if (!LoadGraphFile(png, shown)) {
+      ADD_FAILURE() << "no picture written for --png";
+      continue;
+    }
+    EXPECT_GT(LitPixels(shown), 0) << "the picture written is blank";
+    EXPECT_TRUE(HaveLastGraph());
+    EXPECT_EQ(GraphState, c.state);
+    std::remove(saved.c_str());
+    EXPECT_EQ(Run(("SAVEGRAPH('" + saved + "')").c_str()).rfind("Graph saved in ", 0), 0u);
+    GraphPicture kept;
+    EXPECT_TRUE(LoadGraphFile(saved, kept));
+    EXPECT_EQ(kept.pixels, shown.pixels) << "the last graph is not the picture shown";
+    Run("ERASE");
+    ForgetScenes3D();  // the 3-D module keeps its meshes for turning
+    ClearVariables();
+    EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
+  }
+  for (const std::string& f : {png, saved, drawn})
+    std::remove(f.c_str());
+}
+
+// Every help topic of a command that the graphics modules run, and that
+// draws, has a row above.
+TEST_F(GraphicsPictures, TheTableHoldsEveryDrawingCommandOfTheHelp) {
+  std::set<std::string> tabled;
+  for (const PictureCase& c : PictureCases)
+    tabled.insert(c.word);
+  std::ifstream help(std::string(QK_SOURCE_DIR) + "/docs/help.txt");
+  ASSERT_TRUE(help.good());
+  std::string line;
+  int graphicsTopics = 0;
+  while (std::getline(help, line)) {
+    if (line.rfind("@ ", 0) != 0)
+      continue;
+    std::string key = line.substr(2, line.find(' ', 2) - 2);
+    int op = LookupOperator(key);
+    if (op <= 0)
+      continue;
+    const DispatchRow& row = DispatchTable[op];
+    bool graphics =
+        row.owner == OperatorOwner::Graphics2D || row.owner == OperatorOwner::Graphics3D;
+    if (!graphics || row.kind != OperatorClass::Command || NotDrawing.count(key))
+      continue;
+    graphicsTopics++;
+    EXPECT_TRUE(tabled.count(key)) << key << " draws but has no row in PictureCases";
+  }
+  EXPECT_GE(graphicsTopics, 25);
+}
+
+}  // namespace
