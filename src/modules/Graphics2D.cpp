@@ -86,7 +86,11 @@ void FreeList(DisplayList& list) {
   list.zoomDepth = 0;
 }
 
-// Copies `from` into `to` (freed first); items that find no memory make the copy incomplete.
+// Copies `from` into `to` (freed first); items that find no memory make the
+// copy incomplete. The picture may be kept (or brought back) while an error
+// is pending, an ESC that stopped the run after the commands had drawn: the
+// copy is made all the same, as the error is not about the copy, and every
+// item of a list holds a node.
 void CopyList(const DisplayList& from, DisplayList& to) {
   FreeList(to);
   to.incomplete = from.incomplete;
@@ -95,16 +99,21 @@ void CopyList(const DisplayList& from, DisplayList& to) {
     to.zoomStack[i] = from.zoomStack[i];
   to.window = from.window;
   to.axes = from.axes;
+  std::string pending;
+  pending.swap(ErrorText);
   for (const DisplayItem* item = from.head; item; item = item->next) {
-    if (NotEnoughMemory(sizeof(DisplayItem) + 256)) {
+    Cell* node = NotEnoughMemory(sizeof(DisplayItem) + 256) ? nullptr : CopyCell(item->node);
+    if (!node) {
+      ErrorText.clear();  // a copy short of memory: the zoom beeps instead
       to.incomplete = true;
-      return;
+      break;
     }
     auto* copy = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-    *copy = {nullptr, CopyCell(item->node), item->style};
+    *copy = {nullptr, node, item->style};
     *to.tail = copy;
     to.tail = &copy->next;
   }
+  pending.swap(ErrorText);
 }
 
 void AddItem(Cell* node) {
@@ -241,8 +250,10 @@ void Replay() {
 constexpr int ZoomKey = Keys::CtrlZ;
 constexpr int UnzoomKey = Keys::CtrlU;
 
+// A picture with nothing recorded to draw again (a loaded one, or one whose
+// commands could not be kept) is not zoomed: the key beeps.
 void ZoomIn() {
-  if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete) {
+  if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete || !Current.head) {
     Beep();
     return;
   }
