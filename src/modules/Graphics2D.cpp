@@ -1,5 +1,6 @@
 #include "modules/Graphics2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -150,8 +151,42 @@ double TickStep(double span) {
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
+// Labels lie wholly inside the picture, on the rows between the prompt
+// box's two places, so that the finished picture's box covers none of them.
+constexpr int LabelTop = PromptUpperBox.bottom + 2;
+constexpr int LabelBottom = PromptLowerBox.top - 2;
+constexpr int GlyphSize = 8;  // the labels' font, one size
+constexpr int LabelGap = 2;   // pixels kept free round a label
+
+bool Overlap(const GraphicsRect& a, const GraphicsRect& b) {
+  return a.left <= b.right + LabelGap && b.left <= a.right + LabelGap &&
+         a.top <= b.bottom + LabelGap && b.top <= a.bottom + LabelGap;
+}
+
+// A label of the vertical axis for the tick at pixel row `py`, beside the
+// axis (a glyph's width from it) on the side that has room for the text; false where it would leave
+// the band, touch the horizontal axis or one of `taken`.
+bool PlaceYLabel(const std::string& text, int py, int axisX, int axisY, const GraphicsRect* taken,
+                 int count, GraphicsRect& at) {
+  int width = TextWidth(text);
+  int right = axisX + GlyphSize;  // a cell display keeps the axis's cell beside the text
+  int left = axisX - GlyphSize - width + 1;
+  int x = right + width <= FrameWidth ? right : left;
+  at = {x, py - GlyphSize / 2, x + width - 1, py + GlyphSize / 2 - 1};
+  if (at.left < 0 || at.right >= FrameWidth || at.top < LabelTop || at.bottom > LabelBottom)
+    return false;
+  if (at.top <= axisY + TickHalfLength + LabelGap && at.bottom >= axisY - TickHalfLength - LabelGap)
+    return false;
+  for (int i = 0; i < count; i++)
+    if (Overlap(at, taken[i]))
+      return false;
+  return true;
+}
+
 // The axes through the origin, or along the picture's edge where the origin
-// is outside the window; ticks at the step's multiples, bounds labelled.
+// is outside the window; ticks at the step's multiples. The horizontal
+// axis is labelled with the window's left and right ends at the picture's
+// edges, the vertical one at its outermost ticks that leave room.
 void DrawAxes() {
   SetDrawColour(AxisColour);
   SetLineStyle(LineStyle::Solid, 0, 1);
@@ -173,19 +208,45 @@ void DrawAxes() {
     int py = static_cast<int>(std::lround(PixelOfY(k * sy)));
     DrawLine(axisX - TickHalfLength, py, axisX + TickHalfLength, py);
   }
-  // Labels sit beside the axis on the side that has room.
-  int textY = axisY + TickHalfLength + 2 + 8 < FrameHeight ? axisY + TickHalfLength + 2
-                                                           : axisY - TickHalfLength - 10;
+  // The ends of the horizontal axis: below it where there is room, else
+  // above, and kept in the band.
+  int below = axisY + TickHalfLength + LabelGap;
+  int textY =
+      below + GlyphSize - 1 <= LabelBottom ? below : axisY - TickHalfLength - LabelGap - GlyphSize;
+  textY = Clamp(textY, LabelTop, LabelBottom - GlyphSize + 1);
+  // A vertical axis at the edge (or through a long label) pushes the label inwards past it.
+  std::string leftText = LabelText(l, r - l), rightText = LabelText(r, r - l);
+  int leftWidth = TextWidth(leftText), rightWidth = TextWidth(rightText);
+  int leftX = 1, rightX = FrameWidth - 1 - rightWidth;
+  int clear = GlyphSize;  // from the axis to a label beside it
+  if (axisX - clear < leftX + leftWidth)
+    leftX = std::max(leftX, axisX + clear);
+  if (axisX + clear >= rightX)
+    rightX = std::min(rightX, axisX - clear - rightWidth + 1);
+  GraphicsRect taken[2] = {
+      {leftX, textY, leftX + leftWidth - 1, textY + GlyphSize - 1},
+      {rightX, textY, rightX + rightWidth - 1, textY + GlyphSize - 1},
+  };
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(1, textY, LabelText(l, r - l));
-  SetTextJustify(TextHorizontal::Right, TextVertical::Top);
-  OutTextXY(FrameWidth - 2, textY, LabelText(r, r - l));
-  bool leftSide = axisX + TickHalfLength + 2 + 8 * 10 >= FrameWidth;
-  int textX = leftSide ? axisX - TickHalfLength - 2 : axisX + TickHalfLength + 2;
-  SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(textX, 1, LabelText(t, t - b));
-  SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Bottom);
-  OutTextXY(textX, FrameHeight - 2, LabelText(b, t - b));
+  OutTextXY(taken[0].left, textY, leftText);
+  OutTextXY(taken[1].left, textY, rightText);
+  // The vertical axis: the highest tick and the lowest one whose labels fit.
+  long first = static_cast<long>(std::ceil(b / sy)), last = static_cast<long>(std::floor(t / sy));
+  GraphicsRect top = {}, bottom = {};
+  long topTick = first - 1;
+  for (long k = last; k >= first && topTick < first; k--)
+    if (PlaceYLabel(LabelText(k * sy, t - b), static_cast<int>(std::lround(PixelOfY(k * sy))),
+                    axisX, axisY, taken, 2, top))
+      topTick = k;
+  long bottomTick = topTick;
+  for (long k = first; k < topTick && bottomTick == topTick; k++)
+    if (PlaceYLabel(LabelText(k * sy, t - b), static_cast<int>(std::lround(PixelOfY(k * sy))),
+                    axisX, axisY, taken, 2, bottom))
+      bottomTick = k;
+  if (topTick >= first)
+    OutTextXY(top.left, top.top, LabelText(topTick * sy, t - b));
+  if (bottomTick < topTick)
+    OutTextXY(bottom.left, bottom.top, LabelText(bottomTick * sy, t - b));
   SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "TempFiles.h"
 #include "app/BatchSession.h"
@@ -16,6 +17,8 @@
 #include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics3D.h"
+#include "modules/Graphics3DView.h"
+#include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
 #include "screen/StatusLine.h"
 #include "value/OperatorTable.h"
@@ -157,6 +160,63 @@ TEST_F(GraphicsPictures, TheTableHoldsEveryDrawingCommandOfTheHelp) {
     EXPECT_TRUE(tabled.count(key)) << key << " draws but has no row in PictureCases";
   }
   EXPECT_GE(graphicsTopics, 25);
+}
+
+// The labels of the picture on the framebuffer: each wholly inside it, off
+// the prompt box's places (both of them when `upperToo`), apart from each
+// other, with no line of the axes or the 3-D box within a pixel round it.
+void ExpectLabelsClear(bool upperToo) {
+  ASSERT_GT(TextRunCount, 0);
+  std::vector<GraphicsRect> boxes;
+  for (int i = 0; i < TextRunCount; i++) {
+    const TextRun& t = TextRuns[i];
+    std::string text(t.text, t.length);
+    SCOPED_TRACE(text);
+    GraphicsRect r = {t.x, t.y, t.x + 8 * t.length - 1, t.y + 7};
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right < FrameWidth && r.bottom < FrameHeight);
+    for (const GraphicsRect& box : {PromptLowerBox, PromptUpperBox})
+      if (upperToo || box.top == PromptLowerBox.top) {
+        EXPECT_TRUE(r.bottom < box.top || r.top > box.bottom) << "under the prompt box";
+      }
+    for (const GraphicsRect& o : boxes)
+      EXPECT_TRUE(r.right < o.left || o.right < r.left || r.bottom < o.top || o.bottom < r.top)
+          << "over another label";
+    boxes.push_back(r);
+    for (int y = r.top - 1; y <= r.bottom + 1; y++)
+      for (int x = r.left - 1; x <= r.right + 1; x++) {
+        bool ring = y < r.top || y > r.bottom || x < r.left || x > r.right;
+        if (ring && x >= 0 && y >= 0 && x < FrameWidth && y < FrameHeight) {
+          ASSERT_EQ(FrameBuffer[y][x], 0) << "a line touches the label at " << x << "," << y;
+        }
+      }
+  }
+}
+
+TEST_F(GraphicsPictures, PlaneLabelsLieInsideAndClear) {
+  const char* windows[] = {
+      "WINDOW(-10, 10, -10, 10)",   "WINDOW(0, 100, 0, 100)",  "WINDOW(-123456, 1000, -5, 123456)",
+      "WINDOW(0.5, 0.7, -3, -1)",   "WINDOW(-100, -90, 5, 6)", "WINDOW(-1, 99, -0.001, 1E5)",
+      "WINDOW(-3, 1E-5, -2E-7, 5)",
+  };
+  for (const char* w : windows) {
+    SCOPED_TRACE(w);
+    Run(w);
+    Run("PLOT(1E30, 1E30)");  // off the window: the axes alone
+    ExpectLabelsClear(true);
+  }
+  Run("WINDOW(-10, 10, -10, 10)");
+}
+
+TEST_F(GraphicsPictures, SpaceLabelsLieInsideAndClearOfTheBox) {
+  double azimuth = ViewAzimuth, elevation = ViewElevation;
+  for (double a = 0; a < 360; a += 45)
+    for (double e : {-60.0, -10.0, 25.0, 70.0}) {
+      SCOPED_TRACE(std::to_string(a) + " " + std::to_string(e));
+      TurnView(a - ViewAzimuth, e - ViewElevation);
+      Run("CURVE3D(0, 0, t, t = 0 TO 1234.5, -1 TO 1, -1 TO 1, 0 TO 1234.5)");
+      ExpectLabelsClear(false);
+    }
+  TurnView(azimuth - ViewAzimuth, elevation - ViewElevation);
 }
 
 }  // namespace
