@@ -200,6 +200,8 @@ void DrawAxes() {
   DrawLine(0, axisY, FrameWidth - 1, axisY);
   DrawLine(axisX, 0, axisX, FrameHeight - 1);
   double sx = TickStep(r - l), sy = TickStep(t - b);
+  if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy)))
+    return;  // no window a WINDOW could set: axes without ticks or labels
   for (double k = std::ceil(l / sx); k * sx <= r; k++) {
     int px = static_cast<int>(std::lround(PixelOfX(k * sx)));
     DrawLine(px, axisY - TickHalfLength, px, axisY + TickHalfLength);
