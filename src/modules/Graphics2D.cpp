@@ -210,12 +210,15 @@ void DrawAxes() {
     int py = static_cast<int>(std::lround(PixelOfY(k * sy)));
     DrawLine(axisX - TickHalfLength, py, axisX + TickHalfLength, py);
   }
-  // The ends of the horizontal axis: below it where there is room, else
-  // above, and kept in the band.
+  // The ends of the horizontal axis go beside it: below where there is
+  // room, else above. An axis in the band keeps them in the band; one under
+  // a place of the prompt box has them there too (a histogram's bars stand
+  // on such an axis, and labels above it would be lost in them).
   int below = axisY + TickHalfLength + LabelGap;
-  int textY =
-      below + GlyphSize - 1 <= LabelBottom ? below : axisY - TickHalfLength - LabelGap - GlyphSize;
-  textY = Clamp(textY, LabelTop, LabelBottom - GlyphSize + 1);
+  int above = axisY - TickHalfLength - LabelGap - GlyphSize;
+  bool inBand = axisY >= LabelTop && axisY <= LabelBottom;
+  int lowest = inBand ? LabelBottom : FrameHeight - 1;
+  int textY = below + GlyphSize - 1 <= lowest ? below : above;
   // A vertical axis at the edge (or through a long label) pushes the label inwards past it.
   std::string leftText = LabelText(l, r - l), rightText = LabelText(r, r - l);
   int leftWidth = TextWidth(leftText), rightWidth = TextWidth(rightText);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -16,6 +17,7 @@
 #include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
+#include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DView.h"
 #include "platform/Graphics.h"
@@ -165,7 +167,9 @@ TEST_F(GraphicsPictures, TheTableHoldsEveryDrawingCommandOfTheHelp) {
 // The labels of the picture on the framebuffer: each wholly inside it, off
 // the prompt box's places (both of them when `upperToo`), apart from each
 // other, with no line of the axes or the 3-D box within a pixel round it.
-void ExpectLabelsClear(bool upperToo) {
+// The labels beside a horizontal axis at row `axisRow` that lies under a
+// place of the box (or past it, at the edge) are there with their axis.
+void ExpectLabelsClear(bool upperToo, int axisRow = -100) {
   ASSERT_GT(TextRunCount, 0);
   std::vector<GraphicsRect> boxes;
   for (int i = 0; i < TextRunCount; i++) {
@@ -174,10 +178,14 @@ void ExpectLabelsClear(bool upperToo) {
     SCOPED_TRACE(text);
     GraphicsRect r = {t.x, t.y, t.x + 8 * t.length - 1, t.y + 7};
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right < FrameWidth && r.bottom < FrameHeight);
-    for (const GraphicsRect& box : {PromptLowerBox, PromptUpperBox})
-      if (upperToo || box.top == PromptLowerBox.top) {
+    for (const GraphicsRect& box : {PromptLowerBox, PromptUpperBox}) {
+      bool axisOutOfBand =
+          axisRow <= PromptUpperBox.bottom + 1 || axisRow >= PromptLowerBox.top - 1;
+      bool withItsAxis = axisOutOfBand && r.top >= axisRow - 16 && r.bottom <= axisRow + 16;
+      if ((upperToo || box.top == PromptLowerBox.top) && !withItsAxis) {
         EXPECT_TRUE(r.bottom < box.top || r.top > box.bottom) << "under the prompt box";
       }
+    }
     for (const GraphicsRect& o : boxes)
       EXPECT_TRUE(r.right < o.left || o.right < r.left || r.bottom < o.top || o.bottom < r.top)
           << "over another label";
@@ -202,7 +210,8 @@ TEST_F(GraphicsPictures, PlaneLabelsLieInsideAndClear) {
     SCOPED_TRACE(w);
     Run(w);
     Run("PLOT(1E30, 1E30)");  // off the window: the axes alone
-    ExpectLabelsClear(true);
+    int axisRow = static_cast<int>(std::lround(PixelOfY(0)));
+    ExpectLabelsClear(true, std::clamp(axisRow, 0, FrameHeight - 1));
   }
   Run("WINDOW(-10, 10, -10, 10)");
 }
