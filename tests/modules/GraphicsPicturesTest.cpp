@@ -32,38 +32,39 @@ struct PictureCase {
   const char*
       setup;  // entries run first, "|" between them (the picture they leave is blank), or null
   const char* entry;  // an entry of the command; "FILE" is replaced by a graph file's name
-  int state;          // GraphState after it: 0 a 2-D last graph, 1 a 3-D one
+  bool space;         // a 3-D last graph (else a 2-D one) after it
 };
 
 const PictureCase PictureCases[] = {
-    {"DOTGRAPH", nullptr, "DOTGRAPH(SIN(x), x)", 0},
-    {"GRAPH", nullptr, "GRAPH(SIN(x), x)", 0},
-    {"QUICKG", nullptr, "QUICKG(x^3-x, x)", 0},
-    {"SKETCH", nullptr, "SKETCH(x^2-1, x)", 0},
-    {"PARAMG", nullptr, "PARAMG(COS(t), SIN(t), t = 0 TO 2*PI STEP 100)", 0},
-    {"POLARG", nullptr, "POLARG(1+COS(t), t = 0 TO 2*PI)", 0},
-    {"LINE", nullptr, "LINE(0, 0, 1, 1)", 0},
-    {"RECT", nullptr, "RECT(-1, -1, 1, 1)", 0},
-    {"PLOT", nullptr, "PLOT(1, 2)", 0},
-    {"MARK", nullptr, "MARK(0, 0)", 0},
-    {"UNMARK", nullptr, "UNMARK(0, 0)", 0},  // on a blank picture it leaves the mark's pixels lit
-    {"LISTG", nullptr, "LISTG((1, 2, 3), (2, 3, 1))", 0},
-    {"WRITE@", nullptr, "WRITE@(1, 2, 'peak')", 0},
-    {"WRITE@C", "PLOT(100, 100)", "WRITE@C('here')", 0},
-    {"VWRITE@", nullptr, "VWRITE@(1, 2, 'up')", 0},
-    {"VWRITE@C", "PLOT(100, 100)", "VWRITE@C('up')", 0},
-    {"FILL", nullptr, "FILL(1, 1, 1, 4, 15)", 0},
-    {"HISTOGRAM", nullptr, "HISTOGRAM((1, 2, 2, 3, 3, 3), 0, 4, 4)", 0},
-    {"GRAPH3D", nullptr, "GRAPH3D(x*y, x = -1 TO 1, y = -1 TO 1)", 1},
-    {"PARAMG3D", nullptr, "PARAMG3D(u, v, u*v, u = 0 TO 1, v = 0 TO 1)", 1},
-    {"MATRIXG", nullptr, "MATRIXG(EYE(3))", 1},
-    {"CURVE3D", nullptr, "CURVE3D(COS(t), SIN(t), t, t = 0 TO 6*PI STEP 200)", 1},
-    {"FIELD", nullptr, "FIELD(y, -x, x, y)", 0},
-    {"TRAJ", nullptr, "TRAJ(y, -x, x, 1, y, 0, 3)", 0},
-    {"TRAJ", nullptr, "P = TRAJ(y, -x, x = 1, y = 0, 3)",
-     0},  // assigned: the panel follows beneath
-    {"LEVELC", nullptr, "LEVELC(x^2+y^2, 4, x, 2, y, 0)", 0},
-    {"LOADGRAPH", "LINE(0, 0, 5, 5)|SAVEGRAPH('FILE')|ERASE", "LOADGRAPH('FILE')", 0},
+    {"DOTGRAPH", nullptr, "DOTGRAPH(SIN(x), x)", false},
+    {"GRAPH", nullptr, "GRAPH(SIN(x), x)", false},
+    {"QUICKG", nullptr, "QUICKG(x^3-x, x)", false},
+    {"SKETCH", nullptr, "SKETCH(x^2-1, x)", false},
+    {"PARAMG", nullptr, "PARAMG(COS(t), SIN(t), t = 0 TO 2*PI STEP 100)", false},
+    {"POLARG", nullptr, "POLARG(1+COS(t), t = 0 TO 2*PI)", false},
+    {"LINE", nullptr, "LINE(0, 0, 1, 1)", false},
+    {"RECT", nullptr, "RECT(-1, -1, 1, 1)", false},
+    {"PLOT", nullptr, "PLOT(1, 2)", false},
+    {"MARK", nullptr, "MARK(0, 0)", false},
+    {"UNMARK", nullptr, "UNMARK(0, 0)",
+     false},  // on a blank picture it leaves the mark's pixels lit
+    {"LISTG", nullptr, "LISTG((1, 2, 3), (2, 3, 1))", false},
+    {"WRITE@", nullptr, "WRITE@(1, 2, 'peak')", false},
+    {"WRITE@C", "PLOT(100, 100)", "WRITE@C('here')", false},
+    {"VWRITE@", nullptr, "VWRITE@(1, 2, 'up')", false},
+    {"VWRITE@C", "PLOT(100, 100)", "VWRITE@C('up')", false},
+    {"FILL", nullptr, "FILL(1, 1, 1, 4, 15)", false},
+    {"HISTOGRAM", nullptr, "HISTOGRAM((1, 2, 2, 3, 3, 3), 0, 4, 4)", false},
+    {"GRAPH3D", nullptr, "GRAPH3D(x*y, x = -1 TO 1, y = -1 TO 1)", true},
+    {"PARAMG3D", nullptr, "PARAMG3D(u, v, u*v, u = 0 TO 1, v = 0 TO 1)", true},
+    {"MATRIXG", nullptr, "MATRIXG(EYE(3))", true},
+    {"CURVE3D", nullptr, "CURVE3D(COS(t), SIN(t), t, t = 0 TO 6*PI STEP 200)", true},
+    {"FIELD", nullptr, "FIELD(y, -x, x, y)", false},
+    {"TRAJ", nullptr, "TRAJ(y, -x, x, 1, y, 0, 3)", false},
+    // Assigned: the variables panel follows beneath the picture.
+    {"TRAJ", nullptr, "P = TRAJ(y, -x, x = 1, y = 0, 3)", false},
+    {"LEVELC", nullptr, "LEVELC(x^2+y^2, 4, x, 2, y, 0)", false},
+    {"LOADGRAPH", "LINE(0, 0, 5, 5)|SAVEGRAPH('FILE')|ERASE", "LOADGRAPH('FILE')", false},
 };
 
 // Drawing words whose help topics show no picture of their own.
@@ -121,7 +122,7 @@ TEST_F(GraphicsPictures, EveryDrawingCommandLeavesItsPicture) {
     }
     EXPECT_GT(LitPixels(shown), 0) << "the picture written is blank";
     EXPECT_TRUE(HaveLastGraph());
-    EXPECT_EQ(GraphState, c.state);
+    EXPECT_EQ(LastGraphModule(), c.space ? &SpacePictures : &PlanePictures);
     std::remove(saved.c_str());
     EXPECT_EQ(Run(("SAVEGRAPH('" + saved + "')").c_str()).rfind("Graph saved in ", 0), 0u);
     GraphPicture kept;
