@@ -152,7 +152,9 @@ double TickStep(double span) {
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
 // Labels lie wholly inside the picture, on the rows between the prompt
-// box's two places, so that the finished picture's box covers none of them.
+// box's two places (the band), so that the finished picture's box covers
+// none of them; only the ends of a horizontal axis that itself lies under a
+// place of the box stay beside it there.
 constexpr int LabelTop = PromptUpperBox.bottom + 2;
 constexpr int LabelBottom = PromptLowerBox.top - 2;
 constexpr int GlyphSize = 8;  // the labels' font, one size
@@ -164,8 +166,9 @@ bool Overlap(const GraphicsRect& a, const GraphicsRect& b) {
 }
 
 // A label of the vertical axis for the tick at pixel row `py`, beside the
-// axis (a glyph's width from it) on the side that has room for the text; false where it would leave
-// the band, touch the horizontal axis or one of `taken`.
+// axis (a glyph's width from it) on the side that has room for the text;
+// false where it would leave the band, touch the horizontal axis or one of
+// `taken`.
 bool PlaceYLabel(const std::string& text, int py, int axisX, int axisY, const GraphicsRect* taken,
                  int count, GraphicsRect& at) {
   int width = TextWidth(text);
