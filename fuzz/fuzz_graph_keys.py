@@ -4,8 +4,8 @@
 few mutations (keys of the cross-hair, zoom, F9, Shift-F9, 3-D turns, F2/F7
 and MEDIT put in, taken out, repeated, or a piece of another seed spliced
 in). Every run must end with status 0, without a sanitizer report, a "BUG"
-message or a hang; failing scripts are kept in the output folder (replay:
-qk --keys FILE --dump)."""
+message on a printed screen (the last one always is) or a hang; failing
+scripts are kept in the output folder (replay: qk --keys FILE --dump)."""
 import argparse
 import os
 import random
@@ -90,7 +90,7 @@ def main():
             with open(path, "w", encoding="utf-8") as f:
                 f.write(text)
             try:
-                r = subprocess.run([qk, "--keys", path], cwd=work, capture_output=True,
+                r = subprocess.run([qk, "--keys", path, "--dump"], cwd=work, capture_output=True,
                                    timeout=a.timeout)
                 out = r.stdout.decode("utf-8", "replace") + r.stderr.decode("utf-8", "replace")
                 why = None
