@@ -153,9 +153,13 @@ static VariableRecord* AssignToElement(Cell* target, Cell*& result, int& positio
 static void AfterAssignment(VariableRecord* record, int position) {
   if (EvaluatingInput)
     return;
-  if (GraphShowing)
-    ShowTextScreen();
+  // A command that draws and gives a value (HISTOGRAM, TRAJ) leaves its
+  // picture showing: the panel is drawn on the text screen beneath it,
+  // which comes back when the picture's keys are done.
+  bool picture = GraphShowing;
+  GraphShowing = false;
   ShowVariables(PanelPosition{record, position});
+  GraphShowing = picture;
 }
 
 static void RunAssignment(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {

@@ -1,6 +1,7 @@
 // ConfigFile: QK.CFG and the working and last-graph directories.
 #include "modules/ConfigFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -271,6 +272,9 @@ std::string SettingsText() {
 
 void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
   skipped.clear();
+  // The window's four lines are read one by one; together they must make a
+  // window a typed WINDOW could set, or the window stays as it was.
+  const Real6 window[4] = {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop};
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -285,6 +289,16 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
     std::string why = ApplyLine(line);
     if (!why.empty())
       skipped.push_back("line " + std::to_string(number) + ": " + why);
+  }
+  bool inRange = true;
+  for (Real6 bound : {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop})
+    inRange = inRange && std::isfinite(ToDouble(bound)) && AbsReal(bound) <= Real6Limit;
+  if (!inRange || !(GraphWindowLeft < GraphWindowRight) || !(GraphWindowBottom < GraphWindowTop)) {
+    GraphWindowLeft = window[0];
+    GraphWindowRight = window[1];
+    GraphWindowBottom = window[2];
+    GraphWindowTop = window[3];
+    skipped.push_back("the window needs left < right and bottom < top, within the number range");
   }
 }
 

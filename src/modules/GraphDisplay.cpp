@@ -19,9 +19,8 @@ int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
 
 namespace {
 
-// Two text lines, each on a row of the cell displays (rows 22-23 or 1-2).
-constexpr GraphicsRect LowerBox = {8, 420, FrameWidth - 9, 475};
-constexpr GraphicsRect UpperBox = {8, 0, FrameWidth - 9, 55};
+constexpr GraphicsRect LowerBox = PromptLowerBox;
+constexpr GraphicsRect UpperBox = PromptUpperBox;
 constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
 constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross-hair
 constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
@@ -107,7 +106,9 @@ std::string PromptText(const PictureModule& m) {
 }
 
 void OpenPrompt(const PictureModule& m) {
-  GraphBoxRect = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
+  // Only a cross-hair moves the box; a picture without one has it below.
+  bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
+  GraphBoxRect = under ? UpperBox : LowerBox;
   OpenMessage(m.boxText ? m.boxText : "");
   BoxOpen = true;
   ReplaceMessageText(PromptText(m));

@@ -93,6 +93,38 @@ TEST(ConfigFile, BadLinesAreSkipped) {
   EXPECT_TRUE(AxesOn);
 }
 
+// The window's lines together make a window a typed WINDOW could set, or
+// the window stays as it was: an empty or reversed one, or one beyond the
+// number range, would leave the axes without a scale.
+TEST(ConfigFile, WindowIsCheckedAsAWhole) {
+  SettingsGuard guard;
+  const char* bad[] = {
+      "window.bottom = 1E+1\nwindow.top = 1E+1\n",
+      "window.left = 5\nwindow.right = -5\n",
+      "window.left = -1E38\n",
+      "window.top = 9E37\n",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> skipped;
+    ApplySettings(text, skipped);
+    ASSERT_FALSE(skipped.empty());
+    EXPECT_EQ(skipped.back(),
+              "the window needs left < right and bottom < top, within the number range");
+    EXPECT_EQ(ToDouble(GraphWindowLeft), -10);
+    EXPECT_EQ(ToDouble(GraphWindowRight), 10);
+    EXPECT_EQ(ToDouble(GraphWindowBottom), -10);
+    EXPECT_EQ(ToDouble(GraphWindowTop), 10);
+  }
+  std::vector<std::string> skipped;
+  ApplySettings("window.left = 0\nwindow.right = 1E37\nwindow.bottom = -2\nwindow.top = -1\n",
+                skipped);
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_EQ(ToDouble(GraphWindowBottom), -2);
+  ApplySettings("window.left = -10\nwindow.right = 10\nwindow.bottom = -10\nwindow.top = 10\n",
+                skipped);
+}
+
 TEST(ConfigFile, InvalidDirectory) {
   std::string message;
   EXPECT_TRUE(CheckDirectory("/tmp", message));
