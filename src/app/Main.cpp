@@ -13,6 +13,7 @@
 #include "app/StartUp.h"
 #include "compile/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
@@ -85,7 +86,14 @@ int main(int argc, char** argv) {
   if (cl.mode == RunMode::Version) return std::printf("%s", VersionText), 0;
   if (cl.heap > 0) SetHeapBudget(cl.heap);
   if (!cl.traceFile.empty()) SetPrinterFile(cl.traceFile);
-  SetPngOutput(cl.pngFile);
+  // With a size, --png too draws the graph again; without, it is the screen's picture.
+  bool sized = cl.exportWidth > 0;
+  if (sized) {
+    ExportWidth = cl.exportWidth;
+    ExportHeight = cl.exportHeight;
+  }
+  SetPngOutput(sized ? std::string() : cl.pngFile);
+  SetExportOutputs(sized ? cl.pngFile : std::string(), cl.svgFile, cl.pdfFile);
   RequestGraphicsMode(cl.graphics);
   // The terminal backend settles the display itself, asking the terminal before curses starts.
   if (cl.mode != RunMode::Interactive) ChooseGraphicsDisplay(-1, -1);
@@ -96,6 +104,8 @@ int main(int argc, char** argv) {
   BatchMode = batch;  // before the start-up: a halt there fails a batch run, and its messages
                       // (a bad QK.CFG line) must not wait for a key
   StartProgram();
+  PaperStyle = PaperStyle || cl.paper;  // the command line over QK.CFG
+  SquareScale = SquareScale || cl.square;
   if (batch) return RunBatch(cl);
   RunMainLoop();
   return 0;

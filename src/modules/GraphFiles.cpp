@@ -18,6 +18,7 @@
 #include "modules/Files.h"
 #include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
+#include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -669,6 +670,16 @@ void SaveGraphCommand(Cell* node) {
   std::string name;
   if (!GraphFileName(node, printForm ? DefaultPrintFileName : DefaultGraphFileName, name))
     return;
+  ExportFormat format;
+  if (ExportFormatOfName(name, format)) {  // drawn again for a report; the print form on paper
+    ExportStyle style = SettingsExportStyle();
+    style.paper = style.paper || printForm;
+    std::string message;
+    if (!ExportGraph(name, format, ExportWidth, ExportHeight, style, message))
+      return SetError(message);
+    ResultNotice = "Graph saved in " + Utf8ToCp437(name);
+    return;
+  }
   GraphPicture picture;
   int background = 0;
   if (!LastGraphPicture(picture, background)) {

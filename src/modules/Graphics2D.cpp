@@ -221,20 +221,22 @@ void ReplayItem(DisplayItem* item) {
   FreeCells(result);
 }
 
-// Draws the current picture again from its display list in the current window.
-void Replay() {
+// Draws a picture again from its display list in the current window.
+void ReplayList(const DisplayList& list, bool axes) {
   DrawingStyle saved = CurrentStyle();
   int savedColour = DrawingColour;
   ClearDevice();
   ResetGraphicsState();
-  PreparePicture(Current.axes);
+  PreparePicture(axes);
   Replaying = true;
-  for (DisplayItem* item = Current.head; item && ErrorText.empty(); item = item->next)
+  for (DisplayItem* item = list.head; item && ErrorText.empty(); item = item->next)
     ReplayItem(item);
   Replaying = false;
   ApplyStyle(saved);
   DrawingColour = savedColour;
 }
+
+void Replay() { ReplayList(Current, Current.axes); }
 
 // ---- The finished picture's keys ------------------------------------------------
 
@@ -560,6 +562,8 @@ void PenTo(Pen& pen, double px, double py) {
     double x0 = pen.x, y0 = pen.y, x1 = px, y1 = py;
     if (ClipSegment(x0, y0, x1, y1)) {
       int ax = static_cast<int>(std::lround(x0)), ay = static_cast<int>(std::lround(y0));
+      const double exact[4] = {x0, y0, x1, y1};
+      NoteExactPoints(exact, 2);  // what an export draws at its own size
       if (!pen.chained || GetX() != ax || GetY() != ay)
         MoveTo(ax, ay);
       LineTo(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
@@ -806,6 +810,22 @@ void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
   window[2] = w.bottom;
   window[3] = w.top;
   axes = kept ? Kept.axes : PictureAxes;
+}
+
+bool RedrawPlanePicture(bool kept, const double window[4]) {
+  const DisplayList& list = kept ? Kept : Current;
+  if (list.incomplete)
+    return false;
+  GraphWindow saved = CurrentGraphWindow();
+  bool axes = PictureAxes;
+  int curves = CurveNumber;
+  SetCurrentGraphWindow(
+      {ToReal6(window[0]), ToReal6(window[1]), ToReal6(window[2]), ToReal6(window[3])});
+  ReplayList(list, false);
+  SetCurrentGraphWindow(saved);
+  PictureAxes = axes;
+  CurveNumber = curves;
+  return true;
 }
 
 void AdoptLoadedPlane(const Real6 window[4], bool axes) {
