@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"
@@ -15,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
+#include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"

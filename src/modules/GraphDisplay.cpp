@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
@@ -13,6 +12,7 @@
 #include "platform/Directories.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
 const PictureModule* PictureOwner = nullptr;
@@ -406,7 +406,12 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
 
 const PictureModule ForeignPictures = {
     "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
-    0, false, nullptr, nullptr, nullptr, nullptr,
+    0,
+    false,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 void GraphicsBoxKey(int key) {

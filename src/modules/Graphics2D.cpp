@@ -39,6 +39,7 @@ LineStyle CurrentLineStyle = LineStyle::Solid;
 int LineThickness = 1;
 bool BoldText = false;
 int CurveNumber = 0;      // curves drawn on the picture so far (VARYLINE)
+int CommandFirstCurve = 0;  // CurveNumber when the command now drawing started
 bool PictureAxes = true;  // the picture was started with axes
 
 struct GraphWindow {
@@ -60,6 +61,7 @@ struct DisplayItem {
   DisplayItem* next;   // the next command drawn; owned by the list
   Cell* node;          // a copy of the command's node; owned by the item
   DrawingStyle style;  // what it drew with
+  int firstCurve;      // the picture's curve count when it started (VARYLINE's colour)
 };
 
 // A picture's commands with what it needs to be drawn again. The current
@@ -101,7 +103,7 @@ void CopyList(const DisplayList& from, DisplayList& to) {
       return;
     }
     auto* copy = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-    *copy = {nullptr, CopyCell(item->node), item->style};
+    *copy = {nullptr, CopyCell(item->node), item->style, item->firstCurve};
     *to.tail = copy;
     to.tail = &copy->next;
   }
@@ -109,7 +111,7 @@ void CopyList(const DisplayList& from, DisplayList& to) {
 
 void AddItem(Cell* node) {
   auto* item = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-  *item = {nullptr, node, CurrentStyle()};
+  *item = {nullptr, node, CurrentStyle(), CommandFirstCurve};
   *Current.tail = item;
   Current.tail = &item->next;
 }
@@ -193,6 +195,7 @@ void PreparePicture(bool axes) {
 
 void ReplayItem(DisplayItem* item) {
   ApplyStyle(item->style);
+  CurveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
   Cell* node = item->node;
   Cell* result = nullptr;
   switch (node->op) {
@@ -402,6 +405,8 @@ void StartPlaneDrawing() {
     FreeList(Current);
     PreparePicture(AxesOn);
   }
+  if (!Replaying)
+    CommandFirstCurve = CurveNumber;
   SetWriteMode(WriteMode::Copy);
   SetDrawColour(DrawingColour);
   SetLineStyle(CurrentLineStyle, 0, LineThickness);
