@@ -10,8 +10,7 @@
 //   --svg FILE, --pdf FILE         the same drawn again as SVG or PDF
 //   --png-size WxH                 the size the three draw at (--png then draws again)
 //   --paper, --square              exports in the paper style, at a square scale
-//   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else
-//   auto)
+//   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else auto)
 //   --help, --version
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "app/Batch.h"
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
+#include "platform/ProgramState.h"
 #include "app/StartUp.h"
 #include "compile/StatementCompiler.h"
 #include "modules/Files.h"
@@ -19,7 +20,6 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Printer.h"
-#include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
 
 static bool ReadFile(const std::string& path, std::string& out) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"
@@ -14,7 +15,6 @@
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
-#include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"

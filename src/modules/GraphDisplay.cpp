@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ProgramState.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
@@ -12,7 +13,6 @@
 #include "platform/Directories.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
 const PictureModule* PictureOwner = nullptr;
@@ -406,12 +406,7 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
 
 const PictureModule ForeignPictures = {
     "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
-    0,
-    false,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    0, false, nullptr, nullptr, nullptr, nullptr,
 };
 
 void GraphicsBoxKey(int key) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
@@ -19,7 +20,6 @@
 #include "modules/Graphics3DMesh.h"
 #include "platform/CodePage.h"
 #include "platform/Graphics.h"
-#include "platform/ProgramState.h"
 
 bool PaperStyle = false;
 bool SquareScale = false;

@@ -10,11 +10,13 @@
 #include <cstring>
 #include <sstream>
 
-#include "interp/Dispatch.h"
+#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
+#include "value/OperatorTable.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
+#include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
@@ -25,10 +27,8 @@
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
-#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 // ORDER: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY,
