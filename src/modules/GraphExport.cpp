@@ -321,20 +321,15 @@ void SetFill(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f,
   cairo_pattern_destroy(p);
 }
 
-// `seamless`: the path is also stroked thinly in the fill, so that
-// neighbouring polygons (a surface's quadrilaterals) leave no seam where
-// their anti-aliased edges meet and what lies behind would shine through.
-void FillWith(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f, bool seamless) {
+// Fills are not anti-aliased: neighbouring polygons (a surface's
+// quadrilaterals) then meet without a seam that what lies behind would
+// shine through, and their edges are under anti-aliased outlines anyway.
+void FillWith(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f) {
   cairo_surface_t* tile = nullptr;
   SetFill(cr, k, m, f, tile);
-  if (seamless) {
-    cairo_fill_preserve(cr);
-    cairo_set_dash(cr, nullptr, 0, 0);
-    cairo_set_line_width(cr, std::fmax(1.0, 0.5 * Unit(m)));
-    cairo_stroke(cr);
-  } else {
-    cairo_fill(cr);
-  }
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_fill(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   if (tile)
     cairo_surface_destroy(tile);
 }
@@ -374,14 +369,39 @@ bool SameStroke(const Figure& a, const Figure& b) {
   return a.colour == b.colour && a.thickness == b.thickness && a.pattern == b.pattern;
 }
 
+bool SameFill(const Figure& a, const Figure& b) {
+  return a.colour == b.colour && std::memcmp(a.fillRows, b.fillRows, 8) == 0;
+}
+
+// A polygon as a closed sub-path, always turning the same way, so that the
+// polygons of one fill (the two triangles of a quadrilateral that folds)
+// add up under the non-zero rule instead of cutting holes where they overlap.
+void PolygonPath(cairo_t* cr, const Mapping& m, const double* xy, int count) {
+  double area = 0;
+  for (int i = 0; i < count; i++) {
+    int j = (i + 1) % count;
+    area += xy[2 * i] * xy[2 * j + 1] - xy[2 * j] * xy[2 * i + 1];
+  }
+  cairo_new_sub_path(cr);
+  for (int n = 0; n < count; n++) {
+    int i = area >= 0 ? n : count - 1 - n;
+    cairo_line_to(cr, MapX(m, xy[2 * i]), MapY(m, xy[2 * i + 1]));
+  }
+  cairo_close_path(cr);
+}
+
 // Paints the recorded figures in their order. Joined lines of one style are
 // one path, so a curve has smooth joins and its dashes run on.
 void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording& r) {
   const std::vector<double>& p = r.points;
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   const Figure* open = nullptr;  // the line whose path is not stroked yet
+  const Figure* filling = nullptr;  // the polygon whose path is not filled yet
   double endX = 0, endY = 0;
   auto stroke = [&]() {
+    if (filling)
+      FillWith(cr, k, m, *filling);
+    filling = nullptr;
     if (!open)
       return;
     SetColour(cr, InkColour(k, open->colour));
@@ -404,6 +424,13 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
       endY = xy[3];
       continue;
     }
+    if (f.kind == FigureKind::Polygon) {  // polygons of one fill in a row are one path
+      if (open || (filling && !SameFill(*filling, f)))
+        stroke();
+      PolygonPath(cr, m, &p[f.first], f.count);
+      filling = &f;
+      continue;
+    }
     stroke();
     switch (f.kind) {
     case FigureKind::Pixel:
@@ -412,25 +439,18 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
                 2 * M_PI);
       cairo_fill(cr);
       break;
-    case FigureKind::Polygon:
     case FigureKind::Outline:
-      for (int i = 0; i < f.count; i++)
-        cairo_line_to(cr, MapX(m, p[f.first + 2 * i]), MapY(m, p[f.first + 2 * i + 1]));
-      cairo_close_path(cr);
-      if (f.kind == FigureKind::Polygon) {
-        FillWith(cr, k, m, f, true);
-      } else {
-        SetColour(cr, InkColour(k, f.colour));
-        cairo_set_line_width(cr, LineWidth(m, f.thickness));
-        SetDashes(cr, f.pattern, Unit(m));
-        cairo_stroke(cr);
-      }
+      PolygonPath(cr, m, &p[f.first], f.count);
+      SetColour(cr, InkColour(k, f.colour));
+      cairo_set_line_width(cr, LineWidth(m, f.thickness));
+      SetDashes(cr, f.pattern, Unit(m));
+      cairo_stroke(cr);
       break;
     case FigureKind::Bar:
       cairo_rectangle(cr, MapX(m, p[f.first] - 0.5), MapY(m, p[f.first + 1] - 0.5),
                       (p[f.first + 2] - p[f.first] + 1) * m.sx,
                       (p[f.first + 3] - p[f.first + 1] + 1) * m.sy);
-      FillWith(cr, k, m, f, false);
+      FillWith(cr, k, m, f);
       break;
     case FigureKind::Flood:
       for (int i = 0; i < f.count; i++) {
@@ -438,7 +458,7 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
         cairo_rectangle(cr, MapX(m, s[0] - 0.5), MapY(m, s[2] - 0.5), (s[1] - s[0] + 1) * m.sx,
                         m.sy);
       }
-      FillWith(cr, k, m, f, false);
+      FillWith(cr, k, m, f);
       break;
     case FigureKind::Text:
       PaintText(cr, k, m, f, r);
