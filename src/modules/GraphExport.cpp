@@ -324,11 +324,15 @@ void SetFill(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f,
 // Fills are not anti-aliased: neighbouring polygons (a surface's
 // quadrilaterals) then meet without a seam that what lies behind would
 // shine through, and their edges are under anti-aliased outlines anyway.
-void FillWith(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f) {
+// `keep` leaves the path for an outline to be stroked along it.
+void FillWith(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f, bool keep = false) {
   cairo_surface_t* tile = nullptr;
   SetFill(cr, k, m, f, tile);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-  cairo_fill(cr);
+  if (keep)
+    cairo_fill_preserve(cr);
+  else
+    cairo_fill(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
   if (tile)
     cairo_surface_destroy(tile);
@@ -390,14 +394,40 @@ void PolygonPath(cairo_t* cr, const Mapping& m, const double* xy, int count) {
   cairo_close_path(cr);
 }
 
+// True when every corner of the fills first .. last is a corner of the
+// outline: the outline's own polygon fills what they fill (a surface's
+// quadrilateral and its two triangles, FillPolygon's interior and outline).
+bool OutlineCovers(const Recording& r, const Figure& outline, const Figure* first,
+                   const Figure* last) {
+  const double* o = &r.points[outline.first];
+  for (const Figure* f = first; f <= last; f++)
+    for (int i = 0; i < f->count; i++) {
+      const double* v = &r.points[f->first + 2 * i];
+      bool found = false;
+      for (int j = 0; j < outline.count && !found; j++)
+        found = o[2 * j] == v[0] && o[2 * j + 1] == v[1];
+      if (!found)
+        return false;
+    }
+  return true;
+}
+
 // Paints the recorded figures in their order. Joined lines of one style are
-// one path, so a curve has smooth joins and its dashes run on.
+// one path, so a curve has smooth joins and its dashes run on; the fills an
+// outline covers are one path with it, filled and stroked at once.
 void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording& r) {
   const std::vector<double>& p = r.points;
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  const Figure* open = nullptr;  // the line whose path is not stroked yet
-  const Figure* filling = nullptr;  // the polygon whose path is not filled yet
+  const Figure* open = nullptr;       // the line whose path is not stroked yet
+  const Figure* filling = nullptr;    // the last polygon of the path not filled yet
+  const Figure* firstFill = nullptr;  // and the first
   double endX = 0, endY = 0;
+  auto strokeOutline = [&](const Figure& f) {
+    SetColour(cr, InkColour(k, f.colour));
+    cairo_set_line_width(cr, LineWidth(m, f.thickness));
+    SetDashes(cr, f.pattern, Unit(m));
+    cairo_stroke(cr);
+  };
   auto stroke = [&]() {
     if (filling)
       FillWith(cr, k, m, *filling);
@@ -428,7 +458,17 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
       if (open || (filling && !SameFill(*filling, f)))
         stroke();
       PolygonPath(cr, m, &p[f.first], f.count);
+      if (!filling)
+        firstFill = &f;
       filling = &f;
+      continue;
+    }
+    if (f.kind == FigureKind::Outline && filling && OutlineCovers(r, f, firstFill, filling)) {
+      cairo_new_path(cr);
+      PolygonPath(cr, m, &p[f.first], f.count);
+      FillWith(cr, k, m, *filling, true);
+      filling = nullptr;
+      strokeOutline(f);
       continue;
     }
     stroke();
@@ -441,10 +481,7 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
       break;
     case FigureKind::Outline:
       PolygonPath(cr, m, &p[f.first], f.count);
-      SetColour(cr, InkColour(k, f.colour));
-      cairo_set_line_width(cr, LineWidth(m, f.thickness));
-      SetDashes(cr, f.pattern, Unit(m));
-      cairo_stroke(cr);
+      strokeOutline(f);
       break;
     case FigureKind::Bar:
       cairo_rectangle(cr, MapX(m, p[f.first] - 0.5), MapY(m, p[f.first + 1] - 0.5),
