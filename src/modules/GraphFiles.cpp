@@ -708,6 +708,13 @@ void SaveShownGraph(const GraphPicture& picture) {
       from == std::string::npos
           ? std::string(DefaultGraphFileName)
           : Cp437ToUtf8(answer.substr(from, answer.find_last_not_of(' ') - from + 1));
+  ExportFormat format;
+  std::string message;
+  if (ExportFormatOfName(name, format)) {  // as SAVEGRAPH does: drawn again for a report
+    if (!ExportGraph(name, format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
+      ShowMessage(message);
+    return;
+  }
   if (!SaveGraphFile(name, picture))
     ShowMessage("Error in writing file");
 }
