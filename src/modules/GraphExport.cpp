@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -712,21 +713,22 @@ cairo_surface_t* NewSurface(ExportFormat format, const std::string& path, int wi
   }
 }
 
-bool Paint(const Source& s, ExportFormat format, const std::string& path, int width, int height,
-           const ExportStyle& style) {
-  cairo_surface_t* surface = NewSurface(format, path, width, height);
-  cairo_t* cr = cairo_create(surface);
+// Cairo's font caches and fontconfig's configuration, let go once a picture
+// is done: the program holds no fonts between exports (and leaves none behind
+// at its end).
+void ReleaseFonts() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
+// The whole picture, width x height, on `cr`.
+void PaintSource(cairo_t* cr, const Source& s, int width, int height, const ExportStyle& style) {
   Inks k = {style.paper, s.background};
-  Mapping m = {static_cast<double>(width) / FrameWidth,
-               static_cast<double>(height) / FrameHeight,
-               0,
-               0,
-               width,
-               height};
+  double sx = static_cast<double>(width) / FrameWidth, sy = static_cast<double>(height) / FrameHeight;
+  Mapping m = {sx, sy, 0, 0, width, height};
   if (!s.plane) {  // a 3-D or foreign picture keeps its shape, centred
-    double unit = std::fmin(m.sx, m.sy);
-    m = {unit,  unit,  (width - unit * FrameWidth) / 2, (height - unit * FrameHeight) / 2,
-         width, height};
+    double unit = std::fmin(sx, sy);
+    m = {unit, unit, (width - unit * FrameWidth) / 2, (height - unit * FrameHeight) / 2, width, height};
   }
   SetColour(cr, GroundColour(k));
   cairo_paint(cr);
@@ -737,12 +739,20 @@ bool Paint(const Source& s, ExportFormat format, const std::string& path, int wi
       PaintAxes(cr, style.paper ? Rgb{0, 0, 0} : InkColour(k, AxisColour), m, s.window);
     PaintFigures(cr, k, m, s.recording);
   }
+}
+
+bool Paint(const Source& s, ExportFormat format, const std::string& path, int width, int height,
+           const ExportStyle& style) {
+  cairo_surface_t* surface = NewSurface(format, path, width, height);
+  cairo_t* cr = cairo_create(surface);
+  PaintSource(cr, s, width, height, style);
   cairo_destroy(cr);
   if (format == ExportFormat::Png && cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS)
     cairo_surface_write_to_png(surface, path.c_str());
   cairo_surface_finish(surface);
   bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
+  ReleaseFonts();
   return ok;
 }
 
@@ -783,18 +793,25 @@ bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
   return true;
 }
 
+// The graph SAVEGRAPH takes, drawn again when it can be; false when there is none.
+bool TakeSource(Source& s, int width, int height, const ExportStyle& style) {
+  if (!LastGraphPicture(s.picture, s.background))
+    return false;
+  bool shown = GraphShowing && PictureOwner;
+  const PictureModule* module = shown ? PictureOwner : LastGraphModule();
+  s.vector = ErrorText.empty() && RecordRedrawing(s, shown, module, style, width, height);
+  return true;
+}
+
 bool ExportGraph(const std::string& path, ExportFormat format, int width, int height,
                  const ExportStyle& style, std::string& message) {
+  width = std::clamp(width, MinExportSide, MaxExportSide);
+  height = std::clamp(height, MinExportSide, MaxExportSide);
   Source s;
-  if (!LastGraphPicture(s.picture, s.background)) {
+  if (!TakeSource(s, width, height, style)) {
     message = "There is no graph to save: draw one first";
     return false;
   }
-  bool shown = GraphShowing && PictureOwner;
-  const PictureModule* module = shown ? PictureOwner : LastGraphModule();
-  width = std::clamp(width, MinExportSide, MaxExportSide);
-  height = std::clamp(height, MinExportSide, MaxExportSide);
-  s.vector = ErrorText.empty() && RecordRedrawing(s, shown, module, style, width, height);
   std::string temporary = path + ".tmp";
   if (!Paint(s, format, temporary, width, height, style) ||
       std::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -803,6 +820,37 @@ bool ExportGraph(const std::string& path, ExportFormat format, int width, int he
     return false;
   }
   return true;
+}
+
+InkBitmap PrintInk(const GraphPicture& picture, int background, int scale) {
+  int width = picture.width * scale, height = picture.height * scale;
+  ExportStyle style = {true, SquareScale};
+  Source s;
+  // The picture's ground is index 0 whatever the background colour: compared
+  // with the colour's number, a white background printed a black page.
+  static_cast<void>(background);
+  if (!PaperStyle || !TakeSource(s, width, height, style) || !s.vector)
+    return InkOfPicture(picture.pixels.data(), picture.width, picture.height, 0, scale);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  PaintSource(cr, s, width, height, style);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  InkBitmap ink;
+  ink.width = width;
+  ink.height = height;
+  ink.ink.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x);
+      int grey = (((p >> 16) & 255) * 2126 + ((p >> 8) & 255) * 7152 + (p & 255) * 722) / 10000;
+      ink.ink[static_cast<size_t>(y) * width + x] = grey < 160;  // any colour is ink, white is not
+    }
+  cairo_surface_destroy(surface);
+  ReleaseFonts();
+  return ink;
 }
 
 void SetExportOutputs(const std::string& png, const std::string& svg, const std::string& pdf) {

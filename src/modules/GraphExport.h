@@ -16,6 +16,10 @@
 #include <cstdint>
 #include <string>
 
+#include "modules/PrinterRaster.h"
+
+struct GraphPicture;
+
 enum class ExportFormat : uint8_t { Png, Svg, Pdf };
 
 // How an export looks. Paper: white ground, black axes and text, the light
@@ -46,6 +50,14 @@ bool ExportFormatOfName(const std::string& name, ExportFormat& format);
 // be written ("Error in writing file").
 bool ExportGraph(const std::string& path, ExportFormat format, int width, int height,
                  const ExportStyle& style, std::string& message);
+
+// What the printer (F2, PRINTGRAPH) and the print form (FSAVEGRAPH) put
+// on paper for `picture`, the graph SAVEGRAPH takes, at `scale` times its
+// size: with the paper style setting the graph drawn again at that size
+// (smooth, and black ink on a white background shows); otherwise, or for a
+// picture without recorded commands, its pixels that are not the ground
+// (index 0, whatever the background colour `background` is).
+InkBitmap PrintInk(const GraphPicture& picture, int background, int scale);
 
 // The command line's files: "%d" in a pattern becomes the picture's number
 // (1, 2, ...); an empty pattern writes nothing. `png` is --png when

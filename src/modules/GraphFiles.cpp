@@ -302,8 +302,7 @@ bool SaveGraphFile(const std::string& name, const GraphPicture& picture) {
 }
 
 bool SavePrintForm(const std::string& name, const GraphPicture& picture, int background) {
-  InkBitmap ink = InkOfPicture(picture.pixels.data(), picture.width, picture.height, background,
-                               PrintFormScale);
+  InkBitmap ink = PrintInk(picture, background, PrintFormScale);
   std::string bytes = PrintFormPngBytes(ink.ink.data(), ink.width, ink.height);
   return !bytes.empty() && ReplaceFile(name, bytes);
 }

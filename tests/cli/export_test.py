@@ -73,10 +73,11 @@ def read_png(name):
         previous = line
         row = []
         for x in range(width):
-            if colour == 3:
+            if colour in (0, 3) and depth < 8:
                 byte = line[x * depth // 8]
                 index = (byte >> (8 - depth - (x * depth) % 8)) & ((1 << depth) - 1)
-                row.append(palette[index])
+                grey = index * 255 // ((1 << depth) - 1)
+                row.append(palette[index] if colour == 3 else (grey, grey, grey))
             else:
                 row.append(tuple(line[x * channels:x * channels + 3]))
         rows.append(row)
@@ -178,6 +179,19 @@ w, h, rows = read_png("b.png")
 check("black on white: ground is white", rows[100][100] == (255, 255, 255), rows[100][100])
 check("black on white: the line is black", ink_near(rows, 100, 360, reach=2,
                                                     test=lambda c: c == (0, 0, 0)), rows[360][100])
+# Printed in the paper style (the print form is 1280 x 960, one bit a pixel)
+# the black line is ink; printed from the screen's pixels it was lost.
+r = qk("--paper", entries=entries + ["FSAVEGRAPH('print.qk')"])
+w, h, rows = read_png("print.qk")
+check("paper print form: the black line is ink", (w, h) == (1280, 960) and
+      ink_near(rows, 200, 720, reach=3, test=lambda c: c == (0, 0, 0)), (w, h))
+check("paper print form: white is paper", rows[200][200] == (255, 255, 255), rows[200][200])
+# From the pixels (no paper style) a white background is paper too, not a black page.
+r = qk(entries=entries + ["SETCOLOR(14)", "GRAPH(0*x + 5, x)", "FSAVEGRAPH('pixels.qk')"])
+w, h, rows = read_png("pixels.qk")
+check("print form of a white background: paper", rows[200][200] == (255, 255, 255), rows[200][200])
+check("print form of a white background: the yellow line is ink",
+      ink_near(rows, 200, 240, reach=3, test=lambda c: c == (0, 0, 0)))
 
 # ---- Square scale: the window widens to the picture's shape --------------------------
 r = qk("--png", path("q.png"), "--png-size", "800x400", "--square", "--paper",
