@@ -2,8 +2,11 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -42,8 +45,9 @@ struct Figure {
   TextDirection direction;
   uint8_t textSize;
   bool bold;
-  int first, count;  // Line .. Bar: points (x, y pairs) in Recording::points;
-                     // Text: bytes in Recording::texts; Flood: spans (x0, x1, y) in points
+  int first, count;  // Line .. Bar: points (x, y pairs) in Recording::points; Text: its
+                     // anchor there, `count` bytes from `text`; Flood: spans (x0, x1, y)
+  int text;          // Text: where its bytes start in Recording::texts
 };
 
 struct Recording {
@@ -115,7 +119,7 @@ void TapBar(GraphicsRect r) {
 void TapText(int x, int y, std::string_view text) {
   Figure f = NewFigure(FigureKind::Text, GetDrawColour());
   Target->points.insert(Target->points.end(), {static_cast<double>(x), static_cast<double>(y)});
-  f.first = static_cast<int>(Target->texts.size());
+  f.text = static_cast<int>(Target->texts.size());
   f.count = static_cast<int>(text.size());
   Target->texts.append(text);
   Target->figures.push_back(f);
@@ -248,6 +252,49 @@ Rgb PixelColour(const Inks& k, int index) {
 
 void SetColour(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
+// ---- Fonts --------------------------------------------------------------------------
+
+// ORDER: the faces the export writes in, and their files. Read with
+// FreeType straight from the file: looking a face up through fontconfig
+// costs more than drawing a whole curve. Where a file is missing, the face
+// is looked up by its name instead.
+enum class Face : uint8_t { Sans, Mono, MonoBold };
+struct FaceFile {
+  const char* name;  // fontconfig's family name
+  bool bold;
+  const char* file;
+};
+constexpr FaceFile FaceFiles[] = {
+    {"DejaVu Sans", false, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"DejaVu Sans Mono", false, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"},
+    {"DejaVu Sans Mono", true, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
+};
+
+// Loaded on first use and kept for the program.
+struct LoadedFaces {
+  FT_Library library = nullptr;
+  bool tried[3] = {};
+  cairo_font_face_t* face[3] = {};  // null: not in its file
+};
+LoadedFaces Faces;
+
+void SetFace(cairo_t* cr, Face which) {
+  int i = static_cast<int>(which);
+  if (!Faces.tried[i]) {
+    Faces.tried[i] = true;
+    FT_Face ft = nullptr;
+    if ((Faces.library || FT_Init_FreeType(&Faces.library) == 0) &&
+        FT_New_Face(Faces.library, FaceFiles[i].file, 0, &ft) == 0)
+      Faces.face[i] = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  }
+  if (Faces.face[i]) {
+    cairo_set_font_face(cr, Faces.face[i]);
+    return;
+  }
+  cairo_select_font_face(cr, FaceFiles[i].name, CAIRO_FONT_SLANT_NORMAL,
+                         FaceFiles[i].bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+}
+
 // ---- Painting -----------------------------------------------------------------------
 
 // Framebuffer pixels to the export's: pixel (x, y) has its centre at
@@ -343,13 +390,12 @@ void FillWith(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f, boo
 // (from the top left, or the bottom left reading up): as wide as they are,
 // so justified texts keep their places, and centred across them.
 void PaintText(cairo_t* cr, const Inks& k, const Mapping& m, const Figure& f, const Recording& r) {
-  std::string text = Cp437ToUtf8(std::string_view(r.texts).substr(f.first, f.count));
+  std::string text = Cp437ToUtf8(std::string_view(r.texts).substr(f.text, f.count));
   bool across = f.direction == TextDirection::Horizontal;
   double along = 8.0 * f.textSize * (across ? m.sx : m.sy) * f.count;  // the cells' length
   double cell = 8.0 * f.textSize * (across ? m.sy : m.sx);             // and their height
   cairo_save(cr);
-  cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL,
-                         f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  SetFace(cr, f.bold ? Face::MonoBold : Face::Mono);
   cairo_set_font_size(cr, cell);
   cairo_text_extents_t te;
   cairo_text_extents(cr, text.c_str(), &te);
@@ -413,15 +459,90 @@ bool OutlineCovers(const Recording& r, const Figure& outline, const Figure* firs
   return true;
 }
 
+// A solid: fills in a row and the outline after them that covers them (a
+// surface's quadrilateral, FillPolygon), painted as one path.
+struct Solids {
+  std::vector<int> firstFill;  // for an outline that closes a solid, its first fill; else -1
+  std::vector<bool> inSolid;   // a fill painted with the outline after it
+  std::vector<bool> hidden;    // a solid's outline: later solids cover all of it
+};
+
+Solids FindSolids(const Recording& r) {
+  const std::vector<Figure>& f = r.figures;
+  int n = static_cast<int>(f.size());
+  Solids s = {std::vector<int>(n, -1), std::vector<bool>(n), std::vector<bool>(n)};
+  for (int i = 0; i < n;) {
+    if (f[i].kind != FigureKind::Polygon) {
+      i++;
+      continue;
+    }
+    int j = i;
+    while (j < n && f[j].kind == FigureKind::Polygon && SameFill(f[i], f[j]))
+      j++;
+    if (j < n && f[j].kind == FigureKind::Outline && OutlineCovers(r, f[j], &f[i], &f[j - 1])) {
+      s.firstFill[j] = i;
+      for (int k = i; k < j; k++)
+        s.inSolid[k] = true;
+      j++;
+    }
+    i = j;
+  }
+  return s;
+}
+
+// Marks the solids that no pixel of the picture shows, as later ones cover
+// them all (the far side of a surface): each solid painted without
+// anti-aliasing in a colour of its own, far to near, then what is left
+// looked up. A picture of a few solids is not worth it.
+void MarkHiddenSolids(const Recording& r, const Mapping& m, Solids& s) {
+  constexpr int FewSolids = 64, LongestSide = 2048;
+  std::vector<int> outlines;
+  for (size_t i = 0; i < s.firstFill.size(); i++)
+    if (s.firstFill[i] >= 0)
+      outlines.push_back(static_cast<int>(i));
+  if (outlines.size() < FewSolids || outlines.size() >= (1u << 24) - 1)
+    return;
+  double shrink = std::fmin(1.0, static_cast<double>(LongestSide) / std::max(m.width, m.height));
+  int width = std::max(1, static_cast<int>(m.width * shrink)),
+      height = std::max(1, static_cast<int>(m.height * shrink));
+  cairo_surface_t* ids = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(ids);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_scale(cr, shrink, shrink);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (size_t k = 0; k < outlines.size(); k++) {
+    const Figure& f = r.figures[outlines[k]];
+    uint32_t id = static_cast<uint32_t>(k + 1);
+    cairo_set_source_rgb(cr, (id >> 16) / 255.0, ((id >> 8) & 255) / 255.0, (id & 255) / 255.0);
+    PolygonPath(cr, m, &r.points[f.first], f.count);
+    cairo_fill_preserve(cr);
+    cairo_set_line_width(cr, LineWidth(m, f.thickness));
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_flush(ids);
+  std::vector<bool> seen(outlines.size() + 1);
+  const uint8_t* data = cairo_image_surface_get_data(ids);
+  int stride = cairo_image_surface_get_stride(ids);
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++)
+      seen[*reinterpret_cast<const uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF] = true;
+  cairo_surface_destroy(ids);
+  for (size_t k = 0; k < outlines.size(); k++)
+    s.hidden[outlines[k]] = !seen[k + 1];
+}
+
 // Paints the recorded figures in their order. Joined lines of one style are
 // one path, so a curve has smooth joins and its dashes run on; the fills an
-// outline covers are one path with it, filled and stroked at once.
+// outline covers are one path with it, filled and stroked at once, and left
+// out where nothing of them would show.
 void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording& r) {
   const std::vector<double>& p = r.points;
+  Solids solids = FindSolids(r);
+  MarkHiddenSolids(r, m, solids);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   const Figure* open = nullptr;       // the line whose path is not stroked yet
   const Figure* filling = nullptr;    // the last polygon of the path not filled yet
-  const Figure* firstFill = nullptr;  // and the first
   double endX = 0, endY = 0;
   auto strokeOutline = [&](const Figure& f) {
     SetColour(cr, InkColour(k, f.colour));
@@ -442,7 +563,19 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
     cairo_stroke(cr);
     open = nullptr;
   };
-  for (const Figure& f : r.figures) {
+  for (size_t i = 0; i < r.figures.size(); i++) {
+    const Figure& f = r.figures[i];
+    if (solids.inSolid[i])
+      continue;
+    if (solids.firstFill[i] >= 0) {
+      stroke();
+      if (solids.hidden[i])
+        continue;
+      PolygonPath(cr, m, &p[f.first], f.count);
+      FillWith(cr, k, m, r.figures[i - 1], true);
+      strokeOutline(f);
+      continue;
+    }
     if (f.kind == FigureKind::Line) {
       const double* xy = &p[f.first];
       if (!open || !SameStroke(*open, f) || xy[0] != endX || xy[1] != endY) {
@@ -459,17 +592,7 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
       if (open || (filling && !SameFill(*filling, f)))
         stroke();
       PolygonPath(cr, m, &p[f.first], f.count);
-      if (!filling)
-        firstFill = &f;
       filling = &f;
-      continue;
-    }
-    if (f.kind == FigureKind::Outline && filling && OutlineCovers(r, f, firstFill, filling)) {
-      cairo_new_path(cr);
-      PolygonPath(cr, m, &p[f.first], f.count);
-      FillWith(cr, k, m, *filling, true);
-      filling = nullptr;
-      strokeOutline(f);
       continue;
     }
     stroke();
@@ -593,7 +716,7 @@ void PaintAxes(cairo_t* cr, const Rgb& ink, const Mapping& m, const double w[4])
   }
   cairo_stroke(cr);
 
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  SetFace(cr, Face::Sans);
   cairo_set_font_size(cr, font);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
@@ -713,10 +836,14 @@ cairo_surface_t* NewSurface(ExportFormat format, const std::string& path, int wi
   }
 }
 
-// Cairo's font caches and fontconfig's configuration, let go once a picture
-// is done: the program holds no fonts between exports (and leaves none behind
-// at its end).
+// Fontconfig's configuration, let go once a picture is done when a face had
+// to be looked up through it: fontconfig leaves nothing behind at the end.
 void ReleaseFonts() {
+  bool lookedUp = false;
+  for (int i = 0; i < 3; i++)
+    lookedUp = lookedUp || (Faces.tried[i] && !Faces.face[i]);
+  if (!lookedUp)
+    return;
   cairo_debug_reset_static_data();
   FcFini();
 }

@@ -160,8 +160,14 @@ for c in range(1, 16):
           0.2126 * darkest[0] + 0.7152 * darkest[1] + 0.0722 * darkest[2] < 170, darkest)
     inks.add(rows[y][100])
 check("paper: fifteen colours stay apart", len(inks) == 15, inks)
-r = qk("--png", path("t.png"), "--png-size", "640x480", "--paper", entries=["GRAPH(0*x + 8, x)"])
+r = qk("--png", path("t.png"), "--png-size", "640x480", "--paper",
+       entries=["GRAPH(0*x + 8, x)", "WRITE@(2, -5, 'hello', 2)"])
 w, h, rows = read_png("t.png")
+# WRITE@ puts the text's bottom left at (2, -5): export (384, 360), 5 cells of 16.
+check("paper: a text where WRITE@ put it",
+      any(dark(rows[y][x]) for y in range(346, 360) for x in range(386, 462)))
+check("paper: nothing of the text elsewhere",
+      not any(dark(rows[y][x]) for y in range(346, 360) for x in range(470, 600)))
 # Ticks at round steps (5 here) with their numbers: under the tick at x = 5
 # (export x 480, the axis at y 240) a number; half-way to the next tick none.
 check("paper: a number under the tick at 5",
