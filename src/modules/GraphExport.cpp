@@ -695,7 +695,7 @@ void PaintAxes(cairo_t* cr, const Rgb& ink, const Mapping& m, const double w[4])
   double width = m.width, height = m.height;
   double unit = std::fmax(1.0, std::fmin(width / FrameWidth, height / FrameHeight));
   double axisY = std::clamp(gy(0), 0.5, height - 0.5), axisX = std::clamp(gx(0), 0.5, width - 0.5);
-  double tick = 4 * unit, font = std::fmax(9.0, 11 * unit), pad = 2 * unit;
+  double tick = 4 * unit, font = 16 * unit, pad = 2 * unit;
   SetColour(cr, ink);
   cairo_set_dash(cr, nullptr, 0, 0);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
