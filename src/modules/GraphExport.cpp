@@ -56,8 +56,8 @@ struct Recording {
   std::string texts;
   std::unordered_map<long, int> xorPixels;  // a pixel drawn in XOR (MARK) -> its figure
 };
-Recording* Target =
-    nullptr;  // where the tap puts what it is told; set only while a picture is redrawn
+// Where the tap puts what it is told; set only while a picture is redrawn.
+Recording* Target = nullptr;
 
 Figure NewFigure(FigureKind kind, int colour) {
   Figure f{};
@@ -99,7 +99,7 @@ void TapPixel(int x, int y, int colour, WriteMode mode) {
   Target->figures.push_back(f);
 }
 
-void TapPolygon(const double* xy, int count, bool fill, bool) {
+void TapPolygon(const double* xy, int count, bool fill) {
   Figure f = NewFigure(fill ? FigureKind::Polygon : FigureKind::Outline,
                        fill ? GetFillColour() : GetDrawColour());
   Target->points.insert(Target->points.end(), xy, xy + 2 * count);

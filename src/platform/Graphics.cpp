@@ -91,7 +91,7 @@ void TapPolygon(const GraphicsPoint* points, int count, bool fill) {
   count = std::min(count, 64);
   for (int i = 0; i < count; i++)
     ExactPoint(points[i].x + View.left, points[i].y + View.top, xy[2 * i], xy[2 * i + 1]);
-  Tap->polygon(xy, count, fill, !fill);
+  Tap->polygon(xy, count, fill);
 }
 
 bool InFrame(int ax, int ay) { return ax >= 0 && ay >= 0 && ax < FrameWidth && ay < FrameHeight; }

@@ -193,7 +193,8 @@ extern int TextRunCount;
 struct DrawingTap {
   void (*line)(double x1, double y1, double x2, double y2);  // in the line style
   void (*pixel)(int x, int y, int colour, WriteMode mode);
-  void (*polygon)(const double* xy, int count, bool fill, bool outline);  // fill: the fill style
+  // The interior in the fill style (fill), or the closed outline in the line style.
+  void (*polygon)(const double* xy, int count, bool fill);
   void (*bar)(GraphicsRect r);                        // absolute, inclusive, in the fill style
   void (*text)(int x, int y, std::string_view text);  // direction, size, bold, colour
   void (*flood)(
