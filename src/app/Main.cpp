@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   }
   SetPngOutput(sized ? std::string() : cl.pngFile);
   SetExportOutputs(sized ? cl.pngFile : std::string(), cl.svgFile, cl.pdfFile);
+  SetCommandLineStyle(cl.paper, cl.square);
   RequestGraphicsMode(cl.graphics);
   // The terminal backend settles the display itself, asking the terminal before curses starts.
   if (cl.mode != RunMode::Interactive) ChooseGraphicsDisplay(-1, -1);
@@ -104,8 +105,6 @@ int main(int argc, char** argv) {
   BatchMode = batch;  // before the start-up: a halt there fails a batch run, and its messages
                       // (a bad QK.CFG line) must not wait for a key
   StartProgram();
-  PaperStyle = PaperStyle || cl.paper;  // the command line over QK.CFG
-  SquareScale = SquareScale || cl.square;
   if (batch) return RunBatch(cl);
   RunMainLoop();
   return 0;

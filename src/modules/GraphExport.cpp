@@ -892,6 +892,7 @@ struct ExportOutput {
 ExportOutput Outputs[3] = {
     {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
 int PictureNumber = 0;  // pictures the run has left showing so far
+ExportStyle AskedStyle;  // --paper, --square
 
 std::string NumberedName(const std::string& pattern, int n) {
   std::string name = pattern;
@@ -903,7 +904,14 @@ std::string NumberedName(const std::string& pattern, int n) {
 
 }  // namespace
 
-ExportStyle SettingsExportStyle() { return {PaperStyle, SquareScale}; }
+void SetCommandLineStyle(bool paper, bool square) {
+  AskedStyle.paper = paper;
+  AskedStyle.square = square;
+}
+
+ExportStyle SettingsExportStyle() {
+  return {PaperStyle || AskedStyle.paper, SquareScale || AskedStyle.square};
+}
 
 bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
   if (name.size() < 4)
@@ -951,12 +959,12 @@ bool ExportGraph(const std::string& path, ExportFormat format, int width, int he
 
 InkBitmap PrintInk(const GraphPicture& picture, int background, int scale) {
   int width = picture.width * scale, height = picture.height * scale;
-  ExportStyle style = {true, SquareScale};
+  ExportStyle style = SettingsExportStyle();
   Source s;
   // The picture's ground is index 0 whatever the background colour: compared
   // with the colour's number, a white background printed a black page.
   static_cast<void>(background);
-  if (!PaperStyle || !TakeSource(s, width, height, style) || !s.vector)
+  if (!style.paper || !TakeSource(s, width, height, style) || !s.vector)
     return InkOfPicture(picture.pixels.data(), picture.width, picture.height, 0, scale);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);

@@ -36,7 +36,10 @@ extern bool SquareScale;               // the setting: exports at a square scale
 extern int ExportWidth, ExportHeight;  // the size exports draw at: --png-size, else 640 x 480
 constexpr int MinExportSide = 16, MaxExportSide = 8192;
 
-// The style the settings ask for.
+// --paper and --square: the style asked for this run, whatever QK.CFG says
+// (which Ctrl-F8 writes as the settings are).
+void SetCommandLineStyle(bool paper, bool square);
+// The style the settings and the command line ask for.
 ExportStyle SettingsExportStyle();
 
 // A name ending in ".SVG" or ".PDF" (any case) asks for that format: true
