@@ -1,8 +1,8 @@
 #include "modules/GraphExport.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -15,7 +15,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
@@ -24,6 +23,7 @@
 #include "modules/Graphics3DMesh.h"
 #include "platform/CodePage.h"
 #include "platform/Graphics.h"
+#include "platform/ProgramState.h"
 
 bool PaperStyle = false;
 bool SquareScale = false;
@@ -541,8 +541,8 @@ void PaintFigures(cairo_t* cr, const Inks& k, const Mapping& m, const Recording&
   Solids solids = FindSolids(r);
   MarkHiddenSolids(r, m, solids);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  const Figure* open = nullptr;       // the line whose path is not stroked yet
-  const Figure* filling = nullptr;    // the last polygon of the path not filled yet
+  const Figure* open = nullptr;     // the line whose path is not stroked yet
+  const Figure* filling = nullptr;  // the last polygon of the path not filled yet
   double endX = 0, endY = 0;
   auto strokeOutline = [&](const Figure& f) {
     SetColour(cr, InkColour(k, f.colour));
@@ -851,11 +851,13 @@ void ReleaseFonts() {
 // The whole picture, width x height, on `cr`.
 void PaintSource(cairo_t* cr, const Source& s, int width, int height, const ExportStyle& style) {
   Inks k = {style.paper, s.background};
-  double sx = static_cast<double>(width) / FrameWidth, sy = static_cast<double>(height) / FrameHeight;
+  double sx = static_cast<double>(width) / FrameWidth,
+         sy = static_cast<double>(height) / FrameHeight;
   Mapping m = {sx, sy, 0, 0, width, height};
   if (!s.plane) {  // a 3-D or foreign picture keeps its shape, centred
     double unit = std::fmin(sx, sy);
-    m = {unit, unit, (width - unit * FrameWidth) / 2, (height - unit * FrameHeight) / 2, width, height};
+    m = {unit,  unit,  (width - unit * FrameWidth) / 2, (height - unit * FrameHeight) / 2,
+         width, height};
   }
   SetColour(cr, GroundColour(k));
   cairo_paint(cr);
@@ -891,7 +893,7 @@ struct ExportOutput {
 };
 ExportOutput Outputs[3] = {
     {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
-int PictureNumber = 0;  // pictures the run has left showing so far
+int PictureNumber = 0;   // pictures the run has left showing so far
 ExportStyle AskedStyle;  // --paper, --square
 
 std::string NumberedName(const std::string& pattern, int n) {
