@@ -270,23 +270,42 @@ constexpr FaceFile FaceFiles[] = {
     {"DejaVu Sans Mono", true, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
 };
 
-// Loaded on first use and kept for the program.
+// Loaded on first use and kept for the program: all three, or none (then
+// every face is looked up by name, so that cairo holds no face of ours when
+// fontconfig is let go after an export).
 struct LoadedFaces {
+  bool tried = false;
   FT_Library library = nullptr;
-  bool tried[3] = {};
-  cairo_font_face_t* face[3] = {};  // null: not in its file
+  FT_Face ft[3] = {};
+  cairo_font_face_t* face[3] = {};  // null: looked up by name
 };
 LoadedFaces Faces;
 
+void LoadFaces() {
+  Faces.tried = true;
+  if (FT_Init_FreeType(&Faces.library) != 0)
+    return;
+  bool all = true;
+  for (int i = 0; i < 3 && all; i++)
+    all = FT_New_Face(Faces.library, FaceFiles[i].file, 0, &Faces.ft[i]) == 0;
+  for (int i = 0; i < 3; i++) {
+    if (all) {
+      Faces.face[i] = cairo_ft_font_face_create_for_ft_face(Faces.ft[i], 0);
+    } else if (Faces.ft[i]) {
+      FT_Done_Face(Faces.ft[i]);
+      Faces.ft[i] = nullptr;
+    }
+  }
+  if (!all) {
+    FT_Done_FreeType(Faces.library);
+    Faces.library = nullptr;
+  }
+}
+
 void SetFace(cairo_t* cr, Face which) {
   int i = static_cast<int>(which);
-  if (!Faces.tried[i]) {
-    Faces.tried[i] = true;
-    FT_Face ft = nullptr;
-    if ((Faces.library || FT_Init_FreeType(&Faces.library) == 0) &&
-        FT_New_Face(Faces.library, FaceFiles[i].file, 0, &ft) == 0)
-      Faces.face[i] = cairo_ft_font_face_create_for_ft_face(ft, 0);
-  }
+  if (!Faces.tried)
+    LoadFaces();
   if (Faces.face[i]) {
     cairo_set_font_face(cr, Faces.face[i]);
     return;
@@ -839,10 +858,7 @@ cairo_surface_t* NewSurface(ExportFormat format, const std::string& path, int wi
 // Fontconfig's configuration, let go once a picture is done when a face had
 // to be looked up through it: fontconfig leaves nothing behind at the end.
 void ReleaseFonts() {
-  bool lookedUp = false;
-  for (int i = 0; i < 3; i++)
-    lookedUp = lookedUp || (Faces.tried[i] && !Faces.face[i]);
-  if (!lookedUp)
+  if (!Faces.tried || Faces.face[0])
     return;
   cairo_debug_reset_static_data();
   FcFini();
