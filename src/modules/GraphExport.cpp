@@ -809,7 +809,8 @@ struct Source {
 // framebuffer as it was, no error pending) when it cannot be drawn again.
 bool RecordRedrawing(Source& s, bool shown, const PictureModule* module, const ExportStyle& style,
                      int width, int height) {
-  if (module != &PlanePictures && module != &SpacePictures)
+  // A routine a redrawn graph calls may export again: that one takes the pixels.
+  if (Target || (module != &PlanePictures && module != &SpacePictures))
     return false;
   const Scene3D& scene = shown ? ShownScene : KeptScene;
   if (module == &SpacePictures && scene.count == 0)
