@@ -9,6 +9,7 @@
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
@@ -141,6 +142,13 @@ const SettingRow SettingRows[] = {
      }},
     {"axes", "on or off (AXISON, AXISOFF)", [] { return std::string(AxesOn ? "on" : "off"); },
      [](std::string_view v) { return ReadWord(v, "on", "off", AxesOn); }},
+    {"export.style",
+     "exported pictures (SVG, PDF, --png-size): paper (white ground, dark ink) or screen",
+     [] { return std::string(PaperStyle ? "paper" : "screen"); },
+     [](std::string_view v) { return ReadWord(v, "paper", "screen", PaperStyle); }},
+    {"export.square", "exported 2-D pictures at a square scale: on or off",
+     [] { return std::string(SquareScale ? "on" : "off"); },
+     [](std::string_view v) { return ReadWord(v, "on", "off", SquareScale); }},
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
      [] {
        switch (PrinterKind) {

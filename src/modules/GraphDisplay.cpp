@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ProgramState.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
@@ -283,6 +284,7 @@ void FinishGraphDisplay() {
   if (PictureOwner) {
     KeepLastGraph();
     NotePictureShown();
+    NoteExportedPicture();
     if (ErrorText.empty() && !Interrupted && !BatchMode)
       RunPictureKeys();
   }
@@ -298,6 +300,7 @@ void ShowLastGraph() {
   GraphShowing = true;
   ShowPicture();
   NotePictureShown();
+  NoteExportedPicture();
   if (!BatchMode)
     RunPictureKeys();
   LeaveGraphics();

@@ -18,6 +18,7 @@
 #include "modules/Files.h"
 #include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
+#include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -301,8 +302,7 @@ bool SaveGraphFile(const std::string& name, const GraphPicture& picture) {
 }
 
 bool SavePrintForm(const std::string& name, const GraphPicture& picture, int background) {
-  InkBitmap ink = InkOfPicture(picture.pixels.data(), picture.width, picture.height, background,
-                               PrintFormScale);
+  InkBitmap ink = PrintInk(picture, background, PrintFormScale);
   std::string bytes = PrintFormPngBytes(ink.ink.data(), ink.width, ink.height);
   return !bytes.empty() && ReplaceFile(name, bytes);
 }
@@ -676,6 +676,16 @@ void SaveGraphCommand(Cell* node) {
   std::string name;
   if (!GraphFileName(node, printForm ? DefaultPrintFileName : DefaultGraphFileName, name))
     return;
+  ExportFormat format;
+  if (ExportFormatOfName(name, format)) {  // drawn again for a report; the print form on paper
+    ExportStyle style = SettingsExportStyle();
+    style.paper = style.paper || printForm;
+    std::string message;
+    if (!ExportGraph(name, format, ExportWidth, ExportHeight, style, message))
+      return SetError(message);
+    ResultNotice = "Graph saved in " + Utf8ToCp437(name);
+    return;
+  }
   GraphPicture picture;
   int background = 0;
   if (!LastGraphPicture(picture, background)) {
@@ -704,6 +714,13 @@ void SaveShownGraph(const GraphPicture& picture) {
       from == std::string::npos
           ? std::string(DefaultGraphFileName)
           : Cp437ToUtf8(answer.substr(from, answer.find_last_not_of(' ') - from + 1));
+  ExportFormat format;
+  std::string message;
+  if (ExportFormatOfName(name, format)) {  // as SAVEGRAPH does: drawn again for a report
+    if (!ExportGraph(name, format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
+      ShowMessage(message);
+    return;
+  }
   if (!SaveGraphFile(name, picture))
     ShowMessage("Error in writing file");
 }

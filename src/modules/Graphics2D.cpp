@@ -40,6 +40,7 @@ LineStyle CurrentLineStyle = LineStyle::Solid;
 int LineThickness = 1;
 bool BoldText = false;
 int CurveNumber = 0;      // curves drawn on the picture so far (VARYLINE)
+int CommandFirstCurve = 0;  // CurveNumber when the command now drawing started
 bool PictureAxes = true;  // the picture was started with axes
 
 struct GraphWindow {
@@ -61,6 +62,7 @@ struct DisplayItem {
   DisplayItem* next;   // the next command drawn; owned by the list
   Cell* node;          // a copy of the command's node; owned by the item
   DrawingStyle style;  // what it drew with
+  int firstCurve;      // the picture's curve count when it started (VARYLINE's colour)
 };
 
 // A picture's commands with what it needs to be drawn again. The current
@@ -110,7 +112,7 @@ void CopyList(const DisplayList& from, DisplayList& to) {
       break;
     }
     auto* copy = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-    *copy = {nullptr, node, item->style};
+    *copy = {nullptr, node, item->style, item->firstCurve};
     *to.tail = copy;
     to.tail = &copy->next;
   }
@@ -119,7 +121,7 @@ void CopyList(const DisplayList& from, DisplayList& to) {
 
 void AddItem(Cell* node) {
   auto* item = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-  *item = {nullptr, node, CurrentStyle()};
+  *item = {nullptr, node, CurrentStyle(), CommandFirstCurve};
   *Current.tail = item;
   Current.tail = &item->next;
 }
@@ -271,6 +273,7 @@ void PreparePicture(bool axes) {
 
 void ReplayItem(DisplayItem* item) {
   ApplyStyle(item->style);
+  CurveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
   Cell* node = item->node;
   Cell* result = nullptr;
   switch (node->op) {
@@ -299,20 +302,22 @@ void ReplayItem(DisplayItem* item) {
   FreeCells(result);
 }
 
-// Draws the current picture again from its display list in the current window.
-void Replay() {
+// Draws a picture again from its display list in the current window.
+void ReplayList(const DisplayList& list, bool axes) {
   DrawingStyle saved = CurrentStyle();
   int savedColour = DrawingColour;
   ClearDevice();
   ResetGraphicsState();
-  PreparePicture(Current.axes);
+  PreparePicture(axes);
   Replaying = true;
-  for (DisplayItem* item = Current.head; item && ErrorText.empty(); item = item->next)
+  for (DisplayItem* item = list.head; item && ErrorText.empty(); item = item->next)
     ReplayItem(item);
   Replaying = false;
   ApplyStyle(saved);
   DrawingColour = savedColour;
 }
+
+void Replay() { ReplayList(Current, Current.axes); }
 
 // ---- The finished picture's keys ------------------------------------------------
 
@@ -480,6 +485,8 @@ void StartPlaneDrawing() {
     FreeList(Current);
     PreparePicture(AxesOn);
   }
+  if (!Replaying)
+    CommandFirstCurve = CurveNumber;
   SetWriteMode(WriteMode::Copy);
   SetDrawColour(DrawingColour);
   SetLineStyle(CurrentLineStyle, 0, LineThickness);
@@ -640,6 +647,8 @@ void PenTo(Pen& pen, double px, double py) {
     double x0 = pen.x, y0 = pen.y, x1 = px, y1 = py;
     if (ClipSegment(x0, y0, x1, y1)) {
       int ax = static_cast<int>(std::lround(x0)), ay = static_cast<int>(std::lround(y0));
+      const double exact[4] = {x0, y0, x1, y1};
+      NoteExactPoints(exact, 2);  // what an export draws at its own size
       if (!pen.chained || GetX() != ax || GetY() != ay)
         MoveTo(ax, ay);
       LineTo(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
@@ -886,6 +895,22 @@ void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
   window[2] = w.bottom;
   window[3] = w.top;
   axes = kept ? Kept.axes : PictureAxes;
+}
+
+bool RedrawPlanePicture(bool kept, const double window[4]) {
+  const DisplayList& list = kept ? Kept : Current;
+  if (list.incomplete)
+    return false;
+  GraphWindow saved = CurrentGraphWindow();
+  bool axes = PictureAxes;
+  int curves = CurveNumber;
+  SetCurrentGraphWindow(
+      {ToReal6(window[0]), ToReal6(window[1]), ToReal6(window[2]), ToReal6(window[3])});
+  ReplayList(list, false);
+  SetCurrentGraphWindow(saved);
+  PictureAxes = axes;
+  CurveNumber = curves;
+  return true;
 }
 
 void AdoptLoadedPlane(const Real6 window[4], bool axes) {

@@ -76,6 +76,13 @@ GraphicsPoint Pixel(const ScreenPoint& s) {
   return {static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y))};
 }
 
+// The corners' fractional pixels, for an export drawn at another size.
+void NoteExact(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+               const ScreenPoint& d) {
+  const double xy[8] = {a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y};
+  NoteExactPoints(xy, 4);
+}
+
 // The colour of mesh m: the drawing colour, then with VARYLINE the next ones
 // (never the background).
 int MeshColour(int m) {
@@ -272,6 +279,7 @@ void DrawSurfaces(const Scene3D& scene, ScreenPoint* const* projected) {
     int at = quad.row * mesh.columns + quad.column;
     GraphicsPoint corner[4] = {Pixel(s[at]), Pixel(s[at + 1]), Pixel(s[at + mesh.columns + 1]),
                                Pixel(s[at + mesh.columns])};
+    NoteExact(s[at], s[at + 1], s[at + mesh.columns + 1], s[at + mesh.columns]);
     // Filled as two triangles, so a quadrilateral that is not flat, whose
     // outline crosses itself on the picture, still covers all it hides.
     GraphicsPoint second[3] = {corner[0], corner[2], corner[3]};
@@ -302,6 +310,7 @@ void DrawLines(const Scene3D& scene, ScreenPoint* const* projected) {
       GraphicsPoint a = Pixel(s[p]);
       if (p + 1 < count && s[p + 1].valid) {
         GraphicsPoint b = Pixel(s[p + 1]);
+        NoteExact(s[p], s[p + 1], s[p + 1], s[p + 1]);
         DrawLine(a.x, a.y, b.x, b.y);
       } else if (p == 0 || !s[p - 1].valid) {
         PutPixel(a.x, a.y, MeshColour(m));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "interp/Evaluator.h"
+#include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
 #include "platform/Backend.h"
 #include "platform/Printer.h"
@@ -24,6 +25,7 @@ struct SettingsGuard {
     PrinterTarget.clear();
     SetLineStyleNumber(0);
     AxisColour = 7;
+    PaperStyle = SquareScale = false;
   }
 };
 
@@ -41,6 +43,7 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PrinterTarget = "lp -d office";
   SetLineStyleNumber(3);
   AxisColour = 2;
+  PaperStyle = SquareScale = true;
   std::string text = SettingsText();
   ResetSettings();
   AxesOn = true;
@@ -51,8 +54,11 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PrinterTarget.clear();
   SetLineStyleNumber(0);
   AxisColour = 7;
+  PaperStyle = SquareScale = false;
   std::vector<std::string> skipped;
   ApplySettings(text, skipped);
+  EXPECT_TRUE(PaperStyle);
+  EXPECT_TRUE(SquareScale);
   EXPECT_EQ(LineStyleNumber(), 3);
   EXPECT_EQ(AxisColour, 2);
   EXPECT_TRUE(skipped.empty()) << skipped[0];
