@@ -8,11 +8,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A NUL byte after a built-in word still reaches the compiler as a name
-  // (an internal message); until the reader refuses a NUL as a typed entry
-  // does, such inputs are left out so that the other paths are explored.
-  if (std::memchr(data, 0, size))
-    return 0;
   std::string path = filefuzz::WriteInput("value.qk", data, size);
   filefuzz::RunEntry("LOAD('" + path + "', v)");
   filefuzz::RunEntry("v");
