@@ -57,12 +57,73 @@ static bool RealOperand(Cell* code, double& x, const std::string& message) {
 
 // ---------------------------------------------------------------- IN, FIN, INTEG
 
-// A part below its error estimate is noise: it becomes exactly 0, so that
-// IN(SIN(x), x = 0 TO 2*PI) shows 0.
-static std::complex<double> DropNoise(const QuadratureResult& r) {
-  double re = std::fabs(r.value.real()) <= r.errorRe ? 0 : r.value.real();
-  double im = std::fabs(r.value.imag()) <= r.errorIm ? 0 : r.value.imag();
-  return {re, im};
+// Integrals inside the integrand of another work to a finer tolerance, so
+// that their rounding stays below what the outer rule must see; each tells
+// the one around it how far off its values may be.
+constexpr double InnerShare = 0.01;  // an inner integral's tolerance, as a share of the outer's
+
+static int OpenIntegrals = 0;   // IN runs under way, the outermost included
+static double InnerNoise = 0;   // the largest relative error of the integrals inside the running one
+
+// A part below its error estimate, when that error is the rounding of the
+// integrand's values over a larger |f|, is noise: it becomes exactly 0, so
+// that IN(SIN(x), x = 0 TO 2*PI) shows 0. A part that holds the integral's
+// whole size is never dropped, however large its error.
+static std::complex<double> DropNoise(const QuadratureResult& r, double tolerance) {
+  auto noise = [&](double part, double error) {
+    return r.reached && std::fabs(part) <= error && error <= tolerance * r.absolute;
+  };
+  return {noise(r.value.real(), r.errorRe) ? 0 : r.value.real(),
+          noise(r.value.imag(), r.errorIm) ? 0 : r.value.imag()};
+}
+
+// The adaptive rule, and where it does not reach the tolerance the
+// double-exponential rule, the better estimate kept. The integrand is read
+// quietly: a point without a number near where |f| grows without limit is
+// divergence (x^-1.5 at 0 overflows), anywhere else it is the error.
+static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, double lo, double hi,
+                                       const QuadratureGoal& goal) {
+  double failedAt = 0;
+  Integrand quiet = [&](double t, std::complex<double>& y) {
+    failedAt = t;
+    return g(t, y);
+  };
+  pf.quiet = true;
+  QuadratureResult r = AdaptiveIntegral(quiet, lo, hi, goal);
+  pf.quiet = false;
+  if (r.stopped && ErrorText.empty() && !r.divergent) {
+    std::complex<double> y;
+    ValueAt(pf, failedAt, y);  // names the point
+  }
+  if (r.reached || r.stopped || r.divergent)
+    return r;
+  // The second rule goes much nearer the ends; where the integrand has no
+  // value there (SIN(1/x) near 0) the first rule's estimate stands.
+  pf.quiet = true;
+  QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, goal.tolerance);
+  pf.quiet = false;
+  de.evaluations += r.evaluations;
+  if ((de.stopped && !ErrorText.empty()) || (!de.stopped && de.Error() < r.Error()))
+    return de;
+  return r;
+}
+
+// The integral of the operands over [lo, hi]; an inner one of a nested
+// integral tightens its tolerance and reports its error to the outer one.
+static QuadratureResult NestedIntegral(PointFunction& pf, const Integrand& g, double lo, double hi,
+                                       double tolerance) {
+  QuadratureGoal goal;
+  goal.tolerance = tolerance * std::pow(InnerShare, OpenIntegrals);
+  goal.firstPieces = 1 << (IntegrationDepth - 1);
+  goal.noise = &InnerNoise;
+  double outerNoise = InnerNoise;
+  InnerNoise = 0;
+  ++OpenIntegrals;
+  QuadratureResult r = AdaptiveOrEnds(pf, g, lo, hi, goal);
+  --OpenIntegrals;
+  double relative = r.Error() / std::max(std::abs(r.value), 1e-300);
+  InnerNoise = std::max(outerNoise, std::min(relative, tolerance));
+  return r;
 }
 
 static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b) {
@@ -76,27 +137,19 @@ static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b)
   double sign = a < b ? 1 : -1;
   double lo = std::min(a, b), hi = std::max(a, b);
   double tolerance = ToDouble(IntegrationTolerance);
-  QuadratureResult r;
   if (op == OP_FIN) {
-    r = GaussLegendreIntegral(g, lo, hi, 1 << (IntegrationDepth - 1));
+    QuadratureResult r = GaussLegendreIntegral(g, lo, hi, 1 << (IntegrationDepth - 1));
     return r.stopped ? nullptr : NumberCell(sign * r.value);
   }
-  r = AdaptiveIntegral(g, lo, hi, tolerance, IntegrationDepth);
-  if (!r.reached && !r.stopped) {
-    // The second rule goes much nearer the ends; where the integrand has no
-    // value there (SIN(1/x) near 0) the first rule's estimate stands.
-    pf.quiet = true;
-    QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, tolerance);
-    pf.quiet = false;
-    if ((de.stopped && !ErrorText.empty()) || (!de.stopped && de.Error() < r.Error()))
-      r = de;
-  }
-  if (r.stopped)
+  QuadratureResult r = NestedIntegral(pf, g, lo, hi, tolerance);
+  if (r.divergent && ErrorText.empty())
+    SetError(OperatorText(op) + ": the integral does not converge");
+  if (r.stopped || r.divergent)
     return nullptr;
   if (!r.reached)
     NoticeText = OperatorText(op) + ": tolerance not reached, estimated error " +
                  FormatReal(ToReal6(r.Error()));
-  return NumberCell(sign * DropNoise(r));
+  return NumberCell(sign * DropNoise(r, tolerance));
 }
 
 static void NumericIntegralOver(int op, const BoundOperands& o, Cell*& result) {
