@@ -62,8 +62,8 @@ static bool RealOperand(Cell* code, double& x, const std::string& message) {
 // the one around it how far off its values may be.
 constexpr double InnerShare = 0.01;  // an inner integral's tolerance, as a share of the outer's
 
-static int OpenIntegrals = 0;   // IN runs under way, the outermost included
-static double InnerNoise = 0;   // the largest relative error of the integrals inside the running one
+static int OpenIntegrals = 0;  // IN runs under way, the outermost included
+static double InnerNoise = 0;  // the largest relative error of the integrals inside the running one
 
 // A part below its error estimate, when that error is the rounding of the
 // integrand's values over a larger |f|, is noise: it becomes exactly 0, so

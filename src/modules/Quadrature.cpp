@@ -112,9 +112,9 @@ constexpr int ExtrapolationLimit = 50;  // entries of the epsilon table
 // terms approach it geometrically, as the sums of x^a*LN(x) near 0 do.
 struct EpsilonTable {
   std::complex<double> e[ExtrapolationLimit + 3];  // 1-based, as the algorithm is written
-  int n = 0;                                        // entries in use
-  std::complex<double> lastThree[3];                // the last results, for the error
-  int results = 0;                                  // extrapolations made
+  int n = 0;                                       // entries in use
+  std::complex<double> lastThree[3];               // the last results, for the error
+  int results = 0;                                 // extrapolations made
 };
 
 constexpr double Overflow = std::numeric_limits<double>::max();
@@ -198,12 +198,12 @@ static void Extrapolate(EpsilonTable& t, std::complex<double>& result, double& e
 struct AdaptiveRun {
   const Integrand* f = nullptr;
   QuadratureGoal goal;
-  double length = 0;             // of the whole interval
+  double length = 0;  // of the whole interval
   std::vector<Piece> pieces;
-  std::vector<int> order;        // indices of pieces, largest error first
-  std::complex<double> area;     // sum of the pieces' values
-  double errsum = 0;             // sum of their errors
-  double absolute = 0;           // sum of their integrals of |f|
+  std::vector<int> order;     // indices of pieces, largest error first
+  std::complex<double> area;  // sum of the pieces' values
+  double errsum = 0;          // sum of their errors
+  double absolute = 0;        // sum of their integrals of |f|
   int evaluations = 0;
 };
 
@@ -215,9 +215,8 @@ static double Bound(const AdaptiveRun& run, std::complex<double> value) {
 }
 
 static void Reorder(AdaptiveRun& run) {
-  std::stable_sort(run.order.begin(), run.order.end(), [&](int i, int j) {
-    return run.pieces[i].Error() > run.pieces[j].Error();
-  });
+  std::stable_sort(run.order.begin(), run.order.end(),
+                   [&](int i, int j) { return run.pieces[i].Error() > run.pieces[j].Error(); });
 }
 
 // The whole interval cut into goal.firstPieces equal pieces.
@@ -241,9 +240,9 @@ static bool FirstPieces(AdaptiveRun& run, double a, double b) {
 
 // Signs of trouble counted as pieces are halved (QUADPACK's iroff1..3, ierro).
 struct Trouble {
-  int steadyBefore = 0;    // halving changed nothing while not extrapolating
-  int steadyDuring = 0;    // ... and while extrapolating
-  int grown = 0;           // halving raised the error
+  int steadyBefore = 0;  // halving changed nothing while not extrapolating
+  int steadyDuring = 0;  // ... and while extrapolating
+  int grown = 0;         // halving raised the error
   bool extrapolationRounding = false;
 };
 
@@ -462,7 +461,8 @@ static bool GrowsWithoutLimit(const AdaptiveRun& run) {
       continue;
     double shell[3];
     for (int j = 0; j < 3; ++j) {
-      double near = s + toward * w * std::ldexp(1.0, j), far = s + toward * w * std::ldexp(1.0, j + 1);
+      double near = s + toward * w * std::ldexp(1.0, j),
+             far = s + toward * w * std::ldexp(1.0, j + 1);
       shell[j] = std::abs(ShellSum(run.pieces, std::min(near, far), std::max(near, far)));
     }
     if (shell[0] > 0 && shell[0] >= 0.98 * shell[1] && shell[1] >= 0.98 * shell[2])

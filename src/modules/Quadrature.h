@@ -32,8 +32,8 @@ constexpr int MaxIntervals = 2000;  // the adaptive rule's interval budget
 
 // What an adaptive run must reach.
 struct QuadratureGoal {
-  double tolerance = 1e-4;        // relative to the integral
-  int firstPieces = 1;            // equal pieces the interval is cut into before any estimate counts
+  double tolerance = 1e-4;  // relative to the integral
+  int firstPieces = 1;      // equal pieces the interval is cut into before any estimate counts
   const double* noise = nullptr;  // relative noise of the integrand's values (an inner
                                   // integral's error), read as it grows; null for none
 };

@@ -63,8 +63,7 @@ const BatchCase IntegralErrors[] = {
     {"IN(1/x, x = -1 TO 1)", "", "IN: the integral does not converge\n"},
     {"IN(1/INT(x), x = 0 TO 2)", "", "IN: the integrand is not a number at X = 0.000271427\n"},
     {"IN(x, x = 0 TO î)", "", "The limits of IN must be real numbers\n"},
-    {"INTEG(1/x, x = -1 TO 1)", "",
-     "INTEG: the integral does not converge\n"},  // not LN 1 - LN 1
+    {"INTEG(1/x, x = -1 TO 1)", "", "INTEG: the integral does not converge\n"},  // not LN 1 - LN 1
     {"INTEG(ABS(x), x = 0 TO b)", "",
      "INTEG found no antiderivative: its limits must then be real numbers\n"},
     {"IN(1/x, x=-1 TO 1, 2)", "", "Function IN requires  4 arguments\n"},
