@@ -57,13 +57,21 @@ static bool RealOperand(Cell* code, double& x, const std::string& message) {
 
 // ---------------------------------------------------------------- IN, FIN, INTEG
 
-// Integrals inside the integrand of another work to a finer tolerance, so
-// that their rounding stays below what the outer rule must see; each tells
-// the one around it how far off its values may be.
-constexpr double InnerShare = 0.01;  // an inner integral's tolerance, as a share of the outer's
+// A single integral first cuts its interval into 2^INDEPTH pieces (32),
+// so that a narrow peak anywhere (width 1E-4) meets a node before any
+// estimate is trusted. Integrals inside the integrand of another work to a
+// tolerance one digit finer, so that their errors stay below what the
+// outer rule must see, and each tells the one around it how far off its
+// values may be, so that the outer never chases that noise. An integral of
+// integrals and the integrals inside it start from one piece instead: each
+// node of the outer one costs a whole inner integral (IN(IN(1/(1-x*y), ...))
+// on the unit square: 18 thousand evaluations from one piece, 76 thousand
+// from 32).
+constexpr double InnerShare = 0.1;  // an inner integral's tolerance, as a share of the outer's
 
 static int OpenIntegrals = 0;  // IN runs under way, the outermost included
 static double InnerNoise = 0;  // the largest relative error of the integrals inside the running one
+static long IntegralsBegun = 0;  // integrals begun since start: tells an integrand that holds one
 
 // A part below its error estimate, when that error is the rounding of the
 // integrand's values over a larger |f|, is noise: it becomes exactly 0, so
@@ -77,10 +85,13 @@ static std::complex<double> DropNoise(const QuadratureResult& r, double toleranc
           noise(r.value.imag(), r.errorIm) ? 0 : r.value.imag()};
 }
 
+constexpr double EndReach = 1e-6;  // share of the interval next to an end read as "at the end"
+
 // The adaptive rule, and where it does not reach the tolerance the
 // double-exponential rule, the better estimate kept. The integrand is read
-// quietly: a point without a number near where |f| grows without limit is
-// divergence (x^-1.5 at 0 overflows), anywhere else it is the error.
+// quietly: a point without a number where |f| grows without limit is
+// divergence (x^-1.5 at 0 overflows); at an end it leaves the estimate so
+// far, as the second rule does; anywhere else it is the error.
 static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, double lo, double hi,
                                        const QuadratureGoal& goal) {
   double failedAt = 0;
@@ -91,35 +102,66 @@ static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, do
   pf.quiet = true;
   QuadratureResult r = AdaptiveIntegral(quiet, lo, hi, goal);
   pf.quiet = false;
-  if (r.stopped && ErrorText.empty() && !r.divergent) {
+  bool atEnd = std::min(failedAt - lo, hi - failedAt) <= EndReach * (hi - lo);
+  bool cutShort = r.stopped && ErrorText.empty() && !r.divergent && atEnd;
+  if (cutShort) {
+    r.stopped = false;  // SIN(1/x)/x near 0: the estimate so far stands, with its notice
+    r.reached = false;
+  } else if (r.stopped && ErrorText.empty() && !r.divergent) {
     std::complex<double> y;
     ValueAt(pf, failedAt, y);  // names the point
   }
   if (r.reached || r.stopped || r.divergent)
     return r;
   // The second rule goes much nearer the ends; where the integrand has no
-  // value there (SIN(1/x) near 0) the first rule's estimate stands.
+  // value there (SIN(1/x) near 0) the first rule's estimate stands, and so
+  // it does where the two disagree beyond their errors: the second rule's
+  // nodes cluster at the ends and miss a narrow peak inside.
   pf.quiet = true;
   QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, goal.tolerance);
   pf.quiet = false;
   de.evaluations += r.evaluations;
-  if ((de.stopped && !ErrorText.empty()) || (!de.stopped && de.Error() < r.Error()))
+  double apart = std::abs(de.value - r.value);
+  bool agree = apart <= de.Error() + r.Error();
+  if ((de.stopped && !ErrorText.empty()) || (!de.stopped && agree && de.Error() < r.Error()))
     return de;
+  if (cutShort && !de.stopped && apart > r.Error()) {
+    // Neither rule could read the integrand at the end: how far they part is the error.
+    r.errorRe = r.errorIm == 0 ? apart : apart / std::sqrt(2.0);
+    r.errorIm = r.errorIm == 0 ? 0 : r.errorRe;
+  }
   return r;
 }
 
 // The integral of the operands over [lo, hi]; an inner one of a nested
 // integral tightens its tolerance and reports its error to the outer one.
+// True when the integrand computes an integral of its own, read at the
+// interval's middle (a formula, a function or a routine alike); false with
+// the error set when that reading fails other than by giving no number.
+static bool HoldsIntegral(PointFunction& pf, const Integrand& g, double lo, double hi) {
+  long before = IntegralsBegun;
+  std::complex<double> y;
+  pf.quiet = true;
+  g(0.5 * (lo + hi), y);
+  pf.quiet = false;
+  return IntegralsBegun != before;
+}
+
 static QuadratureResult NestedIntegral(PointFunction& pf, const Integrand& g, double lo, double hi,
                                        double tolerance) {
+  ++IntegralsBegun;
   QuadratureGoal goal;
   goal.tolerance = tolerance * std::pow(InnerShare, OpenIntegrals);
-  goal.firstPieces = 1 << (IntegrationDepth - 1);
   goal.noise = &InnerNoise;
   double outerNoise = InnerNoise;
   InnerNoise = 0;
   ++OpenIntegrals;
-  QuadratureResult r = AdaptiveOrEnds(pf, g, lo, hi, goal);
+  bool nested = OpenIntegrals > 1 || HoldsIntegral(pf, g, lo, hi);
+  goal.firstPieces = nested ? 1 : 1 << IntegrationDepth;
+  QuadratureResult r;
+  r.stopped = !ErrorText.empty();
+  if (!r.stopped)
+    r = AdaptiveOrEnds(pf, g, lo, hi, goal);
   --OpenIntegrals;
   double relative = r.Error() / std::max(std::abs(r.value), 1e-300);
   InnerNoise = std::max(outerNoise, std::min(relative, tolerance));
@@ -146,6 +188,11 @@ static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b)
     SetError(OperatorText(op) + ": the integral does not converge");
   if (r.stopped || r.divergent)
     return nullptr;
+  if (!r.reached && r.Error() >= std::abs(r.value)) {
+    SetError(OperatorText(op) + ": estimated error " + FormatReal(ToReal6(r.Error())) +
+             " exceeds the value: it may not converge");
+    return nullptr;
+  }
   if (!r.reached)
     NoticeText = OperatorText(op) + ": tolerance not reached, estimated error " +
                  FormatReal(ToReal6(r.Error()));

@@ -42,12 +42,11 @@ static double PartError(double kronrod, double gauss, double resasc, double resa
                         bool& capped) {
   double err = std::fabs((kronrod - gauss) * half);
   double asc = resasc * std::fabs(half);
-  if (asc != 0 && err != 0) {
-    double scale = std::pow(200 * err / asc, 1.5);
-    capped = capped || scale >= 1;
-    err = asc * std::min(1.0, scale);
-  }
-  return std::max(err, RoundingFloor * resabs * std::fabs(half));
+  if (asc != 0 && err != 0)
+    err = asc * std::min(1.0, std::pow(200 * err / asc, 1.5));
+  double floor = RoundingFloor * resabs * std::fabs(half);
+  capped = capped || (err == asc && err > floor);  // not where the variation is rounding (f = 1)
+  return std::max(err, floor);
 }
 
 struct Piece {
@@ -439,17 +438,41 @@ static std::complex<double> ShellSum(const std::vector<Piece>& pieces, double lo
   return sum;
 }
 
+// At an end the Real6 numbers cannot resolve further (1/(1-x) at 1), the
+// integrand read at the Real6 numbers 4096, 1024, ..., 1 spacings from it:
+// |f| * d that does not shrink all the way down is divergence; a peak
+// narrower than a piece can be, which the shells cannot tell from it, levels off.
+static bool GrowsToTheEnd(AdaptiveRun& run, double s, double toward) {
+  double spacing = 2 * Real6Epsilon * std::fabs(s), previous = 0;
+  for (int k = 6; k >= 0; --k) {
+    double d = spacing * std::ldexp(1.0, 2 * k);
+    std::complex<double> y;
+    ++run.evaluations;
+    if (!(*run.f)(s + toward * d, y))
+      return true;  // no number there: beyond every bound
+    double size = std::abs(y) * d;
+    if (k < 6 && size < 0.9 * previous)
+      return false;
+    previous = size;
+  }
+  return true;
+}
+
 // True when |f| grows toward a point at least as fast as 1/|x - s|, so that
 // no integral exists: the narrowest piece lies at s, many halvings deep, and
 // the integrals over the shells [s + w*2^j, s + w*2^(j+1)] beside it do not
-// shrink toward it (for |x - s|^p they change by 2^(p+1) a shell).
-static bool GrowsWithoutLimit(const AdaptiveRun& run) {
+// shrink toward it (for |x - s|^p they change by 2^(p+1) a shell). Where the
+// pieces stopped at the Real6 numbers' resolution, only an end of the
+// interval can be told apart from a narrow peak; elsewhere it is no verdict.
+static bool GrowsWithoutLimit(AdaptiveRun& run) {
   const Piece* narrowest = &run.pieces[0];
   for (const Piece& p : run.pieces)
     narrowest = p.Width() < narrowest->Width() ? &p : narrowest;
   double w = narrowest->Width();
   if (w > 1e-6 * run.length)
     return false;
+  double spacing = 2 * Real6Epsilon * std::max(std::fabs(narrowest->a), std::fabs(narrowest->b));
+  bool grained = w <= 2.01 * 4096 * spacing && 4096 * spacing >= 1e-30 * run.length;
   double lo = run.pieces[0].a, hi = run.pieces[0].b;
   for (const Piece& p : run.pieces) {
     lo = std::min(lo, p.a);
@@ -465,7 +488,9 @@ static bool GrowsWithoutLimit(const AdaptiveRun& run) {
              far = s + toward * w * std::ldexp(1.0, j + 1);
       shell[j] = std::abs(ShellSum(run.pieces, std::min(near, far), std::max(near, far)));
     }
-    if (shell[0] > 0 && shell[0] >= 0.98 * shell[1] && shell[1] >= 0.98 * shell[2])
+    if (shell[0] == 0 || shell[0] < 0.98 * shell[1] || shell[1] < 0.98 * shell[2])
+      continue;
+    if (!grained || ((s == lo || s == hi) && GrowsToTheEnd(run, s, toward)))
       return true;
   }
   return false;
@@ -524,10 +549,20 @@ QuadratureResult AdaptiveIntegral(const Integrand& f, double a, double b,
   // alone, without it, either converges or shows the growth at the point.
   QuadratureResult plain = AdaptiveRunOnce(f, a, b, goal, false, unused);
   plain.evaluations += r.evaluations;
-  if (plain.reached || plain.stopped || plain.divergent || claimed || plain.Error() < r.Error())
+  if (plain.reached || plain.stopped || plain.divergent || claimed)
     return plain;
-  r.evaluations = plain.evaluations;
-  return r;
+  // Two estimates of different kind, neither trusted: the better one, its
+  // error at least their disagreement (|x - PI/4|^-0.8 on [0, 1], where the
+  // Real6 numbers end the halving, gives 8.256 and 8.365 for 8.440).
+  QuadratureResult& best = plain.Error() < r.Error() ? plain : r;
+  double apart = std::abs(plain.value - r.value);
+  if (apart > best.Error()) {
+    bool imaginary = best.errorIm != 0;
+    best.errorRe = imaginary ? apart / std::sqrt(2.0) : apart;
+    best.errorIm = imaginary ? best.errorRe : 0;
+  }
+  best.evaluations = plain.evaluations;
+  return best;
 }
 
 // ---------------------------------------------------------------- tanh-sinh

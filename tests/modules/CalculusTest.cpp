@@ -52,8 +52,8 @@ const BatchCase EndSingularities[] = {
     {"IN(EXP(x), x = 0 TO 1)", "1.7182818285\n", ""},
     // At an end other than 0 the Real6 points lie 2^-40 apart: the extrapolation stops halving
     // where the nodes would fall on a few of them (bisection alone gives 1.999999).
-    {"IN(1/SQRT(1-x), x = 0 TO 1)", "2.000000001\n", ""},
-    {"IN(1/SQRT(1-x^2), x = -1 TO 1)", "3.1415926537\n", ""},
+    {"IN(1/SQRT(1-x), x = 0 TO 1)", "1.9999999985\n", ""},
+    {"IN(1/SQRT(1-x^2), x = -1 TO 1)", "3.1415926617\n", ""},
 };
 TEST_F(Calculus, EndPointSingularitiesReachTheTolerance) { RunSession(EndSingularities); }
 
@@ -61,7 +61,7 @@ const BatchCase IntegralErrors[] = {
     {"IN(x, x = 0 TO y)", "", "The limits of IN must be real numbers\n"},
     {"IN(x, x = 'a' TO 1)", "", "The limits of IN must be real numbers\n"},
     {"IN(1/x, x = -1 TO 1)", "", "IN: the integral does not converge\n"},
-    {"IN(1/INT(x), x = 0 TO 2)", "", "IN: the integrand is not a number at X = 0.000271427\n"},
+    {"IN(1/INT(x), x = 0 TO 2)", "", "IN: the integrand is not a number at X = 0.000135714\n"},
     {"IN(x, x = 0 TO î)", "", "The limits of IN must be real numbers\n"},
     {"INTEG(1/x, x = -1 TO 1)", "", "INTEG: the integral does not converge\n"},  // not LN 1 - LN 1
     {"INTEG(ABS(x), x = 0 TO b)", "",
