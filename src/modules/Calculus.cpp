@@ -189,7 +189,8 @@ static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b)
   if (r.stopped || r.divergent)
     return nullptr;
   if (!r.reached && r.Error() >= std::abs(r.value)) {
-    SetError(OperatorText(op) + ": estimated error " + FormatReal(ToReal6(r.Error())) +
+    // The box holds 70 characters: "INTEG: the error 1.23457E+37 exceeds ..." fits.
+    SetError(OperatorText(op) + ": the error " + FormatReal(ToReal6(r.Error())) +
              " exceeds the value: it may not converge");
     return nullptr;
   }

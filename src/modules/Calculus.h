@@ -22,7 +22,7 @@
 // call, so the user's variable of that name is never seen or changed.
 // Errors: limits or points that are not numbers, the order of DIF, a point
 // where the formula gives no number (named), "IN: the integral does not
-// converge", "IN: estimated error E exceeds the value: it may not
+// converge", "IN: the error E exceeds the value: it may not
 // converge"; those of the evaluations.
 #pragma once
 

@@ -154,7 +154,7 @@ TEST_F(PublishedIntegrals, NoValueBelowItsOwnError) {
     SCOPED_TRACE(entry);
     Shown s = RunShown(entry);
     EXPECT_EQ(s.value, "");
-    EXPECT_EQ(s.error.rfind("IN: estimated error ", 0), 0u) << s.error;
+    EXPECT_EQ(s.error.rfind("IN: the error ", 0), 0u) << s.error;
     EXPECT_NE(s.error.find(" exceeds the value: it may not converge\n"), std::string::npos);
   }
 }
