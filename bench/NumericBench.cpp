@@ -24,6 +24,7 @@
 #include "lang/Cells.h"
 #include "compile/StatementCompiler.h"
 #include "modules/Quadrature.h"
+#include "value/Settings.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
@@ -74,7 +75,7 @@ void BM_IntegralOfSmoothIntegrand(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   QuadratureResult r;
   QuadratureGoal goal;
-  goal.firstPieces = 16;  // as IN at the default INDEPTH
+  goal.firstPieces = 1 << IntegrationDepth;  // as IN's first look
   for (int i = 0; i < 100; ++i)
     r = AdaptiveIntegral(
         [](double x, std::complex<double>& y) {
