@@ -19,15 +19,15 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "compile/StatementCompiler.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "modules/Quadrature.h"
-#include "value/Settings.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
+#include "value/Settings.h"
 
 namespace {
 

@@ -54,6 +54,9 @@ struct Piece {
   std::complex<double> value;
   double errRe = 0, errIm = 0, absolute = 0;
   bool capped = false;  // the error estimate is the integrand's whole variation
+  bool steep = false;   // |f| grows toward an end at least like 1/d: the piece cannot see that end
+  double outer[2] = {0, 0};  // |f| at the outermost node next to a and next to b
+  double end[2] = {0, 0};    // |f| read at a and at b themselves (0: not read)
   double Error() const { return errRe + errIm; }
   double Width() const { return b - a; }
 };
@@ -87,6 +90,18 @@ static bool KronrodPiece(const Integrand& f, Piece& p, int& calls) {
     absRe += w * std::fabs(fv[j].real());
     absIm += w * std::fabs(fv[j].imag());
   }
+  // The two outermost nodes at each end lie 0.0043 and 0.026 of the half
+  // width from it: |f| six times larger at the nearer one is growth like
+  // 1/d or faster, so that what the piece holds depends on the part of it
+  // its nodes do not reach (1/(1+x^2) on [0, 1E10] looks like 1.4E-7).
+  auto steepAt = [&](int outer, int inner) {
+    double near = std::abs(fv[outer]), far = std::abs(fv[inner]);
+    return near > 0 && std::isfinite(near) && near >= 6 * far;
+  };
+  p.outer[0] = std::abs(fv[0]);
+  p.outer[1] = std::abs(fv[1]);
+  auto above = [&](int side) { return p.end[side] > 0 && p.end[side] >= 6 * p.outer[side]; };
+  p.steep = steepAt(0, 2) || steepAt(1, 3) || above(0) || above(1);
   p.value = k * half;
   p.absolute = abs * std::fabs(half);
   p.capped = false;
@@ -100,6 +115,20 @@ static bool KronrodPiece(const Integrand& f, Piece& p, int& calls) {
 static bool TooNarrow(const Piece& p, double length) {
   double spacing = 2 * Real6Epsilon * std::max(std::fabs(p.a), std::fabs(p.b));
   return p.Width() <= std::max({4096 * spacing, 1e-30 * length, 1e-34});
+}
+
+// The steep piece of largest error that can still be halved and is wider
+// than `wider`; -1 when there is none.
+static int SteepPiece(const std::vector<Piece>& pieces, double wider, double length) {
+  int found = -1;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    if (!p.steep || p.Width() <= wider || TooNarrow(p, length))
+      continue;
+    if (found < 0 || p.Error() > pieces[found].Error())
+      found = static_cast<int>(i);
+  }
+  return found;
 }
 
 // ---------------------------------------------------------------- epsilon algorithm
@@ -218,7 +247,11 @@ static void Reorder(AdaptiveRun& run) {
                    [&](int i, int j) { return run.pieces[i].Error() > run.pieces[j].Error(); });
 }
 
-// The whole interval cut into goal.firstPieces equal pieces.
+// The whole interval cut into goal.firstPieces equal pieces. The points
+// between them are read too: |f| there six times its value at the nearest
+// node makes a piece steep, and the half of it at that end after it, so
+// that a peak sitting on a cut is halved toward (EXP(-x^2) on
+// [-1E10, 1E10] gave 0).
 static bool FirstPieces(AdaptiveRun& run, double a, double b) {
   int count = std::max(1, run.goal.firstPieces);
   for (int i = 0; i < count; ++i) {
@@ -232,6 +265,17 @@ static bool FirstPieces(AdaptiveRun& run, double a, double b) {
     run.absolute += p.absolute;
     run.order.push_back(static_cast<int>(run.pieces.size()));
     run.pieces.push_back(p);
+  }
+  for (int i = 1; i < count; ++i) {
+    Piece &left = run.pieces[i - 1], &right = run.pieces[i];
+    std::complex<double> y;
+    ++run.evaluations;
+    if (!(*run.f)(left.b, y) || !std::isfinite(std::abs(y)))
+      continue;  // no number at the cut (SIN(x)/x at 0): nothing learnt; an error stops the next
+                 // read
+    left.end[1] = right.end[0] = std::abs(y);
+    left.steep = left.steep || (left.end[1] > 0 && left.end[1] >= 6 * left.outer[1]);
+    right.steep = right.steep || (right.end[0] > 0 && right.end[0] >= 6 * right.outer[0]);
   }
   Reorder(run);
   return true;
@@ -250,12 +294,14 @@ static bool Halve(AdaptiveRun& run, int w, bool extrapolating, Trouble& trouble,
                   bool& tooNarrow) {
   Piece left = run.pieces[w], right = run.pieces[w];
   left.b = right.a = 0.5 * (left.a + left.b);
+  left.end[1] = right.end[0] = 0;  // the new cut is not read
   if (!KronrodPiece(*run.f, left, run.evaluations) || !KronrodPiece(*run.f, right, run.evaluations))
     return false;
   const Piece& old = run.pieces[w];
   std::complex<double> both = left.value + right.value;
   double bothError = left.Error() + right.Error();
-  if (!left.capped && !right.capped) {
+  if (!left.capped && !right.capped &&
+      !old.steep) {  // a steep piece is halved for what it cannot see
     if (std::abs(old.value - both) <= 1e-5 * std::abs(both) && bothError >= 0.99 * old.Error())
       ++(extrapolating ? trouble.steadyDuring : trouble.steadyBefore);
     if (run.pieces.size() > 10 && bothError > old.Error())
@@ -289,14 +335,40 @@ struct Extrapolation {
   EpsilonTable table;
   std::complex<double> result;
   double error = Overflow;
-  double largeError = 0;  // error over the pieces wider than `small` (erlarg)
-  double test = 0;        // the bound the extrapolated error must meet (ertest)
-  double correction = 0;  // largeError when the best result was found (correc)
-  double small = 0;       // width under which a piece counts as next to the singularity
-  int sinceBest = 0;      // extrapolations since the best one (ktmin)
-  bool active = false;    // halving the large pieces before the next extrapolation
-  bool refused = false;   // the table cannot be used (noext)
+  double largeError = 0;         // error over the pieces wider than `small` (erlarg)
+  double test = 0;               // the bound the extrapolated error must meet (ertest)
+  double correction = 0;         // largeError when the best result was found (correc)
+  double small = 0;              // width under which a piece counts as next to the singularity
+  int sinceBest = 0;             // extrapolations since the best one (ktmin)
+  bool active = false;           // halving the large pieces before the next extrapolation
+  bool refused = false;          // the table cannot be used (noext)
+  std::complex<double> sums[3];  // the last three sums given to the table, oldest first
+  int sumCount = 0;
 };
+
+static void NoteSum(Extrapolation& x, std::complex<double> sum) {
+  Append(x.table, sum);
+  x.sums[0] = x.sums[1];
+  x.sums[1] = x.sums[2];
+  x.sums[2] = sum;
+  ++x.sumCount;
+}
+
+// The epsilon algorithm also finds the "limit" a sequence diverges from
+// (A + c*2^n gives A), and from three irregular sums it can give anything:
+// a limit counts only while the steps of the sums shrink, by a ratio q,
+// and lies within four times the rest that q foretells. 1/(1+x^2) on
+// [-1E10, 1E10] gave 1.570796, and -3.7E-8, for pi.
+static bool SumsPointTo(const Extrapolation& x, std::complex<double> limit) {
+  if (x.sumCount < 3)
+    return false;
+  double last = std::abs(x.sums[2] - x.sums[1]), before = std::abs(x.sums[1] - x.sums[0]);
+  if (last > before)
+    return false;
+  double q = before == 0 ? 0 : last / before;
+  double reach = 4 * last * q / std::max(1 - q, 1e-3) + 5 * Real6Epsilon * std::abs(x.sums[2]);
+  return std::abs(limit - x.sums[2]) <= reach;
+}
 
 // The next piece to halve while extrapolating: a wide one after position
 // `rank`; false when the wide ones are all done.
@@ -321,7 +393,8 @@ static Ending RunAdaptive(AdaptiveRun& run, Extrapolation& x, Trouble& trouble) 
       return Ending::Stopped;
     double widthAfter = run.pieces[w].Width();  // of either half
     double bound = Bound(run, run.area);
-    if (run.errsum <= bound)
+    int steep = SteepPiece(run.pieces, 0, run.length);
+    if (run.errsum <= bound && steep < 0)
       return Ending::Converged;
     if (trouble.steadyBefore + trouble.steadyDuring >= 10 || trouble.grown >= 20)
       return Ending::Rounding;
@@ -333,10 +406,14 @@ static Ending RunAdaptive(AdaptiveRun& run, Extrapolation& x, Trouble& trouble) 
       return Ending::NarrowPiece;
     rank = 0;
     w = run.order[0];
+    if (run.errsum <= bound) {  // only a steep piece holds the sum back
+      w = steep;
+      continue;
+    }
     if (step == 0) {
       x.largeError = run.errsum;
       x.test = bound;
-      Append(x.table, run.area);
+      NoteSum(x, run.area);
       continue;
     }
     if (x.refused)
@@ -354,19 +431,19 @@ static Ending RunAdaptive(AdaptiveRun& run, Extrapolation& x, Trouble& trouble) 
       w = run.order[rank];
       continue;
     }
-    Append(x.table, run.area);
+    NoteSum(x, run.area);
     std::complex<double> limit;
     double limitError = 0;
     Extrapolate(x.table, limit, limitError);
     ++x.sinceBest;
     bool stalled = x.sinceBest > 5 && x.error < 1e-3 * run.errsum;
-    if (limitError < x.error) {
+    if (limitError < x.error && SumsPointTo(x, limit)) {
       x.sinceBest = 0;
       x.error = limitError;
       x.result = limit;
       x.correction = x.largeError;
       x.test = Bound(run, limit);
-      if (x.error <= x.test)
+      if (x.error <= x.test && SteepPiece(run.pieces, x.small, run.length) < 0)
         return Ending::Extrapolated;
     }
     if (x.table.n == 1)
@@ -464,12 +541,17 @@ static bool GrowsToTheEnd(AdaptiveRun& run, double s, double toward) {
 // shrink toward it (for |x - s|^p they change by 2^(p+1) a shell). Where the
 // pieces stopped at the Real6 numbers' resolution, only an end of the
 // interval can be told apart from a narrow peak; elsewhere it is no verdict.
-static bool GrowsWithoutLimit(AdaptiveRun& run) {
+static bool GrowsWithoutLimit(AdaptiveRun& run, bool stopped) {
   const Piece* narrowest = &run.pieces[0];
   for (const Piece& p : run.pieces)
     narrowest = p.Width() < narrowest->Width() ? &p : narrowest;
   double w = narrowest->Width();
-  if (w > 1e-6 * run.length)
+  Piece half = *narrowest;
+  half.b = 0.5 * (half.a + half.b);
+  // Only where the halving went as deep as the numbers allow, or the
+  // integrand stopped giving them: a piece still wider than the
+  // integrand's scale sees a tail (EXP(-ABS(x)) on [-1E8, 1E8]).
+  if (w > 1e-6 * run.length || !(stopped || TooNarrow(half, run.length)))
     return false;
   double spacing = 2 * Real6Epsilon * std::max(std::fabs(narrowest->a), std::fabs(narrowest->b));
   bool grained = w <= 2.01 * 4096 * spacing && 4096 * spacing >= 1e-30 * run.length;
@@ -490,6 +572,8 @@ static bool GrowsWithoutLimit(AdaptiveRun& run) {
     }
     if (shell[0] == 0 || shell[0] < 0.98 * shell[1] || shell[1] < 0.98 * shell[2])
       continue;
+    if (std::fabs(std::log(shell[1] / shell[0]) - std::log(shell[2] / shell[1])) > 0.2)
+      continue;  // not a power of the distance
     if (!grained || ((s == lo || s == hi) && GrowsToTheEnd(run, s, toward)))
       return true;
   }
@@ -518,13 +602,14 @@ static QuadratureResult AdaptiveRunOnce(const Integrand& f, double a, double b,
   x.small = 0.375 * (b - a) / std::max(1, goal.firstPieces);
   x.result = run.area;
   x.refused = !extrapolate;
-  Append(x.table, run.area);
+  NoteSum(x, run.area);
   double firstAbsolute = run.absolute;
   bool trusted = true;
   for (const Piece& p : run.pieces)
     trusted = trusted && !p.capped;
   Ending ending = Ending::Converged;
-  bool done = (run.errsum <= Bound(run, run.area) && trusted) || run.errsum == 0;
+  bool done = ((run.errsum <= Bound(run, run.area) && trusted) || run.errsum == 0) &&
+              SteepPiece(run.pieces, 0, run.length) < 0;
   if (!done && TooNarrow(run.pieces[run.order[0]], run.length))
     ending = Ending::NarrowPiece;
   else if (!done)
@@ -534,7 +619,7 @@ static QuadratureResult AdaptiveRunOnce(const Integrand& f, double a, double b,
   r.stopped = ending == Ending::Stopped;
   // Where the integrand stopped giving numbers (x^-1.5 overflows near 0),
   // the pieces up to then tell whether it grew without limit on the way.
-  r.divergent = !r.reached && (r.stopped || !extrapolate) && GrowsWithoutLimit(run);
+  r.divergent = !r.reached && (r.stopped || !extrapolate) && GrowsWithoutLimit(run, r.stopped);
   return r;
 }
 

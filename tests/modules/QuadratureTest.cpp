@@ -92,10 +92,16 @@ const Published Cases[] = {
     {"IN(1+EXP(-((x-0.7123)/0.001)^2), x = 0 TO 1)", 1 + 0.001 * std::sqrt(Pi), Expect::Within},
     {"IN(IN(1/(1-x*y), y = 0 TO 1), x = 0 TO 1)", Pi* Pi / 6, Expect::Within},  // had a notice
     {"IN(IN(LN(x+y), y = 0 TO 1), x = 0 TO 1)", 2 * std::log(2.0) - 1.5, Expect::Within},
-    {"IN(1/x, x = 0 TO 1)", 0, Expect::Diverges},      // was 82.93195 with a notice
-    {"IN(x^-1.5, x = 0 TO 1)", 0, Expect::Diverges},   // was 0 with a notice
-    {"IN(1/x^2, x = 0 TO 1)", 0, Expect::Diverges},    // was 0 with a notice
-    {"IN(1/(1-x), x = 0 TO 1)", 0, Expect::Diverges},  // at an end other than 0
+    // Wide ranges standing for infinite ones, the feature at a cut of the first look (were 0).
+    {"IN(1/(1+x^2), x = -1E15 TO 1E15)", Pi, Expect::Within},
+    {"IN(EXP(-x^2), x = -1E10 TO 1E10)", std::sqrt(Pi), Expect::Within},
+    {"IN(EXP(-ABS(x)), x = -1E8 TO 1E8)", 2, Expect::Within},
+    {"IN(EXP(-x), x = 0 TO 1E6)", 1, Expect::Within},
+    {"IN(SIN(x)/x, x = -1 TO 1)", 1.892166140734366, Expect::Within},  // no number at the cut 0
+    {"IN(1/x, x = 0 TO 1)", 0, Expect::Diverges},                      // was 82.93195 with a notice
+    {"IN(x^-1.5, x = 0 TO 1)", 0, Expect::Diverges},                   // was 0 with a notice
+    {"IN(1/x^2, x = 0 TO 1)", 0, Expect::Diverges},                    // was 0 with a notice
+    {"IN(1/(1-x), x = 0 TO 1)", 0, Expect::Diverges},                  // at an end other than 0
     {"IN(1/x, x = -1 TO 1)", 0, Expect::Diverges},
 };
 
