@@ -123,8 +123,18 @@ static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, do
   de.evaluations += r.evaluations;
   double apart = std::abs(de.value - r.value);
   bool agree = apart <= de.Error() + r.Error();
-  if ((de.stopped && !ErrorText.empty()) || (!de.stopped && agree && de.Error() < r.Error()))
+  if (de.stopped && !ErrorText.empty())
     return de;
+  if (!de.stopped && agree && de.Error() < r.Error()) {
+    // Taken where the first rule's best estimate lies within its error: how far the two part
+    // is the error at least ((1-x)^-0.8 on [0, 1] at 1E-8: 4.99999988, claimed to 1E-8).
+    if (apart > de.Error()) {
+      de.errorRe = de.errorIm == 0 ? apart : apart / std::sqrt(2.0);
+      de.errorIm = de.errorIm == 0 ? 0 : de.errorRe;
+      de.reached = de.reached && apart <= goal.tolerance * std::abs(de.value);
+    }
+    return de;
+  }
   if (cutShort && !de.stopped && apart > r.Error()) {
     // Neither rule could read the integrand at the end: how far they part is the error.
     r.errorRe = r.errorIm == 0 ? apart : apart / std::sqrt(2.0);

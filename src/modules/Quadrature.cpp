@@ -61,6 +61,42 @@ struct Piece {
   double Width() const { return b - a; }
 };
 
+// The integrand is read at the Real6 number nearest each node, up to 2^-41
+// of it away: next to an end other than 0 (the pieces at (1-x)^-0.8 near 1
+// are a few thousand Real6 numbers wide) that moves a node by a share of
+// its distance from the end. The error this makes, |f'| times the shift at
+// each node, with f' from the neighbouring nodes, joins the piece's error.
+static std::complex<double> ShiftError(const std::complex<double> fv[21], double centre,
+                                       double half) {
+  // The nodes in ascending order: fv[0], fv[2], ..., fv[18], fv[20], fv[19], ..., fv[1].
+  int index[21];
+  double t[21], weight[21];
+  for (int j = 0; j < 10; ++j) {
+    index[j] = 2 * j;
+    t[j] = -KronrodNodes[j];
+    index[20 - j] = 2 * j + 1;
+    t[20 - j] = KronrodNodes[j];
+    weight[j] = weight[20 - j] = KronrodWeights[j];
+  }
+  index[10] = 20;
+  t[10] = 0;
+  weight[10] = KronrodWeights[10];
+  std::complex<double> sum = 0;
+  for (int i = 0; i < 21; ++i) {
+    double x = centre + half * t[i];
+    double shift = std::fabs(ToDouble(ToReal6(x)) - x);
+    if (shift == 0)
+      continue;
+    int j = i == 0 ? 1 : i - 1, l = i == 20 ? 19 : i + 1;
+    std::complex<double> slopeBefore = (fv[index[i]] - fv[index[j]]) / (half * (t[i] - t[j]));
+    std::complex<double> slopeAfter = (fv[index[l]] - fv[index[i]]) / (half * (t[l] - t[i]));
+    double re = std::max(std::fabs(slopeBefore.real()), std::fabs(slopeAfter.real()));
+    double im = std::max(std::fabs(slopeBefore.imag()), std::fabs(slopeAfter.imag()));
+    sum += weight[i] * std::fabs(half) * shift * std::complex<double>(re, im);
+  }
+  return sum;
+}
+
 static bool KronrodPiece(const Integrand& f, Piece& p, int& calls) {
   double centre = 0.5 * (p.a + p.b), half = 0.5 * (p.b - p.a);
   std::complex<double> fv[21];
@@ -105,8 +141,10 @@ static bool KronrodPiece(const Integrand& f, Piece& p, int& calls) {
   p.value = k * half;
   p.absolute = abs * std::fabs(half);
   p.capped = false;
-  p.errRe = PartError(k.real(), g.real(), ascRe, absRe, half, p.capped);
-  p.errIm = absIm == 0 ? 0 : PartError(k.imag(), g.imag(), ascIm, absIm, half, p.capped);
+  std::complex<double> shifted = ShiftError(fv, centre, half);
+  p.errRe = PartError(k.real(), g.real(), ascRe, absRe, half, p.capped) + shifted.real();
+  p.errIm =
+      absIm == 0 ? 0 : PartError(k.imag(), g.imag(), ascIm, absIm, half, p.capped) + shifted.imag();
   return true;
 }
 
@@ -302,7 +340,8 @@ static bool Halve(AdaptiveRun& run, int w, bool extrapolating, Trouble& trouble,
   double bothError = left.Error() + right.Error();
   if (!left.capped && !right.capped &&
       !old.steep) {  // a steep piece is halved for what it cannot see
-    if (std::abs(old.value - both) <= 1e-5 * std::abs(both) && bothError >= 0.99 * old.Error())
+    if (old.Error() > 0 && std::abs(old.value - both) <= 1e-5 * std::abs(both) &&
+        bothError >= 0.99 * old.Error())  // not pieces where f is 0
       ++(extrapolating ? trouble.steadyDuring : trouble.steadyBefore);
     if (run.pieces.size() > 10 && bothError > old.Error())
       ++trouble.grown;
@@ -406,7 +445,10 @@ static Ending RunAdaptive(AdaptiveRun& run, Extrapolation& x, Trouble& trouble) 
       return Ending::NarrowPiece;
     rank = 0;
     w = run.order[0];
-    if (run.errsum <= bound) {  // only a steep piece holds the sum back
+    // Without the extrapolation a steep piece goes first, however small its
+    // error: what it holds is unseen (the half of EXP(-(x-5E5)^2) on
+    // [0, 1E6] next to the cut). The extrapolation keeps its own order.
+    if (steep >= 0 && (run.errsum <= bound || x.refused)) {
       w = steep;
       continue;
     }
@@ -637,10 +679,13 @@ QuadratureResult AdaptiveIntegral(const Integrand& f, double a, double b,
   if (plain.reached || plain.stopped || plain.divergent || claimed)
     return plain;
   // Two estimates of different kind, neither trusted: the better one, its
-  // error at least their disagreement (|x - PI/4|^-0.8 on [0, 1], where the
-  // Real6 numbers end the halving, gives 8.256 and 8.365 for 8.440).
-  QuadratureResult& best = plain.Error() < r.Error() ? plain : r;
+  // error at least their disagreement; where they part by more than their
+  // errors, halving alone (the extrapolation has found a false limit:
+  // |x - PI/4|^-0.8 on [0, 1], where the Real6 numbers end the halving,
+  // gives 8.256 by it and 8.365 by halving for 8.440).
   double apart = std::abs(plain.value - r.value);
+  bool parted = apart > plain.Error() + r.Error();
+  QuadratureResult& best = parted || plain.Error() < r.Error() ? plain : r;
   if (apart > best.Error()) {
     bool imaginary = best.errorIm != 0;
     best.errorRe = imaginary ? apart / std::sqrt(2.0) : apart;

@@ -79,7 +79,8 @@ const Published Cases[] = {
     {"IN(x^-0.5*LN(1/x), x = 0 TO 1)", 4, Expect::Within},
     {"IN(x^0.5*LN(1/x), x = 0 TO 1)", 1 / 2.25, Expect::Within},
     {"IN(4^-5/((x-PI/4)^2+16^-5), x = 0 TO 1)", Peak(5), Expect::Within},
-    {"IN(4^-10/((x-PI/4)^2+16^-10), x = 0 TO 1)", Peak(10), Expect::Within},
+    // 1E-6 wide: at 1E-8 the shift of each node to its Real6 number is in the error.
+    {"IN(4^-10/((x-PI/4)^2+16^-10), x = 0 TO 1)", Peak(10), Expect::Coarse},
     // A peak 1E-9 wide and a singularity at PI/4 lie below what the Real6 numbers near 0.785
     // resolve.
     {"IN(4^-15/((x-PI/4)^2+16^-15), x = 0 TO 1)", Peak(15), Expect::Notice},
@@ -97,11 +98,12 @@ const Published Cases[] = {
     {"IN(EXP(-x^2), x = -1E10 TO 1E10)", std::sqrt(Pi), Expect::Within},
     {"IN(EXP(-ABS(x)), x = -1E8 TO 1E8)", 2, Expect::Within},
     {"IN(EXP(-x), x = 0 TO 1E6)", 1, Expect::Within},
-    {"IN(SIN(x)/x, x = -1 TO 1)", 1.892166140734366, Expect::Within},  // no number at the cut 0
-    {"IN(1/x, x = 0 TO 1)", 0, Expect::Diverges},                      // was 82.93195 with a notice
-    {"IN(x^-1.5, x = 0 TO 1)", 0, Expect::Diverges},                   // was 0 with a notice
-    {"IN(1/x^2, x = 0 TO 1)", 0, Expect::Diverges},                    // was 0 with a notice
-    {"IN(1/(1-x), x = 0 TO 1)", 0, Expect::Diverges},                  // at an end other than 0
+    {"IN(EXP(-(x-5E5)^2), x = 0 TO 1E6)", std::sqrt(Pi), Expect::Coarse},  // was 0.886 at 1E-8
+    {"IN(SIN(x)/x, x = -1 TO 1)", 1.892166140734366, Expect::Within},      // no number at the cut 0
+    {"IN(1/x, x = 0 TO 1)", 0, Expect::Diverges},      // was 82.93195 with a notice
+    {"IN(x^-1.5, x = 0 TO 1)", 0, Expect::Diverges},   // was 0 with a notice
+    {"IN(1/x^2, x = 0 TO 1)", 0, Expect::Diverges},    // was 0 with a notice
+    {"IN(1/(1-x), x = 0 TO 1)", 0, Expect::Diverges},  // at an end other than 0
     {"IN(1/x, x = -1 TO 1)", 0, Expect::Diverges},
 };
 
