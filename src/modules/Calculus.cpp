@@ -65,7 +65,7 @@ static bool RealOperand(Cell* code, double& x, const std::string& message) {
 // values may be, so that the outer never chases that noise. An integral of
 // integrals and the integrals inside it start from one piece instead: each
 // node of the outer one costs a whole inner integral (IN(IN(1/(1-x*y), ...))
-// on the unit square: 18 thousand evaluations from one piece, 76 thousand
+// on the unit square: about 18 thousand evaluations from one piece, 76 thousand
 // from 32).
 constexpr double InnerShare = 0.1;  // an inner integral's tolerance, as a share of the outer's
 
