@@ -42,11 +42,17 @@ struct QuadratureGoal {
 // the piece of largest error is halved until the summed error is at most
 // the tolerance times |integral| (never asked below the noise of the
 // values times the integral of |f|), with the epsilon algorithm
-// extrapolating the sums when the error gathers at a singularity. At most
-// MaxIntervals pieces; a piece a few thousand Real6 spacings wide is not
-// halved. Where that fails, a second run halves without extrapolating:
-// `divergent` when its narrowest pieces show |f| growing at least as fast
-// as 1/|x - s| toward a point s.
+// extrapolating the sums when the error gathers at a singularity (a limit
+// counts only where the sums' shrinking steps point to it). The first
+// pieces' cuts are read as well, and a piece whose |f| grows toward an end
+// like 1/d or faster is halved before any sum is trusted, for it cannot see
+// what it holds there. A piece's error includes the shift of each node to
+// the Real6 number the integrand is read at. At most MaxIntervals pieces; a
+// piece a few thousand Real6 spacings wide is not halved. Where that fails,
+// a second run halves without extrapolating, and the two estimates'
+// disagreement joins the error: `divergent` when its narrowest pieces,
+// halved as far as the numbers allow, show |f| growing at least as fast as
+// 1/|x - s| toward a point s.
 QuadratureResult AdaptiveIntegral(const Integrand& f, double a, double b,
                                   const QuadratureGoal& goal);
 // Double-exponential (tanh-sinh) rule on [a, b], refined level by level
