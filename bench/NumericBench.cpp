@@ -19,15 +19,16 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "compile/StatementCompiler.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "modules/Quadrature.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
+#include "value/Settings.h"
 
 namespace {
 
@@ -74,13 +75,15 @@ void BM_IntegralOfSmoothIntegrand(benchmark::State& state) {
   double qk = RunEntryCode(state, "IN(EXP(-x^2), x = 0 TO 1)", shown);
   auto start = std::chrono::steady_clock::now();
   QuadratureResult r;
+  QuadratureGoal goal;
+  goal.firstPieces = 1 << IntegrationDepth;  // as IN's first look
   for (int i = 0; i < 100; ++i)
     r = AdaptiveIntegral(
         [](double x, std::complex<double>& y) {
           y = std::exp(-x * x);
           return true;
         },
-        0, 1, 1e-4, 5);
+        0, 1, goal);
   std::chrono::duration<double> native = std::chrono::steady_clock::now() - start;
   benchmark::DoNotOptimize(r);
   double python = PythonSimpsonSeconds();

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "app/Batch.h"
-#include "platform/ProgramState.h"
 #include "app/StartUp.h"
 #include "interp/Evaluator.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
 #include "value/Settings.h"
 
 namespace {

@@ -1,7 +1,10 @@
 #include "app/CommandLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+
+#include "modules/GraphExport.h"
 
 const char* const UsageText =
     "usage: qk [WORKFILE]                  interactive, in the terminal\n"
@@ -15,6 +18,13 @@ const char* const UsageText =
     "       --trace FILE                   write the evaluation trace to FILE (default QK.PRN)\n"
     "       --png FILE                     write each picture a run leaves showing as a PNG\n"
     "                                      (a %d in FILE is replaced by the picture's number)\n"
+    "       --svg FILE, --pdf FILE         the same as SVG or PDF, drawn again from what the\n"
+    "                                      graph recorded\n"
+    "       --png-size WxH                 the size --png, --svg and --pdf draw at (without it\n"
+    "                                      --png is the 640x480 screen picture)\n"
+    "       --paper                        exported pictures in paper colours: white ground, dark\n"
+    "                                      ink, numbered ticks\n"
+    "       --square                       exported 2-D pictures at a square scale\n"
     "       --graphics MODE                how pictures reach the terminal: auto, kitty, sixel,\n"
     "                                      braille, ascii (default: QK_GRAPHICS, else auto)\n"
     "       --check WORKFILE               report the lines of its routines that are likely\n"
@@ -31,6 +41,19 @@ static bool ParseBytes(const std::string& text, long& out) {
   long n = std::strtol(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || n <= 0) return false;
   out = n;
+  return true;
+}
+
+// "WxH", each side from MinExportSide to MaxExportSide pixels.
+static bool ParseSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0, used = 0;
+  if (std::sscanf(text.c_str(), "%5dx%5d%n", &w, &h, &used) != 2 ||
+      used != static_cast<int>(text.size()))
+    return false;
+  if (w < MinExportSide || h < MinExportSide || w > MaxExportSide || h > MaxExportSide)
+    return false;
+  width = w;
+  height = h;
   return true;
 }
 
@@ -86,6 +109,18 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (a == "--png") {
       if (!hasNext || args[i + 1].empty()) return error = "qk: --png needs a file", false;
       out.pngFile = args[++i];
+    } else if (a == "--svg" || a == "--pdf") {
+      if (!hasNext || args[i + 1].empty())
+        return error = "qk: " + a + " needs a file", false;
+      (a == "--svg" ? out.svgFile : out.pdfFile) = args[++i];
+    } else if (a == "--png-size") {
+      if (!hasNext || !ParseSize(args[i + 1], out.exportWidth, out.exportHeight))
+        return error = "qk: --png-size needs WIDTHxHEIGHT, each from 16 to 8192", false;
+      ++i;
+    } else if (a == "--paper") {
+      out.paper = true;
+    } else if (a == "--square") {
+      out.square = true;
     } else if (a == "--graphics") {
       GraphicsMode mode;
       if (!hasNext || !ParseGraphicsMode(args[i + 1], mode) || mode == GraphicsMode::Cells ||

@@ -7,6 +7,9 @@
 //   --heap BYTES                   the heap budget
 //   --trace FILE                   where the evaluation trace goes (QK.PRN by default)
 //   --png FILE                     each picture a run leaves showing, as PNG ("%d" numbers them)
+//   --svg FILE, --pdf FILE         the same drawn again as SVG or PDF
+//   --png-size WxH                 the size the three draw at (--png then draws again)
+//   --paper, --square              exports in the paper style, at a square scale
 //   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else auto)
 //   --check WORKFILE               report the routines' lines that are likely mistakes
 //   --strict                       batch: a result still calling an undefined name fails
@@ -30,6 +33,9 @@ struct CommandLine {
   long heap = 0;                     // --heap; 0 for the default budget
   std::string traceFile;             // --trace
   std::string pngFile;               // --png; empty for none
+  std::string svgFile, pdfFile;      // --svg, --pdf; empty for none
+  int exportWidth = 0, exportHeight = 0;       // --png-size; 0 when not given
+  bool paper = false, square = false;          // --paper, --square
   GraphicsMode graphics = GraphicsMode::Auto;  // --graphics
   std::string checkFile;                       // --check
   bool strict = false;                         // --strict

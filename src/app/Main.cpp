@@ -13,6 +13,7 @@
 #include "app/StartUp.h"
 #include "compile/StatementCompiler.h"
 #include "modules/Files.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/RoutineCheck.h"
 #include "platform/Backend.h"
@@ -71,6 +72,7 @@ static bool StartScreen(const CommandLine& cl) {
   } else {
     ok = StartTerminalBackend(message);
   }
+  if (ok) ShowWorkFileTitle();
   if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
   return ok;
 }
@@ -88,7 +90,15 @@ int main(int argc, char** argv) {
   if (cl.mode == RunMode::Version) return WriteStandardOutput(VersionText), 0;
   if (cl.heap > 0) SetHeapBudget(cl.heap);
   if (!cl.traceFile.empty()) SetPrinterFile(cl.traceFile);
-  SetPngOutput(cl.pngFile);
+  // With a size, --png too draws the graph again; without, it is the screen's picture.
+  bool sized = cl.exportWidth > 0;
+  if (sized) {
+    ExportWidth = cl.exportWidth;
+    ExportHeight = cl.exportHeight;
+  }
+  SetPngOutput(sized ? std::string() : cl.pngFile);
+  SetExportOutputs(sized ? cl.pngFile : std::string(), cl.svgFile, cl.pdfFile);
+  SetCommandLineStyle(cl.paper, cl.square);
   RequestGraphicsMode(cl.graphics);
   // The terminal backend settles the display itself, asking the terminal before curses starts.
   if (cl.mode != RunMode::Interactive) ChooseGraphicsDisplay(-1, -1);

@@ -13,8 +13,11 @@
 #include "modules/Graphics2D.h"
 #include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
+#include "display/FormulaWriter.h"
+#include "display/ValueLine.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
+#include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
@@ -108,6 +111,20 @@ void WarnLowMemory(long figure) {
   RestoreScreen();
 }
 
+// What Ctrl-K copies: a value as a batch run prints it, whole, a matrix in
+// its brace form (the file form; the screen's " Matrix(2,2)" would not read
+// back). A label ("Function Defined") is no result to copy and leaves the
+// last one.
+static void KeepLastResult() {
+  if (!ResultLabel.empty() || !ResultValue)
+    return;
+  std::string firstLine, text;
+  bool overflowed = false;
+  WriteCells(ResultValue, firstLine, text, overflowed, false, true, WholeValueWidth, true, FileMode,
+             nullptr, true);
+  LastResultText = Cp437ToUtf8(text);
+}
+
 // One pass of the loop; false when the user asked to quit.
 static bool RunPass() {
   ResetPass();
@@ -120,6 +137,7 @@ static bool RunPass() {
   }
   RunPassEntry(entry);
   if (ErrorText.empty()) {
+    KeepLastResult();
     RedrawEntry();
     if (!NoticeText.empty()) ShowMessage(NoticeText);
   } else if (ErrorLine && !Interrupted) {

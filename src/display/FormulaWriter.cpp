@@ -266,7 +266,7 @@ static void BreakLongText(Writer& w) {
     WriteLineOut(w, w.text.substr(0, k));
     w.text.erase(0, k);
   }
-  if (w.key != EscKey && KeyPressed() && ReadKey() == EscKey)
+  if (w.key != EscKey && KeyPressed() && ReadTypedKey() == EscKey)
     w.key = EscKey;
 }
 

@@ -72,10 +72,12 @@ void PollInterruptSlow() {
     return;
   }
   if (KeyPressed()) {
-    int key = ReadKey();
+    // Typed keys only: a paste waiting is left whole for the editor (the
+    // poll once took the first characters of each pasted line).
+    int key = ReadTypedKey();
     // A two-code key is dropped whole, so that its second code is not read as ESC.
     if (key == 0 && KeyPressed())
-      ReadKey();
+      ReadTypedKey();
     if (key == EscapeKey) {
       SetError("Computing interrupted--press any key to continue");
       Interrupted = true;
@@ -151,9 +153,13 @@ static VariableRecord* AssignToElement(Cell* target, Cell*& result, int& positio
 static void AfterAssignment(VariableRecord* record, int position) {
   if (EvaluatingInput)
     return;
-  if (GraphShowing)
-    ShowTextScreen();
+  // A command that draws and gives a value (HISTOGRAM, TRAJ) leaves its
+  // picture showing: the panel is drawn on the text screen beneath it,
+  // which comes back when the picture's keys are done.
+  bool picture = GraphShowing;
+  GraphShowing = false;
   ShowVariables(PanelPosition{record, position});
+  GraphShowing = picture;
 }
 
 static void RunAssignment(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {

@@ -57,12 +57,125 @@ static bool RealOperand(Cell* code, double& x, const std::string& message) {
 
 // ---------------------------------------------------------------- IN, FIN, INTEG
 
-// A part below its error estimate is noise: it becomes exactly 0, so that
-// IN(SIN(x), x = 0 TO 2*PI) shows 0.
-static std::complex<double> DropNoise(const QuadratureResult& r) {
-  double re = std::fabs(r.value.real()) <= r.errorRe ? 0 : r.value.real();
-  double im = std::fabs(r.value.imag()) <= r.errorIm ? 0 : r.value.imag();
-  return {re, im};
+// A single integral first cuts its interval into 2^INDEPTH pieces (32),
+// so that a narrow peak anywhere (width 1E-4) meets a node before any
+// estimate is trusted. Integrals inside the integrand of another work to a
+// tolerance one digit finer, so that their errors stay below what the
+// outer rule must see, and each tells the one around it how far off its
+// values may be, so that the outer never chases that noise. An integral of
+// integrals and the integrals inside it start from one piece instead: each
+// node of the outer one costs a whole inner integral (IN(IN(1/(1-x*y), ...))
+// on the unit square: about 18 thousand evaluations from one piece, 76 thousand
+// from 32).
+constexpr double InnerShare = 0.1;  // an inner integral's tolerance, as a share of the outer's
+
+static int OpenIntegrals = 0;  // IN runs under way, the outermost included
+static double InnerNoise = 0;  // the largest relative error of the integrals inside the running one
+static long IntegralsBegun = 0;  // integrals begun since start: tells an integrand that holds one
+
+// A part below its error estimate, when that error is the rounding of the
+// integrand's values over a larger |f|, is noise: it becomes exactly 0, so
+// that IN(SIN(x), x = 0 TO 2*PI) shows 0. A part that holds the integral's
+// whole size is never dropped, however large its error.
+static std::complex<double> DropNoise(const QuadratureResult& r, double tolerance) {
+  auto noise = [&](double part, double error) {
+    return r.reached && std::fabs(part) <= error && error <= tolerance * r.absolute;
+  };
+  return {noise(r.value.real(), r.errorRe) ? 0 : r.value.real(),
+          noise(r.value.imag(), r.errorIm) ? 0 : r.value.imag()};
+}
+
+constexpr double EndReach = 1e-6;  // share of the interval next to an end read as "at the end"
+
+// The adaptive rule, and where it does not reach the tolerance the
+// double-exponential rule, the better estimate kept. The integrand is read
+// quietly: a point without a number where |f| grows without limit is
+// divergence (x^-1.5 at 0 overflows); at an end it leaves the estimate so
+// far, as the second rule does; anywhere else it is the error.
+static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, double lo, double hi,
+                                       const QuadratureGoal& goal) {
+  double failedAt = 0;
+  Integrand quiet = [&](double t, std::complex<double>& y) {
+    failedAt = t;
+    return g(t, y);
+  };
+  pf.quiet = true;
+  QuadratureResult r = AdaptiveIntegral(quiet, lo, hi, goal);
+  pf.quiet = false;
+  bool atEnd = std::min(failedAt - lo, hi - failedAt) <= EndReach * (hi - lo);
+  bool cutShort = r.stopped && ErrorText.empty() && !r.divergent && atEnd;
+  if (cutShort) {
+    r.stopped = false;  // SIN(1/x)/x near 0: the estimate so far stands, with its notice
+    r.reached = false;
+  } else if (r.stopped && ErrorText.empty() && !r.divergent) {
+    std::complex<double> y;
+    ValueAt(pf, failedAt, y);  // names the point
+  }
+  if (r.reached || r.stopped || r.divergent)
+    return r;
+  // The second rule goes much nearer the ends; where the integrand has no
+  // value there (SIN(1/x) near 0) the first rule's estimate stands, and so
+  // it does where the two disagree beyond their errors: the second rule's
+  // nodes cluster at the ends and miss a narrow peak inside.
+  pf.quiet = true;
+  QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, goal.tolerance);
+  pf.quiet = false;
+  de.evaluations += r.evaluations;
+  double apart = std::abs(de.value - r.value);
+  bool agree = apart <= de.Error() + r.Error();
+  if (de.stopped && !ErrorText.empty())
+    return de;
+  if (!de.stopped && agree && de.Error() < r.Error()) {
+    // Taken where the first rule's best estimate lies within its error: how far the two part
+    // is the error at least ((1-x)^-0.8 on [0, 1] at 1E-8: 4.99999988, claimed to 1E-8).
+    if (apart > de.Error()) {
+      de.errorRe = de.errorIm == 0 ? apart : apart / std::sqrt(2.0);
+      de.errorIm = de.errorIm == 0 ? 0 : de.errorRe;
+      de.reached = de.reached && apart <= goal.tolerance * std::abs(de.value);
+    }
+    return de;
+  }
+  if (cutShort && !de.stopped && apart > r.Error()) {
+    // Neither rule could read the integrand at the end: how far they part is the error.
+    r.errorRe = r.errorIm == 0 ? apart : apart / std::sqrt(2.0);
+    r.errorIm = r.errorIm == 0 ? 0 : r.errorRe;
+  }
+  return r;
+}
+
+// The integral of the operands over [lo, hi]; an inner one of a nested
+// integral tightens its tolerance and reports its error to the outer one.
+// True when the integrand computes an integral of its own, read at the
+// interval's middle (a formula, a function or a routine alike); false with
+// the error set when that reading fails other than by giving no number.
+static bool HoldsIntegral(PointFunction& pf, const Integrand& g, double lo, double hi) {
+  long before = IntegralsBegun;
+  std::complex<double> y;
+  pf.quiet = true;
+  g(0.5 * (lo + hi), y);
+  pf.quiet = false;
+  return IntegralsBegun != before;
+}
+
+static QuadratureResult NestedIntegral(PointFunction& pf, const Integrand& g, double lo, double hi,
+                                       double tolerance) {
+  ++IntegralsBegun;
+  QuadratureGoal goal;
+  goal.tolerance = tolerance * std::pow(InnerShare, OpenIntegrals);
+  goal.noise = &InnerNoise;
+  double outerNoise = InnerNoise;
+  InnerNoise = 0;
+  ++OpenIntegrals;
+  bool nested = OpenIntegrals > 1 || HoldsIntegral(pf, g, lo, hi);
+  goal.firstPieces = nested ? 1 : 1 << IntegrationDepth;
+  QuadratureResult r;
+  r.stopped = !ErrorText.empty();
+  if (!r.stopped)
+    r = AdaptiveOrEnds(pf, g, lo, hi, goal);
+  --OpenIntegrals;
+  double relative = r.Error() / std::max(std::abs(r.value), 1e-300);
+  InnerNoise = std::max(outerNoise, std::min(relative, tolerance));
+  return r;
 }
 
 static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b) {
@@ -76,27 +189,25 @@ static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b)
   double sign = a < b ? 1 : -1;
   double lo = std::min(a, b), hi = std::max(a, b);
   double tolerance = ToDouble(IntegrationTolerance);
-  QuadratureResult r;
   if (op == OP_FIN) {
-    r = GaussLegendreIntegral(g, lo, hi, 1 << (IntegrationDepth - 1));
+    QuadratureResult r = GaussLegendreIntegral(g, lo, hi, 1 << (IntegrationDepth - 1));
     return r.stopped ? nullptr : NumberCell(sign * r.value);
   }
-  r = AdaptiveIntegral(g, lo, hi, tolerance, IntegrationDepth);
-  if (!r.reached && !r.stopped) {
-    // The second rule goes much nearer the ends; where the integrand has no
-    // value there (SIN(1/x) near 0) the first rule's estimate stands.
-    pf.quiet = true;
-    QuadratureResult de = DoubleExponentialIntegral(g, lo, hi, tolerance);
-    pf.quiet = false;
-    if ((de.stopped && !ErrorText.empty()) || (!de.stopped && de.Error() < r.Error()))
-      r = de;
-  }
-  if (r.stopped)
+  QuadratureResult r = NestedIntegral(pf, g, lo, hi, tolerance);
+  if (r.divergent && ErrorText.empty())
+    SetError(OperatorText(op) + ": the integral does not converge");
+  if (r.stopped || r.divergent)
     return nullptr;
+  if (!r.reached && r.Error() >= std::abs(r.value)) {
+    // The box holds 70 characters: "INTEG: the error 1.23457E+37 exceeds ..." fits.
+    SetError(OperatorText(op) + ": the error " + FormatReal(ToReal6(r.Error())) +
+             " exceeds the value: it may not converge");
+    return nullptr;
+  }
   if (!r.reached)
     NoticeText = OperatorText(op) + ": tolerance not reached, estimated error " +
                  FormatReal(ToReal6(r.Error()));
-  return NumberCell(sign * DropNoise(r));
+  return NumberCell(sign * DropNoise(r, tolerance));
 }
 
 static void NumericIntegralOver(int op, const BoundOperands& o, Cell*& result) {

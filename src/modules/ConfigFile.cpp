@@ -1,6 +1,7 @@
 // ConfigFile: QK.CFG and the working and last-graph directories.
 #include "modules/ConfigFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -8,10 +9,12 @@
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
+#include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
@@ -139,6 +142,13 @@ const SettingRow SettingRows[] = {
      }},
     {"axes", "on or off (AXISON, AXISOFF)", [] { return std::string(AxesOn ? "on" : "off"); },
      [](std::string_view v) { return ReadWord(v, "on", "off", AxesOn); }},
+    {"export.style",
+     "exported pictures (SVG, PDF, --png-size): paper (white ground, dark ink) or screen",
+     [] { return std::string(PaperStyle ? "paper" : "screen"); },
+     [](std::string_view v) { return ReadWord(v, "paper", "screen", PaperStyle); }},
+    {"export.square", "exported 2-D pictures at a square scale: on or off",
+     [] { return std::string(SquareScale ? "on" : "off"); },
+     [](std::string_view v) { return ReadWord(v, "on", "off", SquareScale); }},
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
      [] {
        switch (PrinterKind) {
@@ -193,6 +203,14 @@ const SettingRow SettingRows[] = {
        if (!ReadWord(v, "memory", "disk", memory))
          return false;
        KeepGraphOnDisk = !memory;
+       return true;
+     }},
+    {"mouse", "on or off: clicks and the wheel, where the terminal reports them",
+     [] { return std::string(MouseReporting ? "on" : "off"); },
+     [](std::string_view v) {
+       if (!ReadWord(v, "on", "off", MouseReporting))
+         return false;
+       ApplyMouseReporting();
        return true;
      }},
     {"directory.work", "the working directory: work files, SAVE, LOAD, graph files",
@@ -262,6 +280,9 @@ std::string SettingsText() {
 
 void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
   skipped.clear();
+  // The window's four lines are read one by one; together they must make a
+  // window a typed WINDOW could set, or the window stays as it was.
+  const Real6 window[4] = {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop};
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -276,6 +297,16 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
     std::string why = ApplyLine(line);
     if (!why.empty())
       skipped.push_back("line " + std::to_string(number) + ": " + why);
+  }
+  bool inRange = true;
+  for (Real6 bound : {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop})
+    inRange = inRange && std::isfinite(ToDouble(bound)) && AbsReal(bound) <= Real6Limit;
+  if (!inRange || !(GraphWindowLeft < GraphWindowRight) || !(GraphWindowBottom < GraphWindowTop)) {
+    GraphWindowLeft = window[0];
+    GraphWindowRight = window[1];
+    GraphWindowBottom = window[2];
+    GraphWindowTop = window[3];
+    skipped.push_back("the window needs left < right and bottom < top, within the number range");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ProgramState.h"
 #include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
+#include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
@@ -326,7 +327,10 @@ void LoadStartWorkFile(const std::string& name) {
   // file system that tells the cases apart.
   WorkFileName = name;
   LoadWorkFile(false, false);
+  ShowWorkFileTitle();
 }
+
+void ShowWorkFileTitle() { SetTerminalTitle(WorkFileName.empty() ? "QK" : "QK - " + WorkFileName); }
 
 void LoadWorkFile(bool askName, bool append) {
   std::string name = WorkFileName;
@@ -377,6 +381,7 @@ void LoadWorkFile(bool askName, bool append) {
   if (!append) {
     WorkFileName = name;
     SavedWorkText = WorkFileText();
+    ShowWorkFileTitle();
   }
   if (askName)
     WriteNote(append ? "Added " + name + "; the work file is still " + WorkFileName
@@ -402,6 +407,7 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
   bool renamed = name != WorkFileName;
   WorkFileName = name;
   SavedWorkText = text;
+  ShowWorkFileTitle();
   if (report)
     WriteNote("Work saved in " + name + (renamed ? ", now the work file" : ""));
   PlaceCursor();

@@ -26,6 +26,8 @@ extern const std::string CalculatorMarker;  // "\fCalculator window"
 extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
 void InitFilesModule();
+// Tells the terminal's title the work file: "QK - NAME", or "QK" while there is none.
+void ShowWorkFileTitle();
 // The editor's keys reach these three through EditorModules
 // (screen/EditorModules, which says what each does).
 void LoadWorkFile(bool askName, bool append);

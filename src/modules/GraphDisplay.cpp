@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/ProgramState.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
@@ -19,9 +20,8 @@ int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
 
 namespace {
 
-// Two text lines, each on a row of the cell displays (rows 22-23 or 1-2).
-constexpr GraphicsRect LowerBox = {8, 420, FrameWidth - 9, 475};
-constexpr GraphicsRect UpperBox = {8, 0, FrameWidth - 9, 55};
+constexpr GraphicsRect LowerBox = PromptLowerBox;
+constexpr GraphicsRect UpperBox = PromptUpperBox;
 constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
 constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross-hair
 constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
@@ -107,7 +107,9 @@ std::string PromptText(const PictureModule& m) {
 }
 
 void OpenPrompt(const PictureModule& m) {
-  GraphBoxRect = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
+  // Only a cross-hair moves the box; a picture without one has it below.
+  bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
+  GraphBoxRect = under ? UpperBox : LowerBox;
   OpenMessage(m.boxText ? m.boxText : "");
   BoxOpen = true;
   ReplaceMessageText(PromptText(m));
@@ -134,6 +136,25 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
     ReplaceMessageText(PromptText(m));
   }
   ShowCross();
+}
+
+// A left click asks for the cross-hair in the middle of the clicked cell
+// of the picture (rows 1 to 24 show it): the move there, or false for a
+// report that is no such click.
+bool ClickMove(int& dx, int& dy) {
+  MouseEvent e = LastMouse();
+  constexpr int PictureRows = ScreenRows - 1;
+  if (e.action != MouseAction::Press || e.button != 0 || e.row > PictureRows)
+    return false;
+  dx = ((e.column - 1) * 2 + 1) * FrameWidth / (2 * ScreenColumns) - CrossHairX;
+  dy = ((e.row - 1) * 2 + 1) * FrameHeight / (2 * PictureRows) - CrossHairY;
+  return true;
+}
+
+void ClickCross(const PictureModule& m) {
+  int dx, dy;
+  if (m.crossHair && ClickMove(dx, dy))
+    MoveCross(m, dx, dy);
 }
 
 // The keys that move the cross-hair, and how far.
@@ -213,6 +234,10 @@ void RunPictureKeys() {
   for (;;) {
     ShowPicture();
     int key = GetKey();
+    if (key == Keys::Mouse) {
+      ClickCross(*m);
+      continue;
+    }
     if (m->takeKey) {
       HideCross();
       ClosePrompt();
@@ -259,6 +284,7 @@ void FinishGraphDisplay() {
   if (PictureOwner) {
     KeepLastGraph();
     NotePictureShown();
+    NoteExportedPicture();
     if (ErrorText.empty() && !Interrupted && !BatchMode)
       RunPictureKeys();
   }
@@ -274,6 +300,7 @@ void ShowLastGraph() {
   GraphShowing = true;
   ShowPicture();
   NotePictureShown();
+  NoteExportedPicture();
   if (!BatchMode)
     RunPictureKeys();
   LeaveGraphics();
@@ -412,7 +439,8 @@ const PictureModule ForeignPictures = {
 
 void GraphicsBoxKey(int key) {
   int dx, dy;
-  if (!PictureOwner || !PictureOwner->crossHair || !CrossMove(key, dx, dy))
+  bool move = key == Keys::Mouse ? ClickMove(dx, dy) : CrossMove(key, dx, dy);
+  if (!PictureOwner || !PictureOwner->crossHair || !move)
     return;
   HideCross();
   CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);

@@ -49,6 +49,12 @@ struct PictureModule {
   void (*coordinatesText)(int x, int y, char* text, int size);
 };
 
+// The two places of the prompt box on a finished picture: two text lines
+// on rows 22-23 of the cell displays, or on rows 1-2 while the cross-hair
+// is under the lower place. The graphs keep their labels off both.
+constexpr GraphicsRect PromptLowerBox = {8, 420, FrameWidth - 9, 475};
+constexpr GraphicsRect PromptUpperBox = {8, 0, FrameWidth - 9, 55};
+
 // The module whose picture the framebuffer holds; null for a blank one.
 extern const PictureModule* PictureOwner;
 // The cross-hair's pixel (framebuffer coordinates); the centre at start.

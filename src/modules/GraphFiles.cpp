@@ -18,6 +18,7 @@
 #include "modules/Files.h"
 #include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
+#include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -301,8 +302,7 @@ bool SaveGraphFile(const std::string& name, const GraphPicture& picture) {
 }
 
 bool SavePrintForm(const std::string& name, const GraphPicture& picture, int background) {
-  InkBitmap ink = InkOfPicture(picture.pixels.data(), picture.width, picture.height, background,
-                               PrintFormScale);
+  InkBitmap ink = PrintInk(picture, background, PrintFormScale);
   std::string bytes = PrintFormPngBytes(ink.ink.data(), ink.width, ink.height);
   return !bytes.empty() && ReplaceFile(name, bytes);
 }
@@ -406,10 +406,19 @@ std::string TextRunLine(const TextRun& run) {
          std::to_string(run.scale) + " " + hex + "\n";
 }
 
-bool WindowUsable(const Real6 w[4]) {
-  double l = ToDouble(w[0]), r = ToDouble(w[1]), b = ToDouble(w[2]), t = ToDouble(w[3]);
-  return std::isfinite(l) && std::isfinite(r) && std::isfinite(b) && std::isfinite(t) && l < r &&
-         b < t;
+// A window as a typed WINDOW could set it: four numbers within the number
+// range (what a file says beyond it, even an infinity, would turn into the
+// largest Real6 and the window's width into UNDEFINED), with left < right
+// and bottom < top once they are Real6.
+bool WindowUsable(const std::vector<double>& n, Real6 w[4]) {
+  for (int k = 0; k < 4; k++) {
+    if (!std::isfinite(n[k]))
+      return false;
+    w[k] = ToReal6(n[k]);
+    if (AbsReal(w[k]) > Real6Limit)
+      return false;
+  }
+  return w[0] < w[1] && w[2] < w[3];
 }
 
 // The points of a "mesh" line's grid; false (the scene left as it was) when
@@ -456,9 +465,7 @@ StateOfFile ReadGraphState(const std::string& text) {
       g.drawing = static_cast<int>(n[0]);
       g.axis = static_cast<int>(n[1]);
     } else if (key == "window" && n.size() == 4) {
-      for (int k = 0; k < 4; k++)
-        g.window[k] = ToReal6(n[k]);
-      g.haveWindow = WindowUsable(g.window);
+      g.haveWindow = WindowUsable(n, g.window);
     } else if (key == "axes" && n.size() == 1) {
       g.axes = n[0] != 0;
     } else if (key == "cross" && n.size() == 2 && n[0] >= 0 && n[0] < PictureWidth &&
@@ -669,6 +676,16 @@ void SaveGraphCommand(Cell* node) {
   std::string name;
   if (!GraphFileName(node, printForm ? DefaultPrintFileName : DefaultGraphFileName, name))
     return;
+  ExportFormat format;
+  if (ExportFormatOfName(name, format)) {  // drawn again for a report; the print form on paper
+    ExportStyle style = SettingsExportStyle();
+    style.paper = style.paper || printForm;
+    std::string message;
+    if (!ExportGraph(name, format, ExportWidth, ExportHeight, style, message))
+      return SetError(message);
+    ResultNotice = "Graph saved in " + Utf8ToCp437(name);
+    return;
+  }
   GraphPicture picture;
   int background = 0;
   if (!LastGraphPicture(picture, background)) {
@@ -697,6 +714,13 @@ void SaveShownGraph(const GraphPicture& picture) {
       from == std::string::npos
           ? std::string(DefaultGraphFileName)
           : Cp437ToUtf8(answer.substr(from, answer.find_last_not_of(' ') - from + 1));
+  ExportFormat format;
+  std::string message;
+  if (ExportFormatOfName(name, format)) {  // as SAVEGRAPH does: drawn again for a report
+    if (!ExportGraph(name, format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
+      ShowMessage(message);
+    return;
+  }
   if (!SaveGraphFile(name, picture))
     ShowMessage("Error in writing file");
 }

@@ -1,5 +1,6 @@
 #include "modules/Graphics2D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +40,7 @@ LineStyle CurrentLineStyle = LineStyle::Solid;
 int LineThickness = 1;
 bool BoldText = false;
 int CurveNumber = 0;      // curves drawn on the picture so far (VARYLINE)
+int CommandFirstCurve = 0;  // CurveNumber when the command now drawing started
 bool PictureAxes = true;  // the picture was started with axes
 
 struct GraphWindow {
@@ -60,6 +62,7 @@ struct DisplayItem {
   DisplayItem* next;   // the next command drawn; owned by the list
   Cell* node;          // a copy of the command's node; owned by the item
   DrawingStyle style;  // what it drew with
+  int firstCurve;      // the picture's curve count when it started (VARYLINE's colour)
 };
 
 // A picture's commands with what it needs to be drawn again. The current
@@ -86,7 +89,11 @@ void FreeList(DisplayList& list) {
   list.zoomDepth = 0;
 }
 
-// Copies `from` into `to` (freed first); items that find no memory make the copy incomplete.
+// Copies `from` into `to` (freed first); items that find no memory make the
+// copy incomplete. The picture may be kept (or brought back) while an error
+// is pending, an ESC that stopped the run after the commands had drawn: the
+// copy is made all the same, as the error is not about the copy, and every
+// item of a list holds a node.
 void CopyList(const DisplayList& from, DisplayList& to) {
   FreeList(to);
   to.incomplete = from.incomplete;
@@ -95,21 +102,26 @@ void CopyList(const DisplayList& from, DisplayList& to) {
     to.zoomStack[i] = from.zoomStack[i];
   to.window = from.window;
   to.axes = from.axes;
+  std::string pending;
+  pending.swap(ErrorText);
   for (const DisplayItem* item = from.head; item; item = item->next) {
-    if (NotEnoughMemory(sizeof(DisplayItem) + 256)) {
+    Cell* node = NotEnoughMemory(sizeof(DisplayItem) + 256) ? nullptr : CopyCell(item->node);
+    if (!node) {
+      ErrorText.clear();  // a copy short of memory: the zoom beeps instead
       to.incomplete = true;
-      return;
+      break;
     }
     auto* copy = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-    *copy = {nullptr, CopyCell(item->node), item->style};
+    *copy = {nullptr, node, item->style, item->firstCurve};
     *to.tail = copy;
     to.tail = &copy->next;
   }
+  pending.swap(ErrorText);
 }
 
 void AddItem(Cell* node) {
   auto* item = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-  *item = {nullptr, node, CurrentStyle()};
+  *item = {nullptr, node, CurrentStyle(), CommandFirstCurve};
   *Current.tail = item;
   Current.tail = &item->next;
 }
@@ -141,8 +153,45 @@ double TickStep(double span) {
 
 int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
+// Labels lie wholly inside the picture, on the rows between the prompt
+// box's two places (the band), so that the finished picture's box covers
+// none of them; only the ends of a horizontal axis that itself lies under a
+// place of the box stay beside it there.
+constexpr int LabelTop = PromptUpperBox.bottom + 2;
+constexpr int LabelBottom = PromptLowerBox.top - 2;
+constexpr int GlyphSize = 8;  // the labels' font, one size
+constexpr int LabelGap = 2;   // pixels kept free round a label
+
+bool Overlap(const GraphicsRect& a, const GraphicsRect& b) {
+  return a.left <= b.right + LabelGap && b.left <= a.right + LabelGap &&
+         a.top <= b.bottom + LabelGap && b.top <= a.bottom + LabelGap;
+}
+
+// A label of the vertical axis for the tick at pixel row `py`, beside the
+// axis (a glyph's width from it) on the side that has room for the text;
+// false where it would leave the band, touch the horizontal axis or one of
+// `taken`.
+bool PlaceYLabel(const std::string& text, int py, int axisX, int axisY, const GraphicsRect* taken,
+                 int count, GraphicsRect& at) {
+  int width = TextWidth(text);
+  int right = axisX + GlyphSize;  // a cell display keeps the axis's cell beside the text
+  int left = axisX - GlyphSize - width + 1;
+  int x = right + width <= FrameWidth ? right : left;
+  at = {x, py - GlyphSize / 2, x + width - 1, py + GlyphSize / 2 - 1};
+  if (at.left < 0 || at.right >= FrameWidth || at.top < LabelTop || at.bottom > LabelBottom)
+    return false;
+  if (at.top <= axisY + TickHalfLength + LabelGap && at.bottom >= axisY - TickHalfLength - LabelGap)
+    return false;
+  for (int i = 0; i < count; i++)
+    if (Overlap(at, taken[i]))
+      return false;
+  return true;
+}
+
 // The axes through the origin, or along the picture's edge where the origin
-// is outside the window; ticks at the step's multiples, bounds labelled.
+// is outside the window; ticks at the step's multiples. The horizontal
+// axis is labelled with the window's left and right ends at the picture's
+// edges, the vertical one at its outermost ticks that leave room.
 void DrawAxes() {
   SetDrawColour(AxisColour);
   SetLineStyle(LineStyle::Solid, 0, 1);
@@ -156,6 +205,8 @@ void DrawAxes() {
   DrawLine(0, axisY, FrameWidth - 1, axisY);
   DrawLine(axisX, 0, axisX, FrameHeight - 1);
   double sx = TickStep(r - l), sy = TickStep(t - b);
+  if (!(sx > 0 && sy > 0 && std::isfinite(sx) && std::isfinite(sy)))
+    return;  // no window a WINDOW could set: axes without ticks or labels
   for (double k = std::ceil(l / sx); k * sx <= r; k++) {
     int px = static_cast<int>(std::lround(PixelOfX(k * sx)));
     DrawLine(px, axisY - TickHalfLength, px, axisY + TickHalfLength);
@@ -164,19 +215,48 @@ void DrawAxes() {
     int py = static_cast<int>(std::lround(PixelOfY(k * sy)));
     DrawLine(axisX - TickHalfLength, py, axisX + TickHalfLength, py);
   }
-  // Labels sit beside the axis on the side that has room.
-  int textY = axisY + TickHalfLength + 2 + 8 < FrameHeight ? axisY + TickHalfLength + 2
-                                                           : axisY - TickHalfLength - 10;
+  // The ends of the horizontal axis go beside it: below where there is
+  // room, else above. An axis in the band keeps them in the band; one under
+  // a place of the prompt box has them there too (a histogram's bars stand
+  // on such an axis, and labels above it would be lost in them).
+  int below = axisY + TickHalfLength + LabelGap;
+  int above = axisY - TickHalfLength - LabelGap - GlyphSize;
+  bool inBand = axisY >= LabelTop && axisY <= LabelBottom;
+  int lowest = inBand ? LabelBottom : FrameHeight - 1;
+  int textY = below + GlyphSize - 1 <= lowest ? below : above;
+  // A vertical axis at the edge (or through a long label) pushes the label inwards past it.
+  std::string leftText = LabelText(l, r - l), rightText = LabelText(r, r - l);
+  int leftWidth = TextWidth(leftText), rightWidth = TextWidth(rightText);
+  int leftX = 1, rightX = FrameWidth - 1 - rightWidth;
+  int clear = GlyphSize;  // from the axis to a label beside it
+  if (axisX - clear < leftX + leftWidth)
+    leftX = std::max(leftX, axisX + clear);
+  if (axisX + clear >= rightX)
+    rightX = std::min(rightX, axisX - clear - rightWidth + 1);
+  GraphicsRect taken[2] = {
+      {leftX, textY, leftX + leftWidth - 1, textY + GlyphSize - 1},
+      {rightX, textY, rightX + rightWidth - 1, textY + GlyphSize - 1},
+  };
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(1, textY, LabelText(l, r - l));
-  SetTextJustify(TextHorizontal::Right, TextVertical::Top);
-  OutTextXY(FrameWidth - 2, textY, LabelText(r, r - l));
-  bool leftSide = axisX + TickHalfLength + 2 + 8 * 10 >= FrameWidth;
-  int textX = leftSide ? axisX - TickHalfLength - 2 : axisX + TickHalfLength + 2;
-  SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(textX, 1, LabelText(t, t - b));
-  SetTextJustify(leftSide ? TextHorizontal::Right : TextHorizontal::Left, TextVertical::Bottom);
-  OutTextXY(textX, FrameHeight - 2, LabelText(b, t - b));
+  OutTextXY(taken[0].left, textY, leftText);
+  OutTextXY(taken[1].left, textY, rightText);
+  // The vertical axis: the highest tick and the lowest one whose labels fit.
+  long first = static_cast<long>(std::ceil(b / sy)), last = static_cast<long>(std::floor(t / sy));
+  GraphicsRect top = {}, bottom = {};
+  long topTick = first - 1;
+  for (long k = last; k >= first && topTick < first; k--)
+    if (PlaceYLabel(LabelText(k * sy, t - b), static_cast<int>(std::lround(PixelOfY(k * sy))),
+                    axisX, axisY, taken, 2, top))
+      topTick = k;
+  long bottomTick = topTick;
+  for (long k = first; k < topTick && bottomTick == topTick; k++)
+    if (PlaceYLabel(LabelText(k * sy, t - b), static_cast<int>(std::lround(PixelOfY(k * sy))),
+                    axisX, axisY, taken, 2, bottom))
+      bottomTick = k;
+  if (topTick >= first)
+    OutTextXY(top.left, top.top, LabelText(topTick * sy, t - b));
+  if (bottomTick < topTick)
+    OutTextXY(bottom.left, bottom.top, LabelText(bottomTick * sy, t - b));
   SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
 }
 
@@ -193,6 +273,7 @@ void PreparePicture(bool axes) {
 
 void ReplayItem(DisplayItem* item) {
   ApplyStyle(item->style);
+  CurveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
   Cell* node = item->node;
   Cell* result = nullptr;
   switch (node->op) {
@@ -221,28 +302,32 @@ void ReplayItem(DisplayItem* item) {
   FreeCells(result);
 }
 
-// Draws the current picture again from its display list in the current window.
-void Replay() {
+// Draws a picture again from its display list in the current window.
+void ReplayList(const DisplayList& list, bool axes) {
   DrawingStyle saved = CurrentStyle();
   int savedColour = DrawingColour;
   ClearDevice();
   ResetGraphicsState();
-  PreparePicture(Current.axes);
+  PreparePicture(axes);
   Replaying = true;
-  for (DisplayItem* item = Current.head; item && ErrorText.empty(); item = item->next)
+  for (DisplayItem* item = list.head; item && ErrorText.empty(); item = item->next)
     ReplayItem(item);
   Replaying = false;
   ApplyStyle(saved);
   DrawingColour = savedColour;
 }
 
+void Replay() { ReplayList(Current, Current.axes); }
+
 // ---- The finished picture's keys ------------------------------------------------
 
 constexpr int ZoomKey = Keys::CtrlZ;
 constexpr int UnzoomKey = Keys::CtrlU;
 
+// A picture with nothing recorded to draw again (a loaded one, or one whose
+// commands could not be kept) is not zoomed: the key beeps.
 void ZoomIn() {
-  if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete) {
+  if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete || !Current.head) {
     Beep();
     return;
   }
@@ -400,6 +485,8 @@ void StartPlaneDrawing() {
     FreeList(Current);
     PreparePicture(AxesOn);
   }
+  if (!Replaying)
+    CommandFirstCurve = CurveNumber;
   SetWriteMode(WriteMode::Copy);
   SetDrawColour(DrawingColour);
   SetLineStyle(CurrentLineStyle, 0, LineThickness);
@@ -560,6 +647,8 @@ void PenTo(Pen& pen, double px, double py) {
     double x0 = pen.x, y0 = pen.y, x1 = px, y1 = py;
     if (ClipSegment(x0, y0, x1, y1)) {
       int ax = static_cast<int>(std::lround(x0)), ay = static_cast<int>(std::lround(y0));
+      const double exact[4] = {x0, y0, x1, y1};
+      NoteExactPoints(exact, 2);  // what an export draws at its own size
       if (!pen.chained || GetX() != ax || GetY() != ay)
         MoveTo(ax, ay);
       LineTo(static_cast<int>(std::lround(x1)), static_cast<int>(std::lround(y1)));
@@ -806,6 +895,22 @@ void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
   window[2] = w.bottom;
   window[3] = w.top;
   axes = kept ? Kept.axes : PictureAxes;
+}
+
+bool RedrawPlanePicture(bool kept, const double window[4]) {
+  const DisplayList& list = kept ? Kept : Current;
+  if (list.incomplete)
+    return false;
+  GraphWindow saved = CurrentGraphWindow();
+  bool axes = PictureAxes;
+  int curves = CurveNumber;
+  SetCurrentGraphWindow(
+      {ToReal6(window[0]), ToReal6(window[1]), ToReal6(window[2]), ToReal6(window[3])});
+  ReplayList(list, false);
+  SetCurrentGraphWindow(saved);
+  PictureAxes = axes;
+  CurveNumber = curves;
+  return true;
 }
 
 void AdoptLoadedPlane(const Real6 window[4], bool axes) {

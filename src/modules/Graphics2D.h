@@ -76,6 +76,13 @@ void SetLineStyleNumber(int style);
 // The window and axes of the picture on the framebuffer (kept false) or of
 // the last 2-D graph (kept true), for the graph files.
 void PlanePictureState(bool kept, Real6 window[4], bool& axes);
+// The export (modules/GraphExport): draws the picture on the framebuffer
+// (kept false) or the last 2-D graph (kept true) again from its display
+// list onto the framebuffer, in `window` (left, right, bottom, top), without
+// the axes; the module's window and picture state stay as they were. False,
+// drawing nothing, when the list cannot draw it again (a loaded picture, a
+// command memory was short for). An error of a redrawn command stays pending.
+bool RedrawPlanePicture(bool kept, const double window[4]);
 // A 2-D picture read from a graph file is on the framebuffer: its window
 // and axes become the picture's, so the cross-hair, LINE and PLOT work on
 // it. It has no display list, so a zoom beeps.

@@ -29,7 +29,6 @@ constexpr int UpKey = Keys::Up, LeftKey = Keys::Left, RightKey = Keys::Right, Do
 // labels, and below them for the prompt box of the finished picture.
 constexpr int PictureLeft = 40, PictureTop = 24, PictureRight = FrameWidth - 41,
               PictureBottom = 392;
-constexpr int LabelBottom = 422;  // the prompt box starts a few pixels lower
 
 bool TakeKey3D(int key);
 void Keep3D();
@@ -75,6 +74,13 @@ void ProjectMesh(const Projection& view, const Box3D& box, const Mesh3D& mesh, S
 
 GraphicsPoint Pixel(const ScreenPoint& s) {
   return {static_cast<int>(std::lround(s.x)), static_cast<int>(std::lround(s.y))};
+}
+
+// The corners' fractional pixels, for an export drawn at another size.
+void NoteExact(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
+               const ScreenPoint& d) {
+  const double xy[8] = {a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y};
+  NoteExactPoints(xy, 4);
 }
 
 // The colour of mesh m: the drawing colour, then with VARYLINE the next ones
@@ -125,19 +131,73 @@ std::string LabelNumber(double v, double length) {
   return text;
 }
 
+// Whether the segment from (x0, y0) to (x1, y1) passes through `r` grown
+// by `gap` pixels on every side (Liang-Barsky).
+bool SegmentTouches(const GraphicsRect& r, int gap, double x0, double y0, double x1, double y1) {
+  double lo[2] = {r.left - gap - 0.5, r.top - gap - 0.5};
+  double hi[2] = {r.right + gap + 0.5, r.bottom + gap + 0.5};
+  double p0[2] = {x0, y0}, d[2] = {x1 - x0, y1 - y0}, t0 = 0, t1 = 1;
+  for (int axis = 0; axis < 2; axis++) {
+    if (d[axis] == 0) {
+      if (p0[axis] < lo[axis] || p0[axis] > hi[axis])
+        return false;
+      continue;
+    }
+    double a = (lo[axis] - p0[axis]) / d[axis], b = (hi[axis] - p0[axis]) / d[axis];
+    t0 = std::fmax(t0, std::fmin(a, b));
+    t1 = std::fmin(t1, std::fmax(a, b));
+  }
+  return t0 <= t1;
+}
+
+constexpr int LabelGap = 3;  // pixels kept free between a label and a line or another label
+// The labels' rows: inside the picture and above the prompt box.
+constexpr int LabelTopRow = 2, LabelBottomRow = PromptLowerBox.top - LabelGap;
+
+// The rectangle of a label of `width` pixels centred on (x, y).
+GraphicsRect LabelRect(int width, double x, double y) {
+  int left = static_cast<int>(std::lround(x)) - width / 2;
+  int top = static_cast<int>(std::lround(y)) - 4;
+  return {left, top, left + width - 1, top + 7};
+}
+
+// A label at `r` lies wholly in the picture, above the prompt box, and clear
+// of the box's drawn edges and of the labels already placed.
+bool LabelFits(const GraphicsRect& r, const double px[8], const double py[8], int nearest,
+               const GraphicsRect* placed, int count) {
+  if (r.left < 1 || r.right > FrameWidth - 2 || r.top < LabelTopRow || r.bottom > LabelBottomRow)
+    return false;
+  for (int k = 0; k < 8; k++)
+    for (int bit = 1; bit < 8; bit <<= 1)
+      if (!(k & bit) && k != nearest && (k | bit) != nearest &&
+          SegmentTouches(r, LabelGap, px[k], py[k], px[k | bit], py[k | bit]))
+        return false;
+  for (int i = 0; i < count; i++)
+    if (r.left <= placed[i].right + LabelGap && placed[i].left <= r.right + LabelGap &&
+        r.top <= placed[i].bottom + LabelGap && placed[i].top <= r.bottom + LabelGap)
+      return false;
+  return true;
+}
+
 // The axes' labels, each with its range: x and y under the lowest of their
-// four edges on the picture, z over the top of the leftmost vertical edge.
-// Drawn after the surfaces, so that none covers them.
+// four edges on the picture, z beside the top of the leftmost vertical edge.
+// Each goes where it is clear of the box's edges and of the other labels:
+// from its place along the edge outwards (x and y down, z to the left and
+// then up), in small steps. Drawn after the surfaces, so that none covers them.
 void DrawAxisLabels(const Scene3D& scene, const Projection& view) {
   double px[8], py[8];
   ProjectCorners(view, px, py);
+  int nearest = NearestCorner(view);
   SetDrawColour(AxisColour);
+  SetTextJustify(TextHorizontal::Left, TextVertical::Top);
+  GraphicsRect placed[3];
+  int count = 0;
   for (int axis = 0; axis < 3; axis++) {
     const Box3D& box = scene.box;
     double length = box.hi[axis] - box.lo[axis];
     std::string label = scene.axisName[axis][0] ? scene.axisName[axis] : std::string(1, "XYZ"[axis]);
     label += " " + LabelNumber(box.lo[axis], length) + " TO " + LabelNumber(box.hi[axis], length);
-    double half = TextWidth(label) / 2.0 + 2;
+    int width = TextWidth(label);
     int bit = 1 << axis, best = -1;
     double bestX = 0, bestY = 0, bestKey = 0;
     for (int k = 0; k < 8; k++) {
@@ -147,18 +207,33 @@ void DrawAxisLabels(const Scene3D& scene, const Projection& view) {
       double key = axis < 2 ? my : -mx;
       if (best >= 0 && key <= bestKey)
         continue;
-      best = k, bestKey = key, bestX = mx;
-      // Clear of the edge along the label's half width, however it slopes.
-      double dx = px[k | bit] - px[k], dy = py[k | bit] - py[k];
-      double slope = std::fabs(dx) > 1e-9 ? std::fmin(3, std::fabs(dy / dx)) : 3;
-      bestY = axis < 2 ? my + 8 + half * slope : std::fmin(py[k], py[k | bit]) - 12;
+      best = k, bestKey = key;
+      bestX = axis < 2 ? mx : mx - width / 2.0 - 2 * LabelGap;
+      bestY = axis < 2 ? my + 8 : std::fmin(py[k], py[k | bit]);
     }
-    bestX = std::fmax(half, std::fmin(FrameWidth - half, bestX));
-    bestY = std::fmax(6, std::fmin(LabelBottom, bestY));
-    SetTextJustify(TextHorizontal::Center, TextVertical::Center);
-    OutTextXY(std::lround(bestX), std::lround(bestY), label);
+    // The steps outwards; z tries the left first, then above the box's top.
+    double top = py[0];
+    for (double y : py)
+      top = std::fmin(top, y);
+    GraphicsRect at = LabelRect(width, bestX, bestY);
+    bool found = false;
+    for (int step = 0; step < 120 && !found; step++) {
+      double x = bestX, y = bestY;
+      if (axis < 2)
+        y += 4 * step;
+      else if (step < 60)
+        x -= 4 * step;
+      else
+        x = bestX + width / 2.0 + 2 * LabelGap, y = top - 8 - 4 * (step - 60);
+      at = LabelRect(width, std::fmax(width / 2.0 + 1, std::fmin(FrameWidth - 2 - width / 2.0, x)),
+                     y);
+      found = LabelFits(at, px, py, nearest, placed, count);
+    }
+    if (!found)
+      continue;  // no room for it anywhere near: left out rather than drawn over the box
+    placed[count++] = at;
+    OutTextXY(at.left, at.top, label);
   }
-  SetTextJustify(TextHorizontal::Left, TextVertical::Top);
 }
 
 // One quadrilateral of the painter's list: mesh m, the cell at column i, row j.
@@ -204,6 +279,7 @@ void DrawSurfaces(const Scene3D& scene, ScreenPoint* const* projected) {
     int at = quad.row * mesh.columns + quad.column;
     GraphicsPoint corner[4] = {Pixel(s[at]), Pixel(s[at + 1]), Pixel(s[at + mesh.columns + 1]),
                                Pixel(s[at + mesh.columns])};
+    NoteExact(s[at], s[at + 1], s[at + mesh.columns + 1], s[at + mesh.columns]);
     // Filled as two triangles, so a quadrilateral that is not flat, whose
     // outline crosses itself on the picture, still covers all it hides.
     GraphicsPoint second[3] = {corner[0], corner[2], corner[3]};
@@ -234,6 +310,7 @@ void DrawLines(const Scene3D& scene, ScreenPoint* const* projected) {
       GraphicsPoint a = Pixel(s[p]);
       if (p + 1 < count && s[p + 1].valid) {
         GraphicsPoint b = Pixel(s[p + 1]);
+        NoteExact(s[p], s[p + 1], s[p + 1], s[p + 1]);
         DrawLine(a.x, a.y, b.x, b.y);
       } else if (p == 0 || !s[p - 1].valid) {
         PutPixel(a.x, a.y, MeshColour(m));

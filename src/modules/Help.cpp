@@ -363,6 +363,32 @@ std::vector<HelpPage> PreparePages(int topic) {
   return pages;
 }
 
+// The reference under a click on the page, as drawn by DrawPage; -1 for none.
+int ClickedReference(const HelpPage& page, const MouseEvent& e) {
+  for (size_t i = 0; i < page.references.size(); ++i) {
+    const HelpPage::Reference& ref = page.references[i];
+    int x = 2 + ref.column;
+    if (e.row == PageTop + ref.row && e.column >= x &&
+        e.column < x + static_cast<int>(ref.key.size()))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The wheel turns the pages; a click on a reference follows it.
+int HelpMouseKey(const HelpPage& shown, int& chosen) {
+  MouseEvent e = LastMouse();
+  if (e.action == MouseAction::WheelUp)
+    return Keys::PgUp;
+  if (e.action == MouseAction::WheelDown)
+    return Keys::PgDn;
+  int clicked = e.action == MouseAction::Press && e.button == 0 ? ClickedReference(shown, e) : -1;
+  if (clicked < 0)
+    return 0;
+  chosen = clicked;
+  return Keys::Enter;
+}
+
 // Runs the help screens from `topic` until Esc.
 void BrowseHelp(int topic) {
   int index = FindHelpTopic(HelpTopics, HelpIndexKey);
@@ -372,6 +398,8 @@ void BrowseHelp(int topic) {
     DrawPage(pages[page], page, static_cast<int>(pages.size()), chosen);
     int key = GetKey();
     const HelpPage& shown = pages[page];
+    if (key == Keys::Mouse)
+      key = HelpMouseKey(shown, chosen);
     int next = -1;  // a topic to go to
     if (key == Keys::Escape)
       return;

@@ -17,6 +17,7 @@
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "lang/LineRecord.h"
+#include "platform/Keyboard.h"
 #include "screen/StatusLine.h"
 
 void InitMatrixEditorModule() {}
@@ -125,6 +126,8 @@ bool EditLineAt(const std::string& prompt, std::string& text) {
     GotoXY(static_cast<int>(prompt.size() + cursor - first) + 1, EditRow);
     FlushScreen();
     int key = ReadSymbolKey();
+    if (key == EnterKeyCode && KeyWasPasted())
+      continue;  // a pasted line end: the cell takes the characters, not the Enter
     if (key == EnterKeyCode)
       return true;
     if (key == EscapeKeyCode)
@@ -278,6 +281,23 @@ void Move(Editor& ed, int key) {
   }
 }
 
+// A click selects the cell under it; the wheel moves a few rows.
+void MouseMove(Editor& ed) {
+  constexpr int WheelRows = 3;
+  MouseEvent e = LastMouse();
+  if (e.action == MouseAction::WheelUp)
+    ed.row = std::max(1, ed.row - WheelRows);
+  if (e.action == MouseAction::WheelDown)
+    ed.row = std::min<int>(ed.m->rows, ed.row + WheelRows);
+  if (e.action != MouseAction::Press || e.button != 0 || e.row < GridTop ||
+      e.row >= GridTop + GridRows || e.column <= LabelWidth)
+    return;
+  int i = ed.topRow + (e.row - GridTop);
+  int j = ed.leftColumn + (e.column - LabelWidth - 1) / CellWidth;
+  if (i <= ed.m->rows && j <= ed.m->columns && j < ed.leftColumn + GridColumns)
+    ed.row = i, ed.column = j;
+}
+
 bool IsMoveKey(int key) {
   switch (key) {
   case UpKey:
@@ -306,7 +326,9 @@ void RunEditor(Editor& ed) {
       return;
     if (IsMoveKey(key))
       Move(ed, key);
-    else if (key == EnterKeyCode)
+    else if (key == Keys::Mouse)
+      MouseMove(ed);
+    else if (key == EnterKeyCode && !KeyWasPasted())
       EditCell(ed, ElementText(ElementAt(ed.m, ed.row, ed.column)));
     else if (key == F3Key || key == F4Key)
       ChangeShape(ed, key == F3Key);

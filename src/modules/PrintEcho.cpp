@@ -10,6 +10,7 @@
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
 #include "modules/GraphDisplay.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/PrinterRaster.h"
 #include "msg/MessageBox.h"
@@ -228,7 +229,7 @@ void SendPicture(const GraphPicture& picture, int background) {
     ShowMessage("Insufficient Memory to save or print graph");
     return;
   }
-  InkBitmap ink = InkOfPicture(picture.pixels.data(), picture.width, picture.height, background, 1);
+  InkBitmap ink = PrintInk(picture, background, 1);  // drawn again in the paper style
   std::string bytes = EncodeForPrinter(ink, static_cast<PrinterLanguage>(language));
   for (;;) {
     OpenMessage("Printing -- if no response, check printer");

@@ -182,6 +182,7 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
   answer.clear();
   for (;;) {
     int key = ReadSymbolKey();
+    if (key == Keys::Enter && KeyWasPasted()) continue;  // a box takes a paste's characters only
     if (key == Keys::Enter) break;
     if (key == Keys::Escape) {
       answer = EscapeAnswer;

@@ -31,6 +31,21 @@ void BackendWaitKey();  // block until the queue holds a code; headless: the
 void BackendTone(int hertz, int milliseconds);
 void BackendShowCursor(bool visible);
 
+// The terminal's conventions, where the terminal offers them: bracketed
+// paste always, SGR mouse reports while MouseReporting is set (a setting;
+// before start-up or at any time), the title, and the clipboard through the
+// terminal (OSC 52). Each mode is put back on every way out. Headless, the
+// clipboard is only kept, for the tests to read.
+extern bool MouseReporting;  // starts true; the mouse setting
+void ApplyMouseReporting();  // tells a running terminal the setting's value
+// The title the terminal shows (sent when it changes; kept until the backend starts).
+void SetTerminalTitle(const std::string& utf8);
+// Puts the text on the system clipboard through the terminal.
+void CopyToClipboard(const std::string& utf8);
+std::string ClipboardText();  // what was copied last
+// The OSC 52 sequence that sets the clipboard to `utf8` (base64, BEL ended).
+std::string ClipboardSequence(const std::string& utf8);
+
 // Headless: run just before the program ends because the script ran out
 // (after the final dump), so the caller can tidy up; null for none.
 void SetBackendEndHook(void (*hook)());

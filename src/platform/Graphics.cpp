@@ -61,6 +61,39 @@ int CurX = 0, CurY = 0;   // viewport-relative
 int PatternPhase = 0;     // pixels of the line pattern used since the last MoveTo
 bool ChainOpen = false;   // the last drawing was a LineTo ending at CurX, CurY
 
+const DrawingTap* Tap = nullptr;
+constexpr int MaxExactPoints = 8;
+double ExactXY[2 * MaxExactPoints];
+int ExactCount = 0;
+
+// The fractional point noted for the absolute pixel (ax, ay), else the pixel.
+void ExactPoint(int ax, int ay, double& x, double& y) {
+  for (int i = 0; i < ExactCount; i++)
+    if (std::lround(ExactXY[2 * i]) == ax && std::lround(ExactXY[2 * i + 1]) == ay) {
+      x = ExactXY[2 * i];
+      y = ExactXY[2 * i + 1];
+      return;
+    }
+  x = ax;
+  y = ay;
+}
+
+// A segment between viewport-relative end points, told to the tap.
+void TapLine(int x1, int y1, int x2, int y2) {
+  double ax, ay, bx, by;
+  ExactPoint(x1 + View.left, y1 + View.top, ax, ay);
+  ExactPoint(x2 + View.left, y2 + View.top, bx, by);
+  Tap->line(ax, ay, bx, by);
+}
+
+void TapPolygon(const GraphicsPoint* points, int count, bool fill) {
+  double xy[2 * 64];
+  count = std::min(count, 64);
+  for (int i = 0; i < count; i++)
+    ExactPoint(points[i].x + View.left, points[i].y + View.top, xy[2 * i], xy[2 * i + 1]);
+  Tap->polygon(xy, count, fill);
+}
+
 bool InFrame(int ax, int ay) { return ax >= 0 && ay >= 0 && ax < FrameWidth && ay < FrameHeight; }
 
 // Whether an absolute pixel may be drawn: inside the framebuffer and, while
@@ -218,6 +251,7 @@ void ClearViewport() {
 void ClearDevice() {
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
   TextRunCount = 0;
+  ExactCount = 0;
   StartChain(0, 0);
 }
 
@@ -239,6 +273,8 @@ void SetWriteMode(WriteMode mode) { Mode = mode; }
 WriteMode GetWriteMode() { return Mode; }
 
 void PutPixel(int x, int y, int colour) {
+  if (Tap)
+    Tap->pixel(x + View.left, y + View.top, colour & 15, Mode);
   Plot(Limit(x + View.left), Limit(y + View.top), colour & 15, Mode);
 }
 
@@ -253,6 +289,8 @@ int GetX() { return CurX; }
 int GetY() { return CurY; }
 
 void LineTo(int x, int y) {
+  if (Tap)
+    TapLine(CurX, CurY, x, y);
   RelativeSegment(CurX, CurY, x, y, ChainOpen);
   CurX = x;
   CurY = y;
@@ -262,6 +300,8 @@ void LineTo(int x, int y) {
 void LineRel(int dx, int dy) { LineTo(CurX + dx, CurY + dy); }
 
 void DrawLine(int x1, int y1, int x2, int y2) {
+  if (Tap)
+    TapLine(x1, y1, x2, y2);
   PatternPhase = 0;
   RelativeSegment(x1, y1, x2, y2, false);
   ChainOpen = false;
@@ -278,6 +318,8 @@ void DrawRectangle(GraphicsRect r) {
 void DrawPolygon(const GraphicsPoint* points, int count) {
   if (count <= 0)
     return;
+  if (Tap)
+    TapPolygon(points, count, false);
   PatternPhase = 0;
   if (count == 1)
     RelativeSegment(points[0].x, points[0].y, points[0].x, points[0].y, false);
@@ -310,6 +352,8 @@ void DrawBar(GraphicsRect r) {
   GraphicsRect a;
   if (!DrawableRect(r, a))
     return;
+  if (Tap)
+    Tap->bar(a);
   FillAbsolute(a);
   DropTextRuns(a);
 }
@@ -317,6 +361,8 @@ void DrawBar(GraphicsRect r) {
 void FillPolygonInterior(const GraphicsPoint* points, int count) {
   if (count < 3)
     return;
+  if (Tap)
+    TapPolygon(points, count, true);
   int top = points[0].y, bottom = points[0].y;
   for (int i = 1; i < count; i++) {
     top = std::min(top, points[i].y);
@@ -386,6 +432,8 @@ void FloodFill(int x, int y, int border) {
     push(px, py + 1);
     push(px, py - 1);
   }
+  if (Tap)
+    Tap->flood(seen);
   // Painted only now: a pattern pixel of the border colour must not stop the fill.
   for (int i = 0; i < Pixels; i++)
     if (seen[i >> 3] & (1 << (i & 7)))
@@ -441,6 +489,7 @@ void SetTextJustify(TextHorizontal h, TextVertical v) {
 
 void SetTextBold(bool bold) { Bold = bold; }
 TextDirection GetTextDirection() { return Direction; }
+bool GetTextBold() { return Bold; }
 int GetTextSize() { return TextScale; }
 
 int TextWidth(std::string_view text) {
@@ -503,6 +552,8 @@ void OutTextXY(int x, int y, std::string_view text) {
   }
   ax = Limit(ax);
   ay = Limit(ay);
+  if (Tap)
+    Tap->text(ax, ay, text);
   for (size_t i = 0; i < text.size(); i++) {
     int offset = static_cast<int>(i) * step;
     uint8_t code = static_cast<uint8_t>(text[i]);
@@ -536,3 +587,14 @@ uint64_t FrameChecksum() {
       mix(FrameBuffer[y][x]);
   return h;
 }
+
+void SetDrawingTap(const DrawingTap* tap) { Tap = tap; }
+
+void NoteExactPoints(const double* xy, int count) {
+  if (!Tap)
+    return;
+  ExactCount = std::clamp(count, 0, MaxExactPoints);
+  std::memcpy(ExactXY, xy, sizeof(double) * 2 * ExactCount);
+}
+
+void GetFillRows(uint8_t rows[8]) { std::memcpy(rows, FillBits, 8); }

@@ -154,6 +154,7 @@ void SetTextStyle(TextDirection direction, int size);
 void SetTextJustify(TextHorizontal h, TextVertical v);
 void SetTextBold(bool bold);  // each glyph also drawn one pixel to the right (up, when vertical)
 TextDirection GetTextDirection();
+bool GetTextBold();
 int GetTextSize();
 // Draws the text in the drawing colour (copy mode, clipped), justified about
 // (x, y); set font pixels only, so what is under the text shows between its
@@ -179,6 +180,34 @@ struct TextRun {
 };
 extern TextRun TextRuns[MaxTextRuns];
 extern int TextRunCount;
+
+// ---- Drawing tap ---------------------------------------------------------
+// While a tap is set, every figure drawn is also told to it, in absolute
+// framebuffer coordinates, with the drawing state it used readable through
+// the getters above (GetDrawColour, GetLineStyle, ...; the fill's rows
+// through GetFillRows). The export (modules/GraphExport) sets it while a
+// picture is drawn again, to draw the same figures at another size; with no
+// tap nothing changes and drawing costs one test more. A pixel is a figure
+// of its own (PutPixel only); the text's anchor is after justification, at
+// the top left (bottom left when vertical) of its first glyph.
+struct DrawingTap {
+  void (*line)(double x1, double y1, double x2, double y2);  // in the line style
+  void (*pixel)(int x, int y, int colour, WriteMode mode);
+  // The interior in the fill style (fill), or the closed outline in the line style.
+  void (*polygon)(const double* xy, int count, bool fill);
+  void (*bar)(GraphicsRect r);                        // absolute, inclusive, in the fill style
+  void (*text)(int x, int y, std::string_view text);  // direction, size, bold, colour
+  void (*flood)(
+      const uint8_t* filled);  // FloodFill: bit i & 7 of byte i / 8, i = y * FrameWidth + x
+};
+void SetDrawingTap(const DrawingTap* tap);  // null: none
+// The fractional points a caller rounded for the figures it draws next
+// (x, y pairs; at most 8 points, absolute). While a tap is set, a vertex of
+// those figures that rounds to one of them is told as that point, so curves
+// and surfaces keep their precision at a larger size. Kept until the next
+// call; ClearDevice forgets them.
+void NoteExactPoints(const double* xy, int count);
+void GetFillRows(uint8_t rows[8]);  // the fill style's pattern, top row first, bit 7 leftmost
 
 // ---- Checks --------------------------------------------------------------
 // FNV-1a over the width, the height and every index: equal pictures give

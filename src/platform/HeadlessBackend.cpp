@@ -1,12 +1,13 @@
 // HeadlessBackend: the virtual screen driven by a key script (--keys).
 //
 // Owns the parsed script: a list of items, each a key (numbered as in
-// platform/Keyboard.h) or a dump marker, and the place up to which it has
+// platform/Keyboard.h), a paste, a mouse report or a dump marker, and the place up to which it has
 // been fed into the keyboard queue. Keys are fed up to the next dump marker
 // at once, so a key the program polls for while computing is already there;
 // the dump is printed when the program has read them all and waits for more.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/Backend.h"
@@ -22,10 +23,19 @@ namespace {
 
 constexpr int DumpMarker = -1;  // an item that prints the screen
 constexpr int NoItem = -2;      // what a name that names no key yields
+constexpr int PasteItem = -3;   // an item that pastes its text
+constexpr int MouseItem = -4;   // an item that reports the mouse
+
+struct ScriptItem {
+  int key;            // a key, or one of the markers above
+  std::string paste;  // PasteItem: the pasted text (UTF-8, as the terminal sends it)
+  MouseEvent mouse;   // MouseItem: the report
+  ScriptItem(int k) : key(k) {}
+};
 
 bool Running = false;
 bool DumpAtEnd = false;
-std::vector<int> Items;  // keys and dump markers, in script order
+std::vector<ScriptItem> Items;  // keys, pastes, mouse reports and dump markers, in script order
 size_t NextItem = 0;     // the first item not yet fed into the queue
 void (*EndHook)() = nullptr;
 
@@ -121,7 +131,56 @@ int NamedItem(std::string_view name) {
 
 std::string LineNote(int line) { return " (line " + std::to_string(line) + ")"; }
 
-// key script: { character | "<<" | "<" name ">" | line end }
+struct MouseName {
+  std::string_view name;
+  MouseAction action;
+};
+constexpr MouseName MouseNames[] = {
+    {"Click", MouseAction::Press},
+    {"WheelUp", MouseAction::WheelUp},
+    {"WheelDown", MouseAction::WheelDown},
+};
+
+// "Click X Y" (a left press), "WheelUp X Y", "WheelDown X Y": adds the
+// report; false when `name` is not one.
+bool AddMouseItems(std::string_view name) {
+  size_t blank = name.find(' ');
+  for (const MouseName& m : MouseNames) {
+    if (blank == std::string_view::npos || !SameName(name.substr(0, blank), m.name))
+      continue;
+    int column = 0, row = 0;
+    char extra = 0;
+    std::string rest(name.substr(blank));
+    if (std::sscanf(rest.c_str(), "%d %d %c", &column, &row, &extra) != 2 || column < 1 ||
+        column > ScreenColumns || row < 1 || row > ScreenRows)
+      return false;
+    ScriptItem item(MouseItem);
+    item.mouse = {m.action, 0, static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
+    Items.push_back(item);
+    return true;
+  }
+  return false;
+}
+
+// "<Paste>" text "</Paste>": the text as it stands, line ends included.
+bool AddPasteItem(std::string_view script, size_t& pos, int& line, std::string& message) {
+  constexpr std::string_view End = "</Paste>";
+  size_t end = script.find(End, pos);
+  if (end == std::string_view::npos) {
+    message = "A <Paste> without its </Paste> in the key script" + LineNote(line);
+    return false;
+  }
+  ScriptItem item(PasteItem);
+  item.paste = std::string(script.substr(pos, end - pos));
+  for (char c : item.paste)
+    line += c == '\n';
+  Items.push_back(item);
+  pos = end + End.size();
+  return true;
+}
+
+// key script: { character | "<<" | "<" name ">" | "<Paste>" text "</Paste>"
+//              | "<Click X Y>" | "<WheelUp X Y>" | "<WheelDown X Y>" | line end }
 bool ParseScript(std::string_view script, std::string& message) {
   int line = 1;
   size_t pos = 0;
@@ -139,6 +198,16 @@ bool ParseScript(std::string_view script, std::string& message) {
         return false;
       }
       std::string_view name = script.substr(pos + 1, close - pos - 1);
+      if (SameName(name, "Paste")) {
+        pos = close + 1;
+        if (!AddPasteItem(script, pos, line, message))
+          return false;
+        continue;
+      }
+      if (AddMouseItems(name)) {
+        pos = close + 1;
+        continue;
+      }
       int item = NamedItem(name);
       if (item == NoItem) {
         message = "Unknown key <" + std::string(name) + "> in the key script" + LineNote(line);
@@ -163,8 +232,15 @@ bool ParseScript(std::string_view script, std::string& message) {
 }
 
 void FeedUntilDump() {
-  while (NextItem < Items.size() && Items[NextItem] != DumpMarker)
-    PushKeyValue(Items[NextItem++]);
+  for (; NextItem < Items.size() && Items[NextItem].key != DumpMarker; NextItem++) {
+    const ScriptItem& item = Items[NextItem];
+    if (item.key == PasteItem)
+      PushPaste(PasteCodes(item.paste));
+    else if (item.key == MouseItem)
+      PushMouse(item.mouse);
+    else
+      PushKeyValue(item.key);
+  }
 }
 
 }  // namespace
@@ -195,7 +271,7 @@ void HeadlessStop() {
 void SetBackendEndHook(void (*hook)()) { EndHook = hook; }
 
 void HeadlessWaitKey() {
-  while (!KeyPressed()) {
+  while (!CodesWaiting()) {
     if (NextItem < Items.size()) {  // the queue ran dry at a dump marker
       DumpScreen();
       NextItem++;

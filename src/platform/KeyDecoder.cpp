@@ -173,6 +173,52 @@ int CsiKey(std::string_view params, char final) {
   return s ? PickModified(s->key, modifier) : 0;
 }
 
+constexpr std::string_view PasteStart = "\x1b[200~", PasteEnd = "\x1b[201~";
+
+// ESC[200~ text ESC[201~.
+DecodedKey DecodePaste(std::string_view bytes) {
+  size_t end = bytes.find(PasteEnd, PasteStart.size());
+  if (end != std::string_view::npos)
+    return {DecodeStatus::Paste,
+            end + PasteEnd.size(),
+            0,
+            bytes.substr(PasteStart.size(), end - PasteStart.size()),
+            {}};
+  if (bytes.size() >= MaxPasteBytes)
+    return {DecodeStatus::Paste, bytes.size(), 0, bytes.substr(PasteStart.size()), {}};
+  return {DecodeStatus::NeedMore, 0, 0, {}, {}};
+}
+
+// The parameters of ESC[<b;x;y and its final byte (M press or motion, m release).
+DecodedKey DecodeMouse(std::string_view params, char final, size_t length) {
+  int values[3] = {0, 0, 0};
+  for (int n = 0; n < 3; n++) {
+    size_t semicolon = n < 2 ? params.find(';') : params.size();  // the last takes the rest
+    if (semicolon == std::string_view::npos)
+      return Ignore(length);
+    values[n] = ParameterValue(params.substr(0, semicolon));
+    if (values[n] < 0 || semicolon == 0)
+      return Ignore(length);
+    params.remove_prefix(n < 2 ? semicolon + 1 : params.size());
+  }
+  int b = values[0], column = values[1], row = values[2];
+  constexpr int ShiftBit = 4, DragBit = 32, WheelBit = 64;
+  if ((b & ShiftBit) || column < 1 || row < 1 || column > 80 || row > 25)
+    return Ignore(length);
+  MouseEvent e;
+  e.column = static_cast<uint8_t>(column);
+  e.row = static_cast<uint8_t>(row);
+  e.button = static_cast<uint8_t>(b & 3);
+  if (b & WheelBit) {
+    if ((b & 3) > 1)
+      return Ignore(length);  // sideways wheels
+    e.action = (b & 1) ? MouseAction::WheelDown : MouseAction::WheelUp;
+  } else if (final == 'm' || (b & DragBit)) {
+    return Ignore(length);  // releases and drags
+  }
+  return {DecodeStatus::Mouse, length, 0, {}, e};
+}
+
 // ESC [ parameters intermediates final.
 DecodedKey DecodeCsi(std::string_view bytes, bool noMoreComing) {
   size_t i = 2;
@@ -182,7 +228,8 @@ DecodedKey DecodeCsi(std::string_view bytes, bool noMoreComing) {
   while (i < bytes.size() && bytes[i] >= 0x20 && bytes[i] <= 0x2F)
     i++;
   if (i >= bytes.size()) {
-    bool reply = bytes.size() > 2 && bytes[2] == '?';  // no key sends a "?" parameter
+    // No key sends a "?" parameter; a mouse report ("<") may be long too.
+    bool reply = bytes.size() > 2 && (bytes[2] == '?' || bytes[2] == '<');
     if (i >= (reply ? MaxReplyLength : MaxSequenceLength))
       return Ignore(i);
     if (noMoreComing)
@@ -194,6 +241,8 @@ DecodedKey DecodeCsi(std::string_view bytes, bool noMoreComing) {
     return Ignore(i);  // a broken sequence: drop it up to the stray byte
   if (paramsEnd != i)
     return Ignore(i + 1);
+  if (paramsEnd > 2 && bytes[2] == '<' && (final == 'M' || final == 'm'))
+    return DecodeMouse(bytes.substr(3, paramsEnd - 3), final, i + 1);
   return Found(i + 1, CsiKey(bytes.substr(2, paramsEnd - 2), final));
 }
 
@@ -248,6 +297,8 @@ DecodedKey DecodeEscape(std::string_view bytes, bool noMoreComing) {
     return noMoreComing ? Found(1, 27) : DecodedKey{DecodeStatus::NeedMore, 0, 0};
   if (bytes[1] == '_')
     return DecodeStringReply(bytes, noMoreComing);
+  if (bytes.substr(0, PasteStart.size()) == PasteStart)
+    return DecodePaste(bytes);
   bool prefixOfRow = false;
   for (const KeySequence& s : KeySequences) {
     if (bytes.substr(0, s.bytes.size()) == s.bytes)
@@ -321,4 +372,42 @@ DecodedKey DecodeKey(std::string_view bytes, bool noMoreComing) {
   if (first == 0x08)
     return Found(1, 127);
   return Found(1, first);  // 0 (Ctrl-Space) has no code and is dropped by Found
+}
+
+std::string PasteCodes(std::string_view utf8) {
+  constexpr int TabWidth = 8;
+  std::string codes;
+  int column = 0;  // in the pasted line, for the tab stops
+  size_t pos = 0;
+  while (pos < utf8.size()) {
+    char c = utf8[pos];
+    if (c == '\r' || c == '\n') {
+      pos += (c == '\r' && pos + 1 < utf8.size() && utf8[pos + 1] == '\n') ? 2 : 1;
+      codes += '\r';
+      column = 0;
+      continue;
+    }
+    if (c == '\t') {
+      pos++;
+      do
+        codes += ' ';
+      while (++column % TabWidth != 0);
+      continue;
+    }
+    if (static_cast<uint8_t>(c) < 32 || c == 127) {
+      pos++;
+      continue;
+    }
+    size_t before = pos;
+    char32_t u = DecodeUtf8(utf8, pos);
+    if (pos == before)
+      pos++;
+    int code = UnicodeToCp437(u);
+    if (code < 32 || code == 127)
+      codes += std::string("\0\xff", 2);
+    else
+      codes += static_cast<char>(code);
+    column++;
+  }
+  return codes;
 }

@@ -10,6 +10,11 @@
 // ESC followed by a letter or digit is that Alt key; ESC alone, once no
 // byte follows it in time, is the key 27. UTF-8 characters become their
 // code page 437 character; those without one are dropped.
+// A bracketed paste is waited for until its end marker, however long the
+// quiet time (a large paste arrives in pieces); beyond MaxPasteBytes what
+// came is taken as the paste. Of SGR mouse reports, presses and wheel
+// turns inside the 80 x 25 screen are kept; releases, drags, sideways
+// wheels and reports with Shift (the terminal's own selection) are dropped.
 // Terminal replies that come in late (to the display queries asked at
 // start-up: CSI ? ... c and S, CSI ... t, and APC ESC _ ... ESC \ from
 // kitty) are no keys and are dropped whole.
@@ -62,15 +67,27 @@ enum class DecodeStatus {
   Key,       // `key` was decoded from the first `length` bytes
   NeedMore,  // the bytes begin a sequence that is not complete yet
   Ignored,   // the first `length` bytes stand for no key (unknown sequence)
+  Paste,     // a bracketed paste (ESC[200~ text ESC[201~): its text is `paste`
+  Mouse,     // an SGR mouse report (ESC[<b;x;yM or m): `mouse`
 };
 
 struct DecodedKey {
   DecodeStatus status;
-  size_t length;  // bytes used from the front of the buffer
-  int key;        // the key, numbered as in Keyboard.h
+  size_t length;                // bytes used from the front of the buffer
+  int key;                      // the key, numbered as in Keyboard.h
+  std::string_view paste = {};  // Paste: the pasted bytes (UTF-8), inside the buffer
+  MouseEvent mouse = {};        // Mouse: the report
 };
 
 // Decodes the key at the front of `bytes` (not empty). With `noMoreComing`
 // (no byte followed in time) a partial sequence is settled instead of
 // reported as NeedMore: a lone ESC is 27, ESC and a letter is Alt-letter.
 DecodedKey DecodeKey(std::string_view bytes, bool noMoreComing);
+
+constexpr size_t MaxPasteBytes = 1 << 20;  // a paste with no end marker is cut here
+
+// The codes a paste inserts: UTF-8 made code page 437 (as typed characters
+// are), a line end (CR LF, CR or LF) as 13, a tab as the blanks up to the
+// next column of eight; other control bytes are dropped, and a character
+// the code page lacks is the two codes of RefusedCharacterKey (a beep).
+std::string PasteCodes(std::string_view utf8);

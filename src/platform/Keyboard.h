@@ -6,9 +6,19 @@
 // terminal, the key script when headless); KeyPressed is a memory read, so
 // the interpreter may poll it at every evaluation step. The queue is safe to
 // fill from one thread while another reads it.
+//
+// Pasted text (the terminal's bracketed paste) waits in the same queue, in
+// order, but each of its codes is marked pasted: KeyPressed and the
+// interrupt poll (ReadTypedKey) see only typed keys, so a computation never
+// takes the characters of a paste, and the editor, told by KeyWasPasted,
+// inserts a pasted line end as text instead of running the line.
+// A mouse report is the two-code key Keys::Mouse, its button and cell kept
+// beside it in the queue and given by LastMouse once the key is read.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <string_view>
 
 // A key as one number: a one-code key is its code (below 256); the two-code
 // key 0,n is TwoCodeKey + n, the numbering GetKey reports.
@@ -30,6 +40,7 @@ inline constexpr int CtrlF = 6;
 inline constexpr int Backspace = 8;
 inline constexpr int Tab = 9;
 inline constexpr int CtrlJ = 10;  // Ctrl-Enter
+inline constexpr int CtrlK = 11;  // copy the last result to the clipboard
 inline constexpr int Enter = 13;
 inline constexpr int CtrlQ = 17;
 inline constexpr int CtrlT = 20;
@@ -55,14 +66,52 @@ inline constexpr int AltF7 = TwoCode(110), AltF8 = TwoCode(111);
 inline constexpr int CtrlLeft = TwoCode(115), CtrlRight = TwoCode(116), CtrlPgDn = TwoCode(118),
                      CtrlPgUp = TwoCode(132);
 inline constexpr int Alt1 = TwoCode(120), Alt9 = TwoCode(128);  // Alt-1 .. Alt-9 in order
+inline constexpr int AltK = TwoCode(37);  // copy the current line to the clipboard
+// A mouse report (a press or the wheel; LastMouse says which): a code no
+// keyboard sends, so to a reader that knows nothing of the mouse it is a key
+// of no meaning (a box that waits for any key goes on).
+inline constexpr int Mouse = TwoCode(250);
 }  // namespace Keys
 
+// What a mouse report said. Cells are 1-based screen columns and rows.
+// Releases are not reported: no reader acts on them, and a reader that
+// takes any key would take a release as a second key.
+enum class MouseAction : uint8_t { Press, WheelUp, WheelDown };
+struct MouseEvent {
+  MouseAction action = MouseAction::Press;
+  uint8_t button = 0;  // Press: 0 left, 1 middle, 2 right
+  uint8_t column = 0;  // 1..80
+  uint8_t row = 0;     // 1..25
+};
+
 namespace KeyQueue {
-extern std::atomic<int> QueuedCodes;  // the number of codes waiting, readable without the lock
+extern std::atomic<int> QueuedCodes;  // the number of codes waiting, pasted ones too
+extern std::atomic<int> TypedCodes;   // of those, the typed ones (not pasted); no lock needed
 }
-// A code is waiting (a memory read: the evaluator looks at every step).
-inline bool KeyPressed() { return KeyQueue::QueuedCodes.load(std::memory_order_acquire) > 0; }
-int ReadKey();                  // waits for the next code and takes it
+// A typed code is waiting (a memory read: the evaluator looks at every step).
+// Pasted text waiting does not count: it is for the editor, not for the poll.
+inline bool KeyPressed() { return KeyQueue::TypedCodes.load(std::memory_order_acquire) > 0; }
+// Any code is waiting, typed or pasted (the backends' waits).
+inline bool CodesWaiting() { return KeyQueue::QueuedCodes.load(std::memory_order_acquire) > 0; }
+int ReadKey();  // waits for the next code, typed or pasted, and takes it
+// Takes the first typed code, leaving pasted text where it is; -1 when none
+// waits. The interrupt poll reads with this, so a paste that arrives while a
+// line computes is kept whole for the editor.
+int ReadTypedKey();
+// The code ReadKey gave last came from a paste.
+bool KeyWasPasted();
+// The report of the last Keys::Mouse that ReadKey gave.
+MouseEvent LastMouse();
+// Appends pasted text (code page 437 codes; 13 ends a line) as one unit,
+// each code marked pasted. What does not fit in the queue is cut off.
+void PushPaste(std::string_view codes);
+// Appends a mouse report: the two-code key Keys::Mouse with its event.
+void PushMouse(const MouseEvent& event);
+// The next code waiting is part of a paste (false when none waits).
+bool NextCodePasted();
+// The codes of pastes cut off because the queue was full, since the last
+// call; the count starts again at 0.
+long TakePasteCutCount();
 void PushKey(int code);         // appends a code to the queue (backends; tests)
 void PushTwoCodeKey(int code);  // appends 0 and code
 void PushKeyValue(int key);     // appends a key numbered as above, as one or two codes
@@ -77,4 +126,6 @@ void DiscardTypedAhead();               // empties the queue
 bool WaitForKeys(int milliseconds);
 
 // Waits for a key: an ordinary key upper-cased, a two-code key as 300 + its code.
+// Pasted text is no key press: it is dropped whole, so that a paste never
+// answers a question of one key ("(y/N)") with a letter of its text.
 int GetKey();

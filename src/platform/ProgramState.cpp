@@ -12,6 +12,7 @@ std::string NoticeText;
 std::string ResultNotice;
 std::string ResultLabel;
 Cell* ResultValue = nullptr;
+std::string LastResultText;
 bool QuitRequested = false;
 bool EchoOn = false;
 bool GraphShowing = false;

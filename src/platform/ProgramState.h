@@ -20,6 +20,9 @@ extern std::string NoticeText;   // shown in a message box after a successful ru
 extern std::string ResultNotice; // shown instead of an entry's value
 extern std::string ResultLabel;  // text a run returns to show instead of a value
 extern Cell* ResultValue;        // value chain a run returns for display; owned by the loop
+// The last result of the calculator window as a batch run prints it (UTF-8,
+// the label or the whole value on one line), for Ctrl-K; set by the loop.
+extern std::string LastResultText;
 extern bool QuitRequested;
 extern bool EchoOn;
 extern bool GraphShowing;

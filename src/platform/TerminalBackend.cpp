@@ -81,6 +81,42 @@ constexpr short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COL
 constexpr int FatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
+// The modes the program asks for, and what puts them back: paste and mouse
+// off, and the title the terminal had (pushed at start-up, popped at the end).
+constexpr char PasteOn[] = "\x1b[?2004h", PasteOff[] = "\x1b[?2004l";
+constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1006h", MouseOff[] = "\x1b[?1006l\x1b[?1000l";
+constexpr char PushTitle[] = "\x1b[22;0t", PopTitle[] = "\x1b[23;0t";
+
+std::string Title;        // the title asked for
+std::string TitleSent;    // what the terminal was last told
+std::string Clipboard;    // the text copied last
+bool MouseOnNow = false;  // the terminal was told to report the mouse
+
+void SendText(const std::string& text) {
+  std::fflush(stdout);
+  ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+  (void)written;
+}
+
+void SendTitle() {
+  if (!TerminalRunning || Title == TitleSent)
+    return;
+  TitleSent = Title;
+  std::string clean;
+  for (char c : Title)
+    if (static_cast<uint8_t>(c) >= 32 && c != 127)
+      clean += c;  // a control byte would end the sequence early
+  SendText("\x1b]0;" + clean + "\x07");
+}
+
+void AddLeaveBytes(const char* s) {
+  size_t n = std::strlen(s);
+  if (LeaveLength + n >= sizeof LeaveText)
+    return;
+  std::memcpy(LeaveText + LeaveLength, s, n);
+  LeaveLength += n;
+}
+
 void AddLeaveText(const char* capability) {
   const char* s = tigetstr(const_cast<char*>(capability));
   if (!s || s == reinterpret_cast<const char*>(-1))
@@ -154,6 +190,10 @@ void DecodePending(std::string& pending, bool settle) {
       return;
     if (k.status == DecodeStatus::Key)
       PushKeyValue(k.key);
+    else if (k.status == DecodeStatus::Paste)
+      PushPaste(PasteCodes(k.paste));
+    else if (k.status == DecodeStatus::Mouse)
+      PushMouse(k.mouse);
     pending.erase(0, k.length);
   }
 }
@@ -432,7 +472,10 @@ void StopTerminal() {
   if (!Restored.exchange(true)) {
     endwin();
     delscreen(Terminal);
+    SendText(std::string(PasteOff) + (MouseOnNow ? MouseOff : "") + PopTitle);
   }
+  MouseOnNow = false;
+  TitleSent.clear();
   Terminal = nullptr;
   RemoveSignals();
 }
@@ -520,6 +563,9 @@ bool StartTerminalBackend(std::string& message) {
   AddLeaveText("rmcup");
   AddLeaveText("cnorm");
   AddLeaveText("sgr0");
+  AddLeaveBytes(PasteOff);
+  AddLeaveBytes(MouseOff);
+  AddLeaveBytes(PopTitle);
   Restored.store(false);
   InputEnded.store(false);
   ShownValid = false;
@@ -530,8 +576,50 @@ bool StartTerminalBackend(std::string& message) {
   if (!exitHookSet)
     exitHookSet = std::atexit(StopBackend) == 0;
   InputThread = std::thread(ReadInput);
+  SendText(std::string(PushTitle) + PasteOn);
+  ApplyMouseReporting();
+  SendTitle();
   return true;
 }
+
+bool MouseReporting = true;
+
+void ApplyMouseReporting() {
+  if (!TerminalRunning || MouseReporting == MouseOnNow)
+    return;
+  MouseOnNow = MouseReporting;
+  SendText(MouseOnNow ? MouseOn : MouseOff);
+}
+
+void SetTerminalTitle(const std::string& utf8) {
+  Title = utf8;
+  SendTitle();
+}
+
+std::string ClipboardSequence(const std::string& utf8) {
+  constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out = "\x1b]52;c;";
+  for (size_t i = 0; i < utf8.size(); i += 3) {
+    uint32_t n = static_cast<uint8_t>(utf8[i]) << 16;
+    if (i + 1 < utf8.size())
+      n |= static_cast<uint8_t>(utf8[i + 1]) << 8;
+    if (i + 2 < utf8.size())
+      n |= static_cast<uint8_t>(utf8[i + 2]);
+    out += Digits[(n >> 18) & 63];
+    out += Digits[(n >> 12) & 63];
+    out += i + 1 < utf8.size() ? Digits[(n >> 6) & 63] : '=';
+    out += i + 2 < utf8.size() ? Digits[n & 63] : '=';
+  }
+  return out + "\x07";
+}
+
+void CopyToClipboard(const std::string& utf8) {
+  Clipboard = utf8;
+  if (TerminalRunning)
+    SendText(ClipboardSequence(utf8));
+}
+
+std::string ClipboardText() { return Clipboard; }
 
 void StopBackend() {
   StopTerminal();
@@ -558,7 +646,7 @@ void BackendWaitKey() {
   while (!WaitForKeys(ResizeCheckMilliseconds)) {
     if (Resized.load())
       DrawScreen();
-    if (InputEnded.load() && !KeyPressed()) {
+    if (InputEnded.load() && !CodesWaiting()) {
       StopBackend();
       std::exit(0);
     }

@@ -9,6 +9,8 @@
 #include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"
 #include "screen/VariablePanel.h"
+#include "platform/Backend.h"
+#include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
@@ -25,6 +27,7 @@ EditorModuleRoutines EditorModules;
 namespace {
 
 bool FirstCall = true;
+long PastedLeftOut = 0;  // characters of the paste being read that found no room
 
 void StartWithWorkFile() {
   FirstCall = false;
@@ -34,9 +37,94 @@ void StartWithWorkFile() {
 
 bool OnLockedLine() { return CurrentLine->locked; }
 
+// Ctrl-K: the last result, whole, as a batch run prints it, to the clipboard.
+void CopyLastResult() {
+  if (LastResultText.empty())
+    return Beep();
+  CopyToClipboard(LastResultText);
+}
+
+// Alt-K: the logical line under the cursor to the clipboard (user breaks,
+// which only lay the line out, left out).
+void CopyCurrentLine() {
+  std::string text;
+  for (const EditLine* l = FirstPiece(CurrentLine); l; l = l->next) {
+    for (char c : l->text)
+      if (static_cast<uint8_t>(c) != BreakCharacter)
+        text += c;
+    if (!l->next || l->next->piece == 1)
+      break;
+  }
+  CopyToClipboard(Cp437ToUtf8(text));
+}
+
+// A click: the cursor to the clicked cell of the line area, as near as the
+// text there allows (a row below the last line goes to the last line).
+void ClickAt(int column, int row) {
+  if (column < AreaLeft || column > AreaRight || row < AreaTop || row > AreaBottom)
+    return;
+  int target = row - AreaTop + 1;
+  while (CursorY > target && CurrentLine->prev) {
+    int was = CursorY;
+    CursorUp();
+    if (CursorY == was && CurrentLine->prev == nullptr)
+      break;
+  }
+  while (CursorY < target && CurrentLine->next)
+    CursorDown();
+  int first = CurrentLine->piece > 1 ? 2 : 1;
+  CursorX = std::clamp(column - AreaLeft + 1, first, DisplayLength(CurrentLine) + 1);
+  PlaceCursor();
+}
+
+constexpr int WheelRows = 3;  // rows one notch of the wheel moves
+
+void MouseKey() {
+  MouseEvent e = LastMouse();
+  if (e.action == MouseAction::Press && e.button == 0)
+    return ClickAt(e.column, e.row);
+  for (int i = 0; i < WheelRows && e.action == MouseAction::WheelUp && CurrentLine->prev; i++)
+    CursorUp();
+  for (int i = 0; i < WheelRows && e.action == MouseAction::WheelDown && CurrentLine->next; i++)
+    CursorDown();
+}
+
+// A pasted code: text, whatever the key would do typed. A line end breaks
+// the line as a recalled text buffer does: no indent added (the pasted
+// text brings its own), nothing run, and a line of the subroutine window
+// that does not compile shown highlighted instead of in a box (which would
+// take the rest of the paste as its key).
+// Once a paste is read: what did not fit (a logical line's 2048
+// characters, or the keyboard queue's room) is said, not lost unseen.
+void EndOfPaste() {
+  long left = PastedLeftOut + TakePasteCutCount();
+  PastedLeftOut = 0;
+  if (left == 0)
+    return;
+  ShowMessage("The paste did not fit: " + std::to_string(left) + " characters were left out");
+  PlaceCursor();
+}
+
+void PastedKey(int key) {
+  if (key >= 32 && key < TwoCodeKey && key != 127 && LineLength >= MaxLogicalLength &&
+      !OnLockedLine())
+    PastedLeftOut++;
+  if (key != Keys::Enter)
+    return HandleKey(key);
+  if (OnLockedLine())
+    return;
+  bool inserting = InsertingBuffer;
+  Recalling = true;
+  InsertingBuffer = true;
+  SplitLine();
+  InsertingBuffer = inserting;
+  Recalling = false;
+}
+
 // One-code keys.
 void CharacterKey(int c) {
-  if (OnLockedLine() && c != Keys::CtrlJ && c != Keys::CtrlQ && c != Keys::CtrlD)
+  if (OnLockedLine() && c != Keys::CtrlJ && c != Keys::CtrlQ && c != Keys::CtrlD &&
+      c != Keys::CtrlK)
     return;
   switch (c) {
   case Keys::CtrlJ:
@@ -44,6 +132,9 @@ void CharacterKey(int c) {
     return;
   case Keys::CtrlQ:
     QuitPrompt();
+    return;
+  case Keys::CtrlK:
+    CopyLastResult();
     return;
   case Keys::CtrlD:
     TraceOn = !TraceOn;
@@ -172,6 +263,10 @@ void TwoCodeKeyPressed(int key) {
     return WordRight();
   case Keys::Ins:
     return ToggleInsertMode();
+  case Keys::AltK:
+    return CopyCurrentLine();
+  case Keys::Mouse:
+    return MouseKey();
   case RefusedCharacterKey:
     return Beep();  // no code page 437 form: nothing is inserted
   default:
@@ -210,6 +305,12 @@ EditLine* ReadEntry() {
   PlaceCursor();
   for (;;) {
     int key = ReadEditorKey();
+    if (KeyWasPasted()) {
+      PastedKey(key);
+      if (!NextCodePasted())
+        EndOfPaste();
+      continue;
+    }
     if (key != Keys::Enter) {
       HandleKey(key);
       if (QuitRequested)

@@ -16,7 +16,7 @@ using Calculus = BatchSession;
 
 // Integrals users meet: smooth, with end-point singularities, with a peak,
 // nested, complex, reversed, empty, the upper limit from the user's X, in
-// degree mode; FIN's fixed rule; a divergent one ends with the notice.
+// degree mode; FIN's fixed rule; a divergent one is an error, not a value.
 const BatchCase Integrals[] = {
     {"IN(SIN(x), x = 0 TO PI)", "2\n", ""},
     {"IN(EXP(-x^2), x = -3 TO 3)", "1.772415\n", ""},
@@ -37,7 +37,7 @@ const BatchCase Integrals[] = {
     {"RADIAN", "Radian mode set\n", ""},
     {"FIN(x^2, x = 0 TO 1)", "0.333333\n", ""},
     {"FIN(SIN(x), x = 0 TO PI)", "2\n", ""},
-    {"IN(1/x, x = 0 TO 1)", "82.93195\nIN: tolerance not reached, estimated error 0.162092\n", ""},
+    {"IN(1/x, x = 0 TO 1)", "", "IN: the integral does not converge\n"},
 };
 TEST_F(Calculus, Integrals) { RunSession(Integrals); }
 
@@ -46,24 +46,24 @@ TEST_F(Calculus, Integrals) { RunSession(Integrals); }
 const BatchCase EndSingularities[] = {
     {"SETINTOL(1E-7)", "Integration tolerance reset\n", ""},
     {"IN(1/SQRT(x), x = 0 TO 1)-2", "0\n", ""},
-    {"IN(LN(x)/SQRT(x), x = 0 TO 1)+4", "0\n", ""},
     {"PRECISION(10)", "Display precision set to 10 digits\n", ""},
+    {"IN(LN(x)/SQRT(x), x = 0 TO 1)", "-4\n", ""},
     {"IN(1/SQRT(x), x = 0 TO 1)", "2\n", ""},
     {"IN(EXP(x), x = 0 TO 1)", "1.7182818285\n", ""},
-    // At an end other than 0 the Real6 points lie 2^-40 apart: the strip next to it comes from
-    // the power law of the nearest nodes (bisection and plain tanh-sinh give 1.999999).
-    {"IN(1/SQRT(1-x), x = 0 TO 1)", "2.0000000004\n", ""},
-    {"IN(1/SQRT(1-x^2), x = -1 TO 1)", "3.1415926516\n", ""},
+    // At an end other than 0 the Real6 points lie 2^-40 apart: the extrapolation stops halving
+    // where the nodes would fall on a few of them (bisection alone gives 1.999999).
+    {"IN(1/SQRT(1-x), x = 0 TO 1)", "1.9999999985\n", ""},
+    {"IN(1/SQRT(1-x^2), x = -1 TO 1)", "3.1415926617\n", ""},
 };
 TEST_F(Calculus, EndPointSingularitiesReachTheTolerance) { RunSession(EndSingularities); }
 
 const BatchCase IntegralErrors[] = {
     {"IN(x, x = 0 TO y)", "", "The limits of IN must be real numbers\n"},
     {"IN(x, x = 'a' TO 1)", "", "The limits of IN must be real numbers\n"},
-    {"IN(1/x, x = -1 TO 1)", "", "IN: the integrand is not a number at X = 0\n"},
+    {"IN(1/x, x = -1 TO 1)", "", "IN: the integral does not converge\n"},
+    {"IN(1/INT(x), x = 0 TO 2)", "", "IN: the integrand is not a number at X = 0.000135714\n"},
     {"IN(x, x = 0 TO î)", "", "The limits of IN must be real numbers\n"},
-    {"INTEG(1/x, x = -1 TO 1)", "",
-     "INTEG: the integrand is not a number at X = 0\n"},  // not LN 1 - LN 1
+    {"INTEG(1/x, x = -1 TO 1)", "", "INTEG: the integral does not converge\n"},  // not LN 1 - LN 1
     {"INTEG(ABS(x), x = 0 TO b)", "",
      "INTEG found no antiderivative: its limits must then be real numbers\n"},
     {"IN(1/x, x=-1 TO 1, 2)", "", "Function IN requires  4 arguments\n"},

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "interp/Evaluator.h"
+#include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
+#include "platform/Backend.h"
 #include "platform/Printer.h"
 #include "value/Settings.h"
 
@@ -23,6 +25,7 @@ struct SettingsGuard {
     PrinterTarget.clear();
     SetLineStyleNumber(0);
     AxisColour = 7;
+    PaperStyle = SquareScale = false;
   }
 };
 
@@ -40,6 +43,7 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PrinterTarget = "lp -d office";
   SetLineStyleNumber(3);
   AxisColour = 2;
+  PaperStyle = SquareScale = true;
   std::string text = SettingsText();
   ResetSettings();
   AxesOn = true;
@@ -50,8 +54,11 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PrinterTarget.clear();
   SetLineStyleNumber(0);
   AxisColour = 7;
+  PaperStyle = SquareScale = false;
   std::vector<std::string> skipped;
   ApplySettings(text, skipped);
+  EXPECT_TRUE(PaperStyle);
+  EXPECT_TRUE(SquareScale);
   EXPECT_EQ(LineStyleNumber(), 3);
   EXPECT_EQ(AxisColour, 2);
   EXPECT_TRUE(skipped.empty()) << skipped[0];
@@ -92,12 +99,63 @@ TEST(ConfigFile, BadLinesAreSkipped) {
   EXPECT_TRUE(AxesOn);
 }
 
+// The window's lines together make a window a typed WINDOW could set, or
+// the window stays as it was: an empty or reversed one, or one beyond the
+// number range, would leave the axes without a scale.
+TEST(ConfigFile, WindowIsCheckedAsAWhole) {
+  SettingsGuard guard;
+  const char* bad[] = {
+      "window.bottom = 1E+1\nwindow.top = 1E+1\n",
+      "window.left = 5\nwindow.right = -5\n",
+      "window.left = -1E38\n",
+      "window.top = 9E37\n",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    std::vector<std::string> skipped;
+    ApplySettings(text, skipped);
+    ASSERT_FALSE(skipped.empty());
+    EXPECT_EQ(skipped.back(),
+              "the window needs left < right and bottom < top, within the number range");
+    EXPECT_EQ(ToDouble(GraphWindowLeft), -10);
+    EXPECT_EQ(ToDouble(GraphWindowRight), 10);
+    EXPECT_EQ(ToDouble(GraphWindowBottom), -10);
+    EXPECT_EQ(ToDouble(GraphWindowTop), 10);
+  }
+  std::vector<std::string> skipped;
+  ApplySettings("window.left = 0\nwindow.right = 1E37\nwindow.bottom = -2\nwindow.top = -1\n",
+                skipped);
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_EQ(ToDouble(GraphWindowBottom), -2);
+  ApplySettings("window.left = -10\nwindow.right = 10\nwindow.bottom = -10\nwindow.top = 10\n",
+                skipped);
+}
+
 TEST(ConfigFile, InvalidDirectory) {
   std::string message;
   EXPECT_TRUE(CheckDirectory("/tmp", message));
   EXPECT_FALSE(CheckDirectory("/no/such/dir", message));
   EXPECT_EQ(message, "/no/such/dir is an invalid directory");
   EXPECT_FALSE(CheckDirectory("/etc/passwd", message));  // a file, not a directory
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse setting: saved as on or off and read back; Ctrl-F8's file turns it off.
+TEST(ConfigFile, MouseSetting) {
+  MouseReporting = false;
+  std::string text = SettingsText();
+  MouseReporting = true;
+  EXPECT_NE(text.find("\nmouse = off\n"), std::string::npos);
+  std::vector<std::string> skipped;
+  ApplySettings(text, skipped);
+  EXPECT_TRUE(skipped.empty());
+  EXPECT_FALSE(MouseReporting);
+  ApplySettings("mouse = on\nmouse = maybe\n", skipped);
+  EXPECT_EQ(skipped, std::vector<std::string>{"line 2: bad value for mouse"});
+  EXPECT_TRUE(MouseReporting);
 }
 
 }  // namespace

@@ -237,6 +237,23 @@ TEST_F(GraphFileSession, PictureWithoutCoordinates) {
        GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
                      "qk graph state 1\npicture plane\nwindow 1 0 0 1\n"),
        Red},
+      // Beyond the number range, as a typed WINDOW could never set it.
+      {"infwindow.qk",
+       GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                     "qk graph state 1\npicture plane\nwindow -inf inf -1 1\n"),
+       Red},
+      {"hugewindow.qk",
+       GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                     "qk graph state 1\npicture plane\nwindow -1 1 -1e308 1e308\n"),
+       Red},
+      {"widewindow.qk",
+       GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                     "qk graph state 1\npicture plane\nwindow -2e37 0 -1 1\n"),
+       Red},
+      {"nanwindow.qk",
+       GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                     "qk graph state 1\npicture plane\nwindow nan 1 -1 1\n"),
+       Red},
       {"noheader.qk",
        GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
                      "picture plane\nwindow -1 1 -1 1\n"),
@@ -254,6 +271,13 @@ TEST_F(GraphFileSession, PictureWithoutCoordinates) {
     EXPECT_EQ(FrameBuffer[10][5], 0);  // a fresh 2-D picture
     EXPECT_EQ(Run("CROSSX"), "0");
   }
+  // The widest window WINDOW takes loads as it was saved.
+  WritePng(File("edge.qk"),
+           GraphPngBytes(pixels.data(), PictureWidth, PictureHeight, StandardPalette,
+                         "qk graph state 1\npicture plane\nwindow -1e37 1e37 -1 1\n"));
+  EXPECT_EQ(Run(Command("LOADGRAPH", "edge.qk").c_str()), "");
+  EXPECT_EQ(Run("WINDOWLEFT"), "-1E+37");
+  EXPECT_EQ(Run("CROSSX"), "0");
   WritePng(File("half.qk"), foreign.substr(0, foreign.size() / 2));
   EXPECT_EQ(Run(Command("LOADGRAPH", "half.qk").c_str()), "Error in reading file");
 }

@@ -69,12 +69,12 @@ struct PictureCase {
 
 // Golden figures of whole pictures in the start-up view.
 const PictureCase Pictures[] = {
-    {Peak, 0x165004a554ca1892u},
-    {"CURVE3D(COS(t), SIN(t), t/(2*PI), t = 0 TO 6*PI)", 0x0f87e3e7957541b4u},
+    {Peak, 0x1066491b68a0522au},
+    {"CURVE3D(COS(t), SIN(t), t/(2*PI), t = 0 TO 6*PI)", 0x24695dac3ba69e58u},
     {"PARAMG3D(COS(u)*COS(v), SIN(u)*COS(v), SIN(v), u = 0 TO 2*PI; v = -PI/2 TO PI/2, "
      "-1 TO 1, -1 TO 1, -1 TO 1)",
-     0x22ac9eb62a6fa713u},
-    {"GRAPH3D(x^2-y^2, x = -1 TO 1 STEP 30, y = -1 TO 1 STEP 30)", 0xc1fa22eacbf53f8eu},
+     0x904204d70810f3fbu},
+    {"GRAPH3D(x^2-y^2, x = -1 TO 1 STEP 30, y = -1 TO 1 STEP 30)", 0xd6c9d2dacf6bec42u},
 };
 
 TEST_F(Graphics3DTest, PictureChecksums) {
@@ -186,7 +186,7 @@ TEST_F(Graphics3DTest, MatrixOfTheIdentity) {
   EXPECT_EQ(ShownScene.mesh[0].rows, 3);
   EXPECT_EQ(ShownScene.box.lo[2], 0);
   EXPECT_EQ(ShownScene.box.hi[2], 1);
-  EXPECT_EQ(FrameChecksum(), 0x9495592ab640dc2cu) << std::hex << FrameChecksum();
+  EXPECT_EQ(FrameChecksum(), 0xaf7abcaa3bf44fbcu) << std::hex << FrameChecksum();
   // The summit of the middle element is on the picture, drawn in white.
   GraphicsPoint summit = PixelOf(0, 0, HalfHeight);
   EXPECT_EQ(GetPixel(summit.x, summit.y), White);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -326,6 +327,63 @@ TEST_F(GraphicsTest, ClearViewportBlanksOnlyTheViewport) {
   uint64_t sum = FrameChecksum();
   FrameBuffer[479][639] = 1;
   EXPECT_NE(FrameChecksum(), sum);
+}
+
+// What a drawing tap is told: each figure in absolute pixels (a viewport
+// shifts them), a vertex that rounds to a noted fractional point as that
+// point and any other as its pixel; ClearDevice forgets the points.
+std::string Told;
+void TellLine(double x1, double y1, double x2, double y2) {
+  char t[96];
+  std::snprintf(t, sizeof t, "L%g,%g-%g,%g ", x1, y1, x2, y2);
+  Told += t;
+}
+void TellPixel(int x, int y, int colour, WriteMode) {
+  Told += "P" + std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(colour) + " ";
+}
+void TellPolygon(const double* xy, int count, bool fill) {
+  Told += fill ? "F" : "O";
+  for (int i = 0; i < count; i++) {
+    char t[48];
+    std::snprintf(t, sizeof t, "%s%g,%g", i ? "-" : "", xy[2 * i], xy[2 * i + 1]);
+    Told += t;
+  }
+  Told += " ";
+}
+void TellBar(GraphicsRect r) {
+  Told += "B" + std::to_string(r.left) + "," + std::to_string(r.top) + "-" +
+          std::to_string(r.right) + "," + std::to_string(r.bottom) + " ";
+}
+void TellText(int x, int y, std::string_view text) {
+  Told += "T" + std::to_string(x) + "," + std::to_string(y) + ":" + std::string(text) + " ";
+}
+void TellFlood(const uint8_t*) { Told += "Flood "; }
+constexpr DrawingTap TellingTap = {TellLine, TellPixel, TellPolygon, TellBar, TellText, TellFlood};
+
+TEST_F(GraphicsTest, ATapIsToldEveryFigureAtItsPrecision) {
+  Told.clear();
+  SetDrawingTap(&TellingTap);
+  const double exact[4] = {10.25, 20.375, 30.5, 40.125};  // 30.5 rounds to 31
+  NoteExactPoints(exact, 2);
+  MoveTo(10, 20);
+  LineTo(31, 40);
+  LineTo(50, 40);  // (50, 40) was not noted
+  SetViewport({100, 100, 200, 200}, true);
+  PutPixel(1, 2, Red);
+  GraphicsPoint triangle[3] = {{0, 0}, {4, 0}, {0, 4}};
+  FillPolygon(triangle, 3);
+  DrawBar({5, 5, 7, 8});
+  SetTextJustify(TextHorizontal::Right, TextVertical::Top);
+  OutTextXY(50, 10, "ab");
+  SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
+  ClearDevice();  // the points noted before are forgotten
+  MoveTo(10, 20);
+  LineTo(31, 40);
+  SetDrawingTap(nullptr);
+  PutPixel(3, 3, Red);  // no tap: nothing told
+  EXPECT_EQ(Told, "L10.25,20.375-30.5,40.125 L30.5,40.125-50,40 P101,102=4 "
+                  "F100,100-104,100-100,104 O100,100-104,100-100,104 B105,105-107,108 "
+                  "T135,110:ab L10,20-31,40 ");
 }
 
 } // namespace

@@ -52,6 +52,38 @@ const ScriptCase BadScripts[] = {
     {"<Enter\n>", "error: A < without its > in the key script (line 1)"},
 };
 
+// Every code a script types ahead, pasted ones marked "p", a mouse report
+// with its cell ("0 250@10,7").
+std::string AllAhead(const std::string& script) {
+  std::string message;
+  if (!StartHeadlessBackend(script, false, message))
+    return "error: " + message;
+  std::string codes;
+  while (CodesWaiting()) {
+    int code = ReadKey();
+    codes +=
+        (codes.empty() ? "" : " ") + std::string(KeyWasPasted() ? "p" : "") + std::to_string(code);
+    if (code == Keys::Mouse - TwoCodeKey)
+      codes += "@" + std::to_string(LastMouse().column) + "," + std::to_string(LastMouse().row) +
+               ":" + std::to_string(static_cast<int>(LastMouse().action));
+  }
+  return codes;
+}
+
+const ScriptCase PasteAndMouseScripts[] = {
+    {"a<Paste>b\r\nc</Paste>d", "97 p98 p13 p99 100"},  // the paste's own line ends are its text
+    // No names inside a paste.
+    {"<paste><<x><Enter></Paste>", "p60 p60 p120 p62 p60 p69 p110 p116 p101 p114 p62"},
+    {"<Paste></Paste>x", "120"},
+    {"<Click 10 7><WheelUp 1 1><wheeldown 80 25>", "0 250@10,7:0 0 250@1,1:1 0 250@80,25:2"},
+    {"<Paste>abc", "error: A <Paste> without its </Paste> in the key script (line 1)"},
+    {"\n<Paste>a\nb</Paste>\n<Foo>", "error: Unknown key <Foo> in the key script (line 4)"},
+    {"<Click 0 5>", "error: Unknown key <Click 0 5> in the key script (line 1)"},
+    {"<Click 10 26>", "error: Unknown key <Click 10 26> in the key script (line 1)"},
+    {"<Click 10>", "error: Unknown key <Click 10> in the key script (line 1)"},
+    {"<Click 1 2 3>", "error: Unknown key <Click 1 2 3> in the key script (line 1)"},
+};
+
 class Headless : public testing::Test {
 protected:
   void SetUp() override { InitConsole(); }
@@ -73,6 +105,13 @@ TEST_F(Headless, BadScripts) {
     SCOPED_TRACE(c.script);
     EXPECT_EQ(TypedAhead(c.script), c.result);
     EXPECT_FALSE(HeadlessRunning());
+  }
+}
+
+TEST_F(Headless, PastesAndMouseReports) {
+  for (const ScriptCase& c : PasteAndMouseScripts) {
+    SCOPED_TRACE(c.script);
+    EXPECT_EQ(AllAhead(c.script), c.result);
   }
 }
 

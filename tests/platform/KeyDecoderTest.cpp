@@ -18,11 +18,18 @@ std::string DecodeAll(std::string bytes) {
     EXPECT_GT(k.length, 0u);
     if (k.length == 0)
       break;
-    if (k.status == DecodeStatus::Key) {
-      if (!out.empty())
-        out += ' ';
+    if (k.status != DecodeStatus::Ignored && !out.empty())
+      out += ' ';
+    if (k.status == DecodeStatus::Key)
       out +=
           k.key >= TwoCodeKey ? "0," + std::to_string(k.key - TwoCodeKey) : std::to_string(k.key);
+    if (k.status == DecodeStatus::Paste)
+      out += "paste:" + std::string(k.paste);
+    if (k.status == DecodeStatus::Mouse) {
+      constexpr const char* Actions[] = {"press", "up", "down"};
+      out += std::string(Actions[static_cast<int>(k.mouse.action)]) + ":" +
+             std::to_string(k.mouse.button) + "@" + std::to_string(k.mouse.column) + "," +
+             std::to_string(k.mouse.row);
     }
     bytes.erase(0, k.length);
   }
@@ -111,7 +118,6 @@ const SequenceCase Streams[] = {
     {"\x1b\x1b[A", "27 0,72"},       // ESC, then Up
     {"\x1b[", "27 91"},              // ESC and "[" typed apart
     {"\x1bO", "0,24"},               // Alt-O, not the start of SS3
-    {"\x1b[200~x\x1b[201~", "120"},  // bracketed paste marks are dropped
     {"\x1b[99;5~z", "122"},          // unknown key with a modifier
     {"\x1b[1;5", "27 91 49 59 53"},  // cut short: typed characters
     {"\xe2\x82\xac", "0,255"},       // euro sign: no code page 437 form, refused by the editor
@@ -138,6 +144,64 @@ TEST(KeyDecoder, StreamsAndStrayBytes) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(DecodeAll(c.bytes), c.codes);
   }
+}
+
+// A paste is text whatever it holds (ESC and sequences inside it too), and
+// it waits for its end marker however long the quiet time.
+const SequenceCase Pastes[] = {
+    {"\x1b[200~x\x1b[201~", "paste:x"},
+    {"\x1b[200~\x1b[201~", "paste:"},
+    {"\x1b[200~a\r\nb\x1b[201~x", "paste:a\r\nb 120"},
+    {"\x1b[200~\x1b[A\x1b\x1b[201~", "paste:\x1b[A\x1b"},
+    {"q\x1b[200~1\x1b[201~\x1b[200~2\x1b[201~", "113 paste:1 paste:2"},
+};
+
+TEST(KeyDecoder, BracketedPaste) {
+  for (const SequenceCase& c : Pastes) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(DecodeAll(c.bytes), c.codes);
+  }
+  for (std::string part : {"\x1b[200~", "\x1b[200~abc", "\x1b[200~abc\x1b[201"})
+    EXPECT_EQ(DecodeKey(part, true).status, DecodeStatus::NeedMore) << part;
+  std::string endless = "\x1b[200~" + std::string(MaxPasteBytes, 'a');
+  DecodedKey k = DecodeKey(endless, true);
+  EXPECT_EQ(k.status, DecodeStatus::Paste);
+  EXPECT_EQ(k.length, endless.size());
+}
+
+// SGR reports: presses and wheel turns count; releases, drags, Shift (the
+// terminal's own selection) and cells beyond the screen do not.
+const SequenceCase MouseReports[] = {
+    {"\x1b[<0;10;7M", "press:0@10,7"},
+    {"\x1b[<2;80;25Mx", "press:2@80,25 120"},
+    {"\x1b[<64;3;4M\x1b[<65;3;4M", "up:0@3,4 down:1@3,4"},
+    {"\x1b[<0;10;7m", ""},   // release
+    {"\x1b[<32;10;7M", ""},  // drag
+    {"\x1b[<4;10;7M", ""},   // Shift-click
+    {"\x1b[<66;10;7M", ""},  // sideways wheel
+    {"\x1b[<0;81;7M\x1b[<0;1;26M\x1b[<0;0;1M", ""},
+    {"\x1b[<0;1000;1000M", ""},
+    {"\x1b[<0;10M\x1b[<0;1;1;1M", ""},  // malformed
+};
+
+TEST(KeyDecoder, MouseReports) {
+  for (const SequenceCase& c : MouseReports) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(DecodeAll(c.bytes), c.codes);
+  }
+  EXPECT_EQ(DecodeKey("\x1b[<0;10;7", false).status, DecodeStatus::NeedMore);
+}
+
+TEST(KeyDecoder, PasteCodes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a\r\nb\rc\nd", "a\rb\rc\rd"},              // every line end is one 13
+      {"\tx\nab\ty", "        x\rab      y"},      // tabs to columns of eight, per line
+      {"\x1b[A\x07z", "[Az"},                      // control bytes dropped, the rest is text
+      {"\xcf\x80\xc3\x97", "\xe3*"},               // π, and × read as *
+      {"\xe2\x82\xac", std::string("\0\xff", 2)},  // no code page 437 form: refused
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(PasteCodes(in), out) << testing::PrintToString(in);
 }
 
 TEST(KeyDecoder, EndlessSequenceIsDropped) {
