@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "compile/StatementCompiler.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
 #include "value/OperatorTable.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "interp/Simplifier.h"

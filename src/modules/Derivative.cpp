@@ -1,6 +1,6 @@
 #include "modules/Derivative.h"
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/MatrixArithmetic.h"

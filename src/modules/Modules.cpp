@@ -3,7 +3,6 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "modules/Derivative.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "lang/CompileTestSupport.h"
 #include "compile/StatementCompiler.h"
