@@ -19,6 +19,10 @@ uint32_t Mark = 0;
 // simplifier's passes give back as it stands (see NoteKept); the note
 // number is the rest.
 constexpr uint32_t KeptBit = 0x80000000u;
+// The next bit says that the appender noted the list's last element; both
+// bits stay while the value does, and the note numbers stay below them.
+constexpr uint32_t AppendedBit = 0x40000000u;
+constexpr uint32_t ValueBits = KeptBit | AppendedBit;
 uint64_t SeenNames = 0;
 uint32_t SeenLines = 0, SeenRun = 0;
 
@@ -37,7 +41,7 @@ uint32_t CurrentMark() {
     SeenRun = run;
     SeenNames = NameChanges;
     SeenLines = LineChanges;
-    if (++Mark == KeptBit) {
+    if (++Mark == AppendedBit) {
       ClearEveryNote();
       Mark = 1;
     }
@@ -80,13 +84,13 @@ bool FormulaIsSettled(const Cell* c) {
 
 bool ValueIsSettled(VariableRecord* record) {
   uint32_t mark = CurrentMark();
-  if (mark && (record->settledMark & ~KeptBit) == mark)
+  if (mark && (record->settledMark & ~ValueBits) == mark)
     return true;
   if (!FormulaIsSettled(record->value))
     return false;
   // Whether the passes keep the formula does not hang on the names: that
   // half of the note stays while the value does.
-  record->settledMark = mark | (record->settledMark & KeptBit);
+  record->settledMark = mark | (record->settledMark & ValueBits);
   return true;
 }
 
@@ -95,3 +99,9 @@ void NoteSettled(VariableRecord* record) { record->settledMark = CurrentMark(); 
 bool ValueIsKept(const VariableRecord* record) { return (record->settledMark & KeptBit) != 0; }
 
 void NoteKept(VariableRecord* record) { record->settledMark = CurrentMark() | KeptBit; }
+
+bool ValueIsAppendNoted(const VariableRecord* record) {
+  return (record->settledMark & AppendedBit) != 0;
+}
+
+void NoteAppendedValue(VariableRecord* record) { record->settledMark |= AppendedBit; }

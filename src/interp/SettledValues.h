@@ -39,4 +39,7 @@ void NoteSettled(VariableRecord* record);
 bool ValueIsKept(const VariableRecord* record);
 // The record's value, settled, was just found to be so: noted as both.
 void NoteKept(VariableRecord* record);
-
+// The record's value is a list whose last element the appender noted
+// (GrowingList); the note goes with the value, as the kept one does.
+bool ValueIsAppendNoted(const VariableRecord* record);
+void NoteAppendedValue(VariableRecord* record);

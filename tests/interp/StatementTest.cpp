@@ -637,6 +637,106 @@ TEST_F(StatementTest, AFailedGrowingLineLeavesTheValue) {
   EXPECT_EQ(RunText("(i, LENGTH(v), v[1][1][32760] + v[2])"), "(3,4,32761)");
 }
 
+// A routine's line l = l | y joins y's elements to l's list where it lies.
+// Each procedure runs twice, with the trace on (the evaluator's own walk) and
+// off: the values left and the polls counted must be the same.
+TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
+  Window({
+      "PROCEDURE APPEND(n)",
+      "l = ()",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "END",
+      "END",
+      "PROCEDURE PAIRS(n)",  // two elements a turn, formulas among them
+      "l = (z)",
+      "FOR i = 1 TO n",
+      "  l = l | (i^2, SIN(q))",
+      "END",
+      "END",
+      "PROCEDURE COPIED(n)",  // a copy taken at each turn keeps its own list
+      "l = ()",
+      "FOR i = 1 TO n",
+      "  w = l",
+      "  l = l | i",
+      "END",
+      "END",
+      "PROCEDURE STORED(n)",  // the last element replaced between appends
+      "l = (0)",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "  l[LENGTH(l)] = -i",
+      "  l = l | (i, i)",
+      "END",
+      "END",
+      "PROCEDURE SAMEAGAIN(n)",  // a new list of the same length, read, then grown
+      "l = (1, 2)",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "  l = (7, 8, 9)",
+      "  w = (w, l)",
+      "  l = l | (i)",
+      "  l = l | (-i)",
+      "  l = (1, 2)",
+      "END",
+      "END",
+      "PROCEDURE NESTED(n)",  // a list as one element, and a joined list's elements
+      "l = ()",
+      "FOR i = 1 TO n",
+      "  l = l | ((i, 0), 1)",
+      "  l = l | {i}",
+      "END",
+      "END",
+      "PROCEDURE FULL(n)",
+      "l = LIST(k, k, 1, 32766)",
+      "l = l | (1)",
+      "l = l | (2)",
+      "END",
+  });
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"APPEND(5)", "Subroutine Procedure executed"},
+      {"l", "(1,2,3,4,5)"},
+      {"PAIRS(3)", "Subroutine Procedure executed"},
+      {"l", "(Z,1,SIN(Q),4,SIN(Q),9,SIN(Q))"},
+      {"q = 3", "3"},
+      {"l", "(Z,1,0.14112,4,0.14112,9,0.14112)"},
+      {"COPIED(4)", "Subroutine Procedure executed"},
+      {"w", "(1,2,3)"},
+      {"l", "(1,2,3,4)"},
+      {"STORED(3)", "Subroutine Procedure executed"},
+      {"l", "(0,-1,1,1,-2,2,2,-3,3,3)"},
+      {"SAMEAGAIN(3)", "Subroutine Procedure executed"},
+      {"l", "(1,2)"},
+      {"w", "((((1,2,3),(7,8,9)),(7,8,9)),(7,8,9))"},
+      {"NESTED(2)", "Subroutine Procedure executed"},
+      {"l", "((1,0),1,1,(2,0),1,2)"},
+      {"FULL(1)", "error: A list cannot hold more than 32767 elements"},
+      {"(LENGTH(l), l[32767])", "(32767,1)"},
+  };
+  std::string path = TempFileFor("appended_trace.txt");
+  long polls[2] = {};
+  for (int traced = 0; traced < 2; ++traced) {
+    for (const char* name : {"l", "w", "q"})
+      RunText(std::string("FORGET(") + name + ")");
+    std::remove(path.c_str());
+    SetPrinterFile(path);
+    for (const Case& c : cases) {
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      std::string shown = RunText(c.entry);
+      polls[traced] += PollCount + 100000000;
+      TraceOn = false;
+      EXPECT_EQ(shown, c.shown) << c.entry << (traced ? ", traced" : "");
+    }
+    ClosePrinter();
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(polls[0], polls[1]);
+}
+
 // The list grows by its new cells alone: a value that takes most of the
 // memory left still grows, where a copy of it would not fit.
 TEST_F(StatementTest, AGrowingListTakesNoCopyOfItself) {
