@@ -177,10 +177,10 @@ TEST_F(Arithmetic, Powers) {
 // give, to the bit, what the general squaring on values gives, UNDEFINED
 // where that does (overflow, 1E37 guard, 0 to a negative power).
 TEST_F(Arithmetic, WholePowersOfRealsMatchTheSquaringOnValues) {
-  const double bases[] = {0, 1, -1, 2, -2, 0.5, -0.5, 3, 10, -10, 0.1, 1.0000001, 7.3, -1e-5,
-                          123456.789, 1e37, 1e-30};
-  const double exponents[] = {0, 1, -1, 2, -2, 3, 5, 7, 10, 31, 32, 33, 100, -100, 1000,
-                              2147483647, -2147483647, -2147483648.0};
+  const double bases[] = {0,   1,   -1,        2,   -2,    0.5,        -0.5, 3,    10,
+                          -10, 0.1, 1.0000001, 7.3, -1e-5, 123456.789, 1e37, 1e-30};
+  const double exponents[] = {0,  1,  -1, 2,   -2,   3,    5,          7,           10,
+                              31, 32, 33, 100, -100, 1000, 2147483647, -2147483647, -2147483648.0};
   auto expectSame = [](double a, double e) {
     SCOPED_TRACE(std::to_string(a) + " ^ " + std::to_string(e));
     Value general = PowerBySquaring(R(a), R(e));
