@@ -168,7 +168,7 @@ AppendedList Appended[AppendedSlots];
 int NextAppended = 0;
 
 Cell* LastElementOf(const VariableRecord* record) {
-  if (ValueIsAppendNoted(record))
+  if (ValueHasNote(record, ValueNote::Appended))
     for (const AppendedList& a : Appended)
       if (a.record == record && a.list == record->value)
         return a.last;
@@ -185,7 +185,7 @@ void NoteAppended(VariableRecord* record, Cell* last) {
     NextAppended = (NextAppended + 1) % AppendedSlots;
   }
   *slot = AppendedList{record, record->value, last};
-  NoteAppendedValue(record);
+  NoteValue(record, ValueNote::Appended);
 }
 
 // The elements y adds to a list joined with it (as BarOperator copies

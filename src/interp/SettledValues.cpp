@@ -19,10 +19,11 @@ uint32_t Mark = 0;
 // simplifier's passes give back as it stands (see NoteKept); the note
 // number is the rest.
 constexpr uint32_t KeptBit = 0x80000000u;
-// The next bit says that the appender noted the list's last element; both
-// bits stay while the value does, and the note numbers stay below them.
-constexpr uint32_t AppendedBit = 0x40000000u;
-constexpr uint32_t ValueBits = KeptBit | AppendedBit;
+// The next bits are the notes of ValueNote; all stay while the value does,
+// and the note numbers stay below them.
+constexpr uint32_t LowestNoteBit = static_cast<uint32_t>(ValueNote::Indexed);
+constexpr uint32_t ValueBits = KeptBit | static_cast<uint32_t>(ValueNote::Appended) |
+                               static_cast<uint32_t>(ValueNote::Indexed);
 uint64_t SeenNames = 0;
 uint32_t SeenLines = 0, SeenRun = 0;
 
@@ -41,7 +42,7 @@ uint32_t CurrentMark() {
     SeenRun = run;
     SeenNames = NameChanges;
     SeenLines = LineChanges;
-    if (++Mark == AppendedBit) {
+    if (++Mark == LowestNoteBit) {
       ClearEveryNote();
       Mark = 1;
     }
@@ -100,8 +101,10 @@ bool ValueIsKept(const VariableRecord* record) { return (record->settledMark & K
 
 void NoteKept(VariableRecord* record) { record->settledMark = CurrentMark() | KeptBit; }
 
-bool ValueIsAppendNoted(const VariableRecord* record) {
-  return (record->settledMark & AppendedBit) != 0;
+bool ValueHasNote(const VariableRecord* record, ValueNote note) {
+  return (record->settledMark & static_cast<uint32_t>(note)) != 0;
 }
 
-void NoteAppendedValue(VariableRecord* record) { record->settledMark |= AppendedBit; }
+void NoteValue(VariableRecord* record, ValueNote note) {
+  record->settledMark |= static_cast<uint32_t>(note);
+}
