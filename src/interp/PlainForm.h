@@ -1,13 +1,13 @@
-// PlainForm: a routine line's formula in compact form (see Evaluator.h,
+// PlainForm: a routine line's formula in compact form (see PlainEngine.h,
 // which makes and frees them), and the common case of its value, inline
 // for the runner of a routine's lines: the names resolved and holding
 // Reals, the formula's constants Reals and its operators those of two
-// Reals. Owns nothing; the evaluator owns the classes of the operators.
+// Reals. Owns nothing; the engine owns the classes of the operators.
 #pragma once
 
 #include <cstdint>
 
-#include "interp/Evaluator.h"
+#include "interp/PlainEngine.h"
 #include "lang/Cells.h"
 #include "names/VariableStore.h"
 #include "value/Arithmetic.h"

@@ -12,6 +12,7 @@
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/InputLine.h"
+#include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
