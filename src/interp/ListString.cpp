@@ -8,6 +8,8 @@
 #include "display/ValueLine.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
+#include "interp/PlainForm.h"
+#include "interp/RunEntry.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
@@ -261,6 +263,50 @@ static void FoldTerm(bool final, Fold& f, Cell* term) {
   f.total = Combine(final, f.op, f.total, term);
 }
 
+// ForEachIndexValue's loop for Σ and PRODUCT: a term of plain numbers in
+// compact form is worked out on the numbers by the engine, with the steps
+// its evaluation would count, and a Real joins the running value without a
+// cell; any other term is evaluated as ever.
+static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const BoundRange& range,
+                          Fold& f) {
+  BoundVariable bound;
+  if (!BindVariable(index, bound))
+    return;
+  PlainForm* form = final ? NewPlainForm(expression) : nullptr;  // EVAL keeps the walk
+  PlainRun run;
+  for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    SetBoundReal(bound, RangeValue(range, k));
+    PlainNumber n;
+    long steps = 0;
+    if (form && PlainRunOpen(run) && PlainFormValue(form, n, steps) == 1) {
+      CountPolls(steps);
+      if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+        n.kind = ValueKind::Real;  // as the copy of a term is
+      if (f.plain && n.kind == ValueKind::Real) {
+        long double x = ToDouble(n.re);
+        f.number = f.op == OP_TIMES ? f.number * x : f.number + x;
+        continue;
+      }
+      Value v;
+      v.kind = n.kind;
+      v.re = n.re;
+      v.im = n.im;
+      run.open = false;  // a cell is made
+      FoldTerm(final, f, NewValueCell(v));
+      continue;
+    }
+    run.open = false;
+    Cell* term = EvaluateCopy(expression, final);
+    if (!ErrorText.empty()) {
+      FreeCells(term);
+      break;
+    }
+    FoldTerm(final, f, term);
+  }
+  FreePlainForm(form);
+  UnbindVariable(bound);
+}
+
 // The result of the fold; null after an error.
 static Cell* EndFold(Fold& f) {
   Cell* result = f.plain ? PlainTotal(f.number) : f.total;
@@ -279,10 +325,7 @@ static void FoldOverRange(bool final, int op, Cell* operands, Cell*& result) {
   if (kind != RangeKind::Numbers)
     return;
   Fold f = StartFold(op);
-  ForEachIndexValue(final, operands, operands->next, range, [&](Cell* term) {
-    FoldTerm(final, f, term);
-    return ErrorText.empty();
-  });
+  FoldOverIndex(final, operands, operands->next, range, f);
   result = EndFold(f);
 }
 

@@ -16,6 +16,7 @@
 #include "screen/LineEditor.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
+#include "value/Functions.h"
 #include "value/OperatorTable.h"
 
 namespace {
@@ -63,6 +64,8 @@ PlainClass ClassOfBinary(int op, const DispatchRow& row) {
     return row.binary == IntDivValues ? PlainClass::IntDivide : PlainClass::Binary;
   case OP_MOD:
     return row.binary == ModValues ? PlainClass::Modulo : PlainClass::Binary;
+  case OP_POWER:
+    return row.binary == PowerValues ? PlainClass::Power : PlainClass::Binary;
   default:
     break;
   }
@@ -156,6 +159,7 @@ inline void SetRealOrUndefined(Num& out, bool defined, Real6 r) {
 
 using PlainForms::FormBoolean;
 using PlainForms::RealArithmetic;
+using PlainForms::RealByRealTakes;
 using PlainForms::RealComparison;
 
 // The operators of the Real-by-Real classes on two Reals. `cls` is one of them.
@@ -522,7 +526,8 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Ar
   p = PlainOf(second, y, steps);
   if (p != Plain::Yes)
     return p;
-  if (cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
+  if (cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real &&
+      RealByRealTakes(cls, y.re)) {
     RealByReal(cls, x, y, out);
     return Plain::Yes;  // no error, a plain kind
   }
@@ -698,7 +703,8 @@ int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
     else if (!ReadLeaf(*form, o->x, x))
       return 0;
     Num& out = held[top++].n;
-    if (o->cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
+    if (o->cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real &&
+        RealByRealTakes(o->cls, y.re)) {
       RealByReal(o->cls, x, y, out);
       continue;
     }

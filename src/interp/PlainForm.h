@@ -11,6 +11,7 @@
 #include "lang/Cells.h"
 #include "names/VariableStore.h"
 #include "value/Arithmetic.h"
+#include "value/ValueRecord.h"
 
 // How the plain path takes an operator, decided once for each operator
 // number from its dispatch row (the rows are fixed for the life of the
@@ -18,17 +19,18 @@
 // classes stand for the row's routine as it decides two Reals; an operator
 // whose row has a routine of another module's is left to that routine.
 enum class PlainClass : uint8_t {
-  None,     // not taken: the general path evaluates it
-  Unary,    // one operand, through the row's routine (NOT through LogicValues)
-  Binary,   // two operands, through LogicValues, CompareValues or the row's routine
-  AndOr,    // Binary, decided by a Boolean first operand alone where it can be
-  Add,      // the classes below are also Binary when the operands are not two Reals
+  None,    // not taken: the general path evaluates it
+  Unary,   // one operand, through the row's routine (NOT through LogicValues)
+  Binary,  // two operands, through LogicValues, CompareValues or the row's routine
+  AndOr,   // Binary, decided by a Boolean first operand alone where it can be
+  Add,     // the classes below are also Binary when the operands are not two Reals
   Subtract,
   Multiply,
   Divide,
   LeftDivide,  // b / a by definition
   IntDivide,
   Modulo,
+  Power,  // a whole exponent on the numbers; any other through the row's routine
   Less,
   Greater,
   LessOrEqual,
@@ -130,9 +132,18 @@ inline void FormReal(PlainNumber& out, Real6 r) {
     return RealQuotientOf(y, x, out);
   case PlainClass::IntDivide:
     return RealIntDivOf(x, y, out);
-  default:  // Modulo
+  case PlainClass::Modulo:
     return RealModOf(x, y, out);
+  default:  // Power of a whole y (RealPowerIsWhole): PowerValues' steps
+    return !(IsZeroReal(x) && IsZeroReal(y)) && RealWholePowerOf(x, y, out);
   }
+}
+
+// Whether the Real-by-Real class takes two Reals on the numbers: all but a
+// power whose exponent is not whole (EXP and LN, a complex value of a
+// negative base), which goes through the row's routine.
+[[gnu::always_inline]] inline bool RealByRealTakes(PlainClass cls, Real6 y) {
+  return cls != PlainClass::Power || IsWholeReal(y);
 }
 
 [[gnu::always_inline]] inline bool RealComparison(PlainClass cls, Real6 x, Real6 y) {
@@ -162,6 +173,8 @@ inline void FormReal(PlainNumber& out, Real6 r) {
     return 2;
   }
   Real6 out;
+  if (!RealByRealTakes(cls, Real6{yd}))
+    return 0;  // the general form's loop decides
   bool defined = RealArithmetic(cls, Real6{xd}, Real6{yd}, out);
   r = ToDouble(out);
   return defined ? 1 : 0;

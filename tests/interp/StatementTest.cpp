@@ -506,6 +506,41 @@ TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
   EXPECT_GT(polls[0], 1000) << values[0];
 }
 
+// Σ and PRODUCT work a term of plain numbers out on the numbers: with the
+// trace on the walk does it, and the values and polls must agree.
+TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
+  const char* entries[] = {
+      "SUM(1/i^2, i, 1, 300)",
+      "PRODUCT(1 + 1/i, i, 1, 50)",
+      "SUM(i^0.5 + (-i)^0.5, i, 1, 20)",        // EXP and LN, a complex term
+      "SUM((i - 1)^0 + 2^(i - 40), i, 1, 60)",  // 0^0 is UNDEFINED; 2^-39 exact
+      "SUM(1/(i - 3), i, 1, 5)",
+      "SUM(x*i + i^2, i, 1, 10)",  // a formula among the terms
+      "SUM(i MOD 3 == 0, i, 1, 10)",
+      "SUM(SUM(j^3, j, 1, i), i, 1, 30)",
+      "SUM((1E20*i)^2, i, 1, 3)",  // past the 1E37 guard
+      "SUM(i^-2147483648, i, 1, 2)",
+  };
+  std::string path = TempFileFor("sums_trace.txt");
+  for (const char* entry : entries) {
+    std::string shown[2];
+    long polls[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      std::remove(path.c_str());
+      SetPrinterFile(path);
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      shown[traced] = RunText(entry);
+      polls[traced] = PollCount + 100000000;
+      TraceOn = false;
+      ClosePrinter();
+    }
+    EXPECT_EQ(shown[0], shown[1]) << entry;
+    EXPECT_EQ(polls[0], polls[1]) << entry;
+  }
+  std::remove(path.c_str());
+}
+
 // A routine's line v = (v, ...) builds the new list around v's own value.
 const std::initializer_list<const char*> GrowingLists = {
     "PROCEDURE NEST(n)",
