@@ -203,9 +203,12 @@ def main():
     print()
     if args.memory:
         qk = os.path.abspath(args.qk)
+        # GNU time reports the peak of the program itself (the spawning
+        # python's own pages would count in the kernel's figure for a child).
         for n in (100000, 10000000):
-            took, _, text, rss = run_once([qk, WORK, "-e", "LOOP(%d)" % n])
-            print("LOOP(%d): %s, %.2f s, peak resident %d KiB" % (n, text, took, rss))
+            took, _, text, _ = run_once(["/usr/bin/time", "-f", "%M", qk, WORK, "-e", "LOOP(%d)" % n])
+            answer, rss = text.splitlines()[0], text.splitlines()[-1]
+            print("LOOP(%d): %s, %.2f s, peak resident %s KiB" % (n, answer, took, rss))
         return
     chosen = [c for c in cases(os.path.abspath(args.qk)) if not args.only or c[0] in args.only]
     base = {c[0]: c[2] for c in cases(os.path.abspath(args.baseline))} if args.baseline else {}

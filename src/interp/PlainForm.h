@@ -229,3 +229,19 @@ inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
   }
   return FormValueOfAnyKind(form, n, steps);
 }
+
+// The runner's one question to the engine for a step: the plain value of
+// its formula `code` (its compact form `form` first, where it has one), for
+// a step of the run `run`, which it opens as PlainRunOpen does. True with
+// `n` and `steps` (not yet counted); false, with nothing changed, when the
+// general walk must evaluate it (or, with `code` null, when the form could
+// not tell).
+inline bool PlainStepValue(const Cell* code, PlainForm* form, PlainRun& run, PlainNumber& n,
+                           long& steps) {
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, n, steps) : -1;
+  if (known < 0)
+    known = code && PlainNumberInRun(code, n, steps);
+  return known == 1;
+}

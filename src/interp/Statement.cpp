@@ -64,8 +64,7 @@ bool ConditionHolds(Cell* condition, int op, PlainRun& run) {
     return true;  // a plain ELSE
   PlainNumber plain;
   long steps = 0;
-  if (PlainRunOpen(run) && PlainNumberInRun(condition, plain, steps) &&
-      plain.kind == ValueKind::Boolean) {
+  if (PlainStepValue(condition, nullptr, run, plain, steps) && plain.kind == ValueKind::Boolean) {
     CountPolls(steps);
     return !IsZeroReal(plain.re);
   }
@@ -861,8 +860,7 @@ Cell* PlainCell(const PlainNumber& n) {
 Cell* ValueCopy(Cell* code) {
   PlainNumber n;
   long steps = 0;
-  if (EvaluatingInput && PlainNumberOf(code, n, steps)) {
-    ForgetCallsTaken(Depth);
+  if (EvaluatingInput && PlainValueTaken(code, n, steps, Depth)) {
     CountPolls(steps);
     return PlainCell(n);
   }
@@ -945,12 +943,7 @@ bool PlainMarker(Cell* code, int op, PlainForm* form, bool& is, PlainRun& run) {
     return false;
   PlainNumber v;
   long steps = 0;
-  if (!PlainRunOpen(run))
-    return false;
-  int known = form ? PlainFormValue(form, v, steps) : -1;
-  if (known < 0)
-    known = PlainNumberInRun(code->operands, v, steps);
-  if (!known || v.kind != ValueKind::Boolean)
+  if (!PlainStepValue(code->operands, form, run, v, steps) || v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
@@ -965,8 +958,7 @@ Cell* ReturnedValue(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
-      code->operands && PlainNumberOf(code->operands, n, steps)) {
-    ForgetCallsTaken(Depth);
+      code->operands && PlainValueTaken(code->operands, n, steps, Depth)) {
     CountPolls(steps + 1);
     if (Running && Running->plainWanted) {
       Running->plain = n;
@@ -1153,12 +1145,7 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
     return false;
   PlainNumber n;
   long steps = 0;
-  if (!PlainRunOpen(run))
-    return false;
-  int known = form ? PlainFormValue(form, n, steps) : -1;
-  if (known < 0)
-    known = PlainNumberInRun(line->code, n, steps);
-  if (!known)
+  if (!PlainStepValue(line->code, form, run, n, steps))
     return false;
   CountPolls(steps);
   ResolveParameters = true;
@@ -1234,8 +1221,8 @@ inline const Step& WithForm(const Step& step) {
 inline bool FormHolds(const Step& step, PlainRun& run, bool& holds) {
   PlainNumber v;
   long steps = 0;
-  if (!step.form || !EvaluatingInput || !PlainRunOpen(run) ||
-      PlainFormValue(step.form, v, steps) != 1 || v.kind != ValueKind::Boolean)
+  if (!step.form || !EvaluatingInput || !PlainStepValue(nullptr, step.form, run, v, steps) ||
+      v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   holds = !IsZeroReal(v.re);
