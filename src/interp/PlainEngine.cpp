@@ -630,12 +630,16 @@ void ResolveForm(PlainForm& form) {
   return true;
 }
 
-bool IsRealOnly(const PlainForm& form) {
+// With `unary` one-operand operators through their routines are taken too
+// (NOT, through LogicValues, is not).
+bool IsRealOnly(const PlainForm& form, bool unary) {
   for (int k = 0; k < form.constantCount; ++k)
     if (form.constants[k].kind != ValueKind::Real || !IsZeroReal(form.constants[k].im))
       return false;
   for (int k = 0; k < form.operatorCount; ++k) {
     PlainClass cls = form.operators[k].cls;
+    if (unary && cls == PlainClass::Unary && DispatchTable[form.operators[k].op].unary)
+      continue;
     if (cls < PlainClass::Add || (cls >= PlainClass::Less && k != form.operatorCount - 1))
       return false;
   }
@@ -653,7 +657,8 @@ PlainForm* NewPlainForm(const Cell* code) {
     delete form;
     return nullptr;
   }
-  form->realOnly = IsRealOnly(*form);
+  form->realOnly = IsRealOnly(*form, false);
+  form->realUnary = !form->realOnly && IsRealOnly(*form, true);
   return form;
 }
 
@@ -666,13 +671,15 @@ int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
     ResolveForm(*form);
     if (form->fast) {
       steps = form->steps;
-      if (PlainForms::RealFormValue(*form, n))
+      if (PlainForms::RealFormValueOf<false>(*form, n))
         return 1;
     }
   }
   if (!form->found)
     return 0;
   steps = form->steps;
+  if (form->realUnary && PlainForms::RealFormValueOf<true>(*form, n))
+    return 1;
   if (form->operatorCount == 0)
     return ReadLeaf(*form, form->value, n) ? 1 : 0;
   Argument held[FormStack];  // filled before it is read, as the arguments

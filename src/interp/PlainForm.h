@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "interp/Dispatch.h"
 #include "interp/PlainEngine.h"
 #include "lang/Cells.h"
 #include "names/VariableStore.h"
+#include "platform/ProgramState.h"
 #include "value/Arithmetic.h"
 #include "value/ValueRecord.h"
 
@@ -73,6 +75,9 @@ struct PlainForm {
   // comparison only as the last: while the names hold Reals too, it is
   // worked out on the numbers alone.
   bool realOnly = false;
+  // The same but for one-operand operators through their routines (SIN,
+  // SQRT, CHS): worked out so beyond the runner's common case.
+  bool realUnary = false;
   // Resolved at `names`, every name found, realOnly and not dead: the
   // runner's common case, decided by these two alone.
   bool fast = false;
@@ -180,13 +185,34 @@ inline void FormReal(PlainNumber& out, Real6 r) {
   return defined ? 1 : 0;
 }
 
+// A one-operand operator of a realOnly form on a Real, by its row's routine
+// as the engine calls it: false where the routine gives no Real or reports
+// (the report is dropped, as the engine drops it: the general form's loop
+// and then the walk decide, and report).
+[[gnu::noinline]] inline bool RealUnary(int op, double xd, double& r) {
+  Value x;
+  x.kind = ValueKind::Real;
+  x.re = Real6{xd};
+  Value v = DispatchTable[op].unary(x);
+  if (v.kind == ValueKind::Real && ErrorText.empty()) {
+    r = ToDouble(v.re);
+    return true;
+  }
+  ErrorText.clear();
+  ReleaseValue(v);
+  return false;
+}
+
 // The value of a realOnly form whose names hold Reals, by the routines
 // the plain path calls on two Reals; false where it cannot be had so (a name without a Real,
 // a result that is not defined): the general form's loop decides then.
-[[gnu::always_inline]] inline bool RealFormValue(const PlainForm& form, PlainNumber& n) {
+// `WithUnary`: the form may hold one-operand operators (realUnary), taken
+// by RealUnary; the runner's common case has none.
+template <bool WithUnary>
+[[gnu::always_inline]] inline bool RealFormValueOf(const PlainForm& form, PlainNumber& n) {
   const FormOperator* o = form.operators;
   double xd, yd, r;
-  if (form.operatorCount == 1) {  // two leaves
+  if (form.operatorCount == 1 && (!WithUnary || o->cls != PlainClass::Unary)) {  // two leaves
     if (!ReadReal(form, o->x, xd) || !ReadReal(form, o->y, yd))
       return false;
     int k = RealOperator(o->cls, xd, yd, r, n);
@@ -198,6 +224,20 @@ inline void FormReal(PlainNumber& out, Real6 r) {
   int top = 0;
   const FormOperator* last = o + form.operatorCount - 1;
   for (;; ++o) {
+    if (WithUnary && o->cls == PlainClass::Unary) {
+      if (o->x.source == FormSource::Stack)
+        xd = held[--top];
+      else if (!ReadReal(form, o->x, xd))
+        return false;
+      if (!RealUnary(o->op, xd, r))
+        return false;
+      if (o == last) {
+        FormReal(n, Real6{r});
+        return true;
+      }
+      held[top++] = r;
+      continue;
+    }
     if (o->y.source == FormSource::Stack)
       yd = held[--top];
     else if (!ReadReal(form, o->y, yd))
@@ -224,7 +264,7 @@ inline void FormReal(PlainNumber& out, Real6 r) {
 inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
   if (form->fast && form->names == NameChanges) [[likely]] {
     steps = form->steps;
-    if (PlainForms::RealFormValue(*form, n))
+    if (PlainForms::RealFormValueOf<false>(*form, n))
       return 1;
   }
   return FormValueOfAnyKind(form, n, steps);

@@ -520,6 +520,8 @@ TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
       "SUM(SUM(j^3, j, 1, i), i, 1, 30)",
       "SUM((1E20*i)^2, i, 1, 3)",  // past the 1E37 guard
       "SUM(i^-2147483648, i, 1, 2)",
+      "SUM(SQRT(i - 5) + SIN(i)*COS(i) - ABS(3 - i), i, 1, 10)",  // one-operand routines
+      "SUM(INT(i*1E9), i, 1, 5)",  // a routine that reports
   };
   std::string path = TempFileFor("sums_trace.txt");
   for (const char* entry : entries) {
