@@ -1027,7 +1027,21 @@ bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
 }
 
 // At the END of a FOR: the variable steps on; true for another turn.
-bool NextFor(std::vector<ForLoop>& loops) {
+// from + turns * step rounded to a Real: a whole number up to 2^39 is one as
+// it stands (zero as +0, as ToReal6 gives it), the commonest count.
+Real6 LoopValue(long double v) {
+  constexpr long double Whole = 549755813888.0L;  // 2^39: within the 40-bit significand
+  if (v != 0 && v >= -Whole && v <= Whole) {
+    auto k = static_cast<int64_t>(v);
+    if (static_cast<long double>(k) == v)
+      return Real6{static_cast<double>(k)};
+  }
+  return ToReal6(v);
+}
+
+// The next turn of the innermost loop; false when it is done. `tookHeap`:
+// the variable's value was not overwritten in place.
+bool NextFor(std::vector<ForLoop>& loops, bool& tookHeap) {
   PollInterrupt();
   if (!ErrorText.empty() || loops.empty())
     return false;
@@ -1044,8 +1058,9 @@ bool NextFor(std::vector<ForLoop>& loops) {
     loop.turns = 0;
   }
   ++loop.turns;
-  Value next = RealValue(ToReal6(ToDouble(loop.from.re) +
-                                 loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
+  Value next = RealValue(LoopValue(ToDouble(loop.from.re) +
+                                   loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
+  tookHeap = record->value->next != nullptr;
   SetLoopVariable(record, next);
   loop.last = next;
   if (InRange(next, loop))
@@ -1274,9 +1289,15 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   case StepKind::For:
     run.open = false;
     return StartFor(code, loops) ? at + 1 : step.jump;
-  case StepKind::EndFor:
-    run.open = false;
-    return NextFor(loops) ? step.jump : at + 1;
+  case StepKind::EndFor: {
+    // Its poll moves nothing the plain path's checks look at but a key,
+    // which they look at for every step, or an error, which ends the loop.
+    bool tookHeap = false;
+    bool more = NextFor(loops, tookHeap);
+    if (tookHeap || !more)
+      run.open = false;
+    return more ? step.jump : at + 1;
+  }
   case StepKind::ExitFor:
     loops.pop_back();
     return step.jump;
