@@ -744,13 +744,6 @@ bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
   return PlainNumberInRun(code, n, steps);
 }
 
-bool PlainValueTaken(const Cell* code, PlainNumber& n, long& steps, int depth) {
-  if (!PlainNumberOf(code, n, steps))
-    return false;
-  ForgetCallsTaken(depth);
-  return true;
-}
-
 // The value of an operator cell on plain values, as a new cell, or null
 // when the general path must evaluate it. The cell's own poll has been made.
 static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {

@@ -57,9 +57,7 @@ inline bool IsPlainNumberKind(ValueKind k) {
   return k == ValueKind::Real || (unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0);
 }
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
-// PlainNumberOf for a caller that takes the value at once: the calls the
-// engine ran for it are forgotten (ForgetCallsTaken at the line's `depth`).
-bool PlainValueTaken(const Cell* code, PlainNumber& n, long& steps, int depth);
+
 
 // A runner of many plain steps in a row (the lines of a routine) makes the
 // checks that open the plain path once, and again only after something
@@ -159,4 +157,13 @@ inline void ForgetCallsTaken(int depth) {
 inline void ForgetCallsOfLine(int depth) {
   if (Engine.notedCallsDepth >= depth)
     ForgetCallsOfLineNoted(depth);
+}
+
+// PlainNumberOf for a caller that takes the value at once: the calls the
+// engine ran for it are forgotten (ForgetCallsTaken at the line's `depth`).
+inline bool PlainValueTaken(const Cell* code, PlainNumber& n, long& steps, int depth) {
+  if (!PlainNumberOf(code, n, steps))
+    return false;
+  ForgetCallsTaken(depth);
+  return true;
 }
