@@ -11,6 +11,7 @@
 #include "interp/PlainEngine.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
+#include "interp/SettledValues.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -450,6 +451,38 @@ static bool ShortCircuit(int op, const Cell* x, Cell*& result) {
   return result != nullptr;
 }
 
+// Whether evaluating the chain `c` could change a variable's value: a call,
+// a command or any operator that is not pure, or a matrix, anywhere in it.
+// (A name without arguments reads its value.)
+static bool MayChangeValues(const Cell* c) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+    case CellKind::Parameter:
+      break;
+    case CellKind::Name:
+      if (c->args)
+        return true;
+      break;
+    case CellKind::Operator:
+      if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
+        return true;
+      break;
+    case CellKind::List:
+      if (MayChangeValues(c->elements))
+        return true;
+      break;
+    case CellKind::Sublist:
+      if (MayChangeValues(c->items))
+        return true;
+      break;
+    default:
+      return true;
+    }
+  }
+  return false;
+}
+
 void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   int op = node->op;
   Cell* first = node->operands;
@@ -459,6 +492,12 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   if (ErrorText.empty() && ShortCircuit(op, x, result)) {
     Release(x, xOwned);
     return;
+  }
+  // A first operand shared with a variable's value must outlive what the
+  // others do: l | F(i), where F assigns l, would free it under the join.
+  if (!xOwned && x && MayChangeValues(OperandAfter(first))) {
+    x = CopyCell(x);
+    xOwned = true;
   }
   Evaluate(yOwned, valuesOnly, final, OperandAfter(first), y);
   if (ErrorText.empty()) {

@@ -373,8 +373,9 @@ bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
   bool other = false;
   VariableRecord* record = RecordRead(own, other);
   if (!record || record->kind != VariableRecordKind || !CellIsList(record->value) ||
-      record->value->next || record->value->count < 0 || !ValueIsSettled(record))
-    return false;
+      record->value->next || record->value->count < 0 || !ValueIsSettled(record) ||
+      !OnlyReads(own->next))
+    return false;  // (y must not change l while it is evaluated)
 
   // As RunTwoOperands: a poll for the operator, one for the name, whose
   // value is the list as it stands, then the second operand.
@@ -396,7 +397,9 @@ bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
   Cell* result = nullptr;
   Cell* added = nullptr;
   long positions = 0;
-  if (!y || CellIsMatrix(y)) {
+  // y only reads, so l still holds the list it held; should anything have
+  // changed all the same, BarOperator decides on what l holds now.
+  if (!y || CellIsMatrix(y) || !CellIsList(record->value) || !ValueIsSettled(record)) {
     BarOperator(record->value, y, result);
   } else {
     if (NotEnoughMemory(0))

@@ -733,6 +733,16 @@ TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
       "  l = l | {i}",
       "END",
       "END",
+      "PROCEDURE SIDE(n)",  // y assigns l while the line runs
+      "l = (0)",
+      "FOR i = 1 TO n",
+      "  l = l | (MORE(i))",
+      "END",
+      "END",
+      "FUNCTION MORE(k)",
+      "l = (k, k)",
+      "RETURN -k",
+      "END",
       "PROCEDURE FULL(n)",
       "l = LIST(k, k, 1, 32766)",
       "l = l | (1)",
@@ -762,6 +772,8 @@ TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
       {"w", "((((1,2,3),(7,8,9)),(7,8,9)),(7,8,9))"},
       {"NESTED(2)", "Subroutine Procedure executed"},
       {"l", "((1,0),1,1,(2,0),1,2)"},
+      {"SIDE(3)", "Subroutine Procedure executed"},
+      {"l", "(0,-1,-2,-3)"},  // the list l held when the line began, joined
       {"FULL(1)", "error: A list cannot hold more than 32767 elements"},
       {"(LENGTH(l), l[32767])", "(32767,1)"},
   };
