@@ -93,6 +93,14 @@ struct SharedOperand {
     if (owned)
       FreeCells(cell);
   }
+  // A shared cell is copied before `later` is evaluated where that could
+  // change the variable it is shared with (F(x) assigning it).
+  void KeepAcross(const Cell* later) {
+    if (!owned && cell && MayChangeValues(later)) {
+      cell = CopyCell(cell);
+      owned = true;
+    }
+  }
   SharedOperand(const SharedOperand&) = delete;
   SharedOperand& operator=(const SharedOperand&) = delete;
 };
@@ -584,6 +592,7 @@ static void OneOperandFunction(bool final, int op, Cell* operands, Cell*& result
     RegressionOf(x.cell, nullptr, result);
     return;
   }
+  x.KeepAcross(operands->next);
   SharedOperand y(final, operands->next);
   if (ErrorText.empty())
     RegressionOf(x.cell, y.cell, result);
@@ -899,6 +908,7 @@ void EvaluateIndex(bool final, Cell* selection, Cell*& result) {
     return;
   }
   SharedOperand x(final, code);
+  x.KeepAcross(code->next);
   IndexList list;
   if (ErrorText.empty())
     EvaluateBounds(final, code->next, list);

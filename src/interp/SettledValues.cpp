@@ -108,3 +108,35 @@ bool ValueHasNote(const VariableRecord* record, ValueNote note) {
 void NoteValue(VariableRecord* record, ValueNote note) {
   record->settledMark |= static_cast<uint32_t>(note);
 }
+
+// Whether evaluating the chain `c` could change a variable's value: a call,
+// a command or any operator that is not pure, or a matrix, anywhere in it.
+// (A name without arguments reads its value.)
+bool MayChangeValues(const Cell* c) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+    case CellKind::Parameter:
+      break;
+    case CellKind::Name:
+      if (c->args)
+        return true;
+      break;
+    case CellKind::Operator:
+      if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
+        return true;
+      break;
+    case CellKind::List:
+      if (MayChangeValues(c->elements))
+        return true;
+      break;
+    case CellKind::Sublist:
+      if (MayChangeValues(c->items))
+        return true;
+      break;
+    default:
+      return true;
+    }
+  }
+  return false;
+}

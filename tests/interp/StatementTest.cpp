@@ -543,6 +543,36 @@ TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
   std::remove(path.c_str());
 }
 
+// An operand shared with a variable's value outlives a call that assigns the
+// variable while the rest of the operator is evaluated.
+TEST_F(StatementTest, ASharedOperandOutlivesACallThatAssignsItsVariable) {
+  Window({
+      "FUNCTION F(k)",
+      "s = (9, 9, 9)",
+      "RETURN k",
+      "END",
+      "FUNCTION G(k)",
+      "t = (8, 8, 8)",
+      "RETURN k",
+      "END",
+  });
+  RunText("s = LIST(k, k, 1, 100)");
+  RunText("t = (1, 2, 3)");
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"s[F(2)]", "2"},  // the list s held when the index began
+      {"s", "(9,9,9)"},
+      {"t[G(3)]", "3"},
+      {"t = (1, 2, 3)", "(1,2,3)"},
+      {"t | G(4)", "(1,2,3,4)"},
+      {"t", "(8,8,8)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+}
+
 // A routine's line v = (v, ...) builds the new list around v's own value.
 const std::initializer_list<const char*> GrowingLists = {
     "PROCEDURE NEST(n)",
