@@ -374,7 +374,7 @@ bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
   VariableRecord* record = RecordRead(own, other);
   if (!record || record->kind != VariableRecordKind || !CellIsList(record->value) ||
       record->value->next || record->value->count < 0 || !ValueIsSettled(record) ||
-      !OnlyReads(own->next))
+      MayChangeValues(own->next))
     return false;  // (y must not change l while it is evaluated)
 
   // As RunTwoOperands: a poll for the operator, one for the name, whose

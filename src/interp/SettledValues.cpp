@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "interp/Dispatch.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -109,9 +110,18 @@ void NoteValue(VariableRecord* record, ValueNote note) {
   record->settledMark |= static_cast<uint32_t>(note);
 }
 
-// Whether evaluating the chain `c` could change a variable's value: a call,
-// a command or any operator that is not pure, or a matrix, anywhere in it.
-// (A name without arguments reads its value.)
+// A bare name that is no variable of the store but a routine, called without
+// arguments, or a built-in word that is no constant.
+static bool NameMayCall(const Cell* c) {
+  if (BoundRecord(c))
+    return false;
+  GlobalMeaning meaning = ClassifyGlobalName(c->name);
+  if (meaning.record)
+    return false;
+  return meaning.procedure ||
+         (meaning.op && DispatchTable[meaning.op].kind != OperatorClass::NoOperand);
+}
+
 bool MayChangeValues(const Cell* c) {
   for (; c; c = c->next) {
     switch (c->kind) {
@@ -119,10 +129,12 @@ bool MayChangeValues(const Cell* c) {
     case CellKind::Parameter:
       break;
     case CellKind::Name:
-      if (c->args)
+      if (c->args || NameMayCall(c))
         return true;
       break;
     case CellKind::Operator:
+      if (DispatchTable[c->op].kind == OperatorClass::NoOperand)
+        break;  // a constant or a switch
       if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
         return true;
       break;

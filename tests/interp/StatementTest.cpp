@@ -828,6 +828,36 @@ TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
   EXPECT_EQ(polls[0], polls[1]);
 }
 
+// A list appended to in place takes its new cells alone: where a copy of
+// it would not fit, constants and names (TRUE, PI) still join it; a call,
+// which could change the list, takes the evaluator's way and its copy.
+TEST_F(StatementTest, AnAppendedListTakesNoCopyOfItself) {
+  Window({
+      "PROCEDURE ADD(n)",
+      "FOR i = 1 TO n",
+      "  l = l | (TRUE, i, PI)",
+      "END",
+      "END",
+      "PROCEDURE ADDCALL(n)",
+      "FOR i = 1 TO n",
+      "  l = l | (SQ(i))",
+      "END",
+      "END",
+      "FUNCTION SQ(k)",
+      "RETURN k*k",
+      "END",
+  });
+  RunText("l = LIST(k, k, 1, 3000)");
+  long budget = HeapBudget();
+  SetHeapBudget(HeapUse() + 100000);  // a sixth of what the list takes
+  std::string appended = RunText("ADD(20)");
+  std::string copied = RunText("ADDCALL(1)");
+  SetHeapBudget(budget);
+  EXPECT_EQ(appended, "Subroutine Procedure executed");
+  EXPECT_EQ(copied, "error: Not enough memory to complete this operation");
+  EXPECT_EQ(RunText("(LENGTH(l), l[3001], l[3059], l[3060])"), "(3060,TRUE,20,3.141593)");
+}
+
 // The list grows by its new cells alone: a value that takes most of the
 // memory left still grows, where a copy of it would not fit.
 TEST_F(StatementTest, AGrowingListTakesNoCopyOfItself) {
