@@ -380,17 +380,33 @@ const Cell* ReturnedFormula(EditLine* procedure) {
     const Cell* formula = ReturnedFormulaOf(procedure);
     if (!ErrorText.empty())
       return nullptr;
+    FreePlainForm(Engine.lastFormula.form);
     Engine.lastFormula = FormulaNote{procedure, run, LineChanges, formula};
   }
   return Engine.lastFormula.formula;
 }
 
-// (The parameters are as many as the arguments.)
+PlainForm* NewFormulaForm(const Cell* formula, const Cell* formals);
+bool ArgumentFormValue(const PlainForm& form, const Argument* arguments, Num& out);
+
+// (The parameters are as many as the arguments.) The formula's compact
+// form, made once for the note, works it out where it can: pure, so where
+// it cannot the walk below decides as ever.
 bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Argument* arguments,
                         PlainNumber& value, long& steps) {
+  FormulaNote& note = Engine.lastFormula;
+  if (note.formula == formula && !note.formMade) {
+    note.form = NewFormulaForm(formula, procedure->code->operands);
+    note.formMade = true;
+  }
+  Num v;
+  if (note.formula == formula && note.form && ArgumentFormValue(*note.form, arguments, v)) {
+    steps += note.form->steps + 1;  // and the RETURN statement's own step
+    value = PlainNumber{v.kind, v.re, v.im};
+    return true;
+  }
   PlainBinding binding{procedure->code->operands, arguments};
   Engine.binding = &binding;
-  Num v;
   long formulaSteps = 0;
   Plain p = PlainOf(formula, v, formulaSteps);
   Engine.binding = nullptr;
@@ -555,7 +571,9 @@ namespace {
 
 // Adds `code` to the form; its place as an operand in `where`, `depth` the
 // values on the stack. False when the formula has no compact form.
-bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth) {
+// With `formals` (a FUNCTION's formula) its names are those parameters alone.
+bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth,
+               const Cell* formals) {
   ++form.steps;
   switch (code->kind) {
   case CellKind::Constant:
@@ -564,12 +582,25 @@ bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth
     form.constants[form.constantCount] = ToNum(code->value);
     where = FormOperand{FormSource::Constant, uint8_t(form.constantCount++)};
     return true;
-  case CellKind::Name:
-    if (code->args || form.variableCount == FormVariables)
+  case CellKind::Name: {
+    if (code->args)
+      return false;
+    if (formals) {
+      int slot = -1, k = 0;
+      for (const Cell* f = formals; f; f = f->next, ++k)
+        if (SymbolOf(f) == SymbolOf(code))
+          slot = k;  // the last of a name, as the binding reads it
+      if (slot < 0)
+        return false;
+      where = FormOperand{FormSource::Argument, uint8_t(slot)};
+      return true;
+    }
+    if (form.variableCount == FormVariables)
       return false;
     form.variableCells[form.variableCount] = code;
     where = FormOperand{FormSource::Variable, uint8_t(form.variableCount++)};
     return true;
+  }
   case CellKind::Operator:
     break;
   default:
@@ -580,11 +611,11 @@ bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth
   if (cls == PlainClass::None || cls == PlainClass::AndOr || !first)
     return false;
   FormOperator o{cls, uint8_t(code->op), {}, {}};
-  if (!AddToForm(form, first, o.x, depth))
+  if (!AddToForm(form, first, o.x, depth, formals))
     return false;
   if (cls != PlainClass::Unary) {
     const Cell* second = first->next;
-    if (!second || !AddToForm(form, second, o.y, depth))
+    if (!second || !AddToForm(form, second, o.y, depth, formals))
       return false;
   }
   if (form.operatorCount == FormOperators)
@@ -653,7 +684,7 @@ PlainForm* NewPlainForm(const Cell* code) {
     return nullptr;
   PlainForm* form = new PlainForm;
   int depth = 0;
-  if (!AddToForm(*form, code, form->value, depth)) {
+  if (!AddToForm(*form, code, form->value, depth, nullptr)) {
     delete form;
     return nullptr;
   }
@@ -663,6 +694,59 @@ PlainForm* NewPlainForm(const Cell* code) {
 }
 
 void FreePlainForm(PlainForm* form) { delete form; }
+
+namespace {
+
+PlainForm* NewFormulaForm(const Cell* formula, const Cell* formals) {
+  PlainForm* form = new PlainForm;
+  int depth = 0;
+  if (!formals || !AddToForm(*form, formula, form->value, depth, formals)) {
+    delete form;
+    return nullptr;
+  }
+  return form;
+}
+
+// The value of a FUNCTION's formula form on its arguments, by the routines
+// and in the order of the engine's walk of the formula with its parameters
+// bound; false where the walk must decide (a value not plain, a routine
+// that reports, an operator it leaves to the general walk).
+bool ArgumentFormValue(const PlainForm& form, const Argument* arguments, Num& out) {
+  auto leaf = [&](FormOperand where) {
+    return where.source == FormSource::Constant ? form.constants[where.slot]
+                                                : arguments[where.slot].n;
+  };
+  if (form.operatorCount == 0) {
+    out = leaf(form.value);
+    return true;
+  }
+  Argument held[FormStack];  // filled before it is read, as the arguments
+  int top = 0;
+  const FormOperator* end = form.operators + form.operatorCount;
+  for (const FormOperator* o = form.operators; o != end; ++o) {
+    if (o->cls == PlainClass::Unary) {
+      Num x = o->x.source == FormSource::Stack ? held[--top].n : leaf(o->x);
+      if (PlainUnaryOperator(o->op, x, held[top].n) != Plain::Yes)
+        return false;
+      ++top;
+      continue;
+    }
+    Num y = o->y.source == FormSource::Stack ? held[--top].n : leaf(o->y);
+    Num x = o->x.source == FormSource::Stack ? held[--top].n : leaf(o->x);
+    Num& r = held[top++].n;
+    if (o->cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real &&
+        RealByRealTakes(o->cls, y.re)) {
+      RealByReal(o->cls, x, y, r);
+      continue;
+    }
+    if (PlainMixedBinary(o->op, x, y, r) != Plain::Yes)
+      return false;
+  }
+  out = held[0].n;
+  return true;
+}
+
+}  // namespace
 
 int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
   if (form->dead || Engine.binding)

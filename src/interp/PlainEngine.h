@@ -129,11 +129,14 @@ constexpr int CallRunsKept = 256;  // a call per level of a recursion such as FI
 
 // The routine asked last whether it returns a formula without calls, in a
 // run of routines (whose plans stay as they are while it lasts).
+struct PlainForm;
 struct FormulaNote {
   const EditLine* procedure = nullptr;
   uint32_t run = 0;
   uint32_t lines = 0;  // LineChanges then
   const Cell* formula = nullptr;
+  PlainForm* form = nullptr;  // its compact form over the parameters (owned), or null
+  bool formMade = false;      // the form was asked for
 };
 
 struct PlainEngineState {

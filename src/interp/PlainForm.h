@@ -42,8 +42,9 @@ enum class PlainClass : uint8_t {
 };
 
 // Where an operator's operand comes from: the value an earlier operator of
-// the form left on the stack, a constant of the form, or a variable's record.
-enum class FormSource : uint8_t { Stack, Constant, Variable };
+// the form left on the stack, a constant of the form, a variable's record,
+// or (in the form of a FUNCTION's formula) the argument of a parameter.
+enum class FormSource : uint8_t { Stack, Constant, Variable, Argument };
 
 struct FormOperand {
   FormSource source = FormSource::Stack;

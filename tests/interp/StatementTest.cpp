@@ -543,6 +543,53 @@ TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
   std::remove(path.c_str());
 }
 
+// A FUNCTION of one formula over its parameters is worked out by the
+// formula's compact form: with the trace on the walk does it, and the values
+// and polls must agree, for values of every plain kind and a report.
+TEST_F(StatementTest, FormulaFunctionsMatchTheWalk) {
+  Window({
+      "FUNCTION P(a, b)",
+      "RETURN a^2 - b/3 + SQRT(a - 2)",  // a power, a routine, a complex value
+      "END",
+      "FUNCTION R(a, b, a)",
+      "RETURN a MOD b - a",  // the last of a name
+      "END",
+      "FUNCTION L(a, b)",
+      "RETURN a < b + 1",  // a Boolean
+      "END",
+      "FUNCTION Q(a)",
+      "RETURN INT(a*1E9)",
+      "END",
+      "FUNCTION WORK(m)",
+      "t = 0",
+      "FOR k = 1 TO m",
+      "t = t + P(k, k + 0.5) + R(k, 3, 2*k) + P($10, 2)",
+      "END",
+      "RETURN {t, R(1, 2, 3), P(0, 0), Q(1)}",
+      "END",
+  });
+  const char* entries[] = {"WORK(12)", "Q(2)", "Q(3)", "P(x, 1)", "R(1, 1, UNDEFINED)",
+                           "(L(1, 2), L(3, 1), L(1, 0 + 1i))"};
+  std::string path = TempFileFor("formula_trace.txt");
+  for (const char* entry : entries) {
+    std::string shown[2];
+    long polls[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      std::remove(path.c_str());
+      SetPrinterFile(path);
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      shown[traced] = RunText(entry);
+      polls[traced] = PollCount + 100000000;
+      TraceOn = false;
+      ClosePrinter();
+    }
+    EXPECT_EQ(shown[0], shown[1]) << entry;
+    EXPECT_EQ(polls[0], polls[1]) << entry;
+  }
+  std::remove(path.c_str());
+}
+
 // An operand shared with a variable's value outlives a call that assigns the
 // variable while the rest of the operator is evaluated.
 TEST_F(StatementTest, ASharedOperandOutlivesACallThatAssignsItsVariable) {
