@@ -58,7 +58,6 @@ inline bool IsPlainNumberKind(ValueKind k) {
 }
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
 
-
 // A runner of many plain steps in a row (the lines of a routine) makes the
 // checks that open the plain path once, and again only after something
 // they depend on may have moved: a step of the general path, a step that

@@ -521,7 +521,7 @@ TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
       "SUM((1E20*i)^2, i, 1, 3)",  // past the 1E37 guard
       "SUM(i^-2147483648, i, 1, 2)",
       "SUM(SQRT(i - 5) + SIN(i)*COS(i) - ABS(3 - i), i, 1, 10)",  // one-operand routines
-      "SUM(INT(i*1E9), i, 1, 5)",  // a routine that reports
+      "SUM(INT(i*1E9), i, 1, 5)",                                 // a routine that reports
   };
   std::string path = TempFileFor("sums_trace.txt");
   for (const char* entry : entries) {
@@ -568,7 +568,11 @@ TEST_F(StatementTest, FormulaFunctionsMatchTheWalk) {
       "RETURN {t, R(1, 2, 3), P(0, 0), Q(1)}",
       "END",
   });
-  const char* entries[] = {"WORK(12)", "Q(2)", "Q(3)", "P(x, 1)", "R(1, 1, UNDEFINED)",
+  const char* entries[] = {"WORK(12)",
+                           "Q(2)",
+                           "Q(3)",
+                           "P(x, 1)",
+                           "R(1, 1, UNDEFINED)",
                            "(L(1, 2), L(3, 1), L(1, 0 + 1i))"};
   std::string path = TempFileFor("formula_trace.txt");
   for (const char* entry : entries) {
@@ -610,11 +614,8 @@ TEST_F(StatementTest, ASharedOperandOutlivesACallThatAssignsItsVariable) {
     const char* shown;
   } cases[] = {
       {"s[F(2)]", "2"},  // the list s held when the index began
-      {"s", "(9,9,9)"},
-      {"t[G(3)]", "3"},
-      {"t = (1, 2, 3)", "(1,2,3)"},
-      {"t | G(4)", "(1,2,3,4)"},
-      {"t", "(8,8,8)"},
+      {"s", "(9,9,9)"},          {"t[G(3)]", "3"}, {"t = (1, 2, 3)", "(1,2,3)"},
+      {"t | G(4)", "(1,2,3,4)"}, {"t", "(8,8,8)"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
