@@ -19,6 +19,7 @@
 #include "value/BigNumber.h"
 #include "interp/ListString.h"
 #include "msg/MessageBox.h"
+#include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
@@ -449,6 +450,49 @@ static bool ShortCircuit(int op, const Cell* x, Cell*& result) {
   if (op == OP_AND && !isTrue)
     result = NewValueCell(FalseValue);
   return result != nullptr;
+}
+
+// A bare name that is no variable of the store but a routine, called without
+// arguments, or a built-in word that is no constant.
+static bool NameMayCall(const Cell* c) {
+  if (BoundRecord(c))
+    return false;
+  GlobalMeaning meaning = ClassifyGlobalName(c->name);
+  if (meaning.record)
+    return false;
+  return meaning.procedure ||
+         (meaning.op && DispatchTable[meaning.op].kind != OperatorClass::NoOperand);
+}
+
+bool MayChangeValues(const Cell* c) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+    case CellKind::Parameter:
+      break;
+    case CellKind::Name:
+      if (c->args || NameMayCall(c))
+        return true;
+      break;
+    case CellKind::Operator:
+      if (DispatchTable[c->op].kind == OperatorClass::NoOperand)
+        break;  // a constant or a switch
+      if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
+        return true;
+      break;
+    case CellKind::List:
+      if (MayChangeValues(c->elements))
+        return true;
+      break;
+    case CellKind::Sublist:
+      if (MayChangeValues(c->items))
+        return true;
+      break;
+    default:
+      return true;
+    }
+  }
+  return false;
 }
 
 void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {

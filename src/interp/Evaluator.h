@@ -49,6 +49,12 @@ Cell* EvaluateCopy(Cell* code, bool final = true);
 // with its own digits (`keepBig`) or converted to a float as FLOAT does;
 // the caller releases v with ReleaseValue.
 void EvaluateToValue(bool keepBig, bool valuesOnly, Cell* code, Value& v);
+// Whether evaluating the chain `c` could change a variable's value: a call
+// (a routine's bare name too), a command or any operator that is not pure
+// but the constants and switches, or a matrix, anywhere in it. An operand
+// shared with a variable is copied before such a chain is evaluated, lest
+// it be freed under the operator.
+bool MayChangeValues(const Cell* c);
 // DISPLAY: shows the first operand's value in a message box and leaves the
 // notice "Value displayed".
 void DisplayValue(Cell* node);

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "interp/Dispatch.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -108,47 +107,4 @@ bool ValueHasNote(const VariableRecord* record, ValueNote note) {
 
 void NoteValue(VariableRecord* record, ValueNote note) {
   record->settledMark |= static_cast<uint32_t>(note);
-}
-
-// A bare name that is no variable of the store but a routine, called without
-// arguments, or a built-in word that is no constant.
-static bool NameMayCall(const Cell* c) {
-  if (BoundRecord(c))
-    return false;
-  GlobalMeaning meaning = ClassifyGlobalName(c->name);
-  if (meaning.record)
-    return false;
-  return meaning.procedure ||
-         (meaning.op && DispatchTable[meaning.op].kind != OperatorClass::NoOperand);
-}
-
-bool MayChangeValues(const Cell* c) {
-  for (; c; c = c->next) {
-    switch (c->kind) {
-    case CellKind::Constant:
-    case CellKind::Parameter:
-      break;
-    case CellKind::Name:
-      if (c->args || NameMayCall(c))
-        return true;
-      break;
-    case CellKind::Operator:
-      if (DispatchTable[c->op].kind == OperatorClass::NoOperand)
-        break;  // a constant or a switch
-      if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
-        return true;
-      break;
-    case CellKind::List:
-      if (MayChangeValues(c->elements))
-        return true;
-      break;
-    case CellKind::Sublist:
-      if (MayChangeValues(c->items))
-        return true;
-      break;
-    default:
-      return true;
-    }
-  }
-  return false;
 }

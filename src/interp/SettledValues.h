@@ -29,11 +29,7 @@ constexpr bool IsPureOperator(int op) {
 // and no bound marker), its operators are pure and its lists hold only such
 // parts. False also when the stack is too short to look (the long way then).
 bool FormulaIsSettled(const Cell* c);
-// Whether evaluating the chain `c` could change a variable's value: a call
-// (a routine's bare name too), a command or any operator that is not pure
-// but the constants and switches, or a matrix, anywhere in it. An operand shared with a
-// variable is copied before such a chain is evaluated, lest it be freed.
-bool MayChangeValues(const Cell* c);
+
 // FormulaIsSettled of the record's value, answered from its note when the
 // note holds; a value found settled is noted.
 bool ValueIsSettled(VariableRecord* record);
