@@ -8,9 +8,10 @@
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
-#include "interp/PlainForm.h"
+#include "interp/PlainEngine.h"
 #include "interp/RunEntry.h"
 #include "interp/Simplifier.h"
+#include "interp/SettledValues.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -18,6 +19,7 @@
 #include "value/BigNumber.h"
 #include "interp/ListString.h"
 #include "msg/MessageBox.h"
+#include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
@@ -80,13 +82,8 @@ static void EvaluateMatrixCell(bool& owned, bool final, Cell* code, Cell*& resul
   Services.evaluateMatrix(final, code, result);
 }
 
-static Cell* EvaluatePlain(Cell* node, bool final, bool& tried);
 // While the general path works on a tree that the plain path gave up on for
 // the time being, the operators inside it are not tried again one by one.
-static int PlainHeld = 0;
-static int CallRunCount = 0;
-int NotedCallsDepth = 0;
-static bool TakeCallRun(const Cell* call, Cell*& result);
 
 static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result) {
   bool lookedAt = code->kind == CellKind::Constant || code->kind == CellKind::Parameter ||
@@ -110,29 +107,12 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
     else
       result = CopyCell(code);
     return;
-  case CellKind::Name: {
-    // A call starts afresh: its lines are not part of the tree held back.
-    if (CallRunCount && TakeCallRun(code, result))
-      return;  // the plain path ran this call already
-    int held = PlainHeld;
-    PlainHeld = 0;
-    EvaluateName(owned, final, code, result);
-    PlainHeld = held;
+  case CellKind::Name:
+    EvaluateNameCell(owned, final, code, result);
     return;
-  }
-  case CellKind::Operator: {
-    // With ValuesOnly the names in the tree give UNDEFINED unlooked-at:
-    // that is the general path's alone.
-    bool tried = false;
-    if (!valuesOnly && (result = EvaluatePlain(code, final, tried)))
-      return;
-    if (tried)
-      ++PlainHeld;
-    ExecuteOperator(valuesOnly, final, code, result);
-    if (tried)
-      --PlainHeld;
+  case CellKind::Operator:
+    EvaluateOperatorCell(valuesOnly, final, code, result);
     return;
-  }
   case CellKind::List:
     EvaluateListCell(owned, final, code, result);
     return;
@@ -472,6 +452,49 @@ static bool ShortCircuit(int op, const Cell* x, Cell*& result) {
   return result != nullptr;
 }
 
+// A bare name that is no variable of the store but a routine, called without
+// arguments, or a built-in word that is no constant.
+static bool NameMayCall(const Cell* c) {
+  if (BoundRecord(c))
+    return false;
+  GlobalMeaning meaning = ClassifyGlobalName(c->name);
+  if (meaning.record)
+    return false;
+  return meaning.procedure ||
+         (meaning.op && DispatchTable[meaning.op].kind != OperatorClass::NoOperand);
+}
+
+bool MayChangeValues(const Cell* c) {
+  for (; c; c = c->next) {
+    switch (c->kind) {
+    case CellKind::Constant:
+    case CellKind::Parameter:
+      break;
+    case CellKind::Name:
+      if (c->args || NameMayCall(c))
+        return true;
+      break;
+    case CellKind::Operator:
+      if (DispatchTable[c->op].kind == OperatorClass::NoOperand)
+        break;  // a constant or a switch
+      if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
+        return true;
+      break;
+    case CellKind::List:
+      if (MayChangeValues(c->elements))
+        return true;
+      break;
+    case CellKind::Sublist:
+      if (MayChangeValues(c->items))
+        return true;
+      break;
+    default:
+      return true;
+    }
+  }
+  return false;
+}
+
 void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   int op = node->op;
   Cell* first = node->operands;
@@ -481,6 +504,12 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   if (ErrorText.empty() && ShortCircuit(op, x, result)) {
     Release(x, xOwned);
     return;
+  }
+  // A first operand shared with a variable's value must outlive what the
+  // others do: l | F(i), where F assigns l, would free it under the join.
+  if (!xOwned && x && MayChangeValues(OperandAfter(first))) {
+    x = CopyCell(x);
+    xOwned = true;
   }
   Evaluate(yOwned, valuesOnly, final, OperandAfter(first), y);
   if (ErrorText.empty()) {
@@ -495,772 +524,6 @@ void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   }
   Release(x, xOwned);
   Release(y, yOwned);
-}
-
-
-// ---------------------------------------------------------------- plain values
-
-// Most of what a program computes is numbers from numbers: an operator cell
-// whose operands, down to the leaves, are constants, variables holding a
-// number and parameters holding one. Such a tree is evaluated here on the
-// C++ stack, with no cell for any intermediate value, by the very value
-// routines and in the very order of the general path below, which it must
-// match step for step: the same result, the same number of steps (each is a
-// poll), nothing else changed. Whatever it meets that it does not take (a
-// string, a big number, a list, a formula, a call, an error) makes it give
-// up before anything is changed, and the general path does the work.
-//
-// A cell it can never take for what it is (an operator not among these, an
-// operand that is a call or a list) is marked, so that it is not tried again.
-
-namespace {
-
-
-PlainClass ClassOfBinary(int op, const DispatchRow& row) {
-  switch (op) {
-  case OP_AND:
-  case OP_OR:
-    return PlainClass::AndOr;
-  case OP_PLUS:
-    return row.binary == AddValues ? PlainClass::Add : PlainClass::Binary;
-  case OP_MINUS:
-    return row.binary == SubtractValues ? PlainClass::Subtract : PlainClass::Binary;
-  case OP_TIMES:
-  case OP_ELTIMES:
-    return row.binary == MultiplyValues ? PlainClass::Multiply : PlainClass::Binary;
-  case OP_DIVIDE:
-  case OP_ELDIV:
-    return row.binary == DivideValues ? PlainClass::Divide : PlainClass::Binary;
-  case OP_LEFTDIV:
-    return row.binary == nullptr ? PlainClass::LeftDivide : PlainClass::Binary;
-  case OP_DIV:
-    return row.binary == IntDivValues ? PlainClass::IntDivide : PlainClass::Binary;
-  case OP_MOD:
-    return row.binary == ModValues ? PlainClass::Modulo : PlainClass::Binary;
-  default:
-    break;
-  }
-  if (row.binary != nullptr)
-    return PlainClass::Binary;
-  switch (op) {
-  case OP_LT:
-    return PlainClass::Less;
-  case OP_GT:
-    return PlainClass::Greater;
-  case OP_LE:
-    return PlainClass::LessOrEqual;
-  case OP_GE:
-    return PlainClass::GreaterOrEqual;
-  case OP_EQ:
-    return PlainClass::Equal;
-  case OP_NE:
-    return PlainClass::NotEqual;
-  default:
-    return PlainClass::Binary;
-  }
-}
-
-PlainClass ClassOfOperator(int op) {
-  if (op <= 0 || op >= OperatorRowCount)
-    return PlainClass::None;
-  const DispatchRow& row = DispatchTable[op];
-  bool unary = op == OP_NOT || (op >= OP_CHS && op <= OP_PAR) || op == OP_CONJ ||
-               op == OP_TRANSPOSE;
-  if (unary)
-    return row.handler == RunOneOperand && (row.unary || op == OP_NOT) ? PlainClass::Unary
-                                                                         : PlainClass::None;
-  bool binary = (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
-  if (binary && row.handler == RunTwoOperands)
-    return ClassOfBinary(op, row);
-  return PlainClass::None;
-}
-
-struct PlainClassTable {
-  PlainClass of[256];
-};
-
-PlainClassTable BuildPlainClasses() {
-  PlainClassTable table{};
-  for (int op = 0; op < 256; ++op)
-    table.of[op] = ClassOfOperator(op);
-  return table;
-}
-
-// The table of the modules is constant-initialised, so it is complete when
-// this one is built.
-const PlainClassTable PlainClasses = BuildPlainClasses();
-
-// A plain value as this path carries it: its kind and the two numbers (a
-// Value's other fields stay empty for these kinds).
-using Num = PlainNumber;
-
-Value ToValue(const Num& n) {
-  Value v;
-  v.kind = n.kind;
-  v.re = n.re;
-  v.im = n.im;
-  return v;
-}
-
-Num ToNum(const Value& v) { return Num{v.kind, v.re, v.im}; }
-
-// A Real routine's result: UNDEFINED where it says the result is not defined.
-inline void SetRealOrUndefined(Num& out, bool defined, Real6 r) {
-  out.kind = defined ? ValueKind::Real : ValueKind::Undefined;
-  out.re = defined ? r : Real6{};
-  out.im = Real6{};
-}
-
-using PlainForms::FormBoolean;
-using PlainForms::RealArithmetic;
-using PlainForms::RealComparison;
-
-// The operators of the Real-by-Real classes on two Reals. `cls` is one of them.
-[[gnu::always_inline]] inline void RealByReal(PlainClass cls, const Num& x, const Num& y, Num& out) {
-  if (cls < PlainClass::Less) {
-    Real6 r;
-    SetRealOrUndefined(out, RealArithmetic(cls, x.re, y.re, r), r);
-    return;
-  }
-  bool holds = RealComparison(cls, x.re, y.re);
-  if ((cls == PlainClass::Equal || cls == PlainClass::NotEqual) && x.im != y.im)
-    holds = cls == PlainClass::NotEqual;
-  FormBoolean(out, holds);
-}
-
-enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: mark the cell
-
-// Room the general path may use in one evaluation beyond what it asks of
-// the poll, so that it meets no shortage where this path would meet none.
-constexpr long PlainStackMargin = 2L * 1024 * 1024;
-constexpr long PlainHeapMargin = 1L * 1024 * 1024;
-
-// The leaves, which most operands are: a constant, a variable's name and a
-// parameter of a one-line function.
-[[gnu::always_inline]] inline Plain PlainConstant(const Cell* code, Num& out) {
-  if (!IsPlainNumberKind(code->value.kind))
-    return Plain::Never;
-  out = ToNum(code->value);
-  return Plain::Yes;
-}
-
-struct Binding;
-const Binding* PlainBinding = nullptr;  // a call's parameters bound where they stand
-Plain BoundVariable(const Cell* code, Num& out);
-
-[[gnu::always_inline]] inline Plain PlainVariable(const Cell* code, Num& out) {
-  if (PlainBinding) [[unlikely]]
-    return BoundVariable(code, out);
-  const VariableRecord* record = BoundRecord(code);
-  if (!record)
-    record = FindVariableOf(code);
-  if (!record || record->kind != VariableRecordKind)
-    return Plain::Now;
-  const Cell* value = record->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
-    return Plain::Now;
-  out = ToNum(value->value);
-  return Plain::Yes;
-}
-
-[[gnu::always_inline]] inline Plain PlainParameter(const Cell* code, Num& out) {
-  int k = code->index;
-  if (!ResolveParameters || k < 1 || StackTop - k < StackBase)
-    return Plain::Now;
-  const Cell* entry = VariableStack[StackTop - k + 1];
-  if (!entry || entry->kind != CellKind::Constant || !IsPlainNumberKind(entry->value.kind))
-    return Plain::Now;
-  out = ToNum(entry->value);
-  return Plain::Yes;
-}
-
-// An operator cell, which is marked when it can never be taken (the walk
-// recurses through this routine alone).
-Plain PlainOperatorCell(const Cell* node, Num& out, long& steps);
-Plain PlainCall(const Cell* call, Num& out, long& steps);
-
-// Any cell, with its own step: the leaves here (a variable's name first,
-// the commonest), an operator by its routine.
-[[gnu::always_inline]] inline Plain PlainOf(const Cell* code, Num& out, long& steps) {
-  ++steps;
-  CellKind kind = code->kind;
-  if (kind == CellKind::Name)
-    return code->args ? PlainCall(code, out, steps) : PlainVariable(code, out);
-  if (kind == CellKind::Constant)
-    return PlainConstant(code, out);
-  if (kind == CellKind::Operator)
-    return PlainOperatorCell(code, out, steps);
-  if (kind == CellKind::Parameter)
-    return PlainParameter(code, out);
-  return Plain::Never;
-}
-
-// A routine's value taken back: a routine that reports (INT of a huge
-// number) or gives a value that owns heap leaves the step to the general
-// path, which does it again.
-Plain TakeRoutineValue(Value v, Num& out) {
-  if (!ErrorText.empty()) {
-    ErrorText.clear();
-    ReleaseValue(v);
-    return Plain::Now;
-  }
-  if (!IsPlainNumberKind(v.kind)) {
-    ReleaseValue(v);
-    return Plain::Now;
-  }
-  out = ToNum(v);
-  return Plain::Yes;
-}
-
-// Two operands that are not both Real, as RunTwoOperands decides them on
-// constants: UNDEFINED spreads (but for == and <>), then the routines.
-[[gnu::noinline]] Plain PlainMixedBinary(int op, const Num& x, const Num& y, Num& out) {
-  if ((x.kind == ValueKind::Undefined || y.kind == ValueKind::Undefined) && op != OP_EQ &&
-      op != OP_NE) {
-    out = ToNum(UndefinedValue);
-    return Plain::Yes;
-  }
-  if (IsLogic(op))
-    return TakeRoutineValue(LogicValues(ToValue(x), ToValue(y), op), out);
-  if (IsComparison(op))
-    return TakeRoutineValue(CompareValues(ToValue(x), ToValue(y), op), out);
-  if (BinaryValueRoutine routine = DispatchTable[op].binary)
-    return TakeRoutineValue(routine(ToValue(x), ToValue(y)), out);
-  return Plain::Never;
-}
-
-// ---- calls of FUNCTIONs on plain arguments
-
-// A call the plain path ran, kept until its value is taken: by the plain
-// path again (which reads it, and forgets it once the whole evaluation
-// gave its value), or by the general path, which takes it in place of the
-// call when the plain path gave up after the call had run. The calls of a
-// line are forgotten when the line is done, so the calls noted for deeper
-// routines are gone when one is noted at a depth: the depths never fall
-// from the bottom of CallRuns to its top, and the calls of the line being
-// evaluated lie on top.
-struct CallRun {
-  const Cell* call;
-  int depth;     // the routine depth of the line being evaluated
-  bool touched;  // made or read by the plain evaluation in progress at that depth
-  bool plain;
-  Num value;     // the value when plain
-  Cell* cell;    // any other value (owned)
-};
-constexpr int CallRunsKept = 256;  // a call per level of a recursion such as FIB(n-1) + FIB(n-2)
-CallRun CallRuns[CallRunsKept];
-int PlainCallsHeld = 0;  // an evaluation that keeps calls as formulas (EVAL) is in progress
-
-void DropCallRun(int k) {
-  FreeCells(CallRuns[k].cell);
-  for (int i = k + 1; i < CallRunCount; ++i)
-    CallRuns[i - 1] = CallRuns[i];
-  --CallRunCount;
-  NotedCallsDepth = CallRunCount ? CallRuns[CallRunCount - 1].depth : 0;
-}
-
-// The end of a plain evaluation at the current depth: the calls it used
-// are forgotten when its value was taken; otherwise they wait for the
-// general path.
-void SettleCallRuns(bool taken) {
-  int depth = ProcedureDepth();
-  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
-    CallRun& r = CallRuns[k];
-    if (!r.touched)
-      continue;
-    if (taken)
-      DropCallRun(k);
-    else
-      r.touched = false;
-  }
-}
-
-// A value as a copying evaluation would give it (a complex number without
-// an imaginary part is a real).
-Num AsCopied(Num n) {
-  if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
-    n.kind = ValueKind::Real;
-  return n;
-}
-
-constexpr int PlainArgumentsKept = 8;
-union Argument {  // an argument's value; filled before it is read
-  Num n;
-  Argument() {}
-};
-
-// Each argument in a cell of its own, as the general path binds it.
-Cell* ArgumentCells(const Argument* arguments, int n) {
-  Cell* values = nullptr;
-  Cell** tail = &values;
-  for (int k = 0; k < n; ++k) {
-    Cell* c = NewCell(CellKind::Constant);
-    c->value = ToValue(arguments[k].n);
-    *tail = c;
-    tail = &c->next;
-  }
-  return values;
-}
-
-// A FUNCTION that only returns a formula without calls needs no frame: the
-// formula is worked out with its parameters' names standing for the
-// arguments, and every other name read as the called routine would read it
-// (the caller's parameters hidden). Nothing in it has effects, so when it
-// cannot be worked out so (a name that is a hidden parameter, or holds no
-// plain number) the call is made as any other, which works it out again.
-struct Binding {
-  const Cell* formals;
-  const Argument* values;
-};
-
-inline uint32_t SymbolOf(const Cell* name) { return name->symbol ? name->symbol : CellSymbol(name); }
-
-Plain BoundVariable(const Cell* code, Num& out) {
-  uint32_t symbol = SymbolOf(code);
-  const Argument* bound = nullptr;
-  const Argument* v = PlainBinding->values;
-  for (const Cell* f = PlainBinding->formals; f; f = f->next, ++v)
-    if (SymbolOf(f) == symbol)
-      bound = v;  // the last of a name, as the newest record of it is found
-  if (bound) {
-    out = bound->n;
-    return Plain::Yes;
-  }
-  const VariableRecord* record = FindVariableOf(code);
-  if (!record || record->kind != VariableRecordKind || HiddenByACall(record))
-    return Plain::Now;
-  const Cell* value = record->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
-    return Plain::Now;
-  out = ToNum(value->value);
-  return Plain::Yes;
-}
-
-// The value of such a FUNCTION on plain arguments, with `steps` the steps
-// its RETURN line would count; false when the call must be made.
-// The routine asked last whether it returns such a formula, in this run of
-// routines (whose plans stay as they are while it lasts).
-struct FormulaNote {
-  const EditLine* procedure = nullptr;
-  uint32_t run = 0;
-  uint32_t lines = 0;  // LineChanges then
-  const Cell* formula = nullptr;
-};
-FormulaNote LastFormula;
-
-const Cell* ReturnedFormula(EditLine* procedure) {
-  uint32_t run = ProcedureRun();
-  if (LastFormula.procedure != procedure || LastFormula.run != run ||
-      LastFormula.lines != LineChanges) {
-    const Cell* formula = ReturnedFormulaOf(procedure);
-    if (!ErrorText.empty())
-      return nullptr;
-    LastFormula = FormulaNote{procedure, run, LineChanges, formula};
-  }
-  return LastFormula.formula;
-}
-
-// (The parameters are as many as the arguments.)
-bool FormulaOfArguments(const Cell* formula, const EditLine* procedure,
-                        const Argument* arguments, PlainNumber& value, long& steps) {
-  Binding binding{procedure->code->operands, arguments};
-  PlainBinding = &binding;
-  Num v;
-  long formulaSteps = 0;
-  Plain p = PlainOf(formula, v, formulaSteps);
-  PlainBinding = nullptr;
-  if (p != Plain::Yes)
-    return false;
-  steps += formulaSteps + 1;  // and the RETURN statement's own step
-  value = PlainNumber{v.kind, v.re, v.im};
-  return true;
-}
-
-// A call operand: `F(a, b)` naming a FUNCTION of the subroutine window,
-// its arguments plain. The call cell's own step is counted with the
-// evaluation's; when the call is made, the arguments' steps are counted
-// before the body runs, as the general path polls them, since once it has
-// run the call is never run again for this evaluation. A FUNCTION of one
-// formula is worked out without a call, its steps counted with the
-// evaluation's.
-[[gnu::noinline]] Plain PlainCall(const Cell* call, Num& out, long& steps) {
-  int depth = ProcedureDepth();
-  if (depth == 0)
-    return Plain::Never;  // an entry of the calculator: the general path calls
-  if (PlainCallsHeld)
-    return Plain::Now;
-  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
-    CallRun& r = CallRuns[k];
-    if (r.call != call)
-      continue;
-    if (!r.plain)
-      return Plain::Now;
-    r.touched = true;
-    out = r.value;
-    return Plain::Yes;
-  }
-  EditLine* procedure = KnownProcedureOf(call);
-  if (!procedure)  // not met yet in this run: the general path notes it
-    return NamesAFunction(call) ? Plain::Now : Plain::Never;
-  if (!TakesPlainArguments(procedure, call->args))
-    return Plain::Never;
-  if (CallRunCount == CallRunsKept || PlainBinding)
-    return Plain::Now;
-  Argument arguments[PlainArgumentsKept];
-  int n = 0;
-  long argumentSteps = 0;
-  for (const Cell* a = call->args; a; a = a->next) {
-    if (n == PlainArgumentsKept)
-      return Plain::Never;
-    Num v;
-    Plain p = PlainOf(a, v, argumentSteps);
-    if (p != Plain::Yes)
-      return p;
-    arguments[n++].n = AsCopied(v);  // as the argument's cell holds it
-  }
-  bool plain = false;
-  PlainNumber value{};
-  const Cell* formula = ReturnedFormula(procedure);
-  if (formula && !KeyPressed() && FormulaOfArguments(formula, procedure, arguments, value, steps)) {
-    // Nothing ran that would not run again alike: its steps go with the
-    // evaluation's, and the general path may make the call if need be.
-    steps += argumentSteps;
-    ResultNotice.clear();  // as after a FUNCTION called by name
-    out = AsCopied(Num{value.kind, value.re, value.im});
-    return Plain::Yes;
-  }
-  if (!ErrorText.empty())
-    return Plain::Now;
-  CountPolls(argumentSteps);
-  Cell* result = nullptr;
-  CallFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
-  ResultNotice.clear();  // as after a FUNCTION called by name
-  if (!ErrorText.empty()) {
-    FreeCells(result);
-    return Plain::Now;
-  }
-  CallRun& r = CallRuns[CallRunCount++];
-  r = CallRun{call, depth, true, plain, Num{value.kind, value.re, value.im}, nullptr};
-  NotedCallsDepth = depth;
-  if (plain) {
-    r.value = AsCopied(r.value);
-  } else if (result && !result->next && result->kind == CellKind::Constant &&
-             IsPlainNumberKind(result->value.kind)) {
-    r.plain = true;
-    r.value = ToNum(result->value);
-    FreeCells(result);
-  } else {
-    r.cell = result;
-    return Plain::Now;
-  }
-  // A key that came in meanwhile, or a call that used up heap or stack:
-  // the rest goes the general way, which polls at every step.
-  if (KeyPressed() || !RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) ||
-      HeapFigures::Budget - HeapFigures::Use < PlainHeapMargin)
-    return Plain::Now;
-  out = r.value;
-  return Plain::Yes;
-}
-
-[[gnu::always_inline]] inline Plain PlainUnaryOperator(int op, const Num& x, Num& out) {
-  if (UnaryValueRoutine routine = DispatchTable[op].unary)
-    return TakeRoutineValue(routine(ToValue(x)), out);
-  return TakeRoutineValue(LogicValues(ToValue(x), ZeroValue, OP_NOT), out);
-}
-
-[[gnu::noinline]] Plain PlainUnaryOperator(int op, const Cell* first, Num& out, long& steps) {
-  Num x;
-  Plain p = PlainOf(first, x, steps);
-  if (p != Plain::Yes)
-    return p;
-  return PlainUnaryOperator(op, x, out);
-}
-
-[[gnu::always_inline]] inline Plain PlainOperator(const Cell* node, Num& out, long& steps) {
-  PlainClass cls = node->notPlain ? PlainClass::None : PlainClasses.of[node->op];
-  const Cell* first = node->operands;
-  if (cls == PlainClass::None || !first)
-    return Plain::Never;
-  if (cls == PlainClass::Unary)
-    return PlainUnaryOperator(node->op, first, out, steps);
-  const Cell* second = first->next;
-  if (!second)
-    return Plain::Never;
-  Num x, y;
-  Plain p = PlainOf(first, x, steps);
-  if (p != Plain::Yes)
-    return p;
-  if (cls == PlainClass::AndOr && x.kind == ValueKind::Boolean) {
-    // TRUE OR y, FALSE AND y: y is not evaluated
-    bool isTrue = !IsZeroReal(x.re);
-    if (isTrue == (node->op == OP_OR)) {
-      FormBoolean(out, isTrue);
-      return Plain::Yes;
-    }
-  }
-  p = PlainOf(second, y, steps);
-  if (p != Plain::Yes)
-    return p;
-  if (cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
-    RealByReal(cls, x, y, out);
-    return Plain::Yes;  // no error, a plain kind
-  }
-  return PlainMixedBinary(node->op, x, y, out);
-}
-
-// The walk recurses once a level of the formula: a formula grown around its
-// own value can be tens of thousands of levels deep, which the general
-// path, with its stack checks, evaluates or reports. This path keeps to
-// half the margin it was opened with.
-Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
-  if (!RoomToEvaluate(EvaluationStackReserve + PlainStackMargin / 2)) [[unlikely]]
-    return Plain::Now;
-  Plain p = PlainOperator(node, out, steps);
-  if (p == Plain::Never)
-    node->notPlain = 1;
-  return p;
-}
-
-}  // namespace
-
-// ---- compact forms of routine lines
-
-namespace {
-
-// Adds `code` to the form; its place as an operand in `where`, `depth` the
-// values on the stack. False when the formula has no compact form.
-bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth) {
-  ++form.steps;
-  switch (code->kind) {
-  case CellKind::Constant:
-    if (!IsPlainNumberKind(code->value.kind) || form.constantCount == FormConstants)
-      return false;
-    form.constants[form.constantCount] = ToNum(code->value);
-    where = FormOperand{FormSource::Constant, uint8_t(form.constantCount++)};
-    return true;
-  case CellKind::Name:
-    if (code->args || form.variableCount == FormVariables)
-      return false;
-    form.variableCells[form.variableCount] = code;
-    where = FormOperand{FormSource::Variable, uint8_t(form.variableCount++)};
-    return true;
-  case CellKind::Operator:
-    break;
-  default:
-    return false;
-  }
-  PlainClass cls = code->notPlain ? PlainClass::None : PlainClasses.of[code->op];
-  const Cell* first = code->operands;
-  if (cls == PlainClass::None || cls == PlainClass::AndOr || !first)
-    return false;
-  FormOperator o{cls, uint8_t(code->op), {}, {}};
-  if (!AddToForm(form, first, o.x, depth))
-    return false;
-  if (cls != PlainClass::Unary) {
-    const Cell* second = first->next;
-    if (!second || !AddToForm(form, second, o.y, depth))
-      return false;
-  }
-  if (form.operatorCount == FormOperators)
-    return false;
-  form.operators[form.operatorCount++] = o;
-  // The operands on the stack are taken and the result put there.
-  depth -= (o.x.source == FormSource::Stack) + (cls != PlainClass::Unary && o.y.source == FormSource::Stack);
-  if (++depth > FormStack)
-    return false;
-  where = FormOperand{FormSource::Stack, 0};
-  return true;
-}
-
-// The records the names find now, as PlainVariable would take them: a
-// name without a variable's record leaves the form without a value until
-// the names change.
-void ResolveForm(PlainForm& form) {
-  form.resolved = true;
-  form.names = NameChanges;
-  form.found = true;
-  form.fast = false;
-  for (int k = 0; k < form.variableCount; ++k) {
-    const VariableRecord* record = FindVariableOf(form.variableCells[k]);
-    if (!record || record->kind != VariableRecordKind) {
-      form.found = false;
-      return;
-    }
-    form.records[k] = record;
-  }
-  form.fast = form.realOnly && !form.dead;
-}
-
-[[gnu::always_inline]] inline bool ReadLeaf(const PlainForm& form, FormOperand where, Num& out) {
-  if (where.source == FormSource::Constant) {
-    out = form.constants[where.slot];
-    return true;
-  }
-  const Cell* value = form.records[where.slot]->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
-    return false;
-  out = ToNum(value->value);
-  return true;
-}
-
-bool IsRealOnly(const PlainForm& form) {
-  for (int k = 0; k < form.constantCount; ++k)
-    if (form.constants[k].kind != ValueKind::Real || !IsZeroReal(form.constants[k].im))
-      return false;
-  for (int k = 0; k < form.operatorCount; ++k) {
-    PlainClass cls = form.operators[k].cls;
-    if (cls < PlainClass::Add || (cls >= PlainClass::Less && k != form.operatorCount - 1))
-      return false;
-  }
-  return form.operatorCount > 0;
-}
-
-}  // namespace
-
-PlainForm* NewPlainForm(const Cell* code) {
-  if (!code)
-    return nullptr;
-  PlainForm* form = new PlainForm;
-  int depth = 0;
-  if (!AddToForm(*form, code, form->value, depth)) {
-    delete form;
-    return nullptr;
-  }
-  form->realOnly = IsRealOnly(*form);
-  return form;
-}
-
-void FreePlainForm(PlainForm* form) { delete form; }
-
-int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
-  if (form->dead || PlainBinding)
-    return -1;
-  if (!form->resolved || form->names != NameChanges) {
-    ResolveForm(*form);
-    if (form->fast) {
-      steps = form->steps;
-      if (PlainForms::RealFormValue(*form, n))
-        return 1;
-    }
-  }
-  if (!form->found)
-    return 0;
-  steps = form->steps;
-  if (form->operatorCount == 0)
-    return ReadLeaf(*form, form->value, n) ? 1 : 0;
-  Argument held[FormStack];  // filled before it is read, as the arguments
-  int top = 0;
-  const FormOperator* o = form->operators;
-  const FormOperator* end = o + form->operatorCount;
-  for (; o != end; ++o) {
-    Argument xa, ya;
-    Num& x = xa.n;
-    Num& y = ya.n;
-    if (o->cls == PlainClass::Unary) {
-      if (o->x.source == FormSource::Stack)
-        x = held[--top].n;
-      else if (!ReadLeaf(*form, o->x, x))
-        return 0;
-      Plain p = PlainUnaryOperator(o->op, x, held[top].n);
-      if (p != Plain::Yes)
-        return p == Plain::Now ? 0 : (form->dead = true, form->fast = false, -1);
-      ++top;
-      continue;
-    }
-    if (o->y.source == FormSource::Stack)
-      y = held[--top].n;
-    else if (!ReadLeaf(*form, o->y, y))
-      return 0;
-    if (o->x.source == FormSource::Stack)
-      x = held[--top].n;
-    else if (!ReadLeaf(*form, o->x, x))
-      return 0;
-    Num& out = held[top++].n;
-    if (o->cls >= PlainClass::Add && x.kind == ValueKind::Real && y.kind == ValueKind::Real) {
-      RealByReal(o->cls, x, y, out);
-      continue;
-    }
-    Plain p = PlainMixedBinary(o->op, x, y, out);
-    if (p != Plain::Yes)
-      return p == Plain::Now ? 0 : (form->dead = true, form->fast = false, -1);
-  }
-  n = held[0].n;
-  return 1;
-}
-
-bool PlainPathOpen() {
-  return PlainHeld == 0 && !TraceOn && !KeyPressed() &&
-         RoomToEvaluate(EvaluationStackReserve + PlainStackMargin) &&
-         HeapFigures::Budget - HeapFigures::Use >= PlainHeapMargin && ErrorText.empty();
-}
-
-bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps) {
-  steps = 0;
-  if (PlainOf(code, n, steps) == Plain::Yes)
-    return true;
-  if (CallRunCount)
-    SettleCallRuns(false);  // the general path takes the calls that ran
-  return false;
-}
-
-bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps) {
-  if (!code || !PlainPathOpen())
-    return false;
-  return PlainNumberInRun(code, n, steps);
-}
-
-// The value of an operator cell on plain values, as a new cell, or null
-// when the general path must evaluate it. The cell's own poll has been made.
-static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
-  tried = false;
-  if (node->notPlain || !PlainPathOpen())
-    return nullptr;
-  Num v;
-  long steps = 0;
-  if (!final)  // EVAL keeps calls as formulas
-    ++PlainCallsHeld;
-  Plain p = PlainOperatorCell(node, v, steps);
-  if (!final)
-    --PlainCallsHeld;
-  if (CallRunCount)
-    SettleCallRuns(p == Plain::Yes);
-  if (p != Plain::Yes) {
-    tried = p == Plain::Now;
-    return nullptr;
-  }
-  CountPolls(steps);
-  Cell* c = NewCell(CellKind::Constant);
-  c->value = ToValue(v);
-  return c;
-}
-
-void ForgetCallsTakenNoted() { SettleCallRuns(true); }
-
-void ForgetCallsOfLineNoted(int depth) {
-  while (CallRunCount && CallRuns[CallRunCount - 1].depth >= depth)
-    DropCallRun(CallRunCount - 1);
-}
-
-// The general path meets a call that the plain path ran and gave up after:
-// its value, as the call gave it.
-static bool TakeCallRun(const Cell* call, Cell*& result) {
-  int depth = ProcedureDepth();
-  for (int k = CallRunCount; k-- > 0 && CallRuns[k].depth >= depth;) {
-    CallRun& r = CallRuns[k];
-    if (r.call != call)
-      continue;
-    if (r.plain) {
-      result = NewCell(CellKind::Constant);
-      result->value = ToValue(r.value);
-    } else {
-      result = r.cell;
-      r.cell = nullptr;
-    }
-    DropCallRun(k);
-    ResultNotice.clear();
-    return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------- the dispatch

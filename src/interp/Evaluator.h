@@ -49,84 +49,12 @@ Cell* EvaluateCopy(Cell* code, bool final = true);
 // with its own digits (`keepBig`) or converted to a float as FLOAT does;
 // the caller releases v with ReleaseValue.
 void EvaluateToValue(bool keepBig, bool valuesOnly, Cell* code, Value& v);
+// Whether evaluating the chain `c` could change a variable's value: a call
+// (a routine's bare name too), a command or any operator that is not pure
+// but the constants and switches, or a matrix, anywhere in it. An operand
+// shared with a variable is copied before such a chain is evaluated, lest
+// it be freed under the operator.
+bool MayChangeValues(const Cell* c);
 // DISPLAY: shows the first operand's value in a message box and leaves the
 // notice "Value displayed".
 void DisplayValue(Cell* node);
-
-// The plain-number path on its own, for the runners of lines: the value of
-// `code` (any cell kind) when it and everything under it are plain numbers
-// and nothing stands in the way (no trace, no key waiting, room to spare),
-// with `steps` the evaluation steps the general path would take for it
-// (its polls, not yet counted: the caller counts them with CountPolls once
-// it has decided to take the value). False, with nothing changed, otherwise.
-// A plain number holds nothing but its kind and its two parts.
-struct PlainNumber {
-  ValueKind kind;
-  Real6 re, im;
-};
-// The kinds a plain number has: they hold no heap, and the operators the
-// plain path takes map them to themselves.
-inline bool IsPlainNumberKind(ValueKind k) {
-  constexpr unsigned Kinds =
-      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
-      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
-      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
-  return k == ValueKind::Real || (unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0);
-}
-bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
-
-// A runner of many plain steps in a row (the lines of a routine) makes the
-// checks that open the plain path once, and again only after something
-// they depend on may have moved: a step of the general path, a step that
-// took heap (the runner says so by clearing `open`). Between those only a
-// key can arrive, and that is looked at for every step.
-struct PlainRun {
-  bool open = false;  // the checks held at the last look and nothing has moved since
-};
-// The checks that open the plain path, made whole: no trace, no key
-// waiting, stack and heap to spare, no error pending.
-bool PlainPathOpen();
-// True when the plain path may be taken for the next step of the run.
-inline bool PlainRunOpen(PlainRun& run) {
-  if (run.open && !KeyPressed())
-    return true;
-  run.open = PlainPathOpen();
-  return run.open;
-}
-// PlainNumberOf for a step of a run that PlainRunOpen has just found open.
-bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
-// A routine line's formula in compact form, for the runner that meets the
-// same line again and again: made once from the code (constants as plain
-// numbers, operators by their class, the steps the general path counts for
-// it fixed), its variables resolved to their records once and trusted
-// while no lookup can find another record (NameChanges stands still). Only
-// formulas of constants, names without arguments and the operators the
-// plain path takes (AND and OR aside, whose steps depend on their values)
-// have one. The runner owns each form it makes and frees it.
-struct PlainForm;
-PlainForm* NewPlainForm(const Cell* code);  // null: the formula has no compact form
-void FreePlainForm(PlainForm* form);
-// PlainFormValue (interp/PlainForm.h): the form's value as PlainNumberInRun
-// would give it, for a step of a run that PlainRunOpen has just found open:
-// 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
-// number this time (the general path evaluates it); -1 when the form cannot
-// tell (the caller walks the code with PlainNumberInRun).
-
-// The plain path runs a call of a FUNCTION of the subroutine window whose
-// arguments are plain numbers (inside a run of routines). A call it ran
-// and whose value it could not use is noted, with the line's routine
-// depth, until the general path takes its value in place of calling again.
-// A caller that took the value PlainNumberOf gave forgets the calls noted
-// for it; the runner forgets those of a line once the line is done.
-// `depth` is the routine depth of the line (ProcedureDepth()).
-extern int NotedCallsDepth;  // the depth of the newest call noted; 0 when none is
-void ForgetCallsTakenNoted();
-void ForgetCallsOfLineNoted(int depth);
-inline void ForgetCallsTaken(int depth) {
-  if (NotedCallsDepth >= depth)
-    ForgetCallsTakenNoted();
-}
-inline void ForgetCallsOfLine(int depth) {
-  if (NotedCallsDepth >= depth)
-    ForgetCallsOfLineNoted(depth);
-}

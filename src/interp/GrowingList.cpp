@@ -155,6 +155,53 @@ void NoteGrown(const VariableRecord* record, const Cell* value, long depth) {
   *g = GrownFormula{record, value, depth};
 }
 
+// The last element of a list grown by AssignAppendedList, one entry a
+// variable, the oldest given up for a new one: trusted while the record's
+// value is the list noted and the record's appended note holds (the store
+// clears it whenever the value changes, in place or not).
+struct AppendedList {
+  const VariableRecord* record = nullptr;
+  const Cell* list = nullptr;
+  Cell* last = nullptr;
+};
+constexpr int AppendedSlots = 8;
+AppendedList Appended[AppendedSlots];
+int NextAppended = 0;
+
+Cell* LastElementOf(const VariableRecord* record) {
+  if (ValueHasNote(record, ValueNote::Appended))
+    for (const AppendedList& a : Appended)
+      if (a.record == record && a.list == record->value)
+        return a.last;
+  return LastCell(record->value->elements);
+}
+
+void NoteAppended(VariableRecord* record, Cell* last) {
+  AppendedList* slot = nullptr;
+  for (AppendedList& a : Appended)
+    if (a.record == record)
+      slot = &a;
+  if (!slot) {
+    slot = &Appended[NextAppended];
+    NextAppended = (NextAppended + 1) % AppendedSlots;
+  }
+  *slot = AppendedList{record, record->value, last};
+  NoteValue(record, ValueNote::Appended);
+}
+
+// The elements y adds to a list joined with it (as BarOperator copies
+// them), taken over from y where y is the caller's own.
+Cell* ElementsJoined(Cell* y, bool owned) {
+  if (!CellIsList(y))
+    return owned ? y : CopyCell(y);
+  if (!owned)
+    return CopyCells(y->elements);
+  Cell* elements = y->elements;
+  y->elements = nullptr;
+  FreeCells(y);
+  return elements;
+}
+
 }  // namespace
 
 bool AssignGrowingList(EditLine* line, VariableRecord*& assigned) {
@@ -310,6 +357,98 @@ bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned) {
     NoteKept(taker);
     NoteGrown(taker, result, depth + 1);
   }
+  assigned = taker;
+  return true;
+}
+
+bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
+  assigned = nullptr;
+  const Cell* target = line->targets;
+  Cell* code = line->code;
+  if (TraceOn || !target || target->kind != CellKind::Name || target->args || !code ||
+      code->kind != CellKind::Operator || code->op != OP_BAR || code->next)
+    return false;
+  Cell* own = code->operands;
+  if (!own || !own->next || own->next->next || !IsBareName(own, target->name))
+    return false;
+  bool other = false;
+  VariableRecord* record = RecordRead(own, other);
+  if (!record || record->kind != VariableRecordKind || !CellIsList(record->value) ||
+      record->value->next || record->value->count < 0 || !ValueIsSettled(record) ||
+      MayChangeValues(own->next))
+    return false;  // (y must not change l while it is evaluated)
+
+  // As RunTwoOperands: a poll for the operator, one for the name, whose
+  // value is the list as it stands, then the second operand.
+  PollInterrupt();
+  if (ErrorText.empty())
+    PollInterrupt();
+  if (!ErrorText.empty())
+    return true;
+  bool owned = true;
+  Cell* y = nullptr;
+  Evaluate(owned, false, true, own->next, y);
+  if (!ErrorText.empty()) {
+    if (owned)
+      FreeCells(y);
+    return true;
+  }
+  // What BarOperator makes of a matrix or of no value is not a longer list:
+  // it decides, on the list as the name gives it.
+  Cell* result = nullptr;
+  Cell* added = nullptr;
+  long positions = 0;
+  // y only reads, so l still holds the list it held; should anything have
+  // changed all the same, BarOperator decides on what l holds now.
+  if (!y || CellIsMatrix(y) || !CellIsList(record->value) || !ValueIsSettled(record)) {
+    BarOperator(record->value, y, result);
+  } else {
+    if (NotEnoughMemory(0))
+      SetError("Not enough memory to complete this operation");
+    else
+      added = ElementsJoined(y, owned), owned = true, y = nullptr;
+    positions = record->value->count + ListCount(added);
+    if (ErrorText.empty() && positions > MaxListCount)
+      SetError(ListTooLongMessage);
+  }
+  if (owned)
+    FreeCells(y);
+  VariableRecord* taker = nullptr;
+  if (ErrorText.empty() && ResultNotice.empty())
+    taker = DefineName(target, VariableRecordKind);
+  if (!taker || !ErrorText.empty()) {
+    FreeCells(result);
+    FreeCells(added);
+    return true;
+  }
+  if (result) {
+    AssignValue(taker, result);
+    assigned = taker;
+    return true;
+  }
+  Cell* list = nullptr;
+  Cell* last = nullptr;
+  if (taker == record) {
+    list = record->value;
+    last = LastElementOf(record);
+    record->value = nullptr;  // the list grows where it lies; nothing is freed
+  } else {
+    list = CopyCell(record->value);  // another variable of the name takes the list
+    if (!list) {
+      FreeCells(added);
+      return true;
+    }
+    last = LastCell(list->elements);
+  }
+  bool settled = FormulaIsSettled(added);
+  (last ? last->next : list->elements) = added;
+  if (added)
+    last = LastCell(added);
+  list->count = static_cast<int16_t>(positions);
+  AssignValue(taker, list);
+  if (settled)
+    NoteSettled(taker);
+  NoteAppended(taker, last);
   assigned = taker;
   return true;
 }

@@ -44,3 +44,12 @@ bool AssignGrowingList(EditLine* line, VariableRecord*& assigned);
 // it was. Errors: those of the simplifier, "Not enough memory to complete
 // this operation", and those of DefineName.
 bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned);
+
+// The same for l = l | y, where l holds a list with nothing to substitute:
+// the elements y gives are joined to the end of l's list where it lies,
+// found from a note of its last element, so that each turn of a loop costs
+// what y costs, however long l has grown. y is evaluated as the evaluator
+// evaluates the operand, with its polls; where it gives a matrix or no
+// value, BarOperator decides as ever. Errors: those of y, "A list cannot
+// hold more than 32767 elements" (l as it was), those of DefineName.
+bool AssignAppendedList(EditLine* line, VariableRecord*& assigned);

@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "platform/PendingError.h"
 #include "display/ValueLine.h"
+#include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
+#include "interp/PlainForm.h"
+#include "interp/RunEntry.h"
+#include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
 #include "names/BoundVariables.h"
-#include "value/OperatorTable.h"
-#include "interp/Dispatch.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 void InitListStringModule() {}
@@ -88,6 +92,14 @@ struct SharedOperand {
   ~SharedOperand() {
     if (owned)
       FreeCells(cell);
+  }
+  // A shared cell is copied before `later` is evaluated where that could
+  // change the variable it is shared with (F(x) assigning it).
+  void KeepAcross(const Cell* later) {
+    if (!owned && cell && MayChangeValues(later)) {
+      cell = CopyCell(cell);
+      owned = true;
+    }
   }
   SharedOperand(const SharedOperand&) = delete;
   SharedOperand& operator=(const SharedOperand&) = delete;
@@ -259,6 +271,50 @@ static void FoldTerm(bool final, Fold& f, Cell* term) {
   f.total = Combine(final, f.op, f.total, term);
 }
 
+// ForEachIndexValue's loop for Σ and PRODUCT: a term of plain numbers in
+// compact form is worked out on the numbers by the engine, with the steps
+// its evaluation would count, and a Real joins the running value without a
+// cell; any other term is evaluated as ever.
+static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const BoundRange& range,
+                          Fold& f) {
+  BoundVariable bound;
+  if (!BindVariable(index, bound))
+    return;
+  PlainForm* form = final ? NewPlainForm(expression) : nullptr;  // EVAL keeps the walk
+  PlainRun run;
+  for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    SetBoundReal(bound, RangeValue(range, k));
+    PlainNumber n;
+    long steps = 0;
+    if (form && PlainRunOpen(run) && PlainFormValue(form, n, steps) == 1) {
+      CountPolls(steps);
+      if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+        n.kind = ValueKind::Real;  // as the copy of a term is
+      if (f.plain && n.kind == ValueKind::Real) {
+        long double x = ToDouble(n.re);
+        f.number = f.op == OP_TIMES ? f.number * x : f.number + x;
+        continue;
+      }
+      Value v;
+      v.kind = n.kind;
+      v.re = n.re;
+      v.im = n.im;
+      run.open = false;  // a cell is made
+      FoldTerm(final, f, NewValueCell(v));
+      continue;
+    }
+    run.open = false;
+    Cell* term = EvaluateCopy(expression, final);
+    if (!ErrorText.empty()) {
+      FreeCells(term);
+      break;
+    }
+    FoldTerm(final, f, term);
+  }
+  FreePlainForm(form);
+  UnbindVariable(bound);
+}
+
 // The result of the fold; null after an error.
 static Cell* EndFold(Fold& f) {
   Cell* result = f.plain ? PlainTotal(f.number) : f.total;
@@ -277,10 +333,7 @@ static void FoldOverRange(bool final, int op, Cell* operands, Cell*& result) {
   if (kind != RangeKind::Numbers)
     return;
   Fold f = StartFold(op);
-  ForEachIndexValue(final, operands, operands->next, range, [&](Cell* term) {
-    FoldTerm(final, f, term);
-    return ErrorText.empty();
-  });
+  FoldOverIndex(final, operands, operands->next, range, f);
   result = EndFold(f);
 }
 
@@ -539,6 +592,7 @@ static void OneOperandFunction(bool final, int op, Cell* operands, Cell*& result
     RegressionOf(x.cell, nullptr, result);
     return;
   }
+  x.KeepAcross(operands->next);
   SharedOperand y(final, operands->next);
   if (ErrorText.empty())
     RegressionOf(x.cell, y.cell, result);
@@ -669,6 +723,61 @@ static bool InRange(const IndexPair& p, bool single, int n, const char* what) {
   return true;
 }
 
+// The number of elements InRange needs of a chain for the pair: the whole
+// length where the pair could be refused, else it walks only as far as the
+// pair reaches, since a longer chain passes the same checks.
+static int LengthFor(const IndexPair& p, const Cell* chain) {
+  if (p.from < 1 || p.to < p.from - 1)
+    return ChainLength(chain);
+  int reach = std::max(p.from, p.to), n = 0;
+  for (const Cell* e = chain; e && n < reach; e = e->next)
+    ++n;
+  return n;
+}
+
+// The cells of one variable's list by number, so that v[i] and v[i] = x on
+// a long list reach element i at once instead of walking to it. Trusted
+// while the record's value is the list indexed and the record's Indexed
+// note holds (the store clears it whenever the value changes); an element
+// assigned through it is put in its place and the note made again.
+struct ElementIndex {
+  const VariableRecord* record = nullptr;
+  const Cell* list = nullptr;
+  std::vector<Cell*> cells;
+};
+ElementIndex Indexed;
+constexpr int IndexedCount = 64;  // shorter lists are walked
+
+// The index of the record's list, made when it has none; null for a short list.
+static ElementIndex* IndexOf(VariableRecord* record) {
+  const Cell* list = record->value;
+  if (ValueHasNote(record, ValueNote::Indexed) && Indexed.record == record && Indexed.list == list)
+    return &Indexed;
+  if (record->kind != VariableRecordKind || !CellIsList(list) || list->next ||
+      list->count < IndexedCount)
+    return nullptr;
+  Indexed.record = record;
+  Indexed.list = list;
+  Indexed.cells.clear();
+  for (Cell* e = list->elements; e; e = e->next)
+    Indexed.cells.push_back(e);
+  NoteValue(record, ValueNote::Indexed);
+  return &Indexed;
+}
+
+// Element i of the list a bare name gave, through its variable's index; null
+// where there is none or i is out of range (the walk decides then).
+static const Cell* IndexedElement(const Cell* name, const Cell* list, int i) {
+  VariableRecord* record =
+      name->kind == CellKind::Name && !name->args ? BoundRecord(name) : nullptr;
+  if (!record || record->value != list)
+    return nullptr;
+  ElementIndex* index = IndexOf(record);
+  if (!index || i < 1 || i > static_cast<int>(index->cells.size()))
+    return nullptr;
+  return index->cells[i - 1];
+}
+
 static Cell* NthElement(const Cell* list, int i) {
   Cell* e = list->elements;
   while (e && --i > 0)
@@ -680,8 +789,7 @@ static void Select(const Cell* x, const IndexList& list, int k, Cell*& result);
 
 static void SelectFromList(const Cell* x, const IndexList& list, int k, Cell*& result) {
   const IndexPair& p = list.pairs[k];
-  int n = ChainLength(x->elements);
-  if (!InRange(p, !p.high, n, "list"))
+  if (!InRange(p, !p.high, LengthFor(p, x->elements), "list"))
     return;
   if (!p.high) {
     Select(NthElement(x, p.from), list, k + 1, result);
@@ -800,6 +908,7 @@ void EvaluateIndex(bool final, Cell* selection, Cell*& result) {
     return;
   }
   SharedOperand x(final, code);
+  x.KeepAcross(code->next);
   IndexList list;
   if (ErrorText.empty())
     EvaluateBounds(final, code->next, list);
@@ -817,8 +926,14 @@ void EvaluateIndex(bool final, Cell* selection, Cell*& result) {
     result = IndexAsFormula(code, x.cell, list);
     return;
   }
-  if (ReadWholeBounds(list))
-    Select(x.cell, list, 0, result);
+  if (!ReadWholeBounds(list))
+    return;
+  if (list.count == 1 && !list.pairs[0].high && CellIsList(x.cell))
+    if (const Cell* e = IndexedElement(code, x.cell, list.pairs[0].from)) {
+      result = CopyCell(e);
+      return;
+    }
+  Select(x.cell, list, 0, result);
 }
 
 // ---------------------------------------------------------------- indexed assignment
@@ -844,10 +959,12 @@ static Cell** ElementLink(Cell* list, int i) {
   return link;
 }
 
-// Positions taken by the first i - 1 elements.
+// Positions taken by the first i - 1 elements, counted only as far as the
+// panel looks (it shows an element past its tenth at number 10).
+constexpr int PanelPositions = 11;
 static int PositionsBefore(const Cell* list, int i) {
   int n = 0;
-  for (const Cell* e = list->elements; e && --i > 0; e = e->next)
+  for (const Cell* e = list->elements; e && --i > 0 && n < PanelPositions; e = e->next)
     n += PositionsOf(e);
   return n;
 }
@@ -902,14 +1019,17 @@ static void SpliceText(Cell* c, int from, int to, Cell* value) {
 }
 
 // Whether replacing elements p.from..p.to of `list` by `value` would make
-// the variable's whole list `top` longer than a list may be.
-static bool Overfills(const Cell* top, const Cell* list, const IndexPair& p, const Cell* value) {
+// the variable's whole list `top` longer than a list may be; `change` is
+// what the replacement adds to the positions of `list`.
+static bool Overfills(const Cell* top, const Cell* list, const IndexPair& p, const Cell* value,
+                      long& change) {
   long removed = 0;
   const Cell* e = NthElement(list, p.from);
   for (int i = p.from; i <= p.to && e; ++i, e = e->next)
     removed += PositionsOf(e);
   long added = p.high && CellIsList(value) ? ListCount(value->elements) : PositionsOf(value);
-  if (top->count - removed + added <= MaxListCount)
+  change = added - removed;
+  if (top->count + change <= MaxListCount)
     return false;
   SetError("A list cannot hold more than 32767 elements");
   return true;
@@ -941,6 +1061,8 @@ static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, 
   Cell* path[MaxIndexPairs];
   int depth = 0;
   Cell* here = record->value;
+  long change = 0;
+  bool spliced = false;
   for (int k = 0; k < list.count; ++k) {
     const IndexPair& p = list.pairs[k];
     bool last = k + 1 == list.count;
@@ -969,21 +1091,54 @@ static void StoreAt(VariableRecord* record, const IndexList& list, Cell* value, 
                " is not a list or a string");
       break;
     }
-    if (!InRange(p, !p.high, ChainLength(here->elements), "list"))
+    if (!InRange(p, !p.high, LengthFor(p, here->elements), "list"))
       break;
     path[depth++] = here;
     position += PositionsBefore(here, p.from);
-    if (last && Overfills(record->value, here, p, value))
+    if (last && Overfills(record->value, here, p, value, change))
       break;
     if (last) {
       SpliceElements(here, p.from, p.to, p.high != nullptr, value);
       value = nullptr;
+      spliced = true;
     } else {
       here = NthElement(here, p.from);
     }
   }
   FreeCells(value);
-  Recount(path, depth);
+  // A list's count is the positions of its elements: one level changes by
+  // what the replacement changed (an inner list of none counts one, so a
+  // deeper path is counted again).
+  if (spliced && depth == 1)
+    path[0]->count = static_cast<int16_t>(path[0]->count + change);
+  else
+    Recount(path, depth);
+}
+
+// v[i] = x for one element that is not a list, replaced by one that is not
+// either, through the list's index: the positions stay as they were.
+// `lastKept`: the list's last cell is still the one it was.
+static bool StoreByIndex(VariableRecord* record, const IndexList& list, Cell* value, int& position,
+                         std::string& indexText, bool& lastKept) {
+  if (list.count != 1 || list.pairs[0].high || !value || CellIsList(value) ||
+      !CellIsList(record->value))
+    return false;
+  ElementIndex* index = IndexOf(record);
+  int i = list.pairs[0].from;
+  if (!index || i < 1 || i > static_cast<int>(index->cells.size()) ||
+      CellIsList(index->cells[i - 1]))
+    return false;
+  Cell* old = index->cells[i - 1];
+  Cell** link = i == 1 ? &record->value->elements : &index->cells[i - 2]->next;
+  value->next = old->next;
+  *link = value;
+  old->next = nullptr;
+  FreeCells(old);
+  index->cells[i - 1] = value;
+  lastKept = i < static_cast<int>(index->cells.size());
+  position = PositionsBefore(record->value, i);
+  indexText = std::to_string(i);
+  return true;
 }
 
 void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& position,
@@ -1010,8 +1165,17 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
     FreeCells(chain);
     return;
   }
-  StoreAt(found, list, chain, position, indexText);
+  // The appender's note of the last element holds while that element does.
+  bool appended = ValueHasNote(found, ValueNote::Appended), lastKept = false;
+  bool indexed = StoreByIndex(found, list, chain, position, indexText, lastKept);
+  if (!indexed)
+    StoreAt(found, list, chain, position, indexText);
   DropShownText(found);
+  if (indexed) {
+    NoteValue(found, ValueNote::Indexed);
+    if (appended && lastKept)
+      NoteValue(found, ValueNote::Appended);
+  }
   if (!ErrorText.empty())
     return;
   // The panel shows ten elements of a list, then "...more..." at number 10.

@@ -1,16 +1,19 @@
-// PlainForm: a routine line's formula in compact form (see Evaluator.h,
+// PlainForm: a routine line's formula in compact form (see PlainEngine.h,
 // which makes and frees them), and the common case of its value, inline
 // for the runner of a routine's lines: the names resolved and holding
 // Reals, the formula's constants Reals and its operators those of two
-// Reals. Owns nothing; the evaluator owns the classes of the operators.
+// Reals. Owns nothing; the engine owns the classes of the operators.
 #pragma once
 
 #include <cstdint>
 
-#include "interp/Evaluator.h"
+#include "interp/Dispatch.h"
+#include "interp/PlainEngine.h"
 #include "lang/Cells.h"
 #include "names/VariableStore.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
+#include "value/ValueRecord.h"
 
 // How the plain path takes an operator, decided once for each operator
 // number from its dispatch row (the rows are fixed for the life of the
@@ -18,17 +21,18 @@
 // classes stand for the row's routine as it decides two Reals; an operator
 // whose row has a routine of another module's is left to that routine.
 enum class PlainClass : uint8_t {
-  None,     // not taken: the general path evaluates it
-  Unary,    // one operand, through the row's routine (NOT through LogicValues)
-  Binary,   // two operands, through LogicValues, CompareValues or the row's routine
-  AndOr,    // Binary, decided by a Boolean first operand alone where it can be
-  Add,      // the classes below are also Binary when the operands are not two Reals
+  None,    // not taken: the general path evaluates it
+  Unary,   // one operand, through the row's routine (NOT through LogicValues)
+  Binary,  // two operands, through LogicValues, CompareValues or the row's routine
+  AndOr,   // Binary, decided by a Boolean first operand alone where it can be
+  Add,     // the classes below are also Binary when the operands are not two Reals
   Subtract,
   Multiply,
   Divide,
   LeftDivide,  // b / a by definition
   IntDivide,
   Modulo,
+  Power,  // a whole exponent on the numbers; any other through the row's routine
   Less,
   Greater,
   LessOrEqual,
@@ -38,8 +42,9 @@ enum class PlainClass : uint8_t {
 };
 
 // Where an operator's operand comes from: the value an earlier operator of
-// the form left on the stack, a constant of the form, or a variable's record.
-enum class FormSource : uint8_t { Stack, Constant, Variable };
+// the form left on the stack, a constant of the form, a variable's record,
+// or (in the form of a FUNCTION's formula) the argument of a parameter.
+enum class FormSource : uint8_t { Stack, Constant, Variable, Argument };
 
 struct FormOperand {
   FormSource source = FormSource::Stack;
@@ -71,6 +76,9 @@ struct PlainForm {
   // comparison only as the last: while the names hold Reals too, it is
   // worked out on the numbers alone.
   bool realOnly = false;
+  // The same but for one-operand operators through their routines (SIN,
+  // SQRT, CHS): worked out so beyond the runner's common case.
+  bool realUnary = false;
   // Resolved at `names`, every name found, realOnly and not dead: the
   // runner's common case, decided by these two alone.
   bool fast = false;
@@ -130,9 +138,18 @@ inline void FormReal(PlainNumber& out, Real6 r) {
     return RealQuotientOf(y, x, out);
   case PlainClass::IntDivide:
     return RealIntDivOf(x, y, out);
-  default:  // Modulo
+  case PlainClass::Modulo:
     return RealModOf(x, y, out);
+  default:  // Power of a whole y (RealPowerIsWhole): PowerValues' steps
+    return !(IsZeroReal(x) && IsZeroReal(y)) && RealWholePowerOf(x, y, out);
   }
+}
+
+// Whether the Real-by-Real class takes two Reals on the numbers: all but a
+// power whose exponent is not whole (EXP and LN, a complex value of a
+// negative base), which goes through the row's routine.
+[[gnu::always_inline]] inline bool RealByRealTakes(PlainClass cls, Real6 y) {
+  return cls != PlainClass::Power || IsWholeReal(y);
 }
 
 [[gnu::always_inline]] inline bool RealComparison(PlainClass cls, Real6 x, Real6 y) {
@@ -162,18 +179,41 @@ inline void FormReal(PlainNumber& out, Real6 r) {
     return 2;
   }
   Real6 out;
+  if (!RealByRealTakes(cls, Real6{yd}))
+    return 0;  // the general form's loop decides
   bool defined = RealArithmetic(cls, Real6{xd}, Real6{yd}, out);
   r = ToDouble(out);
   return defined ? 1 : 0;
 }
 
+// A one-operand operator of a realOnly form on a Real, by its row's routine
+// as the engine calls it: false where the routine gives no Real or reports
+// (the report is dropped, as the engine drops it: the general form's loop
+// and then the walk decide, and report).
+[[gnu::noinline]] inline bool RealUnary(int op, double xd, double& r) {
+  Value x;
+  x.kind = ValueKind::Real;
+  x.re = Real6{xd};
+  Value v = DispatchTable[op].unary(x);
+  if (v.kind == ValueKind::Real && ErrorText.empty()) {
+    r = ToDouble(v.re);
+    return true;
+  }
+  ErrorText.clear();
+  ReleaseValue(v);
+  return false;
+}
+
 // The value of a realOnly form whose names hold Reals, by the routines
 // the plain path calls on two Reals; false where it cannot be had so (a name without a Real,
 // a result that is not defined): the general form's loop decides then.
-[[gnu::always_inline]] inline bool RealFormValue(const PlainForm& form, PlainNumber& n) {
+// `WithUnary`: the form may hold one-operand operators (realUnary), taken
+// by RealUnary; the runner's common case has none.
+template <bool WithUnary>
+[[gnu::always_inline]] inline bool RealFormValueOf(const PlainForm& form, PlainNumber& n) {
   const FormOperator* o = form.operators;
   double xd, yd, r;
-  if (form.operatorCount == 1) {  // two leaves
+  if (form.operatorCount == 1 && (!WithUnary || o->cls != PlainClass::Unary)) {  // two leaves
     if (!ReadReal(form, o->x, xd) || !ReadReal(form, o->y, yd))
       return false;
     int k = RealOperator(o->cls, xd, yd, r, n);
@@ -185,6 +225,20 @@ inline void FormReal(PlainNumber& out, Real6 r) {
   int top = 0;
   const FormOperator* last = o + form.operatorCount - 1;
   for (;; ++o) {
+    if (WithUnary && o->cls == PlainClass::Unary) {
+      if (o->x.source == FormSource::Stack)
+        xd = held[--top];
+      else if (!ReadReal(form, o->x, xd))
+        return false;
+      if (!RealUnary(o->op, xd, r))
+        return false;
+      if (o == last) {
+        FormReal(n, Real6{r});
+        return true;
+      }
+      held[top++] = r;
+      continue;
+    }
     if (o->y.source == FormSource::Stack)
       yd = held[--top];
     else if (!ReadReal(form, o->y, yd))
@@ -211,8 +265,24 @@ inline void FormReal(PlainNumber& out, Real6 r) {
 inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
   if (form->fast && form->names == NameChanges) [[likely]] {
     steps = form->steps;
-    if (PlainForms::RealFormValue(*form, n))
+    if (PlainForms::RealFormValueOf<false>(*form, n))
       return 1;
   }
   return FormValueOfAnyKind(form, n, steps);
+}
+
+// The runner's one question to the engine for a step: the plain value of
+// its formula `code` (its compact form `form` first, where it has one), for
+// a step of the run `run`, which it opens as PlainRunOpen does. True with
+// `n` and `steps` (not yet counted); false, with nothing changed, when the
+// general walk must evaluate it (or, with `code` null, when the form could
+// not tell).
+inline bool PlainStepValue(const Cell* code, PlainForm* form, PlainRun& run, PlainNumber& n,
+                           long& steps) {
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, n, steps) : -1;
+  if (known < 0)
+    known = code && PlainNumberInRun(code, n, steps);
+  return known == 1;
 }

@@ -164,9 +164,10 @@ static void AfterAssignment(VariableRecord* record, int position) {
 
 static void RunAssignment(EditLine* line, std::string& label, Cell*& result, bool shownWanted) {
   ResultNotice.clear();
-  // v = (v, 0) or y = SIN(y) in a routine: the old value moves into the new one.
+  // v = (v, 0), y = SIN(y) or l = l | y in a routine: the old value moves into the new one.
   VariableRecord* grown = nullptr;
-  if (!shownWanted && (AssignGrowingList(line, grown) || AssignGrowingFormula(line, grown))) {
+  if (!shownWanted && (AssignGrowingList(line, grown) || AssignGrowingFormula(line, grown) ||
+                       AssignAppendedList(line, grown))) {
     if (ErrorText.empty() && !ResultNotice.empty())
       label = ResultNotice.substr(0, MaxLabelLength);
     if (grown) {

@@ -18,6 +18,11 @@ uint32_t Mark = 0;
 // simplifier's passes give back as it stands (see NoteKept); the note
 // number is the rest.
 constexpr uint32_t KeptBit = 0x80000000u;
+// The next bits are the notes of ValueNote; all stay while the value does,
+// and the note numbers stay below them.
+constexpr uint32_t LowestNoteBit = static_cast<uint32_t>(ValueNote::Indexed);
+constexpr uint32_t ValueBits = KeptBit | static_cast<uint32_t>(ValueNote::Appended) |
+                               static_cast<uint32_t>(ValueNote::Indexed);
 uint64_t SeenNames = 0;
 uint32_t SeenLines = 0, SeenRun = 0;
 
@@ -36,7 +41,7 @@ uint32_t CurrentMark() {
     SeenRun = run;
     SeenNames = NameChanges;
     SeenLines = LineChanges;
-    if (++Mark == KeptBit) {
+    if (++Mark == LowestNoteBit) {
       ClearEveryNote();
       Mark = 1;
     }
@@ -79,13 +84,13 @@ bool FormulaIsSettled(const Cell* c) {
 
 bool ValueIsSettled(VariableRecord* record) {
   uint32_t mark = CurrentMark();
-  if (mark && (record->settledMark & ~KeptBit) == mark)
+  if (mark && (record->settledMark & ~ValueBits) == mark)
     return true;
   if (!FormulaIsSettled(record->value))
     return false;
   // Whether the passes keep the formula does not hang on the names: that
   // half of the note stays while the value does.
-  record->settledMark = mark | (record->settledMark & KeptBit);
+  record->settledMark = mark | (record->settledMark & ValueBits);
   return true;
 }
 
@@ -94,3 +99,11 @@ void NoteSettled(VariableRecord* record) { record->settledMark = CurrentMark(); 
 bool ValueIsKept(const VariableRecord* record) { return (record->settledMark & KeptBit) != 0; }
 
 void NoteKept(VariableRecord* record) { record->settledMark = CurrentMark() | KeptBit; }
+
+bool ValueHasNote(const VariableRecord* record, ValueNote note) {
+  return (record->settledMark & static_cast<uint32_t>(note)) != 0;
+}
+
+void NoteValue(VariableRecord* record, ValueNote note) {
+  record->settledMark |= static_cast<uint32_t>(note);
+}

@@ -11,6 +11,8 @@
 // Owns the current note number. Sets no error.
 #pragma once
 
+#include <cstdint>
+
 #include "value/OperatorTable.h"
 
 struct Cell;
@@ -27,6 +29,7 @@ constexpr bool IsPureOperator(int op) {
 // and no bound marker), its operators are pure and its lists hold only such
 // parts. False also when the stack is too short to look (the long way then).
 bool FormulaIsSettled(const Cell* c);
+
 // FormulaIsSettled of the record's value, answered from its note when the
 // note holds; a value found settled is noted.
 bool ValueIsSettled(VariableRecord* record);
@@ -39,4 +42,10 @@ void NoteSettled(VariableRecord* record);
 bool ValueIsKept(const VariableRecord* record);
 // The record's value, settled, was just found to be so: noted as both.
 void NoteKept(VariableRecord* record);
-
+// Notes that other parts keep of a record's value as it stands, which go
+// with the value as the kept one does (the store clears them with it):
+// Appended, the appender noted the list's last element (GrowingList);
+// Indexed, the list's cells are indexed by number (ListString).
+enum class ValueNote : uint32_t { Appended = 0x40000000u, Indexed = 0x20000000u };
+bool ValueHasNote(const VariableRecord* record, ValueNote note);
+void NoteValue(VariableRecord* record, ValueNote note);

@@ -12,6 +12,7 @@
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/InputLine.h"
+#include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
@@ -63,8 +64,7 @@ bool ConditionHolds(Cell* condition, int op, PlainRun& run) {
     return true;  // a plain ELSE
   PlainNumber plain;
   long steps = 0;
-  if (PlainRunOpen(run) && PlainNumberInRun(condition, plain, steps) &&
-      plain.kind == ValueKind::Boolean) {
+  if (PlainStepValue(condition, nullptr, run, plain, steps) && plain.kind == ValueKind::Boolean) {
     CountPolls(steps);
     return !IsZeroReal(plain.re);
   }
@@ -860,8 +860,7 @@ Cell* PlainCell(const PlainNumber& n) {
 Cell* ValueCopy(Cell* code) {
   PlainNumber n;
   long steps = 0;
-  if (EvaluatingInput && PlainNumberOf(code, n, steps)) {
-    ForgetCallsTaken(Depth);
+  if (EvaluatingInput && PlainValueTaken(code, n, steps, Depth)) {
     CountPolls(steps);
     return PlainCell(n);
   }
@@ -944,12 +943,7 @@ bool PlainMarker(Cell* code, int op, PlainForm* form, bool& is, PlainRun& run) {
     return false;
   PlainNumber v;
   long steps = 0;
-  if (!PlainRunOpen(run))
-    return false;
-  int known = form ? PlainFormValue(form, v, steps) : -1;
-  if (known < 0)
-    known = PlainNumberInRun(code->operands, v, steps);
-  if (!known || v.kind != ValueKind::Boolean)
+  if (!PlainStepValue(code->operands, form, run, v, steps) || v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
@@ -964,8 +958,7 @@ Cell* ReturnedValue(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
-      code->operands && PlainNumberOf(code->operands, n, steps)) {
-    ForgetCallsTaken(Depth);
+      code->operands && PlainValueTaken(code->operands, n, steps, Depth)) {
     CountPolls(steps + 1);
     if (Running && Running->plainWanted) {
       Running->plain = n;
@@ -1034,7 +1027,21 @@ bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
 }
 
 // At the END of a FOR: the variable steps on; true for another turn.
-bool NextFor(std::vector<ForLoop>& loops) {
+// from + turns * step rounded to a Real: a whole number up to 2^39 is one as
+// it stands (zero as +0, as ToReal6 gives it), the commonest count.
+Real6 LoopValue(long double v) {
+  constexpr long double Whole = 549755813888.0L;  // 2^39: within the 40-bit significand
+  if (v != 0 && v >= -Whole && v <= Whole) {
+    auto k = static_cast<int64_t>(v);
+    if (static_cast<long double>(k) == v)
+      return Real6{static_cast<double>(k)};
+  }
+  return ToReal6(v);
+}
+
+// The next turn of the innermost loop; false when it is done. `tookHeap`:
+// the variable's value was not overwritten in place.
+bool NextFor(std::vector<ForLoop>& loops, bool& tookHeap) {
   PollInterrupt();
   if (!ErrorText.empty() || loops.empty())
     return false;
@@ -1051,8 +1058,9 @@ bool NextFor(std::vector<ForLoop>& loops) {
     loop.turns = 0;
   }
   ++loop.turns;
-  Value next = RealValue(ToReal6(ToDouble(loop.from.re) +
-                                 loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
+  Value next = RealValue(LoopValue(ToDouble(loop.from.re) +
+                                   loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
+  tookHeap = record->value->next != nullptr;
   SetLoopVariable(record, next);
   loop.last = next;
   if (InRange(next, loop))
@@ -1152,12 +1160,7 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
     return false;
   PlainNumber n;
   long steps = 0;
-  if (!PlainRunOpen(run))
-    return false;
-  int known = form ? PlainFormValue(form, n, steps) : -1;
-  if (known < 0)
-    known = PlainNumberInRun(line->code, n, steps);
-  if (!known)
+  if (!PlainStepValue(line->code, form, run, n, steps))
     return false;
   CountPolls(steps);
   ResolveParameters = true;
@@ -1233,8 +1236,8 @@ inline const Step& WithForm(const Step& step) {
 inline bool FormHolds(const Step& step, PlainRun& run, bool& holds) {
   PlainNumber v;
   long steps = 0;
-  if (!step.form || !EvaluatingInput || !PlainRunOpen(run) ||
-      PlainFormValue(step.form, v, steps) != 1 || v.kind != ValueKind::Boolean)
+  if (!step.form || !EvaluatingInput || !PlainStepValue(nullptr, step.form, run, v, steps) ||
+      v.kind != ValueKind::Boolean)
     return false;
   CountPolls(steps + 1);  // and the statement's own step
   holds = !IsZeroReal(v.re);
@@ -1286,9 +1289,15 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   case StepKind::For:
     run.open = false;
     return StartFor(code, loops) ? at + 1 : step.jump;
-  case StepKind::EndFor:
-    run.open = false;
-    return NextFor(loops) ? step.jump : at + 1;
+  case StepKind::EndFor: {
+    // Its poll moves nothing the plain path's checks look at but a key,
+    // which they look at for every step, or an error, which ends the loop.
+    bool tookHeap = false;
+    bool more = NextFor(loops, tookHeap);
+    if (tookHeap || !more)
+      run.open = false;
+    return more ? step.jump : at + 1;
+  }
   case StepKind::ExitFor:
     loops.pop_back();
     return step.jump;

@@ -282,6 +282,8 @@ void FinishGraphDisplay() {
   if (!GraphShowing)
     return;
   if (PictureOwner) {
+    if (PictureOwner->finish)
+      PictureOwner->finish();
     KeepLastGraph();
     NotePictureShown();
     NoteExportedPicture();
@@ -431,6 +433,7 @@ const PictureModule ForeignPictures = {
     "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
     GraphPlace::Memory2D,
     false,
+    nullptr,
     nullptr,
     nullptr,
     nullptr,

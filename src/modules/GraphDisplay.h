@@ -47,6 +47,9 @@ struct PictureModule {
   // The second line of the box: the cross-hair's coordinates, as the module
   // converts the pixel (x, y) (framebuffer, y downwards).
   void (*coordinatesText)(int x, int y, char* text, int size);
+  // The picture is finished (before it is kept and shown): the 2-D module
+  // draws its axis labels again over the curves.
+  void (*finish)();
 };
 
 // The two places of the prompt box on a finished picture: two text lines

@@ -188,6 +188,74 @@ bool PlaceYLabel(const std::string& text, int py, int axisX, int axisY, const Gr
   return true;
 }
 
+// The axis labels of the picture, as DrawAxes placed them. The finished
+// picture draws them again over its curves: a curve through the right end's
+// "10" would otherwise leave it reading "1(".
+struct AxisLabel {
+  GraphicsRect at;  // the text's pixels, framebuffer coordinates
+  std::string text;
+};
+struct AxisLabelSet {
+  int count = 0;
+  AxisLabel label[4];  // the two ends of the horizontal axis, two ticks of the vertical
+};
+AxisLabelSet ShownLabels;
+
+void DrawAxisLabel(const GraphicsRect& at, const std::string& text) {
+  OutTextXY(at.left, at.top, text);
+  if (ShownLabels.count < 4)
+    ShownLabels.label[ShownLabels.count++] = {at, text};
+}
+
+// True when some pixel of `r` is not the ground: a label that the picture
+// has since cleared (ERASE, a viewport cleared over it) is not brought back.
+bool HasInk(const GraphicsRect& r) {
+  for (int y = r.top; y <= r.bottom; y++)
+    for (int x = r.left; x <= r.right; x++)
+      if (GetPixel(x, y) != 0)
+        return true;
+  return false;
+}
+
+// Draws the labels again on a ground of their own, one pixel round each,
+// over whatever the curves drew there. Position, viewport and style stay.
+void StampAxisLabels() {
+  if (ShownLabels.count == 0)
+    return;
+  GraphicsRect view = GetViewport();
+  bool clip = ViewportClips();
+  int x = GetX(), y = GetY();
+  int colour = GetDrawColour();
+  TextDirection direction = GetTextDirection();
+  int size = GetTextSize();
+  bool bold = GetTextBold();
+  WriteMode mode = GetWriteMode();
+  SetWriteMode(WriteMode::Copy);
+  SetTextStyle(TextDirection::Horizontal, 1);
+  SetTextBold(false);
+  SetTextJustify(TextHorizontal::Left, TextVertical::Top);
+  SetDrawColour(AxisColour);
+  for (int i = 0; i < ShownLabels.count; i++) {
+    const AxisLabel& l = ShownLabels.label[i];
+    if (!HasInk(l.at))
+      continue;
+    GraphicsRect ground = {std::max(l.at.left - 1, 0), std::max(l.at.top - 1, 0),
+                           std::min(l.at.right + 1, FrameWidth - 1),
+                           std::min(l.at.bottom + 1, FrameHeight - 1)};
+    SetViewport(ground, true);
+    ClearViewport();
+    SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
+    OutTextXY(l.at.left, l.at.top, l.text);
+  }
+  SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
+  SetTextStyle(direction, size);
+  SetTextBold(bold);
+  SetWriteMode(mode);
+  SetDrawColour(colour);
+  SetViewport(view, clip);
+  MoveTo(x, y);
+}
+
 // The axes through the origin, or along the picture's edge where the origin
 // is outside the window; ticks at the step's multiples. The horizontal
 // axis is labelled with the window's left and right ends at the picture's
@@ -238,8 +306,8 @@ void DrawAxes() {
       {rightX, textY, rightX + rightWidth - 1, textY + GlyphSize - 1},
   };
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
-  OutTextXY(taken[0].left, textY, leftText);
-  OutTextXY(taken[1].left, textY, rightText);
+  DrawAxisLabel(taken[0], leftText);
+  DrawAxisLabel(taken[1], rightText);
   // The vertical axis: the highest tick and the lowest one whose labels fit.
   long first = static_cast<long>(std::ceil(b / sy)), last = static_cast<long>(std::floor(t / sy));
   GraphicsRect top = {}, bottom = {};
@@ -254,9 +322,9 @@ void DrawAxes() {
                     axisX, axisY, taken, 2, bottom))
       bottomTick = k;
   if (topTick >= first)
-    OutTextXY(top.left, top.top, LabelText(topTick * sy, t - b));
+    DrawAxisLabel(top, LabelText(topTick * sy, t - b));
   if (bottomTick < topTick)
-    OutTextXY(bottom.left, bottom.top, LabelText(bottomTick * sy, t - b));
+    DrawAxisLabel(bottom, LabelText(bottomTick * sy, t - b));
   SetTextJustify(TextHorizontal::Left, TextVertical::Bottom);
 }
 
@@ -265,6 +333,7 @@ void PreparePicture(bool axes) {
   SetBackColour(BackgroundColour);
   CurveNumber = 0;
   PictureAxes = axes;
+  ShownLabels.count = 0;
   if (axes)
     DrawAxes();
 }
@@ -313,6 +382,7 @@ void ReplayList(const DisplayList& list, bool axes) {
   for (DisplayItem* item = list.head; item && ErrorText.empty(); item = item->next)
     ReplayItem(item);
   Replaying = false;
+  StampAxisLabels();
   ApplyStyle(saved);
   DrawingColour = savedColour;
 }
@@ -395,6 +465,7 @@ const PictureModule PlanePictures = {
     KeepPlane,
     BringBackPlane,
     PlaneCoordinates,
+    StampAxisLabels,
 };
 
 void InitGraphics2DModule() {

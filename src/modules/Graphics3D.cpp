@@ -44,6 +44,7 @@ const PictureModule SpacePictures = {
     Keep3D,
     BringBack3D,
     nullptr,
+    nullptr,
 };
 
 namespace {

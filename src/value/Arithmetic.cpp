@@ -383,6 +383,40 @@ Value PowerBySquaring(const Value& a, const Value& b) {
   return r;
 }
 
+// PowerBySquaring's steps on a Real base and a whole Real exponent, on the
+// bare numbers: the same products and quotient in the same order, so the same
+// rounding at each; false where one of them is UNDEFINED (which the steps
+// after it would keep).
+bool RealWholePowerOf(Real6 a, Real6 e, Real6& r) {
+  double k = e.x;
+  Real6 base = a;
+  if (k == -SignedLimit) {
+    k /= 2;
+    if (!RealProductOf(base, base, base))
+      return false;
+  }
+  if (k < 0) {
+    k = -k;
+    if (!RealQuotientOf(Real6{1.0}, base, base))
+      return false;
+  }
+  auto n = static_cast<uint64_t>(k);
+  Real6 result{1.0};
+  while (n > 0) {
+    if (n % 2 == 1) {
+      if (!RealProductOf(result, base, result))
+        return false;
+      n -= 1;
+    } else {
+      if (!RealProductOf(base, base, base))
+        return false;
+      n /= 2;
+    }
+  }
+  r = result;
+  return true;
+}
+
 // ---- unary operators ----
 
 Value NegateValue(const Value& a) {

@@ -46,6 +46,9 @@ Value ModValues(const Value& a, const Value& b);
 // big and complex numbers. PowerValues and RootValues, which need EXP and
 // LN for the other exponents, are in value/Functions.
 Value PowerBySquaring(const Value& a, const Value& b);
+// PowerBySquaring of a Real a and a whole Real e (IsWholeReal) on the bare
+// numbers, to the bit; false where it gives UNDEFINED.
+bool RealWholePowerOf(Real6 a, Real6 e, Real6& r);
 Value NegateValue(const Value& a);
 Value AbsValue(const Value& a);
 // AbsValue followed by the normalisation of a BigNumber result.

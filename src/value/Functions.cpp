@@ -390,6 +390,10 @@ Value PowerValues(const Value& a, const Value& b) {
     return UndefinedValue;
   if (IsZero(a) && IsZero(b))
     return UndefinedValue;
+  if (a.kind == ValueKind::Real && b.kind == ValueKind::Real && IsWholeReal(b.re)) {
+    Real6 r;  // the commonest case, i^2, without the values' copies
+    return RealWholePowerOf(a.re, b.re, r) ? RealValue(r) : UndefinedValue;
+  }
   if (IsWhole(b) && IsNumericKind(a.kind))
     return PowerBySquaring(a, b);
   if (!IsNumericKind(a.kind) || !IsNumericKind(b.kind))

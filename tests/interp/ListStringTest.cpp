@@ -111,6 +111,44 @@ const BatchCase Assignments[] = {
 
 TEST_F(ListString, IndexedAssignment) { RunSession(Assignments); }
 
+// Elements of a long list, read and assigned through its index, among the
+// changes that must make the index again: an element that is or becomes a
+// list, a new list in the variable, a copy of it, the variable forgotten.
+const BatchCase LongListElements[] = {
+    {"s[100] = -100", "-100\n", ""},
+    {"s[1] = -1", "-1\n", ""},
+    {"(s[1], s[50], s[100], LENGTH(s))", "(-1,50,-100,100)\n", ""},
+    {"SUM(s[k], k, 1, 100)", "4848\n", ""},
+    {"s[101] = 1", "", "Index 101 is out of range 1 to 100\n"},
+    {"s[0]", "", "Index 0 is out of range 1 to 100\n"},
+    {"s[3] = (1, 2)", "(1,2)\n", ""},
+    {"s[4] = 9", "9\n", ""},
+    {"(s[3], s[4], s[5], LENGTH(s))", "((1,2),9,5,100)\n", ""},
+    {"s[3] = 3", "3\n", ""},
+    {"SUM(s[k], k, 1, 100)", "4853\n", ""},
+};
+const BatchCase NewLongLists[] = {
+    {"s[6]", "12\n", ""},
+    {"s[6] = 7", "7\n", ""},
+    {"SUM(s[k], k, 1, 100)", "10095\n", ""},
+};
+const BatchCase CopiedLongLists[] = {
+    {"t[1] = 0", "0\n", ""},
+    {"(s[1], t[1], t[6], s[100])", "(2,0,7,200)\n", ""},
+    {"FORGET(s)", "S forgotten\n", ""},
+};
+
+TEST_F(ListString, ElementsOfLongListsReadAndAssigned) {
+  Run("s = LIST(k, k, 1, 100)");
+  RunSession(LongListElements);
+  Run("s = LIST(2*k, k, 1, 100)");  // the same length, perhaps where the old one lay
+  RunSession(NewLongLists);
+  Run("t = s");
+  RunSession(CopiedLongLists);
+  Run("s = LIST(3*k, k, 1, 100)");
+  EXPECT_EQ(Run("(s[2], t[2])"), "(6,4)");
+}
+
 // The record, panel position and index text the entry runner shows.
 TEST_F(ListString, IndexedAssignmentReportsItsPlace) {
   Run("v = (1,(2,3),4)");

@@ -507,6 +507,121 @@ TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
   EXPECT_GT(polls[0], 1000) << values[0];
 }
 
+// Σ and PRODUCT work a term of plain numbers out on the numbers: with the
+// trace on the walk does it, and the values and polls must agree.
+TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
+  const char* entries[] = {
+      "SUM(1/i^2, i, 1, 300)",
+      "PRODUCT(1 + 1/i, i, 1, 50)",
+      "SUM(i^0.5 + (-i)^0.5, i, 1, 20)",        // EXP and LN, a complex term
+      "SUM((i - 1)^0 + 2^(i - 40), i, 1, 60)",  // 0^0 is UNDEFINED; 2^-39 exact
+      "SUM(1/(i - 3), i, 1, 5)",
+      "SUM(x*i + i^2, i, 1, 10)",  // a formula among the terms
+      "SUM(i MOD 3 == 0, i, 1, 10)",
+      "SUM(SUM(j^3, j, 1, i), i, 1, 30)",
+      "SUM((1E20*i)^2, i, 1, 3)",  // past the 1E37 guard
+      "SUM(i^-2147483648, i, 1, 2)",
+      "SUM(SQRT(i - 5) + SIN(i)*COS(i) - ABS(3 - i), i, 1, 10)",  // one-operand routines
+      "SUM(INT(i*1E9), i, 1, 5)",                                 // a routine that reports
+  };
+  std::string path = TempFileFor("sums_trace.txt");
+  for (const char* entry : entries) {
+    std::string shown[2];
+    long polls[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      std::remove(path.c_str());
+      SetPrinterFile(path);
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      shown[traced] = RunText(entry);
+      polls[traced] = PollCount + 100000000;
+      TraceOn = false;
+      ClosePrinter();
+    }
+    EXPECT_EQ(shown[0], shown[1]) << entry;
+    EXPECT_EQ(polls[0], polls[1]) << entry;
+  }
+  std::remove(path.c_str());
+}
+
+// A FUNCTION of one formula over its parameters is worked out by the
+// formula's compact form: with the trace on the walk does it, and the values
+// and polls must agree, for values of every plain kind and a report.
+TEST_F(StatementTest, FormulaFunctionsMatchTheWalk) {
+  Window({
+      "FUNCTION P(a, b)",
+      "RETURN a^2 - b/3 + SQRT(a - 2)",  // a power, a routine, a complex value
+      "END",
+      "FUNCTION R(a, b, a)",
+      "RETURN a MOD b - a",  // the last of a name
+      "END",
+      "FUNCTION L(a, b)",
+      "RETURN a < b + 1",  // a Boolean
+      "END",
+      "FUNCTION Q(a)",
+      "RETURN INT(a*1E9)",
+      "END",
+      "FUNCTION WORK(m)",
+      "t = 0",
+      "FOR k = 1 TO m",
+      "t = t + P(k, k + 0.5) + R(k, 3, 2*k) + P($10, 2)",
+      "END",
+      "RETURN {t, R(1, 2, 3), P(0, 0), Q(1)}",
+      "END",
+  });
+  const char* entries[] = {"WORK(12)",
+                           "Q(2)",
+                           "Q(3)",
+                           "P(x, 1)",
+                           "R(1, 1, UNDEFINED)",
+                           "(L(1, 2), L(3, 1), L(1, 0 + 1i))"};
+  std::string path = TempFileFor("formula_trace.txt");
+  for (const char* entry : entries) {
+    std::string shown[2];
+    long polls[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      std::remove(path.c_str());
+      SetPrinterFile(path);
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      shown[traced] = RunText(entry);
+      polls[traced] = PollCount + 100000000;
+      TraceOn = false;
+      ClosePrinter();
+    }
+    EXPECT_EQ(shown[0], shown[1]) << entry;
+    EXPECT_EQ(polls[0], polls[1]) << entry;
+  }
+  std::remove(path.c_str());
+}
+
+// An operand shared with a variable's value outlives a call that assigns the
+// variable while the rest of the operator is evaluated.
+TEST_F(StatementTest, ASharedOperandOutlivesACallThatAssignsItsVariable) {
+  Window({
+      "FUNCTION F(k)",
+      "s = (9, 9, 9)",
+      "RETURN k",
+      "END",
+      "FUNCTION G(k)",
+      "t = (8, 8, 8)",
+      "RETURN k",
+      "END",
+  });
+  RunText("s = LIST(k, k, 1, 100)");
+  RunText("t = (1, 2, 3)");
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"s[F(2)]", "2"},  // the list s held when the index began
+      {"s", "(9,9,9)"},          {"t[G(3)]", "3"}, {"t = (1, 2, 3)", "(1,2,3)"},
+      {"t | G(4)", "(1,2,3,4)"}, {"t", "(8,8,8)"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;
+}
+
 // A routine's line v = (v, ...) builds the new list around v's own value.
 const std::initializer_list<const char*> GrowingLists = {
     "PROCEDURE NEST(n)",
@@ -636,6 +751,160 @@ TEST_F(StatementTest, AFailedGrowingLineLeavesTheValue) {
   RunText("v = LIST(k, k, 1, 32760)");
   EXPECT_EQ(RunText("LONG(5)"), "error: A list cannot hold more than 32767 elements");
   EXPECT_EQ(RunText("(i, LENGTH(v), v[1][1][32760] + v[2])"), "(3,4,32761)");
+}
+
+// A routine's line l = l | y joins y's elements to l's list where it lies.
+// Each procedure runs twice, with the trace on (the evaluator's own walk) and
+// off: the values left and the polls counted must be the same.
+TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
+  Window({
+      "PROCEDURE APPEND(n)",
+      "l = ()",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "END",
+      "END",
+      "PROCEDURE PAIRS(n)",  // two elements a turn, formulas among them
+      "l = (z)",
+      "FOR i = 1 TO n",
+      "  l = l | (i^2, SIN(q))",
+      "END",
+      "END",
+      "PROCEDURE COPIED(n)",  // a copy taken at each turn keeps its own list
+      "l = ()",
+      "FOR i = 1 TO n",
+      "  w = l",
+      "  l = l | i",
+      "END",
+      "END",
+      "PROCEDURE STORED(n)",  // the last element replaced between appends
+      "l = (0)",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "  l[LENGTH(l)] = -i",
+      "  l = l | (i, i)",
+      "END",
+      "END",
+      "PROCEDURE LONGSTORED(n)",  // elements of a long list assigned through its index
+      "l = LIST(k, k, 1, 70)",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "  l[LENGTH(l)] = -i",
+      "  l[2] = i",
+      "  l = l | (i, i)",
+      "END",
+      "END",
+      "PROCEDURE SAMEAGAIN(n)",  // a new list of the same length, read, then grown
+      "l = (1, 2)",
+      "FOR i = 1 TO n",
+      "  l = l | (i)",
+      "  l = (7, 8, 9)",
+      "  w = (w, l)",
+      "  l = l | (i)",
+      "  l = l | (-i)",
+      "  l = (1, 2)",
+      "END",
+      "END",
+      "PROCEDURE NESTED(n)",  // a list as one element, and a joined list's elements
+      "l = ()",
+      "FOR i = 1 TO n",
+      "  l = l | ((i, 0), 1)",
+      "  l = l | {i}",
+      "END",
+      "END",
+      "PROCEDURE SIDE(n)",  // y assigns l while the line runs
+      "l = (0)",
+      "FOR i = 1 TO n",
+      "  l = l | (MORE(i))",
+      "END",
+      "END",
+      "FUNCTION MORE(k)",
+      "l = (k, k)",
+      "RETURN -k",
+      "END",
+      "PROCEDURE FULL(n)",
+      "l = LIST(k, k, 1, 32766)",
+      "l = l | (1)",
+      "l = l | (2)",
+      "END",
+  });
+  struct Case {
+    const char* entry;
+    const char* shown;
+  } cases[] = {
+      {"APPEND(5)", "Subroutine Procedure executed"},
+      {"l", "(1,2,3,4,5)"},
+      {"PAIRS(3)", "Subroutine Procedure executed"},
+      {"l", "(Z,1,SIN(Q),4,SIN(Q),9,SIN(Q))"},
+      {"q = 3", "3"},
+      {"l", "(Z,1,0.14112,4,0.14112,9,0.14112)"},
+      {"COPIED(4)", "Subroutine Procedure executed"},
+      {"w", "(1,2,3)"},
+      {"l", "(1,2,3,4)"},
+      {"STORED(3)", "Subroutine Procedure executed"},
+      {"l", "(0,-1,1,1,-2,2,2,-3,3,3)"},
+      {"LONGSTORED(2)", "Subroutine Procedure executed"},
+      {"(LENGTH(l), l[2], l[70], l[71], l[72], l[73], l[74], l[75], l[76])",
+       "(76,2,70,-1,1,1,-2,2,2)"},
+      {"SAMEAGAIN(3)", "Subroutine Procedure executed"},
+      {"l", "(1,2)"},
+      {"w", "((((1,2,3),(7,8,9)),(7,8,9)),(7,8,9))"},
+      {"NESTED(2)", "Subroutine Procedure executed"},
+      {"l", "((1,0),1,1,(2,0),1,2)"},
+      {"SIDE(3)", "Subroutine Procedure executed"},
+      {"l", "(0,-1,-2,-3)"},  // the list l held when the line began, joined
+      {"FULL(1)", "error: A list cannot hold more than 32767 elements"},
+      {"(LENGTH(l), l[32767])", "(32767,1)"},
+  };
+  std::string path = TempFileFor("appended_trace.txt");
+  long polls[2] = {};
+  for (int traced = 0; traced < 2; ++traced) {
+    for (const char* name : {"l", "w", "q"})
+      RunText(std::string("FORGET(") + name + ")");
+    std::remove(path.c_str());
+    SetPrinterFile(path);
+    for (const Case& c : cases) {
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      std::string shown = RunText(c.entry);
+      polls[traced] += PollCount + 100000000;
+      TraceOn = false;
+      EXPECT_EQ(shown, c.shown) << c.entry << (traced ? ", traced" : "");
+    }
+    ClosePrinter();
+  }
+  std::remove(path.c_str());
+  EXPECT_EQ(polls[0], polls[1]);
+}
+
+// A list appended to in place takes its new cells alone: where a copy of
+// it would not fit, constants and names (TRUE, PI) still join it; a call,
+// which could change the list, takes the evaluator's way and its copy.
+TEST_F(StatementTest, AnAppendedListTakesNoCopyOfItself) {
+  Window({
+      "PROCEDURE ADD(n)",
+      "FOR i = 1 TO n",
+      "  l = l | (TRUE, i, PI)",
+      "END",
+      "END",
+      "PROCEDURE ADDCALL(n)",
+      "FOR i = 1 TO n",
+      "  l = l | (SQ(i))",
+      "END",
+      "END",
+      "FUNCTION SQ(k)",
+      "RETURN k*k",
+      "END",
+  });
+  RunText("l = LIST(k, k, 1, 3000)");
+  long budget = HeapBudget();
+  SetHeapBudget(HeapUse() + 100000);  // a sixth of what the list takes
+  std::string appended = RunText("ADD(20)");
+  std::string copied = RunText("ADDCALL(1)");
+  SetHeapBudget(budget);
+  EXPECT_EQ(appended, "Subroutine Procedure executed");
+  EXPECT_EQ(copied, "error: Not enough memory to complete this operation");
+  EXPECT_EQ(RunText("(LENGTH(l), l[3001], l[3059], l[3060])"), "(3060,TRUE,20,3.141593)");
 }
 
 // The list grows by its new cells alone: a value that takes most of the

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -215,6 +216,34 @@ TEST_F(GraphicsPictures, PlaneLabelsLieInsideAndClear) {
     ExpectLabelsClear(true, std::clamp(axisRow, 0, FrameHeight - 1));
   }
   Run("WINDOW(-10, 10, -10, 10)");
+}
+
+// The pixels of each label the picture shows, by its text.
+std::map<std::string, std::vector<uint8_t>> LabelPixels() {
+  std::map<std::string, std::vector<uint8_t>> out;
+  for (int i = 0; i < TextRunCount; i++) {
+    const TextRun& t = TextRuns[i];
+    std::vector<uint8_t>& pixels = out[std::string(t.text, t.length)];
+    for (int y = t.y; y < t.y + 8; y++)
+      for (int x = t.x; x < t.x + 8 * t.length; x++)
+        pixels.push_back(FrameBuffer[y][x]);
+  }
+  return out;
+}
+
+// Curves pass under the labels: the finished picture shows each label as
+// the axes alone show it, with its ring of ground ("10" at the right end of
+// a sine read "1(" while the curve was drawn through it).
+TEST_F(GraphicsPictures, CurvesPassUnderTheLabels) {
+  Run("WINDOW(-10, 10, -10, 10)");
+  Run("PLOT(1E30, 1E30)");
+  auto alone = LabelPixels();
+  ASSERT_EQ(alone.size(), 4u);
+  Run("GRAPH(SIN(x), x)");
+  Run("GRAPH(6, x)");   // through the top label of the vertical axis
+  Run("GRAPH(-6, x)");  // and the bottom one
+  EXPECT_EQ(LabelPixels(), alone);
+  ExpectLabelsClear(true, static_cast<int>(std::lround(PixelOfY(0))));
 }
 
 TEST_F(GraphicsPictures, SpaceLabelsLieInsideAndClearOfTheBox) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,40 @@ TEST_F(Arithmetic, Powers) {
   ASSERT_EQ(r.kind, ValueKind::Complex);
   EXPECT_NEAR(ToDouble(r.re), 1.0, 1e-9);
   EXPECT_NEAR(ToDouble(r.im), 1.7320508076, 1e-9);
+}
+
+// A Real to a whole Real power is worked out on the bare numbers; it must
+// give, to the bit, what the general squaring on values gives, UNDEFINED
+// where that does (overflow, 1E37 guard, 0 to a negative power).
+TEST_F(Arithmetic, WholePowersOfRealsMatchTheSquaringOnValues) {
+  const double bases[] = {0,   1,   -1,        2,   -2,    0.5,        -0.5, 3,    10,
+                          -10, 0.1, 1.0000001, 7.3, -1e-5, 123456.789, 1e37, 1e-30};
+  const double exponents[] = {0,  1,  -1, 2,   -2,   3,    5,          7,           10,
+                              31, 32, 33, 100, -100, 1000, 2147483647, -2147483647, -2147483648.0};
+  auto expectSame = [](double a, double e) {
+    SCOPED_TRACE(std::to_string(a) + " ^ " + std::to_string(e));
+    Value general = PowerBySquaring(R(a), R(e));
+    Real6 r;
+    bool defined = RealWholePowerOf(R(a).re, R(e).re, r);
+    ASSERT_EQ(defined, general.kind == ValueKind::Real);
+    if (defined) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(r.x), std::bit_cast<uint64_t>(general.re.x));
+    }
+    if (a != 0 || e != 0) {  // 0 ^ 0 is UNDEFINED before either
+      EXPECT_EQ(Taken(PowerValues(R(a), R(e))), Taken(general));
+    }
+  };
+  for (double a : bases)
+    for (double e : exponents)
+      expectSame(a, e);
+  std::mt19937_64 random(26);
+  std::uniform_real_distribution<double> mantissa(-4.0, 4.0);
+  std::uniform_int_distribution<int> small(-40, 40), wide(-2000000, 2000000);
+  for (int k = 0; k < 20000; ++k) {
+    double a = mantissa(random);
+    expectSame(a, k % 4 == 0 ? wide(random) : small(random));
+  }
+  EXPECT_EQ(ErrorText, "");
 }
 
 TEST_F(Arithmetic, Roots) {

@@ -1,0 +1,171 @@
+// PlainEngine: the engine for plain numbers. Most of what a program
+// computes is numbers from numbers: an operator cell whose operands, down
+// to the leaves, are constants, variables and parameters holding a number
+// and calls of FUNCTIONs on such. The engine works such a tree out on the
+// C++ stack, with no cell for any intermediate value, by the very value
+// routines and in the very order of the general walk (Evaluator), which
+// stays the one fallback: the same result, the same number of steps (each
+// is a poll), nothing else changed. Whatever it meets that it does not
+// take (a string, a big number, a list, a formula, an error) makes it give
+// up before anything is changed, and the general walk does the work.
+//
+// The general walk meets it at two points, an operator cell and a name
+// cell (below); the runner of routine lines (Statement) at the plain
+// values of its steps, their compact forms and the calls noted.
+//
+// Owns its state in one record (PlainEngine.cpp): the hold on operators it
+// gave up on, the calls it ran and noted, the binding of a FUNCTION's
+// formula to its arguments, the routine last asked for its formula. Sets
+// no error of its own: a routine that reports makes it give up.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Keyboard.h"
+#include "value/ValueRecord.h"
+
+struct Cell;
+
+// An operator cell for the general walk: its value by the engine where it
+// and everything under it are plain numbers; otherwise ExecuteOperator
+// carries it out, with the engine held off for the cells beneath (it found
+// that they are not plain this time). `valuesOnly` is the walk's alone.
+void EvaluateOperatorCell(bool valuesOnly, bool final, Cell* code, Cell*& result);
+// A name cell for the general walk: a call the engine ran and gave up after
+// gives the value it gave; any other name goes to EvaluateName, a call
+// starting afresh (the hold lifted).
+void EvaluateNameCell(bool& owned, bool final, Cell* code, Cell*& result);
+
+// The plain-number path on its own, for the runners of lines: the value of
+// `code` (any cell kind) when it and everything under it are plain numbers
+// and nothing stands in the way (no trace, no key waiting, room to spare),
+// with `steps` the evaluation steps the general path would take for it
+// (its polls, not yet counted: the caller counts them with CountPolls once
+// it has decided to take the value). False, with nothing changed, otherwise.
+// A plain number holds nothing but its kind and its two parts.
+struct PlainNumber {
+  ValueKind kind;
+  Real6 re, im;
+};
+// The kinds a plain number has: they hold no heap, and the operators the
+// plain path takes map them to themselves.
+inline bool IsPlainNumberKind(ValueKind k) {
+  constexpr unsigned Kinds =
+      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
+      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
+      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
+  return k == ValueKind::Real || (unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0);
+}
+bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
+
+// A runner of many plain steps in a row (the lines of a routine) makes the
+// checks that open the plain path once, and again only after something
+// they depend on may have moved: a step of the general path, a step that
+// took heap (the runner says so by clearing `open`). Between those only a
+// key can arrive, and that is looked at for every step.
+struct PlainRun {
+  bool open = false;  // the checks held at the last look and nothing has moved since
+};
+// The checks that open the plain path, made whole: no trace, no key
+// waiting, stack and heap to spare, no error pending.
+bool PlainPathOpen();
+// True when the plain path may be taken for the next step of the run.
+inline bool PlainRunOpen(PlainRun& run) {
+  if (run.open && !KeyPressed())
+    return true;
+  run.open = PlainPathOpen();
+  return run.open;
+}
+// PlainNumberOf for a step of a run that PlainRunOpen has just found open.
+bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
+// A routine line's formula in compact form, for the runner that meets the
+// same line again and again: made once from the code (constants as plain
+// numbers, operators by their class, the steps the general path counts for
+// it fixed), its variables resolved to their records once and trusted
+// while no lookup can find another record (NameChanges stands still). Only
+// formulas of constants, names without arguments and the operators the
+// plain path takes (AND and OR aside, whose steps depend on their values)
+// have one. The runner owns each form it makes and frees it.
+struct PlainForm;
+PlainForm* NewPlainForm(const Cell* code);  // null: the formula has no compact form
+void FreePlainForm(PlainForm* form);
+// PlainFormValue (interp/PlainForm.h): the form's value as PlainNumberInRun
+// would give it, for a step of a run that PlainRunOpen has just found open:
+// 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
+// number this time (the general path evaluates it); -1 when the form cannot
+// tell (the caller walks the code with PlainNumberInRun).
+
+// The plain path runs a call of a FUNCTION of the subroutine window whose
+// arguments are plain numbers (inside a run of routines). A call it ran
+// and whose value it could not use is noted, with the line's routine
+// depth, until the general path takes its value in place of calling again.
+// A caller that took the value PlainNumberOf gave forgets the calls noted
+// for it; the runner forgets those of a line once the line is done.
+// `depth` is the routine depth of the line (ProcedureDepth()).
+void ForgetCallsTakenNoted();
+void ForgetCallsOfLineNoted(int depth);
+
+// ---- the engine's state: one record, changed by PlainEngine.cpp alone;
+// the runner's inline checks below read the depth of the calls noted.
+
+struct EditLine;
+struct PlainBinding;  // a FUNCTION's parameters bound to its arguments
+
+// A call the engine ran, kept until its value is taken: by the engine
+// again, or by the general walk in place of the call when the engine gave
+// up after the call had run. The calls of a line are forgotten when the
+// line is done, so the depths never fall from the bottom to the top, and
+// the calls of the line being evaluated lie on top.
+struct CallRun {
+  const Cell* call;
+  int depth;     // the routine depth of the line being evaluated
+  bool touched;  // made or read by the plain evaluation in progress at that depth
+  bool plain;
+  PlainNumber value;  // the value when plain
+  Cell* cell;         // any other value (owned)
+};
+constexpr int CallRunsKept = 256;  // a call per level of a recursion such as FIB(n-1) + FIB(n-2)
+
+// The routine asked last whether it returns a formula without calls, in a
+// run of routines (whose plans stay as they are while it lasts).
+struct PlainForm;
+struct FormulaNote {
+  const EditLine* procedure = nullptr;
+  uint32_t run = 0;
+  uint32_t lines = 0;  // LineChanges then
+  const Cell* formula = nullptr;
+  PlainForm* form = nullptr;  // its compact form over the parameters (owned), or null
+  bool formMade = false;      // the form was asked for
+};
+
+struct PlainEngineState {
+  // Operators the engine gave up on this time whose general evaluation is
+  // under way: what lies beneath them is not tried again. A call starts
+  // afresh (its lines are not part of the tree held back).
+  int held = 0;
+  int callsHeld = 0;  // an evaluation that keeps calls as formulas (EVAL) is in progress
+  const PlainBinding* binding = nullptr;  // a FUNCTION's formula worked out on its arguments
+  CallRun callRuns[CallRunsKept];
+  int callRunCount = 0;
+  int notedCallsDepth = 0;  // the depth of the newest call noted; 0 when none is
+  FormulaNote lastFormula;
+};
+extern PlainEngineState Engine;
+
+inline void ForgetCallsTaken(int depth) {
+  if (Engine.notedCallsDepth >= depth)
+    ForgetCallsTakenNoted();
+}
+inline void ForgetCallsOfLine(int depth) {
+  if (Engine.notedCallsDepth >= depth)
+    ForgetCallsOfLineNoted(depth);
+}
+
+// PlainNumberOf for a caller that takes the value at once: the calls the
+// engine ran for it are forgotten (ForgetCallsTaken at the line's `depth`).
+inline bool PlainValueTaken(const Cell* code, PlainNumber& n, long& steps, int depth) {
+  if (!PlainNumberOf(code, n, steps))
+    return false;
+  ForgetCallsTaken(depth);
+  return true;
+}
