@@ -198,7 +198,7 @@ static bool PostfixNeedsParens(const Cell* operand) {
 
 // ---- Line breaking ----
 
-static int LineWidth(const Writer& w) {
+static int WriterLineWidth(const Writer& w) {
   int width = w.mode == ScreenMode ? ScreenLineWidth : std::min(w.width, MaxFileLineWidth);
   return std::max(width, 1);
 }
@@ -257,7 +257,7 @@ static void WriteLineOut(Writer& w, const std::string& line) {
 static void BreakLongText(Writer& w) {
   if (!w.breakLines)
     return;
-  int lineWidth = LineWidth(w);
+  int lineWidth = WriterLineWidth(w);
   if (static_cast<int>(w.text.size()) <= lineWidth)
     return;
   if (!w.overflowed)
@@ -297,7 +297,7 @@ static void WriteString(Writer& w, const Value& v) {
 
 // A part's digits; a value written to be loaded again keeps its "&", so
 // that it reads back as a big number.
-static std::string BigDigits(const BigPart& part) {
+static std::string BigPartDigits(const BigPart& part) {
   return ExactDigits ? "&" + BigPartText(part) : BigPartText(part);
 }
 
@@ -309,14 +309,14 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   if (hasA) {
     if (!v.a.positive)
       NegateText(w.text);
-    w.text += BigDigits(v.a);
+    w.text += BigPartDigits(v.a);
   }
   if (hasB) {
     if (v.b.positive)
       w.text += '+';
     else
       NegateText(w.text);
-    w.text += BigDigits(v.b) + ImaginaryUnit;
+    w.text += BigPartDigits(v.b) + ImaginaryUnit;
   }
   if (!hasA && !hasB)
     w.text += ExactDigits ? "&0" : "0";
@@ -327,7 +327,7 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   w.text += '/';
   if (!v.c.positive)
     w.text += "(-";
-  w.text += BigDigits(v.c);
+  w.text += BigPartDigits(v.c);
   if (!v.c.positive)
     w.text += ')';
 }
