@@ -54,14 +54,12 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
 // subroutine window's new lines (null for none).
 EditLine* PlaceWorkLines(const std::vector<std::string>& calculator,
                          const std::vector<std::string>& subroutine, bool append);
-// Reads the whole file into `out`; false (out unchanged) when it cannot be
-// read or is larger than a work file may be.
-bool ReadWholeFile(const std::string& name, std::string& out);
 // Writes `text` to a new file beside `name` and renames it over `name`;
 // false (and no file changed) when any step fails. Through a symbolic link
 // the link's target is replaced; the file keeps its mode (and owner where
 // the system allows).
 bool ReplaceFile(const std::string& name, const std::string& text);
-// Reads the regular file `name` whole (at most 16 MB); false for anything
-// else (missing, a directory, a device, a pipe, too large).
+// Reads the regular file `name` whole into `out` (at most 16 MB, the most a
+// work file may hold); false, with `out` unchanged, for anything else
+// (missing, a directory, a device, a pipe, too large).
 bool ReadWholeFile(const std::string& name, std::string& out);
