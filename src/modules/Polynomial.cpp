@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ using LongComplex = std::complex<long double>;
 
 constexpr int MaxRootDegree = 500;     // the companion matrix takes 16 * degree^2 bytes
 constexpr int PolishSteps = 8;         // Newton steps on each root
+// Above this degree the companion matrix's eigenvalues take longer than ESC
+// may wait (about 40 ms at degree 200, 150 to 400 ms at 500, with no poll
+// inside): Aberth's iteration instead, which polls at each root.
+constexpr int IterativeDegree = 200;
+constexpr int MaxAberthSweeps = 400;  // simple roots settle in a few dozen sweeps
 // Relative spreads of the computed copies of a multiple root that are
 // tried, smallest first: an m-fold root spreads by about eps^(1/m).
 constexpr double ClusterRadii[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3};
@@ -481,6 +487,99 @@ static bool CompanionRoots(const std::vector<Complex>& c, bool real, std::vector
   return EigenvaluesOf<Eigen::MatrixXcd, Eigen::ComplexEigenSolver<Eigen::MatrixXcd>>(a, roots);
 }
 
+// ---------------------------------------------------------------- Aberth
+
+// Starting points on circles whose radii the Newton polygon gives: for
+// each edge of the upper convex hull of (k, log|a_k|) (a_k the coefficient
+// of x^k), as many points as the edge is long, on the circle of radius
+// (|a_i| / |a_j|)^(1/(j-i)), turned so that no two circles line up.
+static std::vector<LongComplex> StartingPoints(const std::vector<Complex>& c) {
+  int n = static_cast<int>(c.size()) - 1;
+  std::vector<long double> height(n + 1);
+  std::vector<int> hull;
+  for (int k = 0; k <= n; ++k) {
+    long double size = std::abs(LongComplex(c[n - k]));
+    if (size == 0)
+      continue;
+    height[k] = std::log(size);
+    while (hull.size() >= 2) {
+      int i = hull[hull.size() - 2], j = hull.back();
+      if ((j - i) * (height[k] - height[i]) - (height[j] - height[i]) * (k - i) < 0)
+        break;
+      hull.pop_back();
+    }
+    hull.push_back(k);
+  }
+  const long double turn = 2 * std::acos(-1.0L);
+  std::vector<LongComplex> z;
+  for (size_t e = 0; e + 1 < hull.size(); ++e) {
+    int i = hull[e], j = hull[e + 1], count = j - i;
+    long double radius = std::exp((height[i] - height[j]) / count);
+    for (int t = 0; t < count; ++t)
+      z.push_back(std::polar(radius, turn * t / count + turn * i / n + 0.7L));
+  }
+  return z;
+}
+
+// p(z) / p'(z), and whether |p(z)| is within the rounding noise of its
+// computation. For |z| > 1 through the reversed polynomial at 1/z, so that
+// z^500 never overflows: p(z) = z^n R(1/z), p/p' = z / (n - w R'(w)/R(w)).
+static LongComplex NewtonRatio(const std::vector<Complex>& c, LongComplex z, bool& settled) {
+  int n = static_cast<int>(c.size()) - 1;
+  bool outside = std::abs(z) > 1;
+  LongComplex x = outside ? LongComplex(1) / z : z, p = 0, slope = 0;
+  long double bound = 0, size = std::abs(x);
+  for (int k = 0; k <= n; ++k) {
+    LongComplex a = LongComplex(c[outside ? n - k : k]);
+    slope = slope * x + p;
+    p = p * x + a;
+    bound = bound * size + std::abs(a);
+  }
+  settled = std::abs(p) <= 16 * std::numeric_limits<long double>::epsilon() * bound;
+  if (!outside)
+    return p / slope;
+  return z / (static_cast<long double>(n) - x * slope / p);
+}
+
+// Aberth's simultaneous iteration, a root at a time with a poll each, so
+// that ESC is seen at once however high the degree. False when it has not
+// settled every root within the sweeps allowed.
+static bool AberthRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
+  std::vector<LongComplex> z = StartingPoints(c);
+  std::vector<bool> done(z.size(), false);
+  const long double eps = std::numeric_limits<long double>::epsilon();
+  bool all = false;
+  for (int sweep = 0; sweep < MaxAberthSweeps && !all && ErrorText.empty(); ++sweep) {
+    all = true;
+    for (size_t i = 0; i < z.size() && ErrorText.empty(); ++i) {
+      PollInterrupt();
+      if (done[i])
+        continue;
+      bool settled = false;
+      LongComplex ratio = NewtonRatio(c, z[i], settled);
+      if (settled) {
+        done[i] = true;
+        continue;
+      }
+      all = false;
+      LongComplex sum = 0;
+      for (size_t j = 0; j < z.size(); ++j)
+        if (j != i)
+          sum += LongComplex(1) / (z[i] - z[j]);
+      LongComplex step = ratio / (LongComplex(1) - ratio * sum);
+      z[i] -= step;
+      if (std::abs(step) <= eps * std::abs(z[i]))
+        done[i] = true;
+    }
+  }
+  for (const LongComplex& x : z) {
+    if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))
+      return false;
+    roots.push_back(Complex(static_cast<double>(x.real()), static_cast<double>(x.imag())));
+  }
+  return all;
+}
+
 static void QuadraticRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
   Complex a = c[0], b = c[1], k = c[2];
   Complex root = std::sqrt(b * b - 4.0 * a * k);
@@ -599,8 +698,14 @@ static bool RootsOf(const std::vector<Complex>& c, bool real, bool merge,
     return true;
   }
   std::vector<Complex> found;
-  if (!CompanionRoots(c, real, found))
-    return false;
+  bool iterated = static_cast<int>(c.size()) - 1 > IterativeDegree && AberthRoots(c, found);
+  if (!ErrorText.empty())
+    return true;  // ESC: the caller reports it
+  if (!iterated) {
+    found.clear();
+    if (!CompanionRoots(c, real, found))
+      return false;
+  }
   ReplaceMessageText("Constructing roots of polynomial...");
   std::vector<bool> merged(found.size(), false);
   if (merge)

@@ -7,7 +7,8 @@
 // SOLVEPOLY: with exact coefficients the multiplicities first, from the
 // square-free factors (modules/PolynomialExact), then the roots of each
 // factor; other coefficients go whole to the root search. Closed forms up to
-// degree 2, then the eigenvalues of the balanced companion matrix, polished
+// degree 2, then the eigenvalues of the balanced companion matrix (above
+// degree 200 Aberth's iteration, which polls for ESC at each root), polished
 // by Newton, the copies of a multiple root merged where their mean is a
 // root; a part below Real6's precision of the root's size is 0, conjugate
 // pairs exact for real coefficients, sorted by real, then imaginary part;

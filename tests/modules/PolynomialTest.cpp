@@ -109,21 +109,45 @@ TEST_F(Polynomial, FortyfoldRootFromAFormula) {
   EXPECT_EQ(Run("SOLVEPOLY((x-1)^40)"), ones + ")");
 }
 
+// Above degree 200 the roots come from Aberth's iteration, which polls at
+// each root; they are the companion matrix's roots to the digits shown.
+const BatchCase HighDegrees[] = {
+    {"r = LENGTH(SOLVEPOLY(LIST(1/k, k=1 TO 302)))", "301\n", ""},
+    {"r = SOLVEPOLY(LIST(1/k, k=1 TO 302))[1]", "-0.980188\n", ""},
+    {"r = SOLVEPOLY(LIST(1/k, k=1 TO 302))[150]", "-0.00900057 - 0.980569î\n", ""},
+    {"s = SOLVEPOLY(LIST(SIN(k)+COS(k)*î, k=1 TO 302))[1]", "-0.999999 + 0.00134803î\n", ""},
+    {"q = SOLVEPOLY(x^500-1)", nullptr, ""},
+    {"(MIN(ABS(q)), MAX(ABS(q)), q[1], q[500])", "(1,1,-1,1)\n", ""},
+    {"q = SOLVEPOLY(x^300-2)", nullptr, ""},
+    {"(MIN(ABS(q)), MAX(ABS(q)))", "(1.002313,1.002313)\n", ""},
+};
+TEST_F(Polynomial, HighDegrees) {
+  for (const BatchCase& c : HighDegrees) {
+    if (!c.out)
+      Run(c.entry);
+    else
+      EXPECT_EQ(Run(c.entry) + "\n", c.out) << c.entry;
+  }
+}
+
 // The root search polls for ESC at least once a root (and the exact
 // splitting at each remainder step), so that ESC is seen within a step of
 // a large search rather than at its end; the poll counter, started far
 // below its refresh mark, counts the polls of one run.
 TEST_F(Polynomial, RootSearchPollsEachRoot) {
-  const char* const searches[] = {"r = SOLVEPOLY(c)", "r = SOLVEPOLY((x-1)^100*(x+1)^100)"};
+  const char* const searches[][2] = {{"r = SOLVEPOLY(c)", "200"},
+                                     {"r = SOLVEPOLY(d)", "300"},
+                                     {"r = SOLVEPOLY((x-1)^100*(x+1)^100)", "200"}};
   Run("c = LIST(1/k, k = 1 TO 201)");
-  for (const char* search : searches) {
-    SCOPED_TRACE(search);
+  Run("d = LIST(1/k, k = 1 TO 301)");
+  for (const auto& search : searches) {
+    SCOPED_TRACE(search[0]);
     PollCount = -100000000;
-    Run(search);
+    Run(search[0]);
     long polls = PollCount + 100000000L;
     PollCount = 0;
-    EXPECT_EQ(Run("LENGTH(r)"), "200");
-    EXPECT_GE(polls, 200);
+    EXPECT_EQ(Run("LENGTH(r)"), search[1]);
+    EXPECT_GE(polls, std::stol(search[1]));
   }
 }
 
