@@ -129,7 +129,7 @@ static bool ConstantTerm(const Cell* c, Expansion& out) {
     return false;
   const Value& v = c->value;
   bool wholeFloat = IsFloatKind(v.kind) && (v.kind != ValueKind::Complex || IsZeroReal(v.im)) &&
-                    std::floor(v.re.x) == v.re.x;
+                    std::isfinite(v.re.x) && std::floor(v.re.x) == v.re.x;
   Rational r;
   if (wholeFloat || (v.kind == ValueKind::BigNumber && LoadBigRational(v, r.q))) {
     if (wholeFloat)
@@ -775,7 +775,7 @@ static bool PolynomialRoots(Coefficients p, std::vector<Complex>& roots) {
     OpenMessage("Searching for polynomial roots");
   bool found = true;
   if (p.c.size() > 1)
-    found = p.exact && p.c.size() > 2 ? ExactRoots(p.q, roots) : RootsOf(p.c, real, true, roots);
+    found = p.exact ? ExactRoots(p.q, roots) : RootsOf(p.c, real, true, roots);
   if (box)
     CloseMessageBox();
   if (!ErrorText.empty())
