@@ -30,6 +30,9 @@ constexpr int PolishSteps = 8;         // Newton steps on each root
 // inside): Aberth's iteration instead, which polls at each root.
 constexpr int IterativeDegree = 200;
 constexpr int MaxAberthSweeps = 400;  // simple roots settle in a few dozen sweeps
+// Exact factors up to this degree have their roots settled with 256-bit
+// ratios (a sweep of degree 100 takes a few milliseconds).
+constexpr int PreciseDegree = 100;
 // Relative spreads of the computed copies of a multiple root that are
 // tried, smallest first: an m-fold root spreads by about eps^(1/m).
 constexpr double ClusterRadii[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3};
@@ -357,12 +360,37 @@ static void FromExpansion(const Expansion& e, Coefficients& out) {
 }
 
 // The coefficients of a polynomial formula from its expanded form.
-static bool FormulaCoefficients(int op, const Cell* formula, Coefficients& out) {
+// Code that reads variables and does arithmetic only, so that expanding it
+// has no effect beyond its value (no routine, no RANDOM, no INPUT).
+static bool PureArithmetic(const Cell* c) {
+  if (c->kind == CellKind::Constant || (c->kind == CellKind::Name && !c->args))
+    return true;
+  if (c->kind != CellKind::Operator)
+    return false;
+  static constexpr int Pure[] = {OP_PLUS,   OP_MINUS, OP_TIMES, OP_DIVIDE, OP_POWER,
+                                 OP_SQUARE, OP_CHS,   OP_PI,    OP_I,      OP_E};
+  if (std::find(std::begin(Pure), std::end(Pure), c->op) == std::end(Pure))
+    return false;
+  for (const Cell* o = c->operands; o; o = o->next)
+    if (!PureArithmetic(o))
+      return false;
+  return true;
+}
+
+// The coefficients of a polynomial formula from its expanded form. `code`,
+// when given, is the formula as written: expanded here exactly when it is
+// plain arithmetic, as the evaluator multiplies out products of sums in
+// Real6, which rounds the coefficients of (x-1)*(x-2)*...*(x-20) past 2^40
+// (and moves its roots into complex pairs).
+static bool FormulaCoefficients(int op, const Cell* formula, Coefficients& out,
+                                const Cell* code = nullptr) {
   std::string name;
   if (!OneUnknown(op, formula, name))
     return false;
   Expansion e;
-  bool polynomial = Expand(op, formula, name, e);
+  bool polynomial = code && PureArithmetic(code) && Expand(op, code, name, e);
+  if (!polynomial && ErrorText.empty())
+    polynomial = Expand(op, formula, name, e);
   if (!ErrorText.empty())
     return false;
   if (!polynomial) {
@@ -373,10 +401,10 @@ static bool FormulaCoefficients(int op, const Cell* formula, Coefficients& out) 
   return true;
 }
 
-// Numbers from a list or a formula, highest power first.
-static bool NumericCoefficients(int op, const Cell* x, Coefficients& out) {
+// Numbers from a list or a formula (written as `code`), highest power first.
+static bool NumericCoefficients(int op, const Cell* x, Coefficients& out, const Cell* code) {
   if (!IsList(x))
-    return x && x->kind != CellKind::Constant ? FormulaCoefficients(op, x, out) : false;
+    return x && x->kind != CellKind::Constant ? FormulaCoefficients(op, x, out, code) : false;
   out.exact = true;
   for (const Cell* e = x->elements; e; e = e->next) {
     Expansion term;
@@ -541,11 +569,12 @@ static LongComplex NewtonRatio(const std::vector<Complex>& c, LongComplex z, boo
   return z / (static_cast<long double>(n) - x * slope / p);
 }
 
-// Aberth's simultaneous iteration, a root at a time with a poll each, so
-// that ESC is seen at once however high the degree. False when it has not
-// settled every root within the sweeps allowed.
-static bool AberthRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
-  std::vector<LongComplex> z = StartingPoints(c);
+// Aberth's simultaneous iteration over z, a root at a time with a poll
+// each, so that ESC is seen at once however high the degree. ratioAt(x,
+// ratio, settled) gives p(x)/p'(x), or settles x (true in `settled`) or
+// answers false where it cannot go on. False when a root has not settled
+// within the sweeps allowed.
+template <class Ratio> static bool AberthSweeps(std::vector<LongComplex>& z, Ratio ratioAt) {
   std::vector<bool> done(z.size(), false);
   const long double eps = std::numeric_limits<long double>::epsilon();
   bool all = false;
@@ -556,8 +585,8 @@ static bool AberthRoots(const std::vector<Complex>& c, std::vector<Complex>& roo
       if (done[i])
         continue;
       bool settled = false;
-      LongComplex ratio = NewtonRatio(c, z[i], settled);
-      if (settled) {
+      LongComplex ratio;
+      if (!ratioAt(z[i], ratio, settled) || settled) {
         done[i] = true;
         continue;
       }
@@ -572,12 +601,28 @@ static bool AberthRoots(const std::vector<Complex>& c, std::vector<Complex>& roo
         done[i] = true;
     }
   }
-  for (const LongComplex& x : z) {
+  for (const LongComplex& x : z)
     if (!std::isfinite(x.real()) || !std::isfinite(x.imag()))
       return false;
-    roots.push_back(Complex(static_cast<double>(x.real()), static_cast<double>(x.imag())));
-  }
   return all;
+}
+
+static Complex ToComplex(LongComplex x) {
+  return Complex(static_cast<double>(x.real()), static_cast<double>(x.imag()));
+}
+
+// The roots of c by Aberth's iteration from the Newton polygon's circles.
+static bool AberthRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
+  std::vector<LongComplex> z = StartingPoints(c);
+  bool all = AberthSweeps(z, [&](LongComplex x, LongComplex& ratio, bool& settled) {
+    ratio = NewtonRatio(c, x, settled);
+    return true;
+  });
+  if (!all)
+    return false;
+  for (const LongComplex& x : z)
+    roots.push_back(ToComplex(x));
+  return true;
 }
 
 static void QuadraticRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
@@ -717,6 +762,27 @@ static bool RootsOf(const std::vector<Complex>& c, bool real, bool merge,
   return true;
 }
 
+// The roots of an exact factor settled against its exact coefficients:
+// Aberth's iteration again from the roots found, with ratios in 256-bit
+// floats. The double coefficients of an ill-conditioned factor (Wilkinson's
+// of degree 20) move its roots by far more than the digits shown, even
+// into complex pairs; its exact ones do not. Well-conditioned roots settle
+// at the first ratio.
+static void SettleExactly(const SquareFreeFactor& f, std::vector<Complex>& simple) {
+  if (static_cast<int>(f.exact.size()) - 1 > PreciseDegree)
+    return;
+  PreciseFactor* precise = NewPreciseFactor(f.exact);
+  std::vector<LongComplex> z(simple.begin(), simple.end());
+  bool all = AberthSweeps(z, [&](LongComplex x, LongComplex& ratio, bool&) {
+    return PreciseNewtonRatio(precise, x, ratio);
+  });
+  FreePreciseFactor(precise);
+  if (!all || !ErrorText.empty())
+    return;
+  for (size_t i = 0; i < z.size(); ++i)
+    simple[i] = ToComplex(z[i]);
+}
+
 // The roots of an exact polynomial: those of its square-free factors, each
 // as often as its multiplicity, so that (z-1)^8 gives 1 eight times.
 static bool ExactRoots(const std::vector<Rational>& q, std::vector<Complex>& roots) {
@@ -731,6 +797,7 @@ static bool ExactRoots(const std::vector<Rational>& q, std::vector<Complex>& roo
       std::vector<Complex> c(f.coefficients.begin(), f.coefficients.end());
       if (!RootsOf(c, true, false, simple))
         return false;
+      SettleExactly(f, simple);
     }
     for (int m = 0; m < f.multiplicity; ++m)
       roots.insert(roots.end(), simple.begin(), simple.end());
@@ -808,8 +875,8 @@ void SolvePolyFunction(Cell* node, Cell*& result) {
   std::vector<Complex> roots;
   if (ErrorText.empty() && !IsList(x) && (!x || x->kind == CellKind::Constant || IsMatrix(x)))
     SetError("SOLVEPOLY needs a list of coefficients or a formula in exactly one unknown");
-  bool ok =
-      ErrorText.empty() && NumericCoefficients(OP_SOLVEPOLY, x, c) && PolynomialRoots(c, roots);
+  bool ok = ErrorText.empty() && NumericCoefficients(OP_SOLVEPOLY, x, c, node->operands) &&
+            PolynomialRoots(c, roots);
   FreeCells(x);
   if (ok)
     result = ListOf(roots);

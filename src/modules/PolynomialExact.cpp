@@ -242,3 +242,94 @@ void SquareFreeFactors(const std::vector<Rational>& f, std::vector<SquareFreeFac
     factors.push_back(FactorOf(a, 1));
   }
 }
+
+// ---------------------------------------------------------------- precise ratios
+
+constexpr mp_bitcnt_t PreciseBits = 256;  // past the 1E-19 of long double by far
+
+struct PreciseFactor {
+  std::vector<__mpf_struct> a;         // the coefficients, highest power first
+  mpf_t zr, zi, pr, pi, sr, si, t, u;  // z, p, p' and two temporaries
+};
+
+PreciseFactor* NewPreciseFactor(const std::vector<Rational>& exact) {
+  auto* f = new PreciseFactor;
+  f->a.resize(exact.size());
+  for (size_t k = 0; k < exact.size(); ++k) {
+    mpf_init2(&f->a[k], PreciseBits);
+    mpf_set_q(&f->a[k], exact[k].q);
+  }
+  for (mpf_t* x : {&f->zr, &f->zi, &f->pr, &f->pi, &f->sr, &f->si, &f->t, &f->u})
+    mpf_init2(*x, PreciseBits);
+  return f;
+}
+
+void FreePreciseFactor(PreciseFactor* f) {
+  for (__mpf_struct& x : f->a)
+    mpf_clear(&x);
+  for (mpf_t* x : {&f->zr, &f->zi, &f->pr, &f->pi, &f->sr, &f->si, &f->t, &f->u})
+    mpf_clear(*x);
+  delete f;
+}
+
+namespace {
+
+// A long double into an mpf exactly: its high double, then what is left.
+void SetLong(mpf_t x, long double v) {
+  double high = static_cast<double>(v);
+  mpf_set_d(x, high);
+  mpf_t low;
+  mpf_init2(low, 64);
+  mpf_set_d(low, static_cast<double>(v - high));
+  mpf_add(x, x, low);
+  mpf_clear(low);
+}
+
+// (re, im) := (re, im) * (f->zr, f->zi), through f's temporaries.
+void TimesZ(PreciseFactor* f, mpf_t re, mpf_t im) {
+  mpf_mul(f->t, re, f->zr);
+  mpf_mul(f->u, im, f->zi);
+  mpf_sub(f->t, f->t, f->u);  // the new real part
+  mpf_mul(f->u, re, f->zi);
+  mpf_mul(im, im, f->zr);
+  mpf_add(im, im, f->u);
+  mpf_set(re, f->t);
+}
+
+}  // namespace
+
+bool PreciseNewtonRatio(PreciseFactor* f, std::complex<long double> z,
+                        std::complex<long double>& ratio) {
+  SetLong(f->zr, z.real());
+  SetLong(f->zi, z.imag());
+  for (mpf_t* x : {&f->pr, &f->pi, &f->sr, &f->si})
+    mpf_set_ui(*x, 0);
+  for (const __mpf_struct& a : f->a) {
+    TimesZ(f, f->sr, f->si);  // p' := p' * z + p
+    mpf_add(f->sr, f->sr, f->pr);
+    mpf_add(f->si, f->si, f->pi);
+    TimesZ(f, f->pr, f->pi);  // p := p * z + a
+    mpf_add(f->pr, f->pr, &a);
+  }
+  if (mpf_sgn(f->sr) == 0 && mpf_sgn(f->si) == 0)
+    return false;
+  // p / p' = p * conj(p') / |p'|^2, each part rounded once to a double.
+  mpf_mul(f->t, f->sr, f->sr);
+  mpf_mul(f->u, f->si, f->si);
+  mpf_add(f->t, f->t, f->u);  // |p'|^2
+  mpf_t re, im;
+  mpf_init2(re, PreciseBits);
+  mpf_init2(im, PreciseBits);
+  mpf_mul(re, f->pr, f->sr);
+  mpf_mul(f->u, f->pi, f->si);
+  mpf_add(re, re, f->u);
+  mpf_div(re, re, f->t);
+  mpf_mul(im, f->pi, f->sr);
+  mpf_mul(f->u, f->pr, f->si);
+  mpf_sub(im, im, f->u);
+  mpf_div(im, im, f->t);
+  ratio = {static_cast<long double>(mpf_get_d(re)), static_cast<long double>(mpf_get_d(im))};
+  mpf_clear(re);
+  mpf_clear(im);
+  return true;
+}

@@ -14,6 +14,7 @@
 // `factors` empty.
 #pragma once
 
+#include <complex>
 #include <vector>
 
 #include "modules/MatrixArithmetic.h"
@@ -28,3 +29,14 @@ struct SquareFreeFactor {
 // square-free factors of degree 1 or more, each with its multiplicity; the
 // degrees times the multiplicities add up to f's degree.
 void SquareFreeFactors(const std::vector<Rational>& f, std::vector<SquareFreeFactor>& factors);
+
+// Newton's ratio p(z) / p'(z) of an exact factor (highest power first)
+// computed with 256-bit floats, so that the roots of an ill-conditioned
+// factor (Wilkinson's product of (x-k) to k = 20, whose coefficients pass
+// 1E19) can be settled to the last digit a double holds; false (ratio
+// untouched) when p'(z) is 0.
+struct PreciseFactor;
+PreciseFactor* NewPreciseFactor(const std::vector<Rational>& exact);
+void FreePreciseFactor(PreciseFactor* f);
+bool PreciseNewtonRatio(PreciseFactor* f, std::complex<long double> z,
+                        std::complex<long double>& ratio);

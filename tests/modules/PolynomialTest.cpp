@@ -67,6 +67,19 @@ const BatchCase ExactMultipleRoots[] = {
     {"SOLVEPOLY((x-1)^3*(x+1)^3*(x-2)^3*(x+2)^3)", "(-2,-2,-2,-1,-1,-1,1,1,1,2,2,2)\n", ""},
     {"SOLVEPOLY((x-1)^2*(x-2)^2*(x-3)^2*(x-4)^2*(x-5)^2*(x-6)^2*(x-7)^2*(x-8)^2*(x-9)^2*(x-10)^2)",
      "(1,1,2,2,3,3,4,4,5,5,6,6,7,7,8,8,9,9,10,10)\n", ""},
+    // Wilkinson's of degree 20 as written: its coefficients pass 1E19, so they
+    // are expanded exactly and its roots settled in 256-bit arithmetic (it
+    // once gave five complex pairs).
+    {"SOLVEPOLY((x-1)*(x-2)*(x-3)*(x-4)*(x-5)*(x-6)*(x-7)*(x-8)*(x-9)*(x-10)*(x-11)*(x-12)*(x-13)*"
+     "(x-14)*(x-15)*(x-16)*(x-17)*(x-18)*(x-19)*(x-20))",
+     "(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20)\n", ""},
+    {"PRECISION(11)", "Display precision set to 11 digits\n", ""},
+    {"SOLVEPOLY((x-1)*(x-2)*(x-3)*(x-4)*(x-5)*(x-6)*(x-7)*(x-8)*(x-9)*(x-10)*(x-11)*(x-12)*(x-13)*"
+     "(x-14)*(x-15))",
+     "(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15)\n", ""},
+    {"SOLVEPOLY(x^3-2)",
+     "(-0.62996052495 - 1.091123636î,-0.62996052495 + 1.091123636î,1.2599210499)\n", ""},
+    {"PRECISION(6)", "Display precision set to 6 digits\n", ""},
     {"SOLVEPOLY((1000*x-1)*(100*x-1)*(10*x-1)^3*(2*x-1)*(5*x-3)*(10*x-7))",
      "(0.001,0.01,0.1,0.1,0.1,0.5,0.6,0.7)\n", ""},
     {"SOLVEPOLY((3*x-1)^2*(x-1))", "(0.333333,0.333333,1)\n", ""},
