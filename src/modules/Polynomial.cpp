@@ -762,6 +762,25 @@ static bool RootsOf(const std::vector<Complex>& c, bool real, bool merge,
   return true;
 }
 
+// Whether roots found from a factor's double coefficients hold more digits
+// than a Real6 shows: rounding the coefficients (a double's epsilon each)
+// moves a root x by about eps * sum |c_k| |x|^k / |p'(x)|.
+static bool WellConditioned(const SquareFreeFactor& f, const std::vector<Complex>& roots) {
+  const long double eps = std::numeric_limits<double>::epsilon();
+  for (const Complex& root : roots) {
+    LongComplex x = root, p = 0, slope = 0;
+    long double bound = 0, size = std::abs(x);
+    for (double a : f.coefficients) {
+      slope = slope * x + p;
+      p = p * x + LongComplex(a);
+      bound = bound * size + std::fabs(a);
+    }
+    if (!(eps * bound <= RootNoise / 16 * size * std::abs(slope)))
+      return false;
+  }
+  return true;
+}
+
 // The roots of an exact factor settled against its exact coefficients:
 // Aberth's iteration again from the roots found, with ratios in 256-bit
 // floats. The double coefficients of an ill-conditioned factor (Wilkinson's
@@ -769,7 +788,7 @@ static bool RootsOf(const std::vector<Complex>& c, bool real, bool merge,
 // into complex pairs; its exact ones do not. Well-conditioned roots settle
 // at the first ratio.
 static void SettleExactly(const SquareFreeFactor& f, std::vector<Complex>& simple) {
-  if (static_cast<int>(f.exact.size()) - 1 > PreciseDegree)
+  if (static_cast<int>(f.exact.size()) - 1 > PreciseDegree || WellConditioned(f, simple))
     return;
   PreciseFactor* precise = NewPreciseFactor(f.exact);
   std::vector<LongComplex> z(simple.begin(), simple.end());
