@@ -9,7 +9,8 @@
 // costs no big-number work); otherwise Musser's algorithm splits it by
 // exact gcds (primitive remainder sequences in GMP integers).
 //
-// Owns no state. Polls for ESC at each remainder and division step.
+// Owns no state. Polls for ESC at each remainder and division step (the
+// precise ratios are polled by their caller, once a ratio).
 // Errors: ESC and the memory check (through the poll); an error leaves
 // `factors` empty.
 #pragma once
@@ -35,6 +36,9 @@ void SquareFreeFactors(const std::vector<Rational>& f, std::vector<SquareFreeFac
 // factor (Wilkinson's product of (x-k) to k = 20, whose coefficients pass
 // 1E19) can be settled to the last digit a double holds; false (ratio
 // untouched) when p'(z) is 0.
+// A PreciseFactor holds the coefficients as 256-bit floats and the work
+// space of the ratio; NewPreciseFactor makes one that the caller gives back
+// with FreePreciseFactor.
 struct PreciseFactor;
 PreciseFactor* NewPreciseFactor(const std::vector<Rational>& exact);
 void FreePreciseFactor(PreciseFactor* f);
