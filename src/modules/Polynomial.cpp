@@ -348,6 +348,34 @@ static bool PureArithmetic(const Cell* c) {
   return true;
 }
 
+// The degree of plain arithmetic as written, before anything cancels: its
+// expansion is tried only within the degree SOLVEPOLY takes, so that
+// (x+1)^600-(x+1)^600+x still has the evaluator's simpler form to fall back on.
+// Every figure is kept at or below Beyond, so that nesting cannot overflow.
+static long WrittenDegree(const Cell* c, const std::string& name) {
+  constexpr long Beyond = MaxRootDegree + 1;
+  if (c->kind == CellKind::Name)
+    return name == c->name ? 1 : 0;
+  if (c->kind != CellKind::Operator || !c->operands)
+    return 0;
+  long x = WrittenDegree(c->operands, name);
+  const Cell* y = c->operands->next;
+  long k = 0;
+  switch (c->op) {
+  case OP_PLUS:
+  case OP_MINUS:
+    return y ? std::max(x, WrittenDegree(y, name)) : x;
+  case OP_TIMES:
+    return y ? std::min(Beyond, x + WrittenDegree(y, name)) : x;
+  case OP_SQUARE:
+    return std::min(Beyond, 2 * x);
+  case OP_POWER:
+    return x == 0 ? 0 : y && WholeExponent(y, k) ? std::min(Beyond, x * k) : Beyond;
+  default:
+    return x;
+  }
+}
+
 // The coefficients of a polynomial formula from its expanded form. `code`,
 // when given, is the formula as written: expanded here exactly when it is
 // plain arithmetic, as the evaluator multiplies out products of sums in
@@ -359,7 +387,8 @@ static bool FormulaCoefficients(int op, const Cell* formula, Coefficients& out,
   if (!OneUnknown(op, formula, name))
     return false;
   Expansion e;
-  bool polynomial = code && PureArithmetic(code) && Expand(op, code, name, e);
+  bool polynomial = code && PureArithmetic(code) && WrittenDegree(code, name) <= MaxRootDegree &&
+                    Expand(op, code, name, e);
   if (!polynomial && ErrorText.empty())
     polynomial = Expand(op, formula, name, e);
   if (!ErrorText.empty())

@@ -109,6 +109,8 @@ const BatchCase FormulaForms[] = {
     {"SOLVEPOLY(PI*x^2-1)", "(-0.56419,0.56419)\n", ""},
     {"SOLVEPOLY(-(x^2)/4+1)", "(-2,2)\n", ""},
     {"SOLVEPOLY(x^501)", "", "SOLVEPOLY takes polynomials of degree up to 500\n"},
+    // Past degree 500 only as written: the evaluator's form is taken.
+    {"SOLVEPOLY((x+1)^600-(x+1)^600+x^2-1)", "(-1,1)\n", ""},
     {"SOLVEPOLY((x+1)^300*(x-1)^300)", "", "SOLVEPOLY takes polynomials of degree up to 500\n"},
     {"SOLVEPOLY(x/(x+1))", "", "SOLVEPOLY: the formula is not a polynomial in X\n"},
     {"SOLVEPOLY(x^0.5+1)", "", "SOLVEPOLY: the formula is not a polynomial in X\n"},
