@@ -2,7 +2,9 @@
 // element kinds (modules/MatrixArithmetic.h EngineOf):
 //
 // - float (MatrixFloat.cpp): Eigen in double, or complex double when an
-//   element is complex; results rounded to Real6;
+//   element is complex; results rounded to Real6. The one file that
+//   compiles Eigen: the polynomial roots' companion matrix is solved here
+//   too;
 // - exact (MatrixExact.cpp): GMP rationals; fraction-free Bareiss for DET,
 //   exact Gauss-Jordan for RREF, RANK, the inverse and the solve;
 // - symbolic (MatrixSymbolic.cpp): the calculator's own arithmetic on
@@ -16,6 +18,9 @@
 // so that ESC is answered promptly.
 #pragma once
 
+#include <complex>
+#include <vector>
+
 struct Cell;
 
 void FloatProduct(const Cell* a, const Cell* b, Cell*& result);
@@ -24,6 +29,12 @@ void FloatInverse(const Cell* a, Cell*& result);
 void FloatDeterminant(const Cell* a, Cell*& result);
 // LU QR RREF RANK BALANCE CHARPOLY EIGENVAL EIG SVD PINV COND on numbers.
 void FloatDecomposition(int op, const Cell* a, Cell*& result);
+// The roots of the polynomial c[0] x^n + ... + c[n] (c[0] not 0) as the
+// eigenvalues of its balanced companion matrix, appended to `roots`; the
+// real solver for real coefficients (complex roots then come in exact
+// conjugate pairs). False when the solver fails or a root is not finite.
+bool FloatCompanionRoots(const std::vector<std::complex<double>>& c, bool real,
+                         std::vector<std::complex<double>>& roots);
 
 void ExactProduct(const Cell* a, const Cell* b, Cell*& result);
 void ExactSolve(const Cell* a, const Cell* b, Cell*& result);  // square a only
