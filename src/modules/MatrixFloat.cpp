@@ -554,3 +554,47 @@ bool FloatCompanionRoots(const std::vector<std::complex<double>>& c, bool real,
     return EigenvaluesOf<Eigen::MatrixXd, Eigen::EigenSolver<Eigen::MatrixXd>>(a.real(), roots);
   return EigenvaluesOf<Eigen::MatrixXcd, Eigen::ComplexEigenSolver<Eigen::MatrixXcd>>(a, roots);
 }
+
+// ---------------------------------------------------------------- the equation solver's steps
+
+namespace {
+
+Eigen::MatrixXcd EigenSquare(const ComplexSquare& a) {
+  Eigen::MatrixXcd m(a.n, a.n);
+  for (int k = 0; k < a.n; ++k)
+    for (int i = 0; i < a.n; ++i)
+      m(i, k) = a(i, k);
+  return m;
+}
+
+Eigen::VectorXcd EigenVector(const std::vector<std::complex<double>>& v) {
+  Eigen::VectorXcd e(static_cast<Eigen::Index>(v.size()));
+  for (size_t i = 0; i < v.size(); ++i)
+    e[static_cast<Eigen::Index>(i)] = v[i];
+  return e;
+}
+
+std::vector<std::complex<double>> StdVector(const Eigen::VectorXcd& e) {
+  return std::vector<std::complex<double>>(e.data(), e.data() + e.size());
+}
+
+}  // namespace
+
+bool FloatSolveSquare(const ComplexSquare& a, const std::vector<std::complex<double>>& b,
+                      std::vector<std::complex<double>>& x) {
+  Eigen::FullPivLU<Eigen::MatrixXcd> lu(EigenSquare(a));
+  Eigen::VectorXcd solution = lu.solve(EigenVector(b));
+  x = StdVector(solution);
+  return lu.isInvertible();
+}
+
+void FloatNormalEquations(const ComplexSquare& j, const std::vector<std::complex<double>>& f,
+                          ComplexSquare& normal, std::vector<std::complex<double>>& gradient) {
+  Eigen::MatrixXcd m = EigenSquare(j);
+  Eigen::MatrixXcd product = m.adjoint() * m;
+  gradient = StdVector(m.adjoint() * EigenVector(f));
+  normal.resize(j.n);
+  for (int k = 0; k < j.n; ++k)
+    for (int i = 0; i < j.n; ++i)
+      normal(i, k) = product(i, k);
+}
