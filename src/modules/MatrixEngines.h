@@ -2,9 +2,9 @@
 // element kinds (modules/MatrixArithmetic.h EngineOf):
 //
 // - float (MatrixFloat.cpp): Eigen in double, or complex double when an
-//   element is complex; results rounded to Real6. The one file that
-//   compiles Eigen: the polynomial roots' companion matrix and the
-//   equation solver's linear steps are solved here too;
+//   element is complex; results rounded to Real6. It and
+//   MatrixFloatSolvers.cpp (the polynomial roots' companion matrix, the
+//   equation solver's linear steps) are the only files that compile Eigen;
 // - exact (MatrixExact.cpp): GMP rationals; fraction-free Bareiss for DET,
 //   exact Gauss-Jordan for RREF, RANK, the inverse and the solve;
 // - symbolic (MatrixSymbolic.cpp): the calculator's own arithmetic on
