@@ -306,7 +306,7 @@ static Outcome SuperSolve(System& s, const Vector& start, Vector& z) {
 static bool StartValues(System& s, Vector& z) {
   z.resize(s.m);
   for (int i = 0; i < s.m; ++i) {
-    Cell* c = EvaluateFresh(true, s.starts[i]);
+    Cell* c = EvaluateCopy(s.starts[i]);
     Complex v;
     bool number = CellNumber(c, v);
     FreeCells(c);

@@ -96,18 +96,11 @@ bool ReadPng(std::string_view bytes, GraphPicture& picture) {
 
 // ---- the commands
 
-Cell* EvaluateOperand(Cell* code) {
-  bool copy = false;
-  Cell* value = nullptr;
-  Evaluate(copy, false, true, code, value);
-  return value;
-}
-
 // The file name operand: a string; '' or none gives `fallback`.
 bool GraphFileName(Cell* node, const char* fallback, std::string& name) {
   std::string text;
   if (node->operands) {
-    Cell* value = EvaluateOperand(node->operands);
+    Cell* value = EvaluateCopy(node->operands);
     bool isString = value && value->kind == CellKind::Constant &&
                     value->value.kind == ValueKind::String && !value->next;
     if (isString)

@@ -533,15 +533,6 @@ bool EvaluateReal(Cell* code, double& x) {
   return ok;
 }
 
-Cell* EvaluateOwned(Cell* code) {
-  bool copy = false;
-  Cell* r = nullptr;
-  Evaluate(copy, false, true, code, r);
-  if (!ErrorText.empty())
-    FreeCells(r);
-  return r;
-}
-
 int NodeOperands(Cell* node, Cell** at, int max) {
   int n = 0;
   for (Cell* c = node->operands; c; c = c->next) {
@@ -922,7 +913,7 @@ void DrawingCommand(Cell* node) {
   if (n > MaxDrawingOperands)
     n = MaxDrawingOperands;
   for (int i = 0; i < n && ErrorText.empty(); i++)
-    values[i] = EvaluateOwned(operands[i]);
+    values[i] = EvaluateCopy(operands[i]);
   if (ErrorText.empty()) {
     StartPlaneDrawing();
     RunDrawing(node->op, values, n);

@@ -100,13 +100,9 @@ Cell* CombineCells(bool final, int op, Cell* a, Cell* b) {
     return a;
   }
   Cell* temp = NewOpCell(op, a, b);
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, final, temp, result);
+  Cell* result = EvaluateCopy(temp, final);
   FreeCells(temp);
-  if (!ErrorText.empty())
-    FreeCells(result);
-  else if (!result)
+  if (ErrorText.empty() && !result)
     result = NewUndefinedCell();
   return result;
 }

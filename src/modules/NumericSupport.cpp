@@ -12,15 +12,6 @@
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 
-Cell* EvaluateFresh(bool final, Cell* code) {
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, final, code, result);
-  if (!ErrorText.empty())
-    FreeCells(result);
-  return result;
-}
-
 std::string OperatorText(int op) { return OperatorTable[op].name; }
 
 std::string UserVariableName(const Cell* nameCell) {

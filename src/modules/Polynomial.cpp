@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "modules/MatrixOperators.h"
 #include "modules/NumericSupport.h"
 #include "modules/PolynomialRoots.h"
 #include "names/BoundVariables.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
@@ -70,7 +71,7 @@ static Cell* ValueWith(const Cell* f, const std::string& name, const Cell* point
   if (!bind)
     return nullptr;
   SetBoundChain(bound, point);
-  return EvaluateFresh(true, const_cast<Cell*>(f));
+  return EvaluateCopy(const_cast<Cell*>(f));
 }
 
 // ---------------------------------------------------------------- expansion
@@ -233,7 +234,7 @@ static bool ConstantPart(const Cell* c, Expansion& out) {
   if (c->kind == CellKind::Constant)
     return ConstantTerm(c, out);
   Cell* lone = CopyCell(c);
-  Cell* v = EvaluateFresh(true, lone);
+  Cell* v = EvaluateCopy(lone);
   bool number = ErrorText.empty() && ConstantTerm(v, out);
   FreeCells(v);
   FreeCells(lone);
@@ -435,7 +436,7 @@ static Cell* ListOf(const std::vector<Complex>& values) {
 }
 
 void SolvePolyFunction(Cell* node, Cell*& result) {
-  Cell* x = EvaluateFresh(true, node->operands);
+  Cell* x = EvaluateCopy(node->operands);
   Coefficients c;
   std::vector<Complex> roots;
   if (ErrorText.empty() && !IsList(x) && (!x || x->kind == CellKind::Constant || IsMatrix(x)))
@@ -453,7 +454,7 @@ void SolvePolyFunction(Cell* node, Cell*& result) {
 // element, formulas simplified); a and b are taken over.
 static Cell* Apply(bool final, int op, Cell* a, Cell* b) {
   Cell* temp = NewOpCell(op, a, b);
-  Cell* result = EvaluateFresh(final, temp);
+  Cell* result = EvaluateCopy(temp, final);
   FreeCells(temp);
   return result;
 }
@@ -474,8 +475,8 @@ static bool HoldsString(const Cell* c) {
 }
 
 void EvalPolyFunction(bool final, Cell* node, Cell*& result) {
-  Cell* c = EvaluateFresh(final, node->operands);
-  Cell* x = ErrorText.empty() ? EvaluateFresh(final, node->operands->next) : nullptr;
+  Cell* c = EvaluateCopy(node->operands, final);
+  Cell* x = ErrorText.empty() ? EvaluateCopy(node->operands->next, final) : nullptr;
   if (ErrorText.empty() && IsMatrix(c))
     SetError("The coefficients of EVALPOLY are a list or a formula, not a matrix");
   // Else the message would name the * or + of Horner's steps.
@@ -548,8 +549,8 @@ static bool SortKeys(const Cell* list, std::vector<Complex>& numbers,
 }
 
 void SortFunction(Cell* node, Cell*& result, bool final) {
-  Cell* v = EvaluateFresh(final, node->operands);
-  Cell* d = ErrorText.empty() ? EvaluateFresh(final, node->operands->next) : nullptr;
+  Cell* v = EvaluateCopy(node->operands, final);
+  Cell* d = ErrorText.empty() ? EvaluateCopy(node->operands->next, final) : nullptr;
   Complex direction;
   if (ErrorText.empty() &&
       (!CellNumber(d, direction) || direction.imag() != 0 || direction.real() == 0))

@@ -10,7 +10,7 @@
 #include "modules/NumericSupport.h"
 #include "modules/PolynomialExact.h"
 #include "msg/MessageBox.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 
 using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;
