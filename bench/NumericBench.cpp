@@ -28,7 +28,8 @@
 #include "modules/Quadrature.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "screen/LineStore.h"
 #include "value/Settings.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "modules/Derivative.h"
 #include "modules/NumericSupport.h"
 #include "names/BoundVariables.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"

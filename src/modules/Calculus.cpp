@@ -3,7 +3,8 @@
 #include <cmath>
 #include <complex>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"

@@ -4,7 +4,7 @@
 #include "lang/Cells.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/NumericSupport.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"

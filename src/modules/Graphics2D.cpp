@@ -138,8 +138,8 @@ std::string LabelText(double x, double span) {
   return text;
 }
 
-double WindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
-double WindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
+double GraphWindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
+double GraphWindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
 
 // The tick step: the smallest of 1, 2 or 5 times a power of ten that gives
 // at most ten steps over `span`.
@@ -451,8 +451,9 @@ void BringBackPlane() {
 }
 
 void PlaneCoordinates(int x, int y, char* text, int size) {
-  std::snprintf(text, size, "x = %s   y = %s", LabelText(GraphXOfPixel(x), WindowWidth()).c_str(),
-                LabelText(GraphYOfPixel(y), WindowHeight()).c_str());
+  std::snprintf(text, size, "x = %s   y = %s",
+                LabelText(GraphXOfPixel(x), GraphWindowWidth()).c_str(),
+                LabelText(GraphYOfPixel(y), GraphWindowHeight()).c_str());
 }
 
 }  // namespace

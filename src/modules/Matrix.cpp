@@ -13,7 +13,7 @@
 #include "value/OperatorTable.h"
 #include "interp/Dispatch.h"
 #include "modules/MatrixArithmetic.h"
-#include "msg/ModuleOutput.h"
+#include "modules/PrintEcho.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "platform/Console.h"

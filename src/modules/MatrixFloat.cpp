@@ -9,7 +9,8 @@
 #include <complex>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -237,7 +238,7 @@ template <class S> Eigen::VectorXd SingularValues(const Mat<S>& a) {
   return Eigen::JacobiSVD<Mat<S>>(a).singularValues();
 }
 
-template <class S> long RankOf(const Mat<S>& a) {
+template <class S> long MatrixRank(const Mat<S>& a) {
   Eigen::VectorXd s = SingularValues<S>(a);
   if (s.size() == 0 || s(0) == 0)
     return 0;
@@ -421,7 +422,7 @@ template <class S> void Decomposition(int op, const Cell* ac, Cell*& result) {
   case OP_RREF:
     return Rref<S>(a, result);
   case OP_RANK:
-    result = NewValueCell(RealValue(static_cast<double>(RankOf<S>(a))));
+    result = NewValueCell(RealValue(static_cast<double>(MatrixRank<S>(a))));
     return;
   case OP_BALANCE:
     return Balance<S>(a, result);

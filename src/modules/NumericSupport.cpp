@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"

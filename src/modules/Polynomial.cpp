@@ -13,7 +13,7 @@
 #include "modules/NumericSupport.h"
 #include "modules/PolynomialRoots.h"
 #include "names/BoundVariables.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "value/OperatorTable.h"
 #include "value/ValueRecord.h"

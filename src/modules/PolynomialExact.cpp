@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "interp/RunEntry.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "modules/PolynomialRoots.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
 #include "interp/RunEntry.h"
+#include "modules/MatrixEngines.h"
 #include "modules/NumericSupport.h"
 #include "modules/PolynomialExact.h"
 #include "msg/MessageBox.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 
 using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;
@@ -27,7 +27,6 @@ constexpr int PreciseDegree = 100;
 // Relative spreads of the computed copies of a multiple root that are
 // tried, smallest first: an m-fold root spreads by about eps^(1/m).
 constexpr double ClusterRadii[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3};
-constexpr int MaxBalanceSweeps = 100;  // balancing converges in a few; this only bounds the loop
 // A part of a root smaller than this share of the root's size is beyond the
 // digits a Real6 coefficient carries: rounding noise, shown as 0.
 constexpr double RootNoise = Real6Epsilon;
@@ -56,69 +55,6 @@ static Complex Polish(const std::vector<Complex>& c, Complex root) {
     slope = s2;
   }
   return Complex(static_cast<double>(x.real()), static_cast<double>(x.imag()));
-}
-
-// Parlett-Reinsch balancing: scales rows and columns by powers of 2 until
-// their norms match, which keeps the eigenvalues of a companion matrix
-// with widely spread coefficients accurate.
-template <class MatrixType> static void Balance(MatrixType& a) {
-  int n = static_cast<int>(a.rows());
-  for (int sweep = 0, done = false; !done && sweep < MaxBalanceSweeps; ++sweep) {
-    done = true;
-    for (int i = 0; i < n; ++i) {
-      double r = 0, col = 0;
-      for (int j = 0; j < n; ++j)
-        if (j != i) {
-          col += std::abs(a(j, i));
-          r += std::abs(a(i, j));
-        }
-      if (col == 0 || r == 0)
-        continue;
-      double f = 1, s = col + r;
-      while (col < r / 2) {
-        col *= 4;
-        f *= 2;
-      }
-      while (col > r * 2) {
-        col /= 4;
-        f /= 2;
-      }
-      if ((col + r) / f < 0.95 * s) {
-        done = false;
-        a.row(i) /= f;
-        a.col(i) *= f;
-      }
-    }
-  }
-}
-
-// The eigenvalues of the balanced companion matrix. Real coefficients use
-// the real solver, whose complex eigenvalues come in exact conjugate pairs.
-template <class MatrixType, class Solver>
-static bool EigenvaluesOf(MatrixType a, std::vector<Complex>& roots) {
-  Balance(a);
-  Solver solver(a, false);
-  if (solver.info() != Eigen::Success)
-    return false;
-  for (int i = 0; i < a.rows(); ++i) {
-    Complex z = solver.eigenvalues()[i];
-    if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
-      return false;
-    roots.push_back(z);
-  }
-  return true;
-}
-
-static bool CompanionRoots(const std::vector<Complex>& c, bool real, std::vector<Complex>& roots) {
-  int n = static_cast<int>(c.size()) - 1;
-  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(n, n);
-  for (int j = 0; j < n; ++j)
-    a(0, j) = -c[j + 1] / c[0];
-  for (int i = 1; i < n; ++i)
-    a(i, i - 1) = 1;
-  if (real)
-    return EigenvaluesOf<Eigen::MatrixXd, Eigen::EigenSolver<Eigen::MatrixXd>>(a.real(), roots);
-  return EigenvaluesOf<Eigen::MatrixXcd, Eigen::ComplexEigenSolver<Eigen::MatrixXcd>>(a, roots);
 }
 
 // ---------------------------------------------------------------- Aberth
@@ -354,7 +290,7 @@ static bool RootsOf(const std::vector<Complex>& c, bool real, bool merge,
     return true;  // ESC: the caller reports it
   if (!iterated) {
     found.clear();
-    if (!CompanionRoots(c, real, found))
+    if (!FloatCompanionRoots(c, real, found))
       return false;
   }
   ReplaceMessageText("Constructing roots of polynomial...");

@@ -5,7 +5,8 @@
 #include <random>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "modules/MatrixOperators.h"
 #include "platform/Heap.h"

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"

@@ -18,6 +18,7 @@
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
+#include "platform/ProgramState.h"
 
 namespace {
 
