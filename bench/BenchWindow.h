@@ -27,10 +27,8 @@ std::vector<EditLine*> MakeSubroutineWindow(const char* const (&routines)[N]) {
     prev->text = text;
     lines.push_back(prev);
   }
-  InsertingBuffer = true;
   for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine);
-  InsertingBuffer = false;
+    CompileEntry(line, WindowId::Subroutine, CompileErrors::OnLine);
   SubroutineSlot.firstLine = lines.front();
   return lines;
 }

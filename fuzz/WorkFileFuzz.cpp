@@ -15,9 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorkFileName = filefuzz::WriteInput("work.qk", data, size);
   LoadFailed = false;
-  InsertingBuffer = true;
   LoadWorkFile(false, false);
-  InsertingBuffer = false;
   filefuzz::RunEntry("1+1");
   WorkFileText();
   filefuzz::EndInput();

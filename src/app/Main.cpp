@@ -40,9 +40,7 @@ static int RunBatch(const CommandLine& cl) {
     // call; a line that does not compile keeps its message for the run
     // instead of a message box that would wait for a key.
     WorkFileName = cl.workFile;
-    InsertingBuffer = true;
     LoadWorkFile(false, false);
-    InsertingBuffer = false;
   }
   // A work file that failed to load fails the run; its entries still run.
   int failed = LoadFailed ? 1 : 0;

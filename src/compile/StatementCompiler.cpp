@@ -12,8 +12,6 @@
 #include "names/NameRules.h"
 #include "lang/LineRecord.h"
 
-bool InsertingBuffer = false;
-
 namespace {
 
 constexpr int ListLevel = 0, ConditionLevel = 1;
@@ -233,13 +231,13 @@ void CompileTokens(EditLine* line, WindowId window) {
 }
 
 // After an error the line keeps only its message; the pending error ends here.
-void FinishCompiledLine(EditLine* line, WindowId window) {
+void FinishCompiledLine(EditLine* line, WindowId window, CompileErrors errors) {
   if (!ErrorText.empty()) {
     FreeCells(line->code);
     FreeCells(line->targets);
     SetLineError(line, ErrorText);
     line->state = StateError;
-    if (window == WindowId::Subroutine && !InsertingBuffer)
+    if (window == WindowId::Subroutine && errors == CompileErrors::Boxed)
       ShowMessage(ErrorText);
   }
   ErrorText.clear();
@@ -247,8 +245,7 @@ void FinishCompiledLine(EditLine* line, WindowId window) {
 
 }  // namespace
 
-
-void CompileEntry(EditLine* line, WindowId window) {
+void CompileEntry(EditLine* line, WindowId window, CompileErrors errors) {
   ResetNameScopes();
   EditLine* first = FirstPiece(line);
   AssembleInput(first, false);
@@ -257,7 +254,7 @@ void CompileEntry(EditLine* line, WindowId window) {
   Tokenize();
   if (ErrorText.empty())
     CompileTokens(first, window);
-  FinishCompiledLine(first, window);
+  FinishCompiledLine(first, window, errors);
 }
 
 int FindAssignment() {

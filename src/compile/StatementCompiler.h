@@ -7,7 +7,7 @@
 // (State 3 with the line's own copy of the message, no code, no target).
 // Statement keywords (END to FUNCTION) are refused in the calculator window.
 //
-// Owns InsertingBuffer. Resets the compile-time scopes of names/NameRules
+// Resets the compile-time scopes of names/NameRules
 // for every line. Nothing runs here.
 // Errors: every message of the front end ends a compile; it is stored on
 // the line and ErrorText is empty again when CompileEntry returns.
@@ -18,9 +18,11 @@
 struct Cell;
 struct EditLine;
 
-// Set while lines are inserted from a text buffer: a compile error of the
-// subroutine window is then kept on its line without a message box.
-extern bool InsertingBuffer;
+// Where a compile error of the subroutine window goes: a message box at
+// once (a line the user typed and left), or only onto its line, shown
+// highlighted (lines inserted from a buffer, a paste or a file, and lines
+// compiled for a run or a check, where a box would wait for a key).
+enum class CompileErrors : uint8_t { Boxed, OnLine };
 
 // The variable an entry without a target of its own assigns.
 constexpr const char* AnswerVariable = "ANS";
@@ -28,8 +30,8 @@ constexpr const char* AnswerVariable = "ANS";
 // Compiles the logical line holding `line` as a line of `window`. Releases
 // what the line's last compile left, then sets Targets, Code, ErrorText,
 // State and Extra of its first piece. In the subroutine window an error is
-// shown at once in a message box, unless InsertingBuffer is set.
-void CompileEntry(EditLine* line, WindowId window);
+// shown at once in a message box, unless `errors` keeps it on the line.
+void CompileEntry(EditLine* line, WindowId window, CompileErrors errors = CompileErrors::Boxed);
 
 // The position of the assignment "=" (the first "=" at bracket depth 0), or
 // 0 when there is none or token 1 is FOR. An "=" reached after more closing

@@ -496,10 +496,7 @@ bool FailAt(EditLine* line, const std::string& message) {
 // A line changed and left without being compiled is compiled now; its
 // error, if any, is reported by the run, not by a box of its own.
 void CompileQuietly(EditLine* line) {
-  bool inserting = InsertingBuffer;
-  InsertingBuffer = true;
-  CompileEntry(line, WindowId::Subroutine);
-  InsertingBuffer = inserting;
+  CompileEntry(line, WindowId::Subroutine, CompileErrors::OnLine);
 }
 
 std::string OpenBlockName(StepKind kind) {

@@ -185,12 +185,9 @@ void AttachLines(WindowId window, EditLine* lines, bool append) {
 }
 
 void CompileNewLines(EditLine* from) {
-  bool inserting = InsertingBuffer;
-  InsertingBuffer = true;  // errors stay on their lines, shown highlighted
   for (EditLine* l = from; l; l = l->next)
     if (!l->next || l->next->piece == 1)
-      CompileEntry(l, WindowId::Subroutine);
-  InsertingBuffer = inserting;
+      CompileEntry(l, WindowId::Subroutine, CompileErrors::OnLine);
 }
 
 // Both windows' line areas show their text again (the window that is not

@@ -125,10 +125,7 @@ Checked CompileCopy(const CheckLine& source, WindowId window) {
   Checked c;
   c.number = source.number;
   c.line = NewDetachedLine(text);
-  bool inserting = InsertingBuffer;
-  InsertingBuffer = true;  // a compile error stays on the copy, with no box
-  CompileEntry(c.line, window);
-  InsertingBuffer = inserting;
+  CompileEntry(c.line, window, CompileErrors::OnLine);  // the error stays on the copy
   if (TokenCount >= 1) {
     c.keyword = StatementKeyword();
     c.firstWord = Upper(InputToken(1));

@@ -113,11 +113,11 @@ void PastedKey(int key) {
     return HandleKey(key);
   if (OnLockedLine())
     return;
-  bool inserting = InsertingBuffer;
+  bool quiet = QuietCompiles;
   Recalling = true;
-  InsertingBuffer = true;
+  QuietCompiles = true;
   SplitLine();
-  InsertingBuffer = inserting;
+  QuietCompiles = quiet;
   Recalling = false;
 }
 

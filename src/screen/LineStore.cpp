@@ -70,7 +70,11 @@ int LogicalLength(const EditLine* line) {
 
 // Declared with the compiler (compile/StatementCompiler.h); defined here, where
 // the current window is known.
-void CompileLine(EditLine* last) { CompileEntry(last, CurrentWindow); }
+bool QuietCompiles = false;
+
+void CompileLine(EditLine* last) {
+  CompileEntry(last, CurrentWindow, QuietCompiles ? CompileErrors::OnLine : CompileErrors::Boxed);
+}
 
 void CompileLogicalLine(EditLine* line) { CompileLine(LastPiece(line)); }
 

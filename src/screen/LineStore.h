@@ -61,8 +61,11 @@ int LogicalLength(const EditLine* line);
 // Compiles the logical line holding `line` (given its last piece).
 void CompileLogicalLine(EditLine* line);
 // Compiles the logical line whose last piece is `last`, as a line of the
-// window that is current. The editor and the batch runner call it.
+// window that is current. The editor and the batch runner call it. While
+// QuietCompiles is set (the editor inserts lines it did not type one by
+// one: a text buffer recalled, a paste) an error stays on its line.
 void CompileLine(EditLine* last);
+extern bool QuietCompiles;
 
 // Unlinks and frees a record; when row is 1..AreaH its screen row is
 // deleted and the line that comes into the bottom row is drawn. Neither the

@@ -307,7 +307,7 @@ void Recall(int buffer) {
     return;
   }
   Recalling = true;
-  InsertingBuffer = true;
+  QuietCompiles = true;
   bool gone = false;
   for (TextBlock* b = first; b; b = b->next) {
     if (ReserveGone()) {
@@ -336,7 +336,7 @@ void Recall(int buffer) {
     ShowFreeMemoryHere();
   }
   PlaceCursor();
-  InsertingBuffer = false;
+  QuietCompiles = false;
   Recalling = false;
 }
 

@@ -40,11 +40,8 @@ inline std::vector<EditLine*> CompiledSubroutineLines(const std::vector<std::str
     prev->text = t;
     lines.push_back(prev);
   }
-  bool inserting = InsertingBuffer;
-  InsertingBuffer = true;
   for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine);
-  InsertingBuffer = inserting;
+    CompileEntry(line, WindowId::Subroutine, CompileErrors::OnLine);
   return lines;
 }
 

@@ -113,10 +113,7 @@ std::string ChainToPrefix(const Cell* chain) {
 CompiledLine CompileForTest(std::string_view line, WindowId window) {
   EditLine* first = NewDetachedLine(line);
   EditLine* last = LastPiece(first);
-  bool inserting = InsertingBuffer;
-  InsertingBuffer = true;
-  CompileEntry(last, window);
-  InsertingBuffer = inserting;
+  CompileEntry(last, window, CompileErrors::OnLine);
   CompiledLine result;
   result.state = first->state;
   result.extra = first->extra;

@@ -270,9 +270,7 @@ std::vector<std::string> UsageForms(const HelpTopic& topic) {
 // The message a line compiles to in `window`, or "" when it compiles.
 std::string CompileMessage(const std::string& text, WindowId window) {
   EditLine* line = NewDetachedLine(text);
-  InsertingBuffer = true;
-  CompileEntry(line, window);
-  InsertingBuffer = false;
+  CompileEntry(line, window, CompileErrors::OnLine);
   std::string message = line->state == StateError && line->errorText ? *line->errorText : "";
   FreeDetachedLine(line);
   return message;
