@@ -13,6 +13,7 @@
 #include "app/Batch.h"
 #include "app/StartUp.h"
 #include "interp/Evaluator.h"
+#include "modules/Graphics2D.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
@@ -80,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetSettings();
   ErrorText.clear();
   ResultNotice.clear();
-  AxesOn = true;
+  PictureSettings.axes = true;
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "app/Batch.h"
 #include "app/StartUp.h"
 #include "interp/Evaluator.h"
+#include "modules/Graphics2D.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
@@ -124,7 +125,7 @@ inline void EndInput() {
   ErrorText.clear();
   ResultNotice.clear();
   NoticeText.clear();
-  AxesOn = true;
+  PictureSettings.axes = true;
 }
 
 }  // namespace filefuzz

@@ -30,8 +30,6 @@
 
 bool ResolveParameters = false;
 int EvalDepth = 0;
-bool AxesOn = true;
-bool VaryLineStyle = true;
 
 static std::string OpName(int op) { return OperatorTable[op].name; }
 

@@ -19,7 +19,7 @@
 // while a definition that begins with EVAL is simplified: RANDOM is kept as
 // a formula and procedure calls as names).
 //
-// Owns ResolveParameters, EvalDepth, AxesOn and VaryLineStyle.
+// Owns ResolveParameters and EvalDepth.
 // Errors: once ErrorText is set every Evaluate returns an empty result at
 // once, operators drop their remaining operands and the partial results are
 // freed, so the whole entry unwinds to the entry runner.
@@ -31,9 +31,7 @@
 struct Cell;
 
 extern bool ResolveParameters;  // parameter references are looked up on the VariableStack
-extern int EvalDepth;       // nesting depth of Evaluate; 0 between entries (the trace prints it)
-extern bool AxesOn;         // the next graphics screen draws axes; true at start
-extern bool VaryLineStyle;  // line style or colour changes between curves; true at start
+extern int EvalDepth;  // nesting depth of Evaluate; 0 between entries (the trace prints it)
 
 // Evaluates one code cell (its successors are not looked at) into `result`.
 void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result);

@@ -140,8 +140,9 @@ const SettingRow SettingRows[] = {
        SetLineStyleNumber(n);
        return true;
      }},
-    {"axes", "on or off (AXISON, AXISOFF)", [] { return std::string(AxesOn ? "on" : "off"); },
-     [](std::string_view v) { return ReadWord(v, "on", "off", AxesOn); }},
+    {"axes", "on or off (AXISON, AXISOFF)",
+     [] { return std::string(PictureSettings.axes ? "on" : "off"); },
+     [](std::string_view v) { return ReadWord(v, "on", "off", PictureSettings.axes); }},
     {"export.style",
      "exported pictures (SVG, PDF, --png-size): paper (white ground, dark ink) or screen",
      [] { return std::string(PaperStyle ? "paper" : "screen"); },

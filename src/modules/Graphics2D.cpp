@@ -22,6 +22,7 @@
 #include "platform/Heap.h"
 #include "screen/StatusLine.h"
 
+GraphSettings PictureSettings;
 int DrawingColour = White;
 int BackgroundColour = Black;
 int AxisColour = LightGray;
@@ -546,7 +547,7 @@ int NodeOperands(Cell* node, Cell** at, int max) {
 void StartPlaneDrawing() {
   if (!Replaying && BeginPicture(PlanePictures)) {
     FreeList(Current);
-    PreparePicture(AxesOn);
+    PreparePicture(PictureSettings.axes);
   }
   if (!Replaying)
     CommandFirstCurve = CurveNumber;
@@ -564,7 +565,7 @@ void StartCurve() {
   constexpr LineStyle Styles[] = {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted,
                                   LineStyle::Center};
   int n = CurveNumber++;
-  if (!VaryLineStyle || n == 0) {
+  if (!PictureSettings.varyLines || n == 0) {
     SetDrawColour(DrawingColour);
     SetLineStyle(CurrentLineStyle, 0, LineThickness);
     return;
@@ -659,7 +660,7 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
 
 DrawingStyle CurrentStyle() {
   return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(CurrentLineStyle),
-          static_cast<uint8_t>(LineThickness), BoldText, VaryLineStyle};
+          static_cast<uint8_t>(LineThickness), BoldText, PictureSettings.varyLines};
 }
 
 void ApplyStyle(const DrawingStyle& s) {
@@ -667,7 +668,7 @@ void ApplyStyle(const DrawingStyle& s) {
   CurrentLineStyle = static_cast<LineStyle>(s.lineStyle);
   LineThickness = s.thickness;
   BoldText = s.boldText;
-  VaryLineStyle = s.vary;
+  PictureSettings.varyLines = s.vary;
 }
 
 // Liang-Barsky against a margin round the picture, so that the integer line

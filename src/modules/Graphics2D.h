@@ -5,7 +5,7 @@
 // HISTOGRAM, FIELD, TRAJ and LEVELC, the axes, the line and text styles,
 // and the display list that draws the picture again for a zoom.
 //
-// Owns the graph window (GraphWindowLeft .. GraphWindowBottom), the
+// Owns PictureSettings, the graph window (GraphWindowLeft .. GraphWindowBottom), the
 // drawing, background and axis colours, the curve count of the picture (for
 // VARYLINE), the display list of the picture's commands and the zoom stack.
 // The graphics screen itself, the finished picture's keys and the last
@@ -23,6 +23,14 @@ struct Cell;
 struct PictureModule;
 
 void InitGraphics2DModule();
+
+// The settings of the pictures to come, changed by AXISON and AXISOFF,
+// KEEPLINE and VARYLINE and by QK.CFG; the 2-D and 3-D modules read them.
+struct GraphSettings {
+  bool axes = true;       // the next graphics screen draws axes
+  bool varyLines = true;  // the line style or colour changes between curves
+};
+extern GraphSettings PictureSettings;
 
 // State the interpreter reads (COLOR, BKCOLOR, MAXCOLOR, WINDOWLEFT ...).
 extern int DrawingColour;     // current drawing colour

@@ -87,7 +87,7 @@ void NoteExact(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
 // The colour of mesh m: the drawing colour, then with VARYLINE the next ones
 // (never the background).
 int MeshColour(int m) {
-  if (!VaryLineStyle || MaxColour <= 1)
+  if (!PictureSettings.varyLines || MaxColour <= 1)
     return DrawingColour;
   int colour = DrawingColour;
   for (int k = 0; k < m; k++) {
@@ -376,7 +376,7 @@ void DrawScene3D(const Scene3D& scene) {
   ClearDevice();
   SetBackColour(BackgroundColour);
   Projection view = Graph3DProjection();
-  if (AxesOn)
+  if (PictureSettings.axes)
     DrawBackEdges(view);
   ScreenPoint* projected[MaxMeshes] = {};
   for (int m = 0; m < scene.count; m++) {
@@ -390,7 +390,7 @@ void DrawScene3D(const Scene3D& scene) {
   DrawLines(scene, projected);
   for (int m = 0; m < scene.count; m++)
     HeapGive(projected[m]);
-  if (AxesOn)
+  if (PictureSettings.axes)
     DrawAxisLabels(scene, view);
   SetDrawColour(DrawingColour);
 }

@@ -30,7 +30,7 @@ void InitGraphics3DModule();
 // draws the picture afresh and shows it.
 void Graph3DCommand(Cell* node);
 
-// Draws `scene` on a cleared framebuffer in the present view: with AxesOn
+// Draws `scene` on a cleared framebuffer in the present view: with PictureSettings.axes
 // the box's back edges and the labelled axes, then the surfaces far to near
 // (or the curves). When memory is short for the projected points and the
 // painter's list it sets "Not enough memory to hold graph" and leaves the

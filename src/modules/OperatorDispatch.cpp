@@ -117,12 +117,12 @@ static void SetNotice(const char* text) { ResultNotice = text; }
 ROW(EraseRow) { UNUSED; EraseGraphics(); }
 ROW(AxisOnRow) {
   UNUSED;
-  AxesOn = true;
+  PictureSettings.axes = true;
   SetNotice("Axes will show on next graphics screen");
 }
 ROW(AxisOffRow) {
   UNUSED;
-  AxesOn = false;
+  PictureSettings.axes = false;
   SetNotice("Axes will not show on next graphics screen");
 }
 ROW(BeepRow) { UNUSED; BeepCommand(); }
@@ -134,12 +134,12 @@ ROW(ThickTextRow) { UNUSED; SetThickness(3); }
 ROW(ThinTextRow) { UNUSED; SetThickness(4); }
 ROW(KeepLineRow) {
   UNUSED;
-  VaryLineStyle = false;
+  PictureSettings.varyLines = false;
   SetNotice("Line style or color will not change automatically");
 }
 ROW(VaryLineRow) {
   UNUSED;
-  VaryLineStyle = true;
+  PictureSettings.varyLines = true;
   SetNotice("Line style or color will change automatically");
 }
 ROW(WordWrapOnRow) { UNUSED; WordWrap = true; }

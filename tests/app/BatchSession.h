@@ -9,11 +9,12 @@
 #include <string>
 
 #include "app/Batch.h"
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "interp/Evaluator.h"
+#include "modules/Graphics2D.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "value/Settings.h"
 
 struct BatchCase {
@@ -37,7 +38,7 @@ protected:
     ResetSettings();
     ErrorText.clear();
     ResultNotice.clear();
-    AxesOn = true;
+    PictureSettings.axes = true;
     BatchMode = false;
     EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
   }

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "interp/EntryRunner.h"
 #include "interp/Dispatch.h"
-#include "value/OperatorTable.h"
+#include "interp/EntryRunner.h"
+#include "modules/Graphics2D.h"
 #include "platform/Printer.h"
-#include "screen/LineEditor.h"
 #include "platform/ProgramState.h"
+#include "screen/LineEditor.h"
+#include "value/OperatorTable.h"
 
 namespace {
 
@@ -167,9 +168,9 @@ TEST_F(InterpTest, OwnershipFlag) {
 
 TEST_F(InterpTest, NoticesReplaceTheValue) {
   EXPECT_EQ(RunText("AXISON"), "Axes will show on next graphics screen");
-  EXPECT_TRUE(AxesOn);
+  EXPECT_TRUE(PictureSettings.axes);
   EXPECT_EQ(RunText("AXISOFF"), "Axes will not show on next graphics screen");
-  EXPECT_FALSE(AxesOn);
+  EXPECT_FALSE(PictureSettings.axes);
   EXPECT_EQ(RunText("KEEPLINE"), "Line style or color will not change automatically");
   EXPECT_EQ(RunText("VARYLINE"), "Line style or color will change automatically");
   EXPECT_EQ(RunText("DEGREE"), "Degree mode set");
@@ -178,7 +179,7 @@ TEST_F(InterpTest, NoticesReplaceTheValue) {
   EXPECT_EQ(RunText("SETINDEPTH(9)"), "Integration depth reset");
   EXPECT_EQ(RunText("INDEPTH"), "9");
   EXPECT_EQ(RunText("SETINTOL(0)"), "Integration tolerance reset to default value");
-  AxesOn = true;
+  PictureSettings.axes = true;
 }
 
 // A module this version does not carry answers plainly.

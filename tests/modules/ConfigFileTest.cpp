@@ -17,7 +17,7 @@ namespace {
 struct SettingsGuard {
   ~SettingsGuard() {
     ResetSettings();
-    AxesOn = true;
+    PictureSettings.axes = true;
     DrawingColour = 15;
     PrinterKind = 0;
     KeepGraphOnDisk = false;
@@ -35,7 +35,7 @@ TEST(ConfigFile, SettingsRoundTrip) {
   Precision = 3;
   DegreeMode = true;
   SolveTolerance = ToReal6(1.0 / 3e9);
-  AxesOn = false;
+  PictureSettings.axes = false;
   DrawingColour = 4;
   PrinterKind = 'H';
   KeepGraphOnDisk = true;
@@ -46,7 +46,7 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PaperStyle = SquareScale = true;
   std::string text = SettingsText();
   ResetSettings();
-  AxesOn = true;
+  PictureSettings.axes = true;
   DrawingColour = 15;
   PrinterKind = 0;
   KeepGraphOnDisk = false;
@@ -65,7 +65,7 @@ TEST(ConfigFile, SettingsRoundTrip) {
   EXPECT_EQ(Precision, 3);
   EXPECT_TRUE(DegreeMode);
   EXPECT_EQ(SolveTolerance, ToReal6(1.0 / 3e9));
-  EXPECT_FALSE(AxesOn);
+  EXPECT_FALSE(PictureSettings.axes);
   EXPECT_EQ(DrawingColour, 4);
   EXPECT_EQ(PrinterKind, 'H');
   EXPECT_TRUE(KeepGraphOnDisk);
@@ -96,7 +96,7 @@ TEST(ConfigFile, BadLinesAreSkipped) {
   EXPECT_EQ(skipped, expected);
   EXPECT_EQ(Precision, 4);
   EXPECT_TRUE(DegreeMode);
-  EXPECT_TRUE(AxesOn);
+  EXPECT_TRUE(PictureSettings.axes);
 }
 
 // The window's lines together make a window a typed WINDOW could set, or
