@@ -4,28 +4,27 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
+#include "interp/ListString.h"
 #include "interp/PlainEngine.h"
 #include "interp/RunEntry.h"
-#include "interp/Simplifier.h"
 #include "interp/SettledValues.h"
+#include "interp/Simplifier.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
-#include "interp/ListString.h"
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Printer.h"
-#include "screen/LineEditor.h"
+#include "platform/ProgramState.h"
 #include "value/Arithmetic.h"
+#include "value/BigNumber.h"
 #include "value/Compare.h"
 #include "value/Functions.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 bool ResolveParameters = false;

@@ -15,7 +15,6 @@
 #include "platform/Heap.h"
 #include "platform/PendingError.h"
 #include "platform/RunSignals.h"
-#include "screen/LineEditor.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "platform/ProgramState.h"
-#include "screen/LineEditor.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
 #include "value/Functions.h"

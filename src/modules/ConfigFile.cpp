@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"
@@ -18,7 +17,7 @@
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
-#include "screen/LineEditor.h"
+#include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "value/Settings.h"

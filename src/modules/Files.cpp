@@ -319,10 +319,14 @@ static void ReportKeptCharacter() {
               " cannot be shown, kept as " + KeptCharacterText(RefusedCode));
 }
 
-void LoadStartWorkFile(const std::string& name) {
+std::string CommandLineWorkFile;
+
+void LoadStartWorkFile() {
+  if (CommandLineWorkFile.empty())
+    return;
   // The name is kept as typed: upper-casing would name another file on a
   // file system that tells the cases apart.
-  WorkFileName = name;
+  WorkFileName = CommandLineWorkFile;
   LoadWorkFile(false, false);
   ShowWorkFileTitle();
 }

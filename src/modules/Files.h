@@ -32,7 +32,11 @@ void ShowWorkFileTitle();
 // (screen/EditorModules, which says what each does).
 void LoadWorkFile(bool askName, bool append);
 void SaveWorkFile(int what, bool report, bool& failed, bool askName);
-void LoadStartWorkFile(const std::string& name);
+void LoadStartWorkFile();
+// The work file the program starts with: the command line's, as typed, or
+// FORMULA.QK when that exists (the start-up module); empty for none.
+// QK.CFG's working directory makes a relative name absolute first.
+extern std::string CommandLineWorkFile;
 // True when the windows hold text that is not blank and differs from what
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();

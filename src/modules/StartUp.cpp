@@ -5,18 +5,17 @@
 #include <fstream>
 #include <string>
 
-#include "platform/RunSignals.h"
 #include "lang/Cells.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
-#include "screen/LineEditor.h"
+#include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
 #include "value/ValueRecord.h"
 
 namespace {

@@ -17,6 +17,7 @@ bool EchoOn = false;
 bool GraphShowing = false;
 bool EvaluatingInput = false;
 bool Interrupted = false;
+bool TraceOn = false;
 EditLine* ErrorLine = nullptr;
 std::string FunctionWithoutValue;
 int StackBase = 0;

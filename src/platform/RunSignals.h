@@ -11,3 +11,4 @@ extern std::string NoticeText;    // shown in a message box after a successful r
 extern std::string ResultNotice;  // shown instead of an entry's value
 extern bool Interrupted;
 extern bool BatchMode;  // running -e / --batch entries, not the screen
+extern bool TraceOn;    // Ctrl-D: every evaluation step goes to the printer

@@ -35,9 +35,9 @@ struct EditorModuleRoutines {
   // note on the message line. `failed` is set when nothing was saved
   // (an error, or ESC at the name).
   void (*saveWorkFile)(int what, bool report, bool& failed, bool askName);
-  // Before the editor's first key: `name` (the command line's work file,
-  // kept as typed) becomes the work file and is loaded quietly.
-  void (*loadStartWorkFile)(const std::string& name);
+  // Before the editor's first key: the start's work file (CommandLineWorkFile,
+  // kept as typed), when there is one, becomes the work file and is loaded quietly.
+  void (*loadStartWorkFile)();
 };
 
 // Defined in screen/LineEditor.cpp; filled by ConnectModules.

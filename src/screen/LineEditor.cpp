@@ -20,8 +20,6 @@
 #include "screen/StatusLine.h"
 #include "screen/TextBuffers.h"
 
-bool TraceOn = false;
-std::string CommandLineWorkFile;
 EditorModuleRoutines EditorModules;
 
 namespace {
@@ -31,8 +29,7 @@ long PastedLeftOut = 0;  // characters of the paste being read that found no roo
 
 void StartWithWorkFile() {
   FirstCall = false;
-  if (!CommandLineWorkFile.empty())
-    EditorModules.loadStartWorkFile(CommandLineWorkFile);
+  EditorModules.loadStartWorkFile();
 }
 
 bool OnLockedLine() { return CurrentLine->locked; }

@@ -1,7 +1,7 @@
 // LineEditor: turns keystrokes into changes of the windows' text and hands
 // finished entries of the calculator window to the main loop.
 //
-// Owns TraceOn, the first-call handling of the command-line work file, the
+// Owns the first call's load of the start's work file (through the seam), the
 // key bindings, the deletion of a logical line (its copy goes to a text
 // buffer) and the quit prompt, and the seam EditorModules (screen/EditorModules)
 // through which its keys call the modules. The editing operations are
@@ -16,9 +16,6 @@
 #include "screen/LineStore.h"    // InsertMode
 
 struct EditLine;
-
-extern bool TraceOn;                     // Ctrl-D: trace evaluation steps to the printer
-extern std::string CommandLineWorkFile;  // the command line's work file, or empty
 
 // Edits until an entry of the calculator window is finished with Enter
 // (returned, compiled; the cursor is on the start of the next logical line)
