@@ -119,6 +119,12 @@ PlainClassTable BuildPlainClasses() {
 // this one is built.
 const PlainClassTable PlainClasses = BuildPlainClasses();
 
+}  // namespace
+
+PlainClass PlainClassOf(int op) { return PlainClasses.of[op & 255]; }
+
+namespace {
+
 // A plain value as this path carries it: its kind and the two numbers (a
 // Value's other fields stay empty for these kinds).
 using Num = PlainNumber;

@@ -7,30 +7,31 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "compile/StatementCompiler.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
+#include "interp/CompiledRoutine.h"
+#include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/InputLine.h"
 #include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "compile/StatementCompiler.h"
-#include "interp/Dispatch.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
-#include "platform/StandardOutput.h"
-#include "lang/LineRecord.h"
 #include "platform/GraphicsDisplay.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
+#include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
 #include "value/Arithmetic.h"
-#include "platform/Keyboard.h"
+#include "value/OperatorTable.h"
 
 namespace {
 
@@ -692,6 +693,7 @@ void DropPlans() {
     for (Step& step : plan.steps)
       FreePlainForm(step.form);
   Plans.clear();
+  ForgetCompiledRoutines();
   LastHeading = nullptr;
   LastPlan = nullptr;
 }
@@ -1414,6 +1416,43 @@ bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
   return !formal && !arguments;
 }
 
+// The compiler's view of a routine's plan: one already made in this run
+// (making one may compile lines and report, which only a call may do).
+static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps) {
+  auto found = Plans.find(procedure);
+  if (found == Plans.end())
+    return false;
+  for (const Step& step : found->second.steps) {
+    RoutineStep s;
+    s.code = step.line->code;
+    s.jump = step.jump;
+    s.chainEnd = step.chainEnd;
+    s.plainElse = step.plainElse;
+    switch (step.kind) {
+    case StepKind::If:
+      s.kind = RoutineStepKind::If;
+      break;
+    case StepKind::Else:
+      s.kind = RoutineStepKind::Else;
+      break;
+    case StepKind::EndIf:
+      s.kind = RoutineStepKind::EndIf;
+      break;
+    case StepKind::Return:
+      s.kind = RoutineStepKind::Return;
+      break;
+    case StepKind::EndRoutine:
+      s.kind = RoutineStepKind::EndRoutine;
+      break;
+    default:
+      s.kind = RoutineStepKind::Other;
+      break;
+    }
+    steps.push_back(s);
+  }
+  return true;
+}
+
 // A routine run on its arguments' values (which it takes over): its plan in
 // a frame of its own, the runs of routines counted from the outermost call,
 // which finishes them. The value of its RETURN, or null.
@@ -1424,7 +1463,21 @@ static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
   if (Depth == 1)
     Run = Runs;
   Cell* returned = nullptr;
-  if (const Plan* plan = PlanOf(procedure)) {
+  PlainNumber compiled;
+  long polls = 0;
+  const Plan* plan = PlanOf(procedure);
+  if (plan && CompiledValueOf(procedure, values, Depth, RoutineStepsOf, compiled, polls)) {
+    // Pure, and run to its end: its value and its lines' polls as the
+    // lines below would give them.
+    FreeCells(values);
+    CountPolls(polls);
+    if (frame.plainWanted) {
+      frame.plain = compiled;
+      frame.plainGiven = true;
+    } else {
+      returned = PlainCell(compiled);
+    }
+  } else if (plan) {
     OpenFrame(frame, procedure->code->operands, values);
     EvaluatingInput = true;
     returned = RunPlan(*plan);
