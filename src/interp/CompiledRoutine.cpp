@@ -29,6 +29,9 @@ enum class Op : uint8_t {
   Call,      // the arguments on top become the frame of routine `a`
   Return,    // the line's polls; the top is the call's value
   Fail,      // what only the general runner does (a FUNCTION ended without RETURN)
+  // The commonest pairs as one instruction: a parameter and a constant.
+  ArithSlotConstant,  // push slot `a` cls `constant`
+  TestSlotConstant,   // Test of slot `a` cls `constant`
 };
 
 struct Instruction {
@@ -104,7 +107,20 @@ struct Compiler {
     if (++height > most)
       most = height;
   }
-  void Emit(const Instruction& ins) { out.push_back(ins); }
+  void Emit(const Instruction& ins) {
+    size_t n = out.size();
+    if ((ins.op == Op::Arith || ins.op == Op::Test) && n >= 2 && out[n - 2].op == Op::Slot &&
+        out[n - 1].op == Op::Constant) {
+      Instruction fused = ins;
+      fused.op = ins.op == Op::Arith ? Op::ArithSlotConstant : Op::TestSlotConstant;
+      fused.a = out[n - 2].a;
+      fused.constant = out[n - 1].constant;
+      out.resize(n - 2);
+      out.push_back(fused);
+      return;
+    }
+    out.push_back(ins);
+  }
   // A formula's instructions; its cells (the general walk's steps) added to `steps`.
   void Formula(const Cell* c, long& steps);
   void Condition(const Cell* c, long& steps, PlainClass& cls);
@@ -253,8 +269,8 @@ int CompileRoutine(EditLine* procedure, RoutineStepsSource stepsOf) {
         break;
       }
       c.Condition(s.code->operands, polls, cls);
-      patches.push_back({c.out.size(), s.jump});
       c.Emit({Op::Test, cls, 0, 0, int32_t(polls + 1)});  // and the statement's own step
+      patches.push_back({c.out.size() - 1, s.jump});
       break;
     case RoutineStepKind::Else:
       inOrder.push_back({c.out.size(), s.chainEnd + 1});
@@ -265,8 +281,8 @@ int CompileRoutine(EditLine* procedure, RoutineStepsSource stepsOf) {
         c.Emit({Op::Jump, PlainClass::None, 0, 0, 1});
       } else if (IsStatement(s.code, OP_ELSE)) {
         c.Condition(s.code->operands, polls, cls);
-        patches.push_back({c.out.size(), s.jump});
         c.Emit({Op::Test, cls, 0, 0, int32_t(polls)});
+        patches.push_back({c.out.size() - 1, s.jump});
       } else {
         c.ok = false;
       }
@@ -353,6 +369,19 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, bool& tooDeep)
       ++pc;
       break;
     }
+    case Op::ArithSlotConstant: {
+      Real6 out;
+      if (!RealByRealTakes(ins.cls, ins.constant) ||
+          !RealArithmetic(ins.cls, stack[base + ins.a], ins.constant, out))
+        return false;
+      stack[sp++] = out;
+      ++pc;
+      break;
+    }
+    case Op::TestSlotConstant:
+      counted += ins.steps;
+      pc = RealComparison(ins.cls, stack[base + ins.a], ins.constant) ? pc + 1 : ins.target;
+      break;
     case Op::Test: {
       Real6 y = stack[--sp];
       Real6 x = stack[--sp];
