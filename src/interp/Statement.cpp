@@ -1550,3 +1550,10 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   }
   result = returned ? returned : FunctionEndedEmpty(procedure);
 }
+
+// The engine for plain numbers reaches this runner through its seam alone.
+static const bool RunnerSeamFilled = [] {
+  Engine.runner = RoutineRunnerSeam{ProcedureDepth, ProcedureRun,        ReturnedFormulaOf,
+                                    HiddenByACall,  TakesPlainArguments, CallFunctionOnValues};
+  return true;
+}();
