@@ -89,6 +89,7 @@ struct CompiledState {
   // A run that went deeper than it takes was entered at this routine depth:
   // the general runner's calls below it are not tried again (0: none).
   int generalBelow = 0;
+  uint32_t lines = 0;  // LineChanges when the forms were made
 };
 
 CompiledState Compiled;
@@ -438,6 +439,10 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
   }
   if (!ErrorText.empty() || !PlainPathOpen() || Engine.callsHeld)
     return false;
+  if (Compiled.lines != LineChanges) {  // a line compiled anew: its cells are others
+    ForgetCompiledRoutines();
+    Compiled.lines = LineChanges;
+  }
   size_t routines = Compiled.routines.size(), code = Compiled.code.size(),
          calls = Compiled.calls.size();
   int entry = CompileRoutine(procedure, stepsOf);

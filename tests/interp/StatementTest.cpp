@@ -677,7 +677,7 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"SIGN(2 + 1i)", false},
       {"DOWN(5)", false},
       {"NONE(1) + NONE(-1)", true},  // the first
-      {"DEPTH(3000)", false},
+      {"DEPTH(1200)", false},        // deeper than a compiled run goes
       {"FIB(x)", false},
       {"WORK(20)", true},
   };
