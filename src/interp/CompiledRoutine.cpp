@@ -178,7 +178,9 @@ void Compiler::Formula(const Cell* c, long& steps) {
       Push();
       return;
     }
-    EditLine* callee = CalledFunction(c);
+    // A parameter of the name is a variable inside the routine: x(2) is then
+    // its value times the argument, not a call.
+    EditLine* callee = SlotOf(formals, c) < 0 ? CalledFunction(c) : nullptr;
     int index = callee ? CompileRoutine(callee, stepsOf) : -1;
     if (index < 0) {
       ok = false;

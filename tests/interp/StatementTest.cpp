@@ -657,6 +657,12 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN 1 + DEPTH(n-1)",
       "END",
+      "FUNCTION H(H)",  // H(...) in it is the parameter times the argument
+      "IF H < 1",
+      "RETURN 0",
+      "END",
+      "RETURN H(H - 1) + 1",
+      "END",
       "FUNCTION WORK(m)",
       "t = 0",
       "FOR k = 1 TO m",
@@ -679,6 +685,7 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"NONE(1) + NONE(-1)", true},  // the first
       {"DEPTH(1200)", false},        // deeper than a compiled run goes
       {"FIB(x)", false},
+      {"H(5)", false},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
