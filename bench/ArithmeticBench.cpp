@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include "platform/ProgramState.h"
 #include "value/BigNumber.h"
 #include "value/Arithmetic.h"
 #include "value/Functions.h"

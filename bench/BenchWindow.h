@@ -12,7 +12,8 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 
 // Makes `routines` the subroutine window's lines, compiled as the window

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "compile/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "lang/LineRecord.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
@@ -18,6 +18,7 @@
 #include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 

@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "compile/StatementCompiler.h"

@@ -15,13 +15,14 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 

@@ -4,7 +4,9 @@
 //   double function (the cost of evaluating the formula) and a python3
 //   composite Simpson rule of 1000 panels (what one writes by hand);
 // - SOLVEPOLY of degree 20 against Eigen's eigenvalues of the plain
-//   companion matrix in double (no balancing, no polishing);
+//   companion matrix in double (no balancing, no polishing), and of degree
+//   500 (Aberth's iteration, polling for ESC) against the complex
+//   eigenvalues of its companion matrix, which no poll can interrupt;
 // - 640 evaluations, as a graph makes them, of FIN against IN and of DIFFG
 //   against DIF.
 #include <benchmark/benchmark.h>
@@ -26,7 +28,8 @@
 #include "modules/Quadrature.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "screen/LineStore.h"
 #include "value/Settings.h"
 
 namespace {
@@ -112,6 +115,24 @@ void BM_RootsOfDegree20(benchmark::State& state) {
   state.counters["eigen_plain_us"] = eigen.count() / 20 * 1e6;
 }
 BENCHMARK(BM_RootsOfDegree20)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+void BM_RootsOfDegree500(benchmark::State& state) {
+  std::string shown;
+  double qk = RunEntryCode(state, "SOLVEPOLY(LIST(SIN(k)+COS(k)*SQRT(-1), k = 1 TO 501))", shown);
+  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(500, 500);
+  std::complex<double> lead(std::sin(1.0), std::cos(1.0));
+  for (int j = 0; j < 500; ++j)
+    a(0, j) = -std::complex<double>(std::sin(j + 2.0), std::cos(j + 2.0)) / lead;
+  for (int i = 1; i < 500; ++i)
+    a(i, i - 1) = 1;
+  auto start = std::chrono::steady_clock::now();
+  Eigen::ComplexEigenSolver<Eigen::MatrixXcd> solver(a, false);
+  benchmark::DoNotOptimize(solver.eigenvalues());
+  std::chrono::duration<double> eigen = std::chrono::steady_clock::now() - start;
+  state.counters["qk_ms"] = qk * 1e3;
+  state.counters["eigen_companion_ms"] = eigen.count() * 1e3;
+}
+BENCHMARK(BM_RootsOfDegree500)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GraphOfFin(benchmark::State& state) {
   std::string shown;

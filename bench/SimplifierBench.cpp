@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "compile/StatementCompiler.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Tokenizer.h"
 
 namespace {

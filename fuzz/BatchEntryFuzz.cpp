@@ -17,7 +17,8 @@
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "value/Settings.h"
 
 namespace {

@@ -2,8 +2,12 @@
 """Fails when a file under src/ includes a header of a folder above its own.
 
 The folders of src/ are layers, lowest first; a file may include headers of
-its own folder and of the folders below it. A lower layer that must reach a
-higher one declares a hook that the higher one installs at start-up.
+its own folder and of the folders below it. A lower layer that must call a
+higher one owns a seam for it: a record of routine pointers defined in the
+lower layer, which the modules fill at start-up in ConnectModules
+(modules/Modules.cpp). The dispatch table alone is constant data declared in
+interp/Dispatch.h and defined by the modules. This check reads includes only;
+the README's Layout names every seam.
 """
 import os
 import re

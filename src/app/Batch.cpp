@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 #include "names/VariableStore.h"
 
 bool StrictBatch = false;

@@ -9,7 +9,7 @@
 #include "app/Batch.h"
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/RunSignals.h"
 #include "app/StartUp.h"
 #include "compile/StatementCompiler.h"
 #include "modules/Files.h"

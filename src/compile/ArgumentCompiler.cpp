@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
 #include "value/OperatorTable.h"
@@ -251,9 +251,10 @@ void CompileOperator(int op, int first, int last, const SplitList& split, Cell*&
   if (op == OP_RANDOM)
     return CompileRandom(first, last, split, out);
   int height = LastLocalVar;
-  if (HasGraphicsArguments(op)) {
+  if (ModuleCompilers.hasGraphicsArguments(op)) {
     out = NewOpCell(op, nullptr, nullptr);
-    int declared = CompileGraphicsArguments(split, op, first + 1, last, out->operands);
+    int declared =
+        ModuleCompilers.compileGraphicsArguments(split, op, first + 1, last, out->operands);
     if (ErrorText.empty())
       LastLocalVar -= declared;
     return;

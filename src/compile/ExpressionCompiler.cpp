@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "lang/NumberLiterals.h"
@@ -36,10 +36,10 @@ template <size_t N> bool IsOneOf(std::string_view t, const std::string_view (&se
   return std::find(std::begin(set), std::end(set), t) != std::end(set);
 }
 
-unsigned char FirstChar(int k) { return InputChar(TokenStart(k)); }
+unsigned char FirstCharOfToken(int k) { return InputChar(TokenStart(k)); }
 
 bool TokenStartsWith(int k, std::string_view chars) {
-  return chars.find(static_cast<char>(FirstChar(k))) != std::string_view::npos;
+  return chars.find(static_cast<char>(FirstCharOfToken(k))) != std::string_view::npos;
 }
 
 void ReportErrorIn() { SetError("Error in: " + InputCopy); }
@@ -76,7 +76,7 @@ struct ScanState {
 // Steps the scan over token k; `opening` is what an opening bracket adds.
 // Returns true when token k is outside strings and may be tested.
 bool ScanToken(ScanState& s, int k, int opening) {
-  unsigned char c = FirstChar(k);
+  unsigned char c = FirstCharOfToken(k);
   if (TokenView(k).size() == 1 && (c == OpenQuoteMark || c == CloseQuoteMark)) {
     s.inString = !s.inString;
     return false;
@@ -146,7 +146,7 @@ std::string_view BigDigits(int k) {
 
 // number: one token starting with a digit, ".", "#", "$" or "&"
 void CompileNumber(int k, Cell*& out) {
-  if (FirstChar(k) == '&') {
+  if (FirstCharOfToken(k) == '&') {
     std::string_view digits = BigDigits(k);
     if (digits.empty())
       return SetError("No digits follow &");
@@ -171,7 +171,7 @@ void CompileString(int k, Cell*& out) {
 // postfix: primary ( "!" | "²" | '"' )
 void CompilePostfix(int first, int last, Cell*& out) {
   if (first == last)
-    return SetError(std::string(1, static_cast<char>(FirstChar(last))) +
+    return SetError(std::string(1, static_cast<char>(FirstCharOfToken(last))) +
                     " must be used at end of expression");
   out = NewOpCell(LookupOperator(TokenView(last)), nullptr, nullptr);
   CompilePrimary(first, last - 1, out->operands);
@@ -184,7 +184,7 @@ int MatchingIndexBracket(int first, int last, int& depth) {
   depth = 1;
   while (first + 1 < j && depth > 0) {
     j--;
-    unsigned char c = FirstChar(j);
+    unsigned char c = FirstCharOfToken(j);
     if (c == '(' || c == '[' || c == SpacedParenMark)
       depth--;
     else if (c == ')' || c == ']')
@@ -324,7 +324,7 @@ void CompilePrimary(int first, int last, Cell*& out) {
   if (last < first)
     return ReportErrorIn();
   std::string_view b = TokenView(last);
-  unsigned char bFirst = FirstChar(last);
+  unsigned char bFirst = FirstCharOfToken(last);
   if (IsOpenParen(first) && b == ")") {
     if (last == first + 1)
       out = NewListCell(nullptr, 0);
@@ -333,10 +333,10 @@ void CompilePrimary(int first, int last, Cell*& out) {
     return;
   }
   if (TokenView(first) == "{" && b == "}")
-    return CompileBraceLiteral(first + 1, last - 1, out);
+    return ModuleCompilers.compileBraceLiteral(first + 1, last - 1, out);
   if (b.size() == 1 && (bFirst == '!' || bFirst == DoubleQuote || bFirst == SquareGlyph))
     return CompilePostfix(first, last, out);
-  if (FirstChar(first) == OpenQuoteMark && bFirst == CloseQuoteMark && last == first + 2)
+  if (FirstCharOfToken(first) == OpenQuoteMark && bFirst == CloseQuoteMark && last == first + 2)
     return CompileString(first + 1, out);
   if (first == last && (TokenStartsWith(first, "#$.&0123456789")))
     return CompileNumber(first, out);
@@ -355,7 +355,7 @@ int FindSplit(int first, int last, int level) {
   }
   if (found == 0 && !s.inString && IsOpeningBracket(first))
     s.depth--;
-  if (found == 0 && FirstChar(first) == OpenQuoteMark)
+  if (found == 0 && FirstCharOfToken(first) == OpenQuoteMark)
     s.inString = false;
   if (s.depth != 0 || s.inString)
     return -1;

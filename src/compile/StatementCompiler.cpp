@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
@@ -233,7 +233,7 @@ void CompileTokens(EditLine* line, WindowId window) {
 }
 
 // After an error the line keeps only its message; the pending error ends here.
-void FinishEntry(EditLine* line, WindowId window) {
+void FinishCompiledLine(EditLine* line, WindowId window) {
   if (!ErrorText.empty()) {
     FreeCells(line->code);
     FreeCells(line->targets);
@@ -257,7 +257,7 @@ void CompileEntry(EditLine* line, WindowId window) {
   Tokenize();
   if (ErrorText.empty())
     CompileTokens(first, window);
-  FinishEntry(first, window);
+  FinishCompiledLine(first, window);
 }
 
 int FindAssignment() {

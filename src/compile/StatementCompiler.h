@@ -25,10 +25,6 @@ extern bool InsertingBuffer;
 // The variable an entry without a target of its own assigns.
 constexpr const char* AnswerVariable = "ANS";
 
-// Compiles the logical line whose last piece is `last`, as a line of the
-// window that is current. The editor and the batch runner call it. Defined
-// by screen/LineStore, which owns the current window.
-void CompileLine(EditLine* last);
 // Compiles the logical line holding `line` as a line of `window`. Releases
 // what the line's last compile left, then sets Targets, Code, ErrorText,
 // State and Extra of its first piece. In the subroutine window an error is

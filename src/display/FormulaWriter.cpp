@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -22,6 +23,7 @@
 #include "platform/Keyboard.h"
 
 int WriterLineCount = 0;
+FormulaWriterModuleRoutines FormulaWriterModules;
 
 constexpr char ImaginaryUnit[] = "\x8C";        // î
 constexpr char BoundMarker = static_cast<char>(BoundMark);
@@ -196,7 +198,7 @@ static bool PostfixNeedsParens(const Cell* operand) {
 
 // ---- Line breaking ----
 
-static int LineWidth(const Writer& w) {
+static int WriterLineWidth(const Writer& w) {
   int width = w.mode == ScreenMode ? ScreenLineWidth : std::min(w.width, MaxFileLineWidth);
   return std::max(width, 1);
 }
@@ -255,7 +257,7 @@ static void WriteLineOut(Writer& w, const std::string& line) {
 static void BreakLongText(Writer& w) {
   if (!w.breakLines)
     return;
-  int lineWidth = LineWidth(w);
+  int lineWidth = WriterLineWidth(w);
   if (static_cast<int>(w.text.size()) <= lineWidth)
     return;
   if (!w.overflowed)
@@ -295,7 +297,7 @@ static void WriteString(Writer& w, const Value& v) {
 
 // A part's digits; a value written to be loaded again keeps its "&", so
 // that it reads back as a big number.
-static std::string BigDigits(const BigPart& part) {
+static std::string BigPartDigits(const BigPart& part) {
   return ExactDigits ? "&" + BigPartText(part) : BigPartText(part);
 }
 
@@ -307,14 +309,14 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   if (hasA) {
     if (!v.a.positive)
       NegateText(w.text);
-    w.text += BigDigits(v.a);
+    w.text += BigPartDigits(v.a);
   }
   if (hasB) {
     if (v.b.positive)
       w.text += '+';
     else
       NegateText(w.text);
-    w.text += BigDigits(v.b) + ImaginaryUnit;
+    w.text += BigPartDigits(v.b) + ImaginaryUnit;
   }
   if (!hasA && !hasB)
     w.text += ExactDigits ? "&0" : "0";
@@ -325,7 +327,7 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   w.text += '/';
   if (!v.c.positive)
     w.text += "(-";
-  w.text += BigDigits(v.c);
+  w.text += BigPartDigits(v.c);
   if (!v.c.positive)
     w.text += ')';
 }
@@ -408,7 +410,7 @@ static void WriteMatrix(Writer& w, const Cell* m) {
     return WriteMatrixElements(w, m);
   w.text += " Matrix(" + std::to_string(m->rows) + "," + std::to_string(m->columns) + ")";
   if (w.breakLines && m->matrix)
-    ShowMatrixWhole(m);
+    FormulaWriterModules.showMatrixWhole(m);
 }
 
 // ---- Operators ----

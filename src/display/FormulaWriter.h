@@ -12,7 +12,8 @@
 // continuation mark unless noMark is set.
 //
 // Owns WriterLineCount, the lines written since the last pause; it carries
-// across calls and restarts when a result first overflows.
+// across calls and restarts when a result first overflows, and the seam
+// FormulaWriterModules (below).
 // Errors: a failed file write sets "Error in writing variable" (writing goes
 // on with the rest of the text; the next cell stops at the pending error);
 // the value formatter may set its BUG message; a formula nested too deeply
@@ -61,8 +62,13 @@ std::string FormulaText(const Cell* chain, bool allCells = true);
 // A trailing "+" of text becomes "-"; otherwise "-" is appended.
 void NegateText(std::string& text);
 
-// The screen form of a matrix: the whole matrix, one line per row, columns
-// right aligned, on the cleared screen with a pause every 23 lines; Esc
-// stops. The caller's screen is saved before and restored after. The matrix
-// module defines it; the writer calls it for a matrix result on the screen.
-void ShowMatrixWhole(const Cell* m);
+// The seam through which the writer calls the matrix module above this
+// layer; ConnectModules (modules/Modules) fills it at start-up.
+struct FormulaWriterModuleRoutines {
+  // The screen form of a matrix: the whole matrix, one line per row, columns
+  // right aligned, on the cleared screen with a pause every 23 lines; Esc
+  // stops. The caller's screen is saved before and restored after. The
+  // writer calls it for a matrix result on the screen (modules/Matrix).
+  void (*showMatrixWhole)(const Cell* m);
+};
+extern FormulaWriterModuleRoutines FormulaWriterModules;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "value/Settings.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"

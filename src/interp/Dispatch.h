@@ -4,15 +4,19 @@
 // value routines of the one- and two-operand operators whose whole work on
 // plain values is one routine, and the module that owns the operator.
 //
-// The table itself (DispatchTable) is defined by the modules, above this
-// layer, in modules/OperatorDispatch.cpp: the evaluator names no module.
-// Its rows are checked at compile time there: a row out of number order,
-// a row missing or one too many, or a class that does not fit the operand
-// count of the OperatorTable row fails the build.
+// This is the seam through which the evaluator calls the modules above
+// this layer. The table itself (DispatchTable) is constant data the modules
+// define, in modules/OperatorDispatch.cpp, so that it is complete before
+// any code runs (the evaluator derives tables of its own from it while the
+// program's constants are set up). Its rows are checked at compile time
+// there: a row out of number order, a row missing or one too many, or a
+// class that does not fit the operand count of the OperatorTable row fails
+// the build. The evaluator names no module.
 //
 // The module services below are the few operations of the modules the
 // evaluator applies to operands it has evaluated (matrices, EIG and SVD,
-// TEXTCOLOR and WINDOW); they are defined with the table.
+// TEXTCOLOR and WINDOW); ConnectModules (modules/Modules) fills them at
+// start-up.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +58,7 @@ struct DispatchRow {
   OperatorOwner owner;
 };
 
+// Defined in modules/OperatorDispatch.cpp.
 extern const DispatchRow DispatchTable[OperatorRowCount];
 
 // A part of a matrix as an index list names it: rows rowFrom..rowTo and,
@@ -78,7 +83,8 @@ struct ModuleServices {
   void (*selectFromMatrix)(const Cell* m, const MatrixBounds& b, Cell*& result);
   void (*storeIntoMatrix)(Cell* m, const MatrixBounds& b, Cell* value);
 };
-extern const ModuleServices Services;
+// Defined in interp/Dispatch.cpp; filled by ConnectModules.
+extern ModuleServices Services;
 
 // The evaluator's handlers of whole classes, which the rows name.
 void NullOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);  // row 0

@@ -557,6 +557,10 @@ Cell* EvaluateCopy(Cell* code, bool final) {
   bool copy = false;
   Cell* value = nullptr;
   Evaluate(copy, false, final, code, value);
+  if (!ErrorText.empty()) {
+    FreeCells(value);  // what an operator left before the error
+    value = nullptr;
+  }
   return value;
 }
 

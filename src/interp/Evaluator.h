@@ -41,7 +41,9 @@ void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& resul
 // chain (or null for commands and statements without a value).
 void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);
 // A fresh result of `code` (copy mode), with `final` as Evaluate takes it;
-// the caller owns it and frees it with FreeCells. Empty after an error.
+// the caller owns it and frees it with FreeCells. Null after an error (any
+// partial result is freed). Every module that wants a value of its own
+// takes it here.
 Cell* EvaluateCopy(Cell* code, bool final = true);
 // For the modules: the Value of `code` evaluated in share mode with final
 // true; UNDEFINED after an error or when the result is not a constant. A

@@ -13,7 +13,8 @@
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "screen/LineEditor.h"
 
 namespace {

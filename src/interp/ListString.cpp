@@ -16,7 +16,7 @@
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
 #include "value/OperatorTable.h"

@@ -11,7 +11,7 @@
 #include "interp/PlainEngine.h"
 #include "lang/Cells.h"
 #include "names/VariableStore.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
 #include "value/ValueRecord.h"
 

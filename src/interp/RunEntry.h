@@ -9,7 +9,7 @@
 // "Working" on the message line blink.
 //
 // Owns PollCount, WorkingShown and WorkingSuppressed (which only the
-// modules set). Sets Interrupted (platform/ProgramState.h) on ESC.
+// modules set). Sets Interrupted (platform/RunSignals.h) on ESC.
 // Errors: "Formula is too complex to evaluate--check for infinite
 // recursion", "Computing interrupted--press any key to continue", "BUG --
 // Cannot Assign value to ...", and those of the code run and of DefineName.
@@ -19,7 +19,7 @@
 
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 
 struct Cell;
 struct EditLine;

@@ -8,7 +8,6 @@
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"

@@ -231,7 +231,7 @@ std::string OutputLine(Cell* node) {
 }
 
 // Written whole: a string may hold the character 0.
-void PrintLine(const std::string& cp437) {
+void WriteWholeLine(const std::string& cp437) {
   WriteStdoutLine(cp437);
 }
 
@@ -242,7 +242,7 @@ void WriteStatement(Cell* node) {
   if (!ErrorText.empty())
     return;
   if (BatchMode)
-    PrintLine(line);
+    WriteWholeLine(line);
   else
     ShowInOutputView(line);
 }
@@ -290,7 +290,7 @@ bool ReadLineAt(const InputPlace& place, const std::string& prompt, std::string&
 
 // Batch mode: the prompt on its own line, the answer from standard input.
 bool ReadStandardInput(const std::string& prompt, std::string& answer) {
-  PrintLine(prompt);
+  WriteWholeLine(prompt);
   std::string line;
   if (!std::getline(std::cin, line)) {
     SetError("INPUT found no more lines to read");
@@ -463,7 +463,7 @@ struct OpenBlock {
 
 std::unordered_map<const EditLine*, Plan> Plans;
 
-EditLine* NextLogicalLine(EditLine* line) {
+EditLine* FollowingLogicalLine(EditLine* line) {
   for (line = line->next; line && line->piece > 1; line = line->next) {
   }
   return line;
@@ -639,7 +639,7 @@ bool AddStatement(Plan& plan, std::vector<OpenBlock>& open, EditLine* line, bool
 bool BuildPlan(EditLine* heading, Plan& plan) {
   std::vector<OpenBlock> open;
   bool done = false;
-  for (EditLine* line = NextLogicalLine(heading); !done; line = NextLogicalLine(line)) {
+  for (EditLine* line = FollowingLogicalLine(heading); !done; line = FollowingLogicalLine(line)) {
     if (!ErrorText.empty())
       return false;
     if (line && line->state == StateChanged)

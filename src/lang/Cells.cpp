@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Heap.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 
 Cell* NewCell(CellKind kind) {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "value/BigNumber.h"
 #include "value/ValueRecord.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/LineRecord.h"
 
 char InputText[MaxInputLength + WindowDefaultLength + 2];

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Derivative.h"
 #include "modules/NumericSupport.h"
 #include "names/BoundVariables.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"
 
@@ -52,7 +53,7 @@ static bool RealAtZero(const Cell* g, std::string_view variable, double& x) {
   if (!bind)
     return false;
   SetBoundReal(bound, ToReal6(0.0));
-  Cell* v = EvaluateFresh(true, const_cast<Cell*>(g));
+  Cell* v = EvaluateCopy(const_cast<Cell*>(g));
   std::complex<double> z;
   bool ok = CellNumber(v, z) && z.imag() == 0;
   FreeCells(v);
@@ -210,7 +211,7 @@ Cell* Integrator::F(const Cell* f) {
       if (b->kind == CellKind::Operator && b->op == OP_POWER && b->operands->next &&
           FreeOf(b->operands->next, variable)) {  // a / u^n = a * u^(-n)
         Cell* n = Op1(OP_CHS, Copy(b->operands->next));
-        Cell* minus = EvaluateFresh(true, n);
+        Cell* minus = EvaluateCopy(n);
         FreeCells(n);
         Cell* p = minus ? PowerOf(b->operands, minus) : nullptr;
         FreeCells(minus);
@@ -232,19 +233,19 @@ static Cell* AtLimit(const Cell* antiderivative, Cell* variable, const Cell* lim
   if (!BindVariable(variable, bound))
     return nullptr;
   SetBoundChain(bound, limit);
-  return EvaluateFresh(true, const_cast<Cell*>(antiderivative));
+  return EvaluateCopy(const_cast<Cell*>(antiderivative));
 }
 
 bool ExactIntegral(Cell* f, Cell* variable, Cell* from, Cell* to, Cell*& result) {
-  Cell* formula = EvaluateFresh(true, f);  // the variable unbound: a formula in it
+  Cell* formula = EvaluateCopy(f);  // the variable unbound: a formula in it
   Integrator in;
   in.variable = variable->name;
   Cell* antiderivative = formula ? in.F(formula) : nullptr;
   FreeCells(formula);
   if (!antiderivative)
     return false;
-  Cell* a = EvaluateFresh(true, from);
-  Cell* b = EvaluateFresh(true, to);
+  Cell* a = EvaluateCopy(from);
+  Cell* b = EvaluateCopy(to);
   std::complex<double> lo, hi;
   if (CellNumber(a, lo) && CellNumber(b, hi)) {
     for (double pole : in.poles) {
@@ -266,7 +267,7 @@ bool ExactIntegral(Cell* f, Cell* variable, Cell* from, Cell* to, Cell*& result)
     return ErrorText.empty() ? false : true;
   }
   Cell* difference = NewOpCell(OP_MINUS, upper, lower);
-  result = EvaluateFresh(true, difference);
+  result = EvaluateCopy(difference);
   FreeCells(difference);
   return true;
 }

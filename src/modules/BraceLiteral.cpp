@@ -1,6 +1,6 @@
 #include "modules/BraceLiteral.h"
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"

@@ -11,5 +11,9 @@
 // from the expression compiler.
 #pragma once
 
-// CompileBraceLiteral is declared with the compilers that call it.
-#include "compile/ModuleCompilers.h"
+struct Cell;
+
+// Compiles tokens first..last (the inside of the braces; last = first - 1
+// for {}) into `out`, set to null first. The compilers reach it through
+// ModuleCompilers (compile/ModuleCompilers).
+void CompileBraceLiteral(int first, int last, Cell*& out);

@@ -3,7 +3,8 @@
 #include <cmath>
 #include <complex>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
@@ -44,7 +45,7 @@ static bool ReadOperands(int op, Cell* node, BoundOperands& o) {
 
 // A real number from code, or false with `what` reported.
 static bool RealOperand(Cell* code, double& x, const std::string& message) {
-  Cell* c = EvaluateFresh(true, code);
+  Cell* c = EvaluateCopy(code);
   std::complex<double> z;
   bool ok = ErrorText.empty() && CellNumber(c, z) && z.imag() == 0;
   FreeCells(c);
@@ -313,7 +314,7 @@ static Cell* DerivativeAt(bool final, const BoundOperands& o, const Cell* deriva
   if (!BindVariable(o.variable, bound))
     return nullptr;
   SetBoundChain(bound, point);
-  Cell* value = EvaluateFresh(final, const_cast<Cell*>(derivative));
+  Cell* value = EvaluateCopy(const_cast<Cell*>(derivative), final);
   std::complex<double> z;
   if (value && CellIsUndefined(value) && CellNumber(point, z) && ErrorText.empty())
     SetError("DIF: the derivative is not a number at " + UserVariableName(o.variable) + " = " +
@@ -338,7 +339,7 @@ void DifFunction(bool final, Cell* node, Cell*& result) {
   int k = 0;
   if (!ReadOperands(OP_DIF, node, o) || !ReadOrder(o.fourth, k))
     return;
-  Cell* point = EvaluateFresh(final, o.third);
+  Cell* point = EvaluateCopy(o.third, final);
   if (!ErrorText.empty())
     return;
   if (NeedsNumbers(o.f)) {
@@ -346,7 +347,7 @@ void DifFunction(bool final, Cell* node, Cell*& result) {
     FreeCells(point);
     return;
   }
-  Cell* formula = EvaluateFresh(final, o.f);  // the variable unbound: a formula in it
+  Cell* formula = EvaluateCopy(o.f, final);  // the variable unbound: a formula in it
   std::string missing;
   Cell* derivative = formula ? DeriveTimes(final, formula, o.variable->name, k, missing) : nullptr;
   // Differences work on numbers: a list or matrix is derived element by element or not at all.
@@ -369,7 +370,7 @@ void DiffGraphFunction(Cell* node, Cell*& result) {
   BoundOperands o;
   if (!ReadOperands(OP_DIFFG, node, o))
     return;
-  Cell* point = EvaluateFresh(true, o.third);
+  Cell* point = EvaluateCopy(o.third);
   std::complex<double> x;
   bool number = CellNumber(point, x);
   FreeCells(point);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "value/OperatorTable.h"
 #include "modules/Graphics2D.h"

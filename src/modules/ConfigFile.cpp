@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <iterator>
 
-#include "platform/ProgramState.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "modules/Files.h"

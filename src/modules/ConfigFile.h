@@ -18,8 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/EditorModules.h"
-
 constexpr char ConfigFileName[] = "QK.CFG";
 constexpr char InvalidDirectoryText[] = " is an invalid directory";
 
@@ -38,8 +36,11 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped);
 // Start-up: fixes ConfigFilePath and reads the file when it exists.
 void ReadSettingsAtStartUp();
 
-// SaveSettingsKey, WorkingDirectoryKey and GraphDirectoryKey (Ctrl-F8,
-// Shift-F8, Ctrl-F9) are declared in screen/EditorModules.
+// Ctrl-F8, Shift-F8 and Ctrl-F9, which the editor reaches through
+// EditorModules (screen/EditorModules).
+void SaveSettingsKey();
+void WorkingDirectoryKey();
+void GraphDirectoryKey();
 // The answer to "Enter name of new directory": true when `name` (UTF-8) is a
 // directory that can be written; otherwise false and `message` holds the
 // name and " is an invalid directory".

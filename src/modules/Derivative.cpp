@@ -1,10 +1,11 @@
 #include "modules/Derivative.h"
 
-#include "platform/ProgramState.h"
+#include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/NumericSupport.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"
 
@@ -312,7 +313,7 @@ Cell* DeriveTimes(bool final, const Cell* formula, std::string_view variable, in
     FreeCells(current);
     if (!raw)
       return nullptr;
-    current = EvaluateFresh(final, raw);
+    current = EvaluateCopy(raw, final);
     FreeCells(raw);
   }
   if (!ErrorText.empty())

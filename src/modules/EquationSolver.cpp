@@ -1,9 +1,9 @@
 #include "modules/EquationSolver.h"
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <complex>
 #include <string>
+#include <vector>
 
 #include "platform/ProgramState.h"
 #include "display/NumberFormat.h"
@@ -11,6 +11,7 @@
 #include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
+#include "modules/MatrixEngines.h"
 #include "modules/NumericSupport.h"
 #include "msg/MessageBox.h"
 #include "names/BoundVariables.h"
@@ -20,8 +21,8 @@
 #include "value/Settings.h"
 
 using Complex = std::complex<double>;
-using Vector = Eigen::VectorXcd;
-using Matrix = Eigen::MatrixXcd;
+using Vector = std::vector<Complex>;
+using Matrix = ComplexSquare;  // the Jacobians; their linear algebra is the float engine's
 
 constexpr int MaxUnknowns = MaxBoundVariables;  // every unknown is a bound variable
 constexpr int NewtonSteps = 500;       // enough for badly scaled systems that converge slowly
@@ -107,7 +108,7 @@ static PointKind Residuals(System& s, const Vector& z, Vector& f) {
 // Central differences: the unknowns are moved along the real axis, which
 // gives the complex derivative wherever the equations are analytic.
 static PointKind Jacobian(System& s, const Vector& z, Matrix& j) {
-  j.resize(s.m, s.m);
+  j.resize(s.m);
   Vector up, down;
   for (int k = 0; k < s.m; ++k) {
     double h = JacobianStep * std::max(1.0, std::abs(z[k]));
@@ -120,7 +121,8 @@ static PointKind Jacobian(System& s, const Vector& z, Matrix& j) {
     PointKind b = Residuals(s, zd, down);
     if (b != PointKind::Number)
       return b;
-    j.col(k) = (up - down) / (2 * h);
+    for (int i = 0; i < s.m; ++i)
+      j(i, k) = (up[i] - down[i]) / (2 * h);
   }
   return PointKind::Number;
 }
@@ -150,8 +152,23 @@ static bool Holds(System& s, const Vector& z) {
   return true;
 }
 
+// The Euclidean norm, summed in order.
+static double Norm(const Vector& v) {
+  double sum = 0;
+  for (const Complex& x : v)
+    sum += x.real() * x.real() + x.imag() * x.imag();
+  return std::sqrt(sum);
+}
+
+static Vector Negated(const Vector& v) {
+  Vector minus(v.size());
+  for (size_t i = 0; i < v.size(); ++i)
+    minus[i] = -v[i];
+  return minus;
+}
+
 static bool SmallStep(const Vector& step, const Vector& z) {
-  return step.norm() <= ToDouble(SolveTolerance) * (1 + z.norm());
+  return Norm(step) <= ToDouble(SolveTolerance) * (1 + Norm(z));
 }
 
 // ---------------------------------------------------------------- Newton
@@ -167,25 +184,26 @@ static Outcome Newton(System& s, Vector& z) {
   if (k == PointKind::NotNumber)
     return Outcome::Failed;
   for (int step = 0; step < NewtonSteps && ErrorText.empty(); ++step) {
-    if (f.norm() == 0)
+    if (Norm(f) == 0)
       return Holds(s, z) ? Outcome::Solved : Outcome::Failed;
     Matrix j;
     k = Jacobian(s, z, j);
     if (k != PointKind::Number)
       return k == PointKind::Failed ? Outcome::Error : Outcome::Failed;
-    Eigen::FullPivLU<Matrix> lu(j);
-    if (!lu.isInvertible())
+    Vector delta;
+    if (!FloatSolveSquare(j, Negated(f), delta))
       return Outcome::Failed;
-    Vector delta = lu.solve(-f);
     double t = 1;
     bool accepted = false;
     Vector zt, ft;
     for (int h = 0; h < Halvings && ErrorText.empty(); ++h, t /= 2) {
-      zt = z + t * delta;
+      zt.resize(z.size());
+      for (size_t i = 0; i < z.size(); ++i)
+        zt[i] = z[i] + t * delta[i];
       k = Residuals(s, zt, ft);
       if (k == PointKind::Failed)
         return Outcome::Error;
-      if (k == PointKind::Number && ft.norm() < f.norm()) {
+      if (k == PointKind::Number && Norm(ft) < Norm(f)) {
         accepted = true;
         break;
       }
@@ -193,7 +211,9 @@ static Outcome Newton(System& s, Vector& z) {
     if (!accepted) {  // no decrease along Newton's direction: a root reached, or a stall
       return SmallStep(delta, z) && Holds(s, z) ? Outcome::Solved : Outcome::Failed;
     }
-    Vector moved = zt - z;
+    Vector moved(z.size());
+    for (size_t i = 0; i < z.size(); ++i)
+      moved[i] = zt[i] - z[i];
     z = zt;
     f = ft;
     if (SmallStep(moved, z))
@@ -212,26 +232,29 @@ static Outcome Marquardt(System& s, Vector& z) {
     return k == PointKind::Failed ? Outcome::Error : Outcome::Failed;
   double lambda = 1e-3;
   for (int step = 0; step < MarquardtSteps && ErrorText.empty(); ++step) {
-    if (f.norm() == 0)
+    if (Norm(f) == 0)
       break;
     Matrix j;
     k = Jacobian(s, z, j);
     if (k != PointKind::Number)
       return k == PointKind::Failed ? Outcome::Error : Outcome::Failed;
-    Matrix normal = j.adjoint() * j;
-    Vector gradient = j.adjoint() * f;
+    Matrix normal;
+    Vector gradient;
+    FloatNormalEquations(j, f, normal, gradient);
     bool moved = false;
     Vector delta;
     for (int tries = 0; tries < 12 && !moved && ErrorText.empty(); ++tries) {
       Matrix damped = normal;
       for (int i = 0; i < s.m; ++i)
         damped(i, i) += lambda * (std::abs(normal(i, i)) + 1e-12);
-      delta = damped.fullPivLu().solve(-gradient);
-      Vector zt = z + delta, ft;
+      FloatSolveSquare(damped, Negated(gradient), delta);  // singular or not
+      Vector zt(z.size()), ft;
+      for (size_t i = 0; i < z.size(); ++i)
+        zt[i] = z[i] + delta[i];
       k = Residuals(s, zt, ft);
       if (k == PointKind::Failed)
         return Outcome::Error;
-      if (k == PointKind::Number && ft.norm() < f.norm()) {
+      if (k == PointKind::Number && Norm(ft) < Norm(f)) {
         z = zt;
         f = ft;
         lambda = std::max(lambda / 3, 1e-12);
@@ -283,7 +306,7 @@ static Outcome SuperSolve(System& s, const Vector& start, Vector& z) {
 static bool StartValues(System& s, Vector& z) {
   z.resize(s.m);
   for (int i = 0; i < s.m; ++i) {
-    Cell* c = EvaluateFresh(true, s.starts[i]);
+    Cell* c = EvaluateCopy(s.starts[i]);
     Complex v;
     bool number = CellNumber(c, v);
     FreeCells(c);
@@ -424,7 +447,7 @@ static Cell* SolutionCells(const Vector& z) {
     return NumberCell(z[0]);
   Cell* chain = nullptr;
   Cell** tail = &chain;
-  for (int i = 0; i < z.size(); ++i) {
+  for (size_t i = 0; i < z.size(); ++i) {
     *tail = NumberCell(z[i]);
     tail = &(*tail)->next;
   }

@@ -16,8 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/EditorModules.h"
-
 struct EditLine;
 
 extern std::string WorkFileName;  // the work file (a path as the system names it); empty
@@ -30,8 +28,11 @@ extern const std::string SubroutineMarker;  // "\fSubroutine window"
 void InitFilesModule();
 // Tells the terminal's title the work file: "QK - NAME", or "QK" while there is none.
 void ShowWorkFileTitle();
-// LoadWorkFile, SaveWorkFile and LoadStartWorkFile are declared in
-// screen/EditorModules with the editor's keys that call them.
+// The editor's keys reach these three through EditorModules
+// (screen/EditorModules, which says what each does).
+void LoadWorkFile(bool askName, bool append);
+void SaveWorkFile(int what, bool report, bool& failed, bool askName);
+void LoadStartWorkFile(const std::string& name);
 // True when the windows hold text that is not blank and differs from what
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();
@@ -53,14 +54,12 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
 // subroutine window's new lines (null for none).
 EditLine* PlaceWorkLines(const std::vector<std::string>& calculator,
                          const std::vector<std::string>& subroutine, bool append);
-// Reads the whole file into `out`; false (out unchanged) when it cannot be
-// read or is larger than a work file may be.
-bool ReadWholeFile(const std::string& name, std::string& out);
 // Writes `text` to a new file beside `name` and renames it over `name`;
 // false (and no file changed) when any step fails. Through a symbolic link
 // the link's target is replaced; the file keeps its mode (and owner where
 // the system allows).
 bool ReplaceFile(const std::string& name, const std::string& text);
-// Reads the regular file `name` whole (at most 16 MB); false for anything
-// else (missing, a directory, a device, a pipe, too large).
+// Reads the regular file `name` whole into `out` (at most 16 MB, the most a
+// work file may hold); false, with `out` unchanged, for anything else
+// (missing, a directory, a device, a pipe, too large).
 bool ReadWholeFile(const std::string& name, std::string& out);

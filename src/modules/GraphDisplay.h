@@ -26,9 +26,7 @@
 
 #include <cstdint>
 
-#include "msg/ModuleOutput.h"
 #include "platform/Graphics.h"
-#include "screen/EditorModules.h"
 #include "screen/StatusLine.h"  // GraphPlace
 
 // What a graphics module lends to its pictures. All routines may be null.
@@ -92,8 +90,9 @@ void LeaveGraphicsScreen();
 // (and never in a batch run) shows the prompt box and reads the keys until
 // one returns to the text screen.
 void FinishGraphDisplay();
-// F9, ShowLastGraph (screen/EditorModules): the last graph again with the
-// same keys; a beep when there is none.
+// F9: the last graph again with the same keys; a beep when there is none.
+// The editor reaches it through EditorModules (screen/EditorModules).
+void ShowLastGraph();
 // The key loop of a picture that shows: used by FinishGraphDisplay and F9.
 void RunPictureKeys();
 
@@ -125,5 +124,10 @@ void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int b
 // What a picture read from elsewhere is lent: no coordinates, no cross-hair.
 extern const PictureModule ForeignPictures;
 
-// GraphicsBoxKey, the cross-hair key of a box on a graph, is declared in
-// msg/ModuleOutput with the boxes that call it, and so is ToggleCrossHair.
+// The handler for a two-code key typed into a box on the graphics screen
+// (an INPUT answered while a graph shows): moves the cross-hair. `key` in
+// GetKey numbering. And the cross-hair drawn or removed (XOR), so a caller
+// that draws into the picture can take it out first. The boxes reach both
+// through ModuleOutput (msg/ModuleOutput).
+void GraphicsBoxKey(int key);
+void ToggleCrossHair();

@@ -20,8 +20,6 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/EditorModules.h"
-
 struct Cell;
 
 constexpr int PictureWidth = 640, PictureHeight = 480;
@@ -102,8 +100,9 @@ bool HoldLastGraph(const GraphPicture& picture);
 void LoadGraphCommand(Cell* node);
 void SaveGraphCommand(Cell* node);
 
-// Shift-F9, MoveLastGraphKey (screen/EditorModules), moves the last graph
-// between memory and disk.
+// Shift-F9 (the editor reaches it through EditorModules): moves the last
+// graph between memory and disk.
+void MoveLastGraphKey();
 // Its two halves. To disk: writes the picture to LastGraphFile ("Moving
 // last graph to disk", asking "Check disk for saving graph.  Try again
 // (Y/n)?" while it fails) and moves GraphState from memory (0, 1) to disk

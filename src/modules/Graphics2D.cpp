@@ -138,8 +138,8 @@ std::string LabelText(double x, double span) {
   return text;
 }
 
-double WindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
-double WindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
+double GraphWindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
+double GraphWindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
 
 // The tick step: the smallest of 1, 2 or 5 times a power of ten that gives
 // at most ten steps over `span`.
@@ -451,8 +451,9 @@ void BringBackPlane() {
 }
 
 void PlaneCoordinates(int x, int y, char* text, int size) {
-  std::snprintf(text, size, "x = %s   y = %s", LabelText(GraphXOfPixel(x), WindowWidth()).c_str(),
-                LabelText(GraphYOfPixel(y), WindowHeight()).c_str());
+  std::snprintf(text, size, "x = %s   y = %s",
+                LabelText(GraphXOfPixel(x), GraphWindowWidth()).c_str(),
+                LabelText(GraphYOfPixel(y), GraphWindowHeight()).c_str());
 }
 
 }  // namespace
@@ -530,15 +531,6 @@ bool EvaluateReal(Cell* code, double& x) {
   if (owned)
     FreeCells(r);
   return ok;
-}
-
-Cell* EvaluateOwned(Cell* code) {
-  bool copy = false;
-  Cell* r = nullptr;
-  Evaluate(copy, false, true, code, r);
-  if (!ErrorText.empty())
-    FreeCells(r);
-  return r;
 }
 
 int NodeOperands(Cell* node, Cell** at, int max) {
@@ -921,7 +913,7 @@ void DrawingCommand(Cell* node) {
   if (n > MaxDrawingOperands)
     n = MaxDrawingOperands;
   for (int i = 0; i < n && ErrorText.empty(); i++)
-    values[i] = EvaluateOwned(operands[i]);
+    values[i] = EvaluateCopy(operands[i]);
   if (ErrorText.empty()) {
     StartPlaneDrawing();
     RunDrawing(node->op, values, n);

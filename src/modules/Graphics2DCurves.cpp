@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"

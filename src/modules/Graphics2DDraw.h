@@ -18,8 +18,6 @@ bool CellAsReal(const Cell* c, double& x);
 // Evaluates `code` and reads it as a real; false for any other value (and
 // after an error, which stays pending).
 bool EvaluateReal(Cell* code, double& x);
-// The result of `code` as a new chain (copy mode); null after an error.
-Cell* EvaluateOwned(Cell* code);
 // The first `max` operands of `node` into `at`; returns how many there are.
 int NodeOperands(Cell* node, Cell** at, int max);
 

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -269,8 +270,8 @@ bool Starts(const Cell* xs, const Cell* ys, double* x, double* y, int max, int& 
 constexpr int MaxStarts = 100;
 
 void Trajectories(Cell* node, Cell* const* o, Cell*& result) {
-  Cell* x0 = EvaluateOwned(o[3]);
-  Cell* y0 = EvaluateOwned(o[5]);
+  Cell* x0 = EvaluateCopy(o[3]);
+  Cell* y0 = EvaluateCopy(o[5]);
   double T = 0;
   bool timeOk = ErrorText.empty() && EvaluateReal(o[6], T);
   double xs[MaxStarts], ys[MaxStarts];
@@ -388,7 +389,7 @@ WalkEnd Walk(Level& l, double x, double y, double direction, int maxSteps) {
 
 void LevelCurves(Cell* node, Cell* const* o, int n) {
   double x0 = 0, y0 = 0, stepsValue = DefaultLevelSteps;
-  Cell* levels = EvaluateOwned(o[1]);
+  Cell* levels = EvaluateCopy(o[1]);
   bool ok = ErrorText.empty() && EvaluateReal(o[3], x0) && EvaluateReal(o[5], y0);
   if (ok && n > 6)
     ok = EvaluateReal(o[6], stepsValue) && stepsValue >= 1 && stepsValue <= 100000;
@@ -441,7 +442,7 @@ void FrequencyFunction(Cell* node, Cell*& result, bool histogram) {
     return;
   static Classes k;  // the tally is large; FREQUENCIES does not nest
   k = Classes{};
-  Cell* data = EvaluateOwned(o[0]);
+  Cell* data = EvaluateCopy(o[0]);
   double classes = 0;
   bool ok = ErrorText.empty() && EvaluateReal(o[1], k.low) && EvaluateReal(o[2], k.high) &&
             EvaluateReal(o[3], classes);

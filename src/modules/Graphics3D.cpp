@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "modules/GraphDisplay.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
 #include "value/OperatorTable.h"

@@ -8,6 +8,13 @@
 // the expression compiler's messages set the pending error.
 #pragma once
 
-// HasGraphicsArguments and CompileGraphicsArguments are declared with the
-// compilers that call them.
-#include "compile/ModuleCompilers.h"
+struct Cell;
+struct SplitList;
+
+// The compilers reach these two through ModuleCompilers (compile/ModuleCompilers).
+// True for the operators whose argument lists CompileGraphicsArguments compiles.
+bool HasGraphicsArguments(int op);
+// Declares the bound variables of `op` and compiles every piece of `split`
+// at level 1 onto the end of `operands` (as ModuleCompilerRoutines says).
+// Returns the number of names declared, for the caller to release.
+int CompileGraphicsArguments(const SplitList& split, int op, int first, int last, Cell*& operands);

@@ -17,8 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/EditorModules.h"
-
 constexpr char HelpFileName[] = "QK4.HLP";
 constexpr char HelpIndexKey[] = "INDEX";
 
@@ -51,6 +49,7 @@ std::string ManualPage(const std::vector<HelpTopic>& topics);
 // The help file's text for the topics: the form QK4.HLP is written in.
 std::string HelpFileText(const std::vector<HelpTopic>& topics);
 
-// F1, HelpKey (screen/EditorModules): saves the screen, shows the topic of
-// the word at the cursor (the index when there is none), and restores the
-// screen when the user leaves.
+// F1 (the editor reaches it through EditorModules): saves the screen,
+// shows the topic of the word at the cursor (the index when there is none),
+// and restores the screen when the user leaves.
+void HelpKey();

@@ -13,7 +13,7 @@
 #include "value/OperatorTable.h"
 #include "interp/Dispatch.h"
 #include "modules/MatrixArithmetic.h"
-#include "msg/ModuleOutput.h"
+#include "modules/PrintEcho.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "platform/Console.h"
@@ -45,14 +45,8 @@ static Cell* AsElement(Cell* value) {
 }
 
 static Cell* EvaluateElement(bool final, Cell* code) {
-  bool copy = false;
-  Cell* value = nullptr;
-  Evaluate(copy, false, final, code, value);
-  if (!ErrorText.empty()) {
-    FreeCells(value);
-    return nullptr;
-  }
-  return AsElement(value);
+  Cell* value = EvaluateCopy(code, final);
+  return value ? AsElement(value) : nullptr;
 }
 
 // A matrix left part-filled by an error is freed whole.

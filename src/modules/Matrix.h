@@ -57,5 +57,8 @@ void StoreIntoMatrix(Cell* m, const MatrixBounds& b, Cell* value);
 // Checks bounds against m's size; sets the out-of-range message.
 bool MatrixBoundsFit(const Cell* m, MatrixBounds& b);
 
-// The screen form of a matrix, ShowMatrixWhole, is declared with the
-// formula writer, which calls it; this module defines it.
+// The screen form of a matrix: the whole matrix, one line per row, columns
+// right aligned, on the cleared screen with a pause every 23 lines; Esc
+// stops. The caller's screen is saved before and restored after. The
+// formula writer reaches it through FormulaWriterModules.
+void ShowMatrixWhole(const Cell* m);

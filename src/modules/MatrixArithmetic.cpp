@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -10,7 +10,7 @@
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"
 
-static std::string OpName(int op) { return OperatorTable[op].name; }
+static std::string MatrixOperatorName(int op) { return OperatorTable[op].name; }
 
 bool SymbolicFinal = true;
 
@@ -100,13 +100,9 @@ Cell* CombineCells(bool final, int op, Cell* a, Cell* b) {
     return a;
   }
   Cell* temp = NewOpCell(op, a, b);
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, final, temp, result);
+  Cell* result = EvaluateCopy(temp, final);
   FreeCells(temp);
-  if (!ErrorText.empty())
-    FreeCells(result);
-  else if (!result)
+  if (ErrorText.empty() && !result)
     result = NewUndefinedCell();
   return result;
 }
@@ -136,12 +132,14 @@ Cell* TakeMatrixOrFail(long rows, long columns) {
 bool WithinLimit(int op, long rows, long columns, long limit) {
   if (rows <= limit && columns <= limit)
     return true;
-  SetError(OpName(op) + " is limited to matrices of at most " + std::to_string(limit) +
+  SetError(MatrixOperatorName(op) + " is limited to matrices of at most " + std::to_string(limit) +
            " rows and columns");
   return false;
 }
 
-void DimensionError(int op) { SetError("Matrix dimensions do not agree for " + OpName(op)); }
+void DimensionError(int op) {
+  SetError("Matrix dimensions do not agree for " + MatrixOperatorName(op));
+}
 
 Cell* OwningValueCell(const Value& v) {
   Cell* c = NewCell(CellKind::Constant);

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/FormulaWriter.h"
 #include "interp/InputLine.h"
 #include "interp/RunEntry.h"

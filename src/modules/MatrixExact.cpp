@@ -6,7 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -89,7 +90,7 @@ long ReduceRows(Exact& a, long pivotColumns) {
     for (long j = col; j < a.columns; ++j)
       mpq_mul(a.at(row, j).q, a.at(row, j).q, inverse.q);
     Rational t;
-    for (long i = 0; i < a.rows; ++i) {
+    for (long i = 0; i < a.rows && Polled(); ++i) {  // a poll a row, as in DET
       if (i == row || a.at(i, col).IsZero())
         continue;
       Rational f = a.at(i, col);
@@ -207,7 +208,9 @@ void ExactDeterminant(const Cell* ac, Cell*& result) {
         mpz_swap(&z[k * n + j], &z[pivot * n + j]);
       sign = -sign;
     }
-    for (long i = k + 1; i < n; ++i)
+    // A poll a row: late in a large elimination one step takes long (its
+    // numbers are as long as the minors), and ESC must be seen within it.
+    for (long i = k + 1; i < n && Polled(); ++i)
       for (long j = k + 1; j < n; ++j) {
         mpz_mul(&z[i * n + j], &z[i * n + j], &z[k * n + k]);
         mpz_mul(t, &z[i * n + k], &z[k * n + j]);

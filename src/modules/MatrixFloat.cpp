@@ -9,7 +9,8 @@
 #include <complex>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
@@ -237,7 +238,7 @@ template <class S> Eigen::VectorXd SingularValues(const Mat<S>& a) {
   return Eigen::JacobiSVD<Mat<S>>(a).singularValues();
 }
 
-template <class S> long RankOf(const Mat<S>& a) {
+template <class S> long MatrixRank(const Mat<S>& a) {
   Eigen::VectorXd s = SingularValues<S>(a);
   if (s.size() == 0 || s(0) == 0)
     return 0;
@@ -327,9 +328,6 @@ template <class S> void Eigen_(const Mat<S>& a, bool vectors, Cell*& result) {
     result = vectors ? ListOf({list, Store<S>(es.eigenvectors())}) : list;
     return;
   }
-  if (!WithinLimit(vectors ? OP_EIG : OP_EIGENVAL, a.rows(), a.cols(),
-                   vectors ? GeneralVectorLimit : GeneralEigenLimit))
-    return;
   Mat<Complex> c = a.template cast<Complex>();
   Eigen::ComplexEigenSolver<Mat<Complex>> es(c, vectors);
   std::vector<std::pair<Complex, long>> order;
@@ -387,19 +385,35 @@ template <class S> void Condition(const Mat<S>& a, Cell*& result) {
 // CHARPOLY of a large matrix takes a while: an open box says so.
 constexpr long CharPolyNoticeSize = 20;
 
+// The largest matrix an operation takes. The eigenvalues of a Hermitian
+// matrix come from the symmetric solver, far faster than the general one.
+long SizeLimit(int op, bool hermitian) {
+  if (op == OP_SVD || op == OP_PINV || op == OP_COND || op == OP_RANK)
+    return SingularValueLimit;
+  if ((op == OP_EIGENVAL || op == OP_EIG) && !hermitian)
+    return op == OP_EIG ? GeneralVectorLimit : GeneralEigenLimit;
+  return DecompositionLimit;
+}
+
 template <class S> void Decomposition(int op, const Cell* ac, Cell*& result) {
-  if (!WithinLimit(op, ac->rows, ac->columns, DecompositionLimit) || !Polled())
+  bool eigen = op == OP_EIGENVAL || op == OP_EIG;
+  // Only the eigenvalues' limit needs the matrix loaded; the others are
+  // checked first, so that a matrix too large is never loaded for them.
+  if (!eigen && !WithinLimit(op, ac->rows, ac->columns, SizeLimit(op, true)))
     return;
-  bool singularValues = op == OP_SVD || op == OP_PINV || op == OP_COND || op == OP_RANK;
-  if (singularValues && !WithinLimit(op, ac->rows, ac->columns, SingularValueLimit))
+  if (!Polled())
     return;
   Mat<S> a = Load<S>(ac);
   bool square = a.rows() == a.cols();
-  bool needsSquare = op == OP_BALANCE || op == OP_CHARPOLY || op == OP_EIGENVAL || op == OP_EIG;
+  bool needsSquare = op == OP_BALANCE || op == OP_CHARPOLY || eigen;
   if (needsSquare && !square) {
     SetError(std::string(OperatorTable[op].name) + " needs a square matrix");
     return;
   }
+  // Said with the limit that holds for this matrix ("EIG ... at most 90"
+  // for a large one that is not symmetric, not the 250 of the others).
+  if (eigen && !WithinLimit(op, a.rows(), a.cols(), SizeLimit(op, IsHermitian<S>(a))))
+    return;
   switch (op) {
   case OP_LU:
     return LowerUpper<S>(a, result);
@@ -408,7 +422,7 @@ template <class S> void Decomposition(int op, const Cell* ac, Cell*& result) {
   case OP_RREF:
     return Rref<S>(a, result);
   case OP_RANK:
-    result = NewValueCell(RealValue(static_cast<double>(RankOf<S>(a))));
+    result = NewValueCell(RealValue(static_cast<double>(MatrixRank<S>(a))));
     return;
   case OP_BALANCE:
     return Balance<S>(a, result);

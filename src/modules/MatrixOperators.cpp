@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "interp/Dispatch.h"

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"

@@ -3,11 +3,20 @@
 #include <iterator>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
+#include "modules/BraceLiteral.h"
 #include "modules/Calculus.h"
+#include "modules/ConfigFile.h"
+#include "modules/GraphDisplay.h"
+#include "modules/GraphFiles.h"
+#include "modules/GraphicsArguments.h"
+#include "modules/RoutineCheck.h"
+#include "compile/ModuleCompilers.h"
+#include "display/FormulaWriter.h"
+#include "msg/ModuleOutput.h"
+#include "screen/EditorModules.h"
 #include "modules/ColourTiming.h"
 #include "modules/EquationSolver.h"
 #include "modules/Files.h"
@@ -67,7 +76,49 @@ const char* const ModuleOrder[17] = {
     Inits[12].name, Inits[13].name, Inits[14].name, Inits[15].name, Inits[16].name,
 };
 
+void ConnectModules() {
+  Services = {
+      .matrixUnary = MatrixUnary,
+      .matrixBinary = MatrixBinary,
+      .matrixSharable = MatrixSharable,
+      .evaluateMatrix = EvaluateMatrix,
+      .evaluateMatrixForm = EvaluateMatrixForm,
+      .eigenSystem = EigenSystem,
+      .textColor = TextColorCommand,
+      .window = WindowCommand,
+      .selectFromMatrix = SelectFromMatrixCell,
+      .storeIntoMatrix = StoreIntoMatrix,
+  };
+  ModuleCompilers = {
+      .compileBraceLiteral = CompileBraceLiteral,
+      .hasGraphicsArguments = HasGraphicsArguments,
+      .compileGraphicsArguments = CompileGraphicsArguments,
+  };
+  FormulaWriterModules = {.showMatrixWhole = ShowMatrixWhole};
+  ModuleOutput = {
+      .echoText = EchoText,
+      .echoLine = EchoLine,
+      .graphicsBoxKey = GraphicsBoxKey,
+      .toggleCrossHair = ToggleCrossHair,
+  };
+  EditorModules = {
+      .helpKey = HelpKey,
+      .echoKey = EchoKey,
+      .echoEntry = EchoEntry,
+      .showLastGraph = ShowLastGraph,
+      .moveLastGraphKey = MoveLastGraphKey,
+      .saveSettingsKey = SaveSettingsKey,
+      .workingDirectoryKey = WorkingDirectoryKey,
+      .graphDirectoryKey = GraphDirectoryKey,
+      .checkRoutinesKey = CheckRoutinesKey,
+      .loadWorkFile = LoadWorkFile,
+      .saveWorkFile = SaveWorkFile,
+      .loadStartWorkFile = LoadStartWorkFile,
+  };
+}
+
 void InitModules() {
+  ConnectModules();
   for (const ModuleInit& m : Inits)
     m.init();
 }

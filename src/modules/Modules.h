@@ -15,5 +15,14 @@ struct Cell;
 // matrix editor, calculus, and last the start-up module.
 void InitModules();
 
+// Connects the modules to the seams of the layers below that call them:
+// the module services (interp/Dispatch), the module
+// compilers (compile/ModuleCompilers), the matrix's screen form
+// (display/FormulaWriter), the echo and cross-hair of the boxes
+// (msg/ModuleOutput) and the editor's keys (screen/EditorModules).
+// InitModules runs it first; a program that calls the layers without the
+// start-up (a test) runs it itself.
+void ConnectModules();
+
 // Names the modules in the order InitModules runs them (tests check the order).
 extern const char* const ModuleOrder[17];

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
@@ -11,15 +11,6 @@
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
-
-Cell* EvaluateFresh(bool final, Cell* code) {
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, final, code, result);
-  if (!ErrorText.empty())
-    FreeCells(result);
-  return result;
-}
 
 std::string OperatorText(int op) { return OperatorTable[op].name; }
 

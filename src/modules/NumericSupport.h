@@ -19,8 +19,6 @@ struct BoundVariable;
 
 constexpr double Real6Epsilon = 9.094947017729282e-13;  // 2^-40: the relative spacing of Real6
 
-// A fresh result of `code` (copy mode); the caller owns it; null after an error.
-Cell* EvaluateFresh(bool final, Cell* code);
 // The operator's name in the OperatorTable.
 std::string OperatorText(int op);
 // The user's name of a bound variable's name cell (the text before mark 199).

@@ -525,9 +525,3 @@ static constexpr bool RowsFollowTheOperatorTable() {
 }
 static_assert(std::size(DispatchTable) == OperatorRowCount);
 static_assert(RowsFollowTheOperatorTable(), "a dispatch row is out of order or of the wrong class");
-
-const ModuleServices Services = {
-    MatrixUnary,  MatrixBinary,     MatrixSharable,   EvaluateMatrix,
-    EvaluateMatrixForm, EigenSystem, TextColorCommand, WindowCommand,
-    SelectFromMatrixCell, StoreIntoMatrix,
-};

@@ -1,32 +1,25 @@
 #include "modules/Polynomial.h"
 
-#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "interp/Evaluator.h"
+#include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "modules/Derivative.h"
 #include "modules/MatrixOperators.h"
 #include "modules/NumericSupport.h"
-#include "msg/MessageBox.h"
+#include "modules/PolynomialRoots.h"
 #include "names/BoundVariables.h"
+#include "platform/PendingError.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 using Complex = std::complex<double>;
 using LongComplex = std::complex<long double>;
-
-constexpr int MaxFormulaDegree = 100;  // a formula's degree read off by differentiating
-constexpr int MaxRootDegree = 500;     // the companion matrix takes 16 * degree^2 bytes
-constexpr int PolishSteps = 8;         // Newton steps on each root
-// Relative spreads of the computed copies of a multiple root that are
-// tried, smallest first: an m-fold root spreads by about eps^(1/m).
-constexpr double ClusterRadii[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3};
-constexpr int MaxBalanceSweeps = 100;  // balancing converges in a few; this only bounds the loop
 
 void InitPolynomialModule() {}
 
@@ -78,293 +71,357 @@ static Cell* ValueWith(const Cell* f, const std::string& name, const Cell* point
   if (!bind)
     return nullptr;
   SetBoundChain(bound, point);
-  return EvaluateFresh(true, const_cast<Cell*>(f));
+  return EvaluateCopy(const_cast<Cell*>(f));
 }
 
-// The coefficients of a polynomial formula, highest power first: the k-th
-// derivative at 0 over k!, until a derivative is 0.
-static bool FormulaCoefficients(int op, const Cell* formula, std::vector<Complex>& c) {
+// ---------------------------------------------------------------- expansion
+
+// A polynomial, lowest power first, while a formula is expanded: exact as
+// long as every number met is a whole number or a real big number, in
+// floating point from the first other number on.
+struct Expansion {
+  bool exact = true;
+  std::vector<Rational> q;     // the coefficients while exact
+  std::vector<LongComplex> z;  // the coefficients once not exact
+  long Degree() const { return static_cast<long>(exact ? q.size() : z.size()) - 1; }
+};
+
+static void MakeFloat(Expansion& a) {
+  if (!a.exact)
+    return;
+  a.z.clear();
+  for (const Rational& r : a.q)
+    a.z.push_back(static_cast<long double>(mpq_get_d(r.q)));
+  a.q.clear();
+  a.exact = false;
+}
+
+static void Trim(Expansion& a) {
+  if (a.exact)
+    while (a.q.size() > 1 && a.q.back().IsZero())
+      a.q.pop_back();
+  else
+    while (a.z.size() > 1 && a.z.back() == LongComplex(0))
+      a.z.pop_back();
+}
+
+// A constant cell as a polynomial of degree 0; false when it is no number.
+static bool ConstantTerm(const Cell* c, Expansion& out) {
+  out = Expansion();
+  if (!c || c->kind != CellKind::Constant)
+    return false;
+  const Value& v = c->value;
+  bool wholeFloat = IsFloatKind(v.kind) && (v.kind != ValueKind::Complex || IsZeroReal(v.im)) &&
+                    std::isfinite(v.re.x) && std::floor(v.re.x) == v.re.x;
+  Rational r;
+  if (wholeFloat || (v.kind == ValueKind::BigNumber && LoadBigRational(v, r.q))) {
+    if (wholeFloat)
+      mpq_set_d(r.q, v.re.x);
+    out.q.push_back(r);
+    return true;
+  }
+  Complex z;
+  if (!CellNumber(c, z))
+    return false;
+  out.exact = false;
+  out.z.push_back(LongComplex(z));
+  return true;
+}
+
+// a + sign * b.
+static Expansion Sum(Expansion a, Expansion b, int sign) {
+  if (!a.exact || !b.exact) {
+    MakeFloat(a);
+    MakeFloat(b);
+  }
+  Expansion r;
+  r.exact = a.exact;
+  size_t n = std::max(a.Degree(), b.Degree()) + 1;
+  if (r.exact) {
+    a.q.resize(n);
+    b.q.resize(n);
+    for (size_t k = 0; k < n; ++k)
+      r.q.push_back(sign > 0 ? a.q[k] + b.q[k] : a.q[k] - b.q[k]);
+  } else {
+    a.z.resize(n);
+    b.z.resize(n);
+    for (size_t k = 0; k < n; ++k)
+      r.z.push_back(a.z[k] + static_cast<long double>(sign) * b.z[k]);
+  }
+  Trim(r);
+  return r;
+}
+
+static Expansion Product(int op, Expansion a, Expansion b) {
+  if (a.Degree() + b.Degree() > MaxRootDegree) {
+    SetError(OperatorText(op) + " takes polynomials of degree up to " +
+             std::to_string(MaxRootDegree));
+    return Expansion();
+  }
+  if (!a.exact || !b.exact) {
+    MakeFloat(a);
+    MakeFloat(b);
+  }
+  Expansion r;
+  r.exact = a.exact;
+  long n = a.Degree() + b.Degree() + 1;
+  Rational t;
+  if (r.exact)
+    r.q.resize(n);
+  else
+    r.z.assign(n, 0);
+  for (long i = 0; i <= a.Degree() && ErrorText.empty(); ++i) {
+    PollInterrupt();
+    for (long j = 0; j <= b.Degree(); ++j)
+      if (r.exact) {
+        mpq_mul(t.q, a.q[i].q, b.q[j].q);
+        mpq_add(r.q[i + j].q, r.q[i + j].q, t.q);
+      } else {
+        r.z[i + j] += a.z[i] * b.z[j];
+      }
+  }
+  Trim(r);
+  return r;
+}
+
+static Expansion Power(int op, Expansion base, long k) {
+  Expansion r;
+  r.q.push_back(Rational(1));
+  for (; k > 0 && ErrorText.empty(); k >>= 1) {
+    if (k & 1)
+      r = Product(op, r, base);
+    if (k > 1)
+      base = Product(op, base, base);
+  }
+  return r;
+}
+
+// a / b for a number b; false for b = 0.
+static bool Divide(Expansion a, Expansion b, Expansion& out) {
+  if (b.exact ? b.q[0].IsZero() : b.z[0] == LongComplex(0))
+    return false;
+  if (a.exact && b.exact) {
+    Rational inverse;
+    mpq_inv(inverse.q, b.q[0].q);
+    for (Rational& r : a.q)
+      mpq_mul(r.q, r.q, inverse.q);
+  } else {
+    MakeFloat(a);
+    MakeFloat(b);
+    for (LongComplex& z : a.z)
+      z /= b.z[0];
+  }
+  out = a;
+  return true;
+}
+
+// Whether the cell c (not its successors) or what lies below it holds the unknown.
+static bool Mentions(const Cell* c, const std::string& name) {
+  if (c->kind == CellKind::Name && !c->args && name == c->name)
+    return true;
+  const Cell* below = c->kind == CellKind::Name       ? c->args
+                      : c->kind == CellKind::Operator ? c->operands
+                      : c->kind == CellKind::List     ? c->elements
+                                                      : nullptr;
+  for (; below; below = below->next)
+    if (Mentions(below, name))
+      return true;
+  return false;
+}
+
+// The number of a part without the unknown (PI, SIN(2), a constant).
+static bool ConstantPart(const Cell* c, Expansion& out) {
+  if (c->kind == CellKind::Constant)
+    return ConstantTerm(c, out);
+  Cell* lone = CopyCell(c);
+  Cell* v = EvaluateCopy(lone);
+  bool number = ErrorText.empty() && ConstantTerm(v, out);
+  FreeCells(v);
+  FreeCells(lone);
+  return number;
+}
+
+// The whole exponent of a power, 0 to the largest degree.
+static bool WholeExponent(const Cell* c, long& k) {
+  Expansion e;
+  if (!ConstantPart(c, e) || !e.exact || mpz_cmp_ui(mpq_denref(e.q[0].q), 1) != 0 ||
+      mpz_sgn(mpq_numref(e.q[0].q)) < 0)
+    return false;
+  if (mpz_cmp_ui(mpq_numref(e.q[0].q), MaxRootDegree) > 0)
+    k = MaxRootDegree + 1;  // the product's degree check says so
+  else
+    k = static_cast<long>(mpz_get_ui(mpq_numref(e.q[0].q)));
+  return true;
+}
+
+// formula: sums, differences, products, quotients by numbers and whole
+// powers of the unknown `name` and of parts without it. False, without an
+// error, for any other form.
+static bool Expand(int op, const Cell* c, const std::string& name, Expansion& out) {
+  if (!ErrorText.empty())
+    return false;
+  if (!Mentions(c, name))
+    return ConstantPart(c, out);
+  if (c->kind == CellKind::Name && !c->args && name == c->name) {
+    out = Expansion();
+    out.q.resize(2);
+    mpq_set_ui(out.q[1].q, 1, 1);
+    return true;
+  }
+  if (c->kind != CellKind::Operator || !c->operands)
+    return false;
+  const Cell* x = c->operands;
+  const Cell* y = x->next;
+  Expansion a, b;
+  long k = 0;
+  switch (c->op) {
+  case OP_PLUS:
+  case OP_MINUS:
+    if (!y) {
+      if (!Expand(op, x, name, a))
+        return false;
+      out = c->op == OP_PLUS ? a : Sum(Expansion(), a, -1);
+      return true;
+    }
+    if (!Expand(op, x, name, a) || !Expand(op, y, name, b))
+      return false;
+    out = Sum(a, b, c->op == OP_PLUS ? 1 : -1);
+    return true;
+  case OP_CHS:
+    if (!Expand(op, x, name, a))
+      return false;
+    out = Sum(Expansion(), a, -1);
+    return true;
+  case OP_TIMES:
+    if (!y || !Expand(op, x, name, a) || !Expand(op, y, name, b))
+      return false;
+    out = Product(op, a, b);
+    return ErrorText.empty();
+  case OP_DIVIDE:
+    if (!y || Mentions(y, name) || !Expand(op, x, name, a) || !ConstantPart(y, b))
+      return false;
+    return Divide(a, b, out);
+  case OP_SQUARE:
+    if (!Expand(op, x, name, a))
+      return false;
+    out = Product(op, a, a);
+    return ErrorText.empty();
+  case OP_POWER:
+    if (!y || Mentions(y, name) || !WholeExponent(y, k) || !Expand(op, x, name, a))
+      return false;
+    out = Power(op, a, k);
+    return ErrorText.empty();
+  default:
+    return false;
+  }
+}
+
+static void FromExpansion(const Expansion& e, Coefficients& out) {
+  out.exact = e.exact;
+  out.c.clear();
+  out.q.clear();
+  for (long k = e.Degree(); k >= 0; --k) {
+    if (e.exact) {
+      out.q.push_back(e.q[k]);
+      out.c.push_back(mpq_get_d(e.q[k].q));
+    } else {
+      out.c.push_back(
+          Complex(static_cast<double>(e.z[k].real()), static_cast<double>(e.z[k].imag())));
+    }
+  }
+}
+
+// The coefficients of a polynomial formula from its expanded form.
+// Code that reads variables and does arithmetic only, so that expanding it
+// has no effect beyond its value (no routine, no RANDOM, no INPUT).
+static bool PureArithmetic(const Cell* c) {
+  if (c->kind == CellKind::Constant || (c->kind == CellKind::Name && !c->args))
+    return true;
+  if (c->kind != CellKind::Operator)
+    return false;
+  static constexpr int Pure[] = {OP_PLUS,   OP_MINUS, OP_TIMES, OP_DIVIDE, OP_POWER,
+                                 OP_SQUARE, OP_CHS,   OP_PI,    OP_I,      OP_E};
+  if (std::find(std::begin(Pure), std::end(Pure), c->op) == std::end(Pure))
+    return false;
+  for (const Cell* o = c->operands; o; o = o->next)
+    if (!PureArithmetic(o))
+      return false;
+  return true;
+}
+
+// The degree of plain arithmetic as written, before anything cancels: its
+// expansion is tried only within the degree SOLVEPOLY takes, so that
+// (x+1)^600-(x+1)^600+x still has the evaluator's simpler form to fall back on.
+// Every figure is kept at or below Beyond, so that nesting cannot overflow.
+static long WrittenDegree(const Cell* c, const std::string& name) {
+  constexpr long Beyond = MaxRootDegree + 1;
+  if (c->kind == CellKind::Name)
+    return name == c->name ? 1 : 0;
+  if (c->kind != CellKind::Operator || !c->operands)
+    return 0;
+  long x = WrittenDegree(c->operands, name);
+  const Cell* y = c->operands->next;
+  long k = 0;
+  switch (c->op) {
+  case OP_PLUS:
+  case OP_MINUS:
+    return y ? std::max(x, WrittenDegree(y, name)) : x;
+  case OP_TIMES:
+    return y ? std::min(Beyond, x + WrittenDegree(y, name)) : x;
+  case OP_SQUARE:
+    return std::min(Beyond, 2 * x);
+  case OP_POWER:
+    return x == 0 ? 0 : y && WholeExponent(y, k) ? std::min(Beyond, x * k) : Beyond;
+  default:
+    return x;
+  }
+}
+
+// The coefficients of a polynomial formula from its expanded form. `code`,
+// when given, is the formula as written: expanded here exactly when it is
+// plain arithmetic, as the evaluator multiplies out products of sums in
+// Real6, which rounds the coefficients of (x-1)*(x-2)*...*(x-20) past 2^40
+// (and moves its roots into complex pairs).
+static bool FormulaCoefficients(int op, const Cell* formula, Coefficients& out,
+                                const Cell* code = nullptr) {
   std::string name;
   if (!OneUnknown(op, formula, name))
     return false;
-  Cell* zero = NewValueCell(ZeroValue);
-  Cell* d = CopyCell(formula);
-  double factorial = 1;
-  std::vector<Complex> ascending;
-  std::string missing;
-  for (int k = 0; d && !CellIsZero(d) && ErrorText.empty(); ++k) {
-    if (k > MaxFormulaDegree) {
-      FreeCells(d);
-      break;
-    }
-    Cell* v = ValueWith(d, name, zero);
-    Complex z;
-    bool number = CellNumber(v, z);
-    FreeCells(v);
-    if (!number) {
-      FreeCells(d);
-      break;
-    }
-    ascending.push_back(z / factorial);
-    factorial *= k + 1;
-    Cell* next = DeriveTimes(true, d, name, 1, missing);
-    FreeCells(d);
-    d = next;
-  }
-  FreeCells(zero);
+  Expansion e;
+  bool polynomial = code && PureArithmetic(code) && WrittenDegree(code, name) <= MaxRootDegree &&
+                    Expand(op, code, name, e);
+  if (!polynomial && ErrorText.empty())
+    polynomial = Expand(op, formula, name, e);
   if (!ErrorText.empty())
     return false;
-  if (!d) {
+  if (!polynomial) {
     SetError(OperatorText(op) + ": the formula is not a polynomial in " + name);
     return false;
   }
-  FreeCells(d);
-  c.assign(ascending.rbegin(), ascending.rend());
+  FromExpansion(e, out);
   return true;
 }
 
-// Numbers from a list or a formula, highest power first.
-static bool NumericCoefficients(int op, const Cell* x, std::vector<Complex>& c) {
+// Numbers from a list or a formula (written as `code`), highest power first.
+static bool NumericCoefficients(int op, const Cell* x, Coefficients& out, const Cell* code) {
   if (!IsList(x))
-    return x && x->kind != CellKind::Constant ? FormulaCoefficients(op, x, c) : false;
+    return x && x->kind != CellKind::Constant ? FormulaCoefficients(op, x, out, code) : false;
+  out.exact = true;
   for (const Cell* e = x->elements; e; e = e->next) {
-    Complex z;
-    if (!CellNumber(e, z)) {
+    Expansion term;
+    if (!ConstantTerm(e, term)) {
       SetError("The coefficients of " + OperatorText(op) + " must be numbers");
       return false;
     }
-    c.push_back(z);
+    out.exact = out.exact && term.exact;
+    if (out.exact)
+      out.q.push_back(term.q[0]);
+    Complex z;
+    CellNumber(e, z);
+    out.c.push_back(z);
   }
-  return true;
-}
-
-// ---------------------------------------------------------------- roots
-
-static LongComplex Horner(const std::vector<Complex>& c, LongComplex x, LongComplex& slope) {
-  LongComplex p = 0;
-  slope = 0;
-  for (const Complex& a : c) {
-    slope = slope * x + p;
-    p = p * x + LongComplex(a);
-  }
-  return p;
-}
-
-// Newton on the original polynomial, while it lowers |p|.
-static Complex Polish(const std::vector<Complex>& c, Complex root) {
-  LongComplex x = root, slope;
-  LongComplex p = Horner(c, x, slope);
-  for (int i = 0; i < PolishSteps && slope != LongComplex(0); ++i) {
-    LongComplex next = x - p / slope, s2;
-    LongComplex q = Horner(c, next, s2);
-    if (std::abs(q) >= std::abs(p))
-      break;
-    x = next;
-    p = q;
-    slope = s2;
-  }
-  return Complex(static_cast<double>(x.real()), static_cast<double>(x.imag()));
-}
-
-// Parlett-Reinsch balancing: scales rows and columns by powers of 2 until
-// their norms match, which keeps the eigenvalues of a companion matrix
-// with widely spread coefficients accurate.
-template <class MatrixType> static void Balance(MatrixType& a) {
-  int n = static_cast<int>(a.rows());
-  for (int sweep = 0, done = false; !done && sweep < MaxBalanceSweeps; ++sweep) {
-    done = true;
-    for (int i = 0; i < n; ++i) {
-      double r = 0, col = 0;
-      for (int j = 0; j < n; ++j)
-        if (j != i) {
-          col += std::abs(a(j, i));
-          r += std::abs(a(i, j));
-        }
-      if (col == 0 || r == 0)
-        continue;
-      double f = 1, s = col + r;
-      while (col < r / 2) {
-        col *= 4;
-        f *= 2;
-      }
-      while (col > r * 2) {
-        col /= 4;
-        f /= 2;
-      }
-      if ((col + r) / f < 0.95 * s) {
-        done = false;
-        a.row(i) /= f;
-        a.col(i) *= f;
-      }
-    }
-  }
-}
-
-// The eigenvalues of the balanced companion matrix. Real coefficients use
-// the real solver, whose complex eigenvalues come in exact conjugate pairs.
-template <class MatrixType, class Solver>
-static bool EigenvaluesOf(MatrixType a, std::vector<Complex>& roots) {
-  Balance(a);
-  Solver solver(a, false);
-  if (solver.info() != Eigen::Success)
-    return false;
-  for (int i = 0; i < a.rows(); ++i) {
-    Complex z = solver.eigenvalues()[i];
-    if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
-      return false;
-    roots.push_back(z);
-  }
-  return true;
-}
-
-static bool CompanionRoots(const std::vector<Complex>& c, bool real, std::vector<Complex>& roots) {
-  int n = static_cast<int>(c.size()) - 1;
-  Eigen::MatrixXcd a = Eigen::MatrixXcd::Zero(n, n);
-  for (int j = 0; j < n; ++j)
-    a(0, j) = -c[j + 1] / c[0];
-  for (int i = 1; i < n; ++i)
-    a(i, i - 1) = 1;
-  if (real)
-    return EigenvaluesOf<Eigen::MatrixXd, Eigen::EigenSolver<Eigen::MatrixXd>>(a.real(), roots);
-  return EigenvaluesOf<Eigen::MatrixXcd, Eigen::ComplexEigenSolver<Eigen::MatrixXcd>>(a, roots);
-}
-
-static void QuadraticRoots(const std::vector<Complex>& c, std::vector<Complex>& roots) {
-  Complex a = c[0], b = c[1], k = c[2];
-  Complex root = std::sqrt(b * b - 4.0 * a * k);
-  Complex q = std::real(std::conj(b) * root) >= 0 ? -0.5 * (b + root) : -0.5 * (b - root);
-  if (q == 0.0) {
-    roots.assign(2, 0.0);
-    return;
-  }
-  roots.push_back(q / a);
-  roots.push_back(k / q);
-}
-
-// |p(x)| and the rounding noise of computing it.
-static void ValueAndNoise(const std::vector<Complex>& c, Complex x, long double& value,
-                          long double& noise) {
-  LongComplex slope;
-  value = std::abs(Horner(c, LongComplex(x), slope));
-  long double sum = 0, power = 1;
-  for (size_t k = c.size(); k-- > 0; power *= std::abs(x))
-    sum += std::abs(c[k]) * power;
-  noise = 64 * Real6Epsilon * Real6Epsilon * sum;  // far below what double eigenvalues reach
-}
-
-// The copies of a multiple root spread around it; their mean is far more
-// accurate than any of them. A cluster is replaced by its mean only when the
-// polynomial is no larger there than at the copies: two distinct close
-// roots (x-1)*(x-1.00001) fail that test, their mean being no root.
-static void MergeAt(const std::vector<Complex>& c, double radius, std::vector<Complex>& roots,
-                    std::vector<bool>& merged) {
-  int n = static_cast<int>(roots.size());
-  std::vector<bool> seen(n, false);
-  for (int i = 0; i < n; ++i) {
-    if (seen[i])
-      continue;
-    std::vector<int> members{i};
-    for (int j = i + 1; j < n; ++j)
-      if (!seen[j] && std::abs(roots[j] - roots[i]) <= radius * std::abs(roots[i]))
-        members.push_back(j);
-    for (int m : members)
-      seen[m] = true;
-    if (members.size() < 2)
-      continue;
-    Complex mean = 0;
-    long double worst = 0, value = 0, noise = 0;
-    for (int m : members) {
-      mean += roots[m];
-      ValueAndNoise(c, roots[m], value, noise);
-      worst = std::max(worst, value);
-    }
-    mean /= static_cast<double>(members.size());
-    ValueAndNoise(c, mean, value, noise);
-    if (value > 10 * worst + noise)
-      continue;
-    for (int m : members) {
-      roots[m] = mean;
-      merged[m] = true;
-    }
-  }
-}
-
-static void MergeClusters(const std::vector<Complex>& c, std::vector<Complex>& roots,
-                          std::vector<bool>& merged) {
-  merged.assign(roots.size(), false);
-  for (double radius : ClusterRadii)
-    MergeAt(c, radius, roots, merged);
-}
-
-// Real coefficients: roots with a negligible imaginary part are real, and
-// the others come in exact conjugate pairs.
-static void PairConjugates(std::vector<Complex>& roots) {
-  for (Complex& z : roots)
-    if (std::fabs(z.imag()) <= 1e-12 * std::abs(z))
-      z.imag(0);
-  std::vector<bool> used(roots.size(), false);
-  for (size_t i = 0; i < roots.size(); ++i) {
-    if (used[i] || roots[i].imag() <= 0)
-      continue;
-    size_t best = i;
-    for (size_t j = 0; j < roots.size(); ++j)
-      if (!used[j] && roots[j].imag() < 0 &&
-          (best == i ||
-           std::abs(roots[j] - std::conj(roots[i])) < std::abs(roots[best] - std::conj(roots[i]))))
-        best = j;
-    if (best != i) {
-      roots[best] = std::conj(roots[i]);
-      used[best] = used[i] = true;
-    }
-  }
-}
-
-static bool ByRealThenImaginary(const Complex& a, const Complex& b) {
-  return a.real() != b.real() ? a.real() < b.real() : a.imag() < b.imag();
-}
-
-static bool PolynomialRoots(std::vector<Complex> c, std::vector<Complex>& roots) {
-  while (!c.empty() && c.front() == 0.0)
-    c.erase(c.begin());
-  int zeros = 0;
-  while (c.size() > 1 && c.back() == 0.0) {
-    c.pop_back();
-    ++zeros;
-  }
-  if (c.size() + zeros < 2) {
-    SetError("SOLVEPOLY needs a polynomial of degree 1 or more");
-    return false;
-  }
-  if (static_cast<int>(c.size()) > MaxRootDegree + 1) {
-    SetError("SOLVEPOLY takes polynomials of degree up to " + std::to_string(MaxRootDegree));
-    return false;
-  }
-  bool real = std::all_of(c.begin(), c.end(), [](const Complex& z) { return z.imag() == 0; });
-  if (c.size() == 2)
-    roots.push_back(-c[1] / c[0]);
-  else if (c.size() == 3)
-    QuadraticRoots(c, roots);
-  else if (c.size() > 3) {
-    OpenMessage("Searching for polynomial roots");
-    bool found = CompanionRoots(c, real, roots);
-    if (found) {
-      ReplaceMessageText("Constructing roots of polynomial...");
-      std::vector<bool> merged;
-      MergeClusters(c, roots, merged);
-      for (size_t i = 0; i < roots.size(); ++i)
-        if (!merged[i])
-          roots[i] = Polish(c, roots[i]);
-    }
-    CloseMessageBox();
-    if (!found) {
-      SetError("Cannot find all roots of polynomial");
-      return false;
-    }
-  }
-  if (real)
-    PairConjugates(roots);
-  roots.insert(roots.end(), zeros, 0.0);
-  std::sort(roots.begin(), roots.end(), ByRealThenImaginary);
+  if (!out.exact)
+    out.q.clear();
   return true;
 }
 
@@ -379,12 +436,13 @@ static Cell* ListOf(const std::vector<Complex>& values) {
 }
 
 void SolvePolyFunction(Cell* node, Cell*& result) {
-  Cell* x = EvaluateFresh(true, node->operands);
-  std::vector<Complex> c, roots;
+  Cell* x = EvaluateCopy(node->operands);
+  Coefficients c;
+  std::vector<Complex> roots;
   if (ErrorText.empty() && !IsList(x) && (!x || x->kind == CellKind::Constant || IsMatrix(x)))
     SetError("SOLVEPOLY needs a list of coefficients or a formula in exactly one unknown");
-  bool ok =
-      ErrorText.empty() && NumericCoefficients(OP_SOLVEPOLY, x, c) && PolynomialRoots(c, roots);
+  bool ok = ErrorText.empty() && NumericCoefficients(OP_SOLVEPOLY, x, c, node->operands) &&
+            PolynomialRoots(c, roots);
   FreeCells(x);
   if (ok)
     result = ListOf(roots);
@@ -396,22 +454,40 @@ void SolvePolyFunction(Cell* node, Cell*& result) {
 // element, formulas simplified); a and b are taken over.
 static Cell* Apply(bool final, int op, Cell* a, Cell* b) {
   Cell* temp = NewOpCell(op, a, b);
-  Cell* result = EvaluateFresh(final, temp);
+  Cell* result = EvaluateCopy(temp, final);
   FreeCells(temp);
   return result;
 }
 
+// A string, or a list or matrix with a string among its elements.
+static bool HoldsString(const Cell* c) {
+  if (CellIsString(c))
+    return true;
+  if (IsList(c))
+    for (const Cell* e = c->elements; e; e = e->next)
+      if (HoldsString(e))
+        return true;
+  if (c && c->kind == CellKind::Matrix)
+    for (long k = 0; k < static_cast<long>(c->rows) * c->columns; ++k)
+      if (CellIsString(c->matrix[k]))
+        return true;
+  return false;
+}
+
 void EvalPolyFunction(bool final, Cell* node, Cell*& result) {
-  Cell* c = EvaluateFresh(final, node->operands);
-  Cell* x = ErrorText.empty() ? EvaluateFresh(final, node->operands->next) : nullptr;
+  Cell* c = EvaluateCopy(node->operands, final);
+  Cell* x = ErrorText.empty() ? EvaluateCopy(node->operands->next, final) : nullptr;
   if (ErrorText.empty() && IsMatrix(c))
     SetError("The coefficients of EVALPOLY are a list or a formula, not a matrix");
+  // Else the message would name the * or + of Horner's steps.
+  if (ErrorText.empty() && (HoldsString(c) || HoldsString(x)))
+    SetError("EVALPOLY cannot be applied to a string");
   if (ErrorText.empty() && IsMatrix(x)) {
     // Horner with matrix products; a formula gives its coefficients first.
-    std::vector<Complex> numbers;
+    Coefficients numbers;
     if (c && c->kind != CellKind::Constant && !IsList(c)) {
       if (FormulaCoefficients(OP_EVALPOLY, c, numbers)) {
-        Cell* list = ListOf(numbers);
+        Cell* list = ListOf(numbers.c);
         EvaluatePolynomialAtMatrix(final, list, x, result);
         FreeCells(list);
       }
@@ -473,8 +549,8 @@ static bool SortKeys(const Cell* list, std::vector<Complex>& numbers,
 }
 
 void SortFunction(Cell* node, Cell*& result, bool final) {
-  Cell* v = EvaluateFresh(final, node->operands);
-  Cell* d = ErrorText.empty() ? EvaluateFresh(final, node->operands->next) : nullptr;
+  Cell* v = EvaluateCopy(node->operands, final);
+  Cell* d = ErrorText.empty() ? EvaluateCopy(node->operands->next, final) : nullptr;
   Complex direction;
   if (ErrorText.empty() &&
       (!CellNumber(d, direction) || direction.imag() != 0 || direction.real() == 0))

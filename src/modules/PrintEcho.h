@@ -17,17 +17,20 @@
 #include <string>
 #include <string_view>
 
-#include "msg/ModuleOutput.h"
-#include "screen/EditorModules.h"
-
 struct EditLine;
 
 constexpr char DocumentFileName[] = "DOCUMENT.QK";
 
 void InitPrintEchoModule();
-// EchoText and EchoLine are declared in msg/ModuleOutput with the boxes
-// and writers that call them; EchoEntry and EchoKey (F2 on the text screen:
-// switches the echo on or off and says so in a box) in screen/EditorModules.
+// The echo (while EchoOn is set): text with no line end, and text and a
+// line end. The boxes reach them through ModuleOutput (msg/ModuleOutput).
+void EchoText(std::string_view text);
+void EchoLine(std::string_view text);
+// Echoes the entry's logical line; and F2 on the text screen: switches the
+// echo on or off and says so in a box. The editor reaches them through
+// EditorModules (screen/EditorModules).
+void EchoEntry(const EditLine* entry);
+void EchoKey();
 // The header line the echo starts with, for the moment `when`.
 std::string EchoHeader(std::time_t when);
 // Closes the document file (the echo goes off).

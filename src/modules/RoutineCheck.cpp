@@ -15,7 +15,7 @@
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Keyboard.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "screen/EditorModules.h"
-
 // A logical line to check: its text (code page 437) and the number a
 // finding names it by (its line of the file, or of the window).
 struct CheckLine {
@@ -40,6 +38,6 @@ std::vector<CheckFinding> CheckRoutines(const std::vector<CheckLine>& calculator
 // for each finding, or a line saying there are none. The exit status: 0
 // for none, 1 for findings, 2 when the file cannot be read.
 int CheckWorkFile(const std::string& name);
-// Shift-F7 (CheckRoutinesKey, declared with the editor's keys in
-// screen/EditorModules): the subroutine window's findings in a box, the
-// cursor then on the first line named.
+// Shift-F7 (the editor reaches it through EditorModules): the subroutine
+// window's findings in a box, the cursor then on the first line named.
+void CheckRoutinesKey();

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/RunSignals.h"
 #include "lang/Cells.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"

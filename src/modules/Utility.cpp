@@ -5,7 +5,8 @@
 #include <random>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "modules/MatrixOperators.h"
 #include "platform/Heap.h"
@@ -143,9 +144,7 @@ static void TableValues(TableView& view, Cell* const* expressions, int n, Real6 
   std::string cells[3];
   cells[0] = OutputString(RealValue(x));
   for (int i = 0; i < n && ErrorText.empty(); ++i) {
-    bool copy = false;
-    Cell* value = nullptr;
-    Evaluate(copy, false, true, expressions[i], value);
+    Cell* value = EvaluateCopy(expressions[i]);
     cells[i + 1] = FirstValueLine(value, false, BatchMode ? WholeValueWidth : TableColumnWidth - 1);
     FreeCells(value);
   }

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
@@ -34,17 +35,6 @@ constexpr char DefaultValueName[] = "VALUE";
 constexpr char ValueFileExtension[] = ".QK";
 constexpr char PrintedFileExtension[] = ".TXT";
 
-bool IsConstantOf(const Cell* c, ValueKind kind) {
-  return c && c->kind == CellKind::Constant && c->value.kind == kind;
-}
-
-Cell* EvaluateOperand(Cell* code) {
-  bool copy = false;
-  Cell* value = nullptr;
-  Evaluate(copy, false, true, code, value);
-  return value;
-}
-
 std::string UsageText(int op) {
   switch (op) {
   case OP_SAVE:
@@ -59,8 +49,8 @@ std::string UsageText(int op) {
 // The file name operand: a string, '' for the default (the variable's
 // name and .QK, or VALUE.QK). Anything else sets an error showing the form.
 bool FileNameOperand(int op, Cell* nameCode, const Cell* valueCode, std::string& name) {
-  Cell* value = EvaluateOperand(nameCode);
-  bool isString = IsConstantOf(value, ValueKind::String) && !value->next;
+  Cell* value = EvaluateCopy(nameCode);
+  bool isString = CellIsConstantOf(value, ValueKind::String) && !value->next;
   std::string text = isString ? StringText(value->value) : "";
   FreeCells(value);
   if (!ErrorText.empty())
@@ -448,7 +438,7 @@ void SaveOrPrintCommand(Cell* node, bool toPrinter) {
   std::string name;
   if (!toPrinter && !FileNameOperand(node->op, nameCode, valueCode, name))
     return;
-  Cell* value = EvaluateOperand(valueCode);
+  Cell* value = EvaluateCopy(valueCode);
   bool exact = node->op == OP_SAVE;
   std::string text = ErrorText.empty() ? WriteValueText(value, exact) : "";
   FreeCells(value);

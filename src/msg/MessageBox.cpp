@@ -19,6 +19,7 @@ int LastError = -1;
 int LastGraphicsError = -1;
 GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
 int GraphBoxColour = White;
+ModuleOutputRoutines ModuleOutput;
 
 namespace {
 
@@ -171,7 +172,7 @@ void PassKeyToGraphics(int key) {
   int x = GetX(), y = GetY();
   const GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
   SetViewport(s.viewport, s.clip);
-  GraphicsBoxKey(key);
+  ModuleOutput.graphicsBoxKey(key);
   SetViewport(BoxInside, true);
   MoveTo(x, y);
 }
@@ -205,8 +206,8 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
     }
   }
   if (EchoOn) {
-    EchoText("  ");
-    EchoLine(answer);
+    ModuleOutput.echoText("  ");
+    ModuleOutput.echoLine(answer);
   }
 }
 
@@ -259,7 +260,8 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   // the cross-hair under the graph's prompt box).
   DiscardTypedAhead();
   bool pointing = GraphShowing && !doubleFrame && !keyBox;
-  if (pointing) ToggleCrossHair();
+  if (pointing)
+    ModuleOutput.toggleCrossHair();
   if (GraphShowing) ShowPicture();
   if (keyBox) {
     int k = GetKey();
@@ -267,7 +269,8 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   } else {
     ReadAnswerLine(answer, doubleFrame);
   }
-  if (pointing) ToggleCrossHair();
+  if (pointing)
+    ModuleOutput.toggleCrossHair();
   CloseMessageBox();
 }
 
@@ -322,7 +325,9 @@ void AskChoice(std::string_view text, uint8_t& key) {
     if (key == Keys::Enter || key == Keys::Escape || key == 'N' || key == 'Y') break;
   }
   if (EchoOn)
-    EchoLine(key == Keys::Escape ? EscapeAnswer : key == Keys::Enter ? "<ENTER>" : std::string(1, key));
+    ModuleOutput.echoLine(key == Keys::Escape  ? EscapeAnswer
+                          : key == Keys::Enter ? "<ENTER>"
+                                               : std::string(1, key));
 }
 
 void AskLine(std::string_view text, std::string& answer) {
@@ -398,27 +403,30 @@ void WriteOutput(std::string_view text) {
 
 void WriteOutputEchoed(std::string_view text) {
   WriteOutput(text);
-  if (EchoOn) EchoText(text);
+  if (EchoOn)
+    ModuleOutput.echoText(text);
 }
 
 void WriteOutputLine(std::string_view text) {
   WriteOutputEchoed(text);
   if (!GraphShowing) WriteText("\r\n");
-  if (EchoOn) EchoLine(" ");
+  if (EchoOn)
+    ModuleOutput.echoLine(" ");
 }
 
 void ShowValueLine(const Cell* value) {
   std::string line = "  " + ValueLine(value, true, 54);
   if (line.size() > 60) line.resize(60);
   WriteOutput(line);
-  if (EchoOn) EchoLine(line);
+  if (EchoOn)
+    ModuleOutput.echoLine(line);
 }
 
 void ShowLabel(std::string_view text, std::string_view prefix) {
   WriteOutput(text);
   if (EchoOn) {
-    EchoText(prefix);
-    EchoLine(text);
+    ModuleOutput.echoText(prefix);
+    ModuleOutput.echoLine(text);
   }
 }
 

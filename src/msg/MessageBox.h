@@ -7,7 +7,8 @@
 // Boxes save what they cover (on the saved-screen stack, or as an image of
 // the picture) and put it back when closed. While a graph shows, boxes are
 // drawn into the picture at GraphBoxRect. A seventh
-// box on one screen, or no memory for one, ends the program.
+// box on one screen, or no memory for one, ends the program. Also owns the
+// seam ModuleOutput (msg/ModuleOutput) through which it echoes.
 #pragma once
 
 #include <cstdint>

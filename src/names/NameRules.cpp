@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
 #include "names/NameRules.h"

@@ -2,8 +2,6 @@
 // the --png output (see GraphicsDisplay.h).
 #include "platform/GraphicsDisplay.h"
 
-#include <png.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -214,29 +212,34 @@ void NotePictureShown() {
 }
 
 bool WriteFramePng(const std::string& path, std::string& message) {
-  png_color palette[FrameColours];
-  for (int i = 0; i < FrameColours; i++) {
-    const PaletteColour& c = GraphicsPalette[i == 0 ? GetBackColour() : i];
-    palette[i] = {c.r, c.g, c.b};
+  PaletteColour palette[FrameColours];
+  for (int i = 0; i < FrameColours; i++)
+    palette[i] = GraphicsPalette[i == 0 ? GetBackColour() : i];
+  std::string png;
+  if (!EncodePng(&FrameBuffer[0][0], FrameWidth, FrameHeight, palette, png)) {
+    message = "Cannot write " + path + ": the picture could not be encoded";
+    return false;
   }
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = FrameWidth;
-  image.height = FrameHeight;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = FrameColours;
   std::string temporary = path + ".tmp";
-  if (!png_image_write_to_file(&image, temporary.c_str(), 0, FrameBuffer, FrameWidth, palette)) {
-    message = "Cannot write " + path + ": " + image.message;
-    png_image_free(&image);
-    std::remove(temporary.c_str());
-    return false;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) {
     message = "Cannot write " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
     return false;
   }
-  return true;
+  bool written =
+      std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+  int error = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (written && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    message = "Cannot write " + path + ": " + std::strerror(error);
+    std::remove(temporary.c_str());
+  }
+  return written;
 }

@@ -1,13 +1,12 @@
 // GraphicsEncode: PNG, sixel, kitty and cell encodings of the picture (see GraphicsEncode.h).
 #include "platform/GraphicsEncode.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/CodePage.h"
 #include "platform/Heap.h"
+#include "platform/PngBytes.h"
 
 void DisplayPalette(PaletteColour out[FrameColours]) {
   bool mono = DisplayMaxColour() == 1;
@@ -60,27 +59,17 @@ void FreeScaledPicture(ScaledPicture& picture) {
 
 bool EncodePng(const uint8_t* pixels, int width, int height, const PaletteColour palette[FrameColours],
                std::string& out) {
-  out.clear();
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = FrameColours;
-  png_alloc_size_t size = 0;
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels, width, palette)) {
-    png_image_free(&image);
-    return false;
-  }
-  out.resize(size);
-  if (!png_image_write_to_memory(&image, out.data(), &size, 0, pixels, width, palette)) {
-    png_image_free(&image);
-    out.clear();
-    return false;
-  }
-  out.resize(size);
-  return true;
+  PngPicture png;
+  png.width = width;
+  png.height = height;
+  png.bitDepth = 4;
+  png.onePerByte = true;
+  png.samples = pixels;
+  png.stride = static_cast<size_t>(width);
+  png.palette = palette;
+  png.paletteSize = FrameColours;
+  png.sRGB = true;
+  return WritePngBytes(png, out);
 }
 
 namespace {

@@ -28,8 +28,8 @@ void ScalePicture(int width, int height, ScaledPicture& out);
 void ScalePictureOf(const uint8_t* source, int width, int height, ScaledPicture& out);
 void FreeScaledPicture(ScaledPicture& picture);
 
-// A PNG of 4-bit palette indices (libpng's simplified writer). False when
-// libpng refuses, with `out` empty.
+// A PNG of 4-bit palette indices with an sRGB chunk (platform/PngBytes).
+// False when libpng refuses, with `out` empty.
 bool EncodePng(const uint8_t* pixels, int width, int height, const PaletteColour palette[FrameColours],
                std::string& out);
 

@@ -7,7 +7,6 @@
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 
-std::string ErrorText;
 std::string NoticeText;
 std::string ResultNotice;
 std::string ResultLabel;
@@ -23,11 +22,6 @@ std::string FunctionWithoutValue;
 int StackBase = 0;
 long FreeMemoryFigure = 0;
 bool BatchMode = false;
-
-void SetError(std::string_view text) {
-  if (!ErrorText.empty()) return;
-  ErrorText.assign(text.substr(0, MaxTextLength));
-}
 
 std::string (*SaveRescueCopy)() = nullptr;
 

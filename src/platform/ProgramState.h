@@ -1,6 +1,8 @@
-// ProgramState: the per-run state of the main loop that every part reads or
-// sets: the pending error, the notices and results of a run, the switches
-// that the loop resets at the top of every pass.
+// ProgramState: the per-run state of the main loop: the results of a run,
+// the switches that the loop resets at the top of every pass, and the halt.
+// The pending error (platform/PendingError) and the run's signals
+// (platform/RunSignals) have headers of their own, which this one includes
+// for the parts that read all of the run's state.
 //
 // Only app/MainLoop.cpp resets these; the other parts set them as their
 // comments say.
@@ -9,15 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
+
 struct Cell;
 struct EditLine;
 
-constexpr int MaxTextLength = 255;    // strings are length-prefixed, up to 255 characters
 constexpr int MaxLabelLength = 50;    // ResultLabel
 
-extern std::string ErrorText;    // the pending error; empty while none is pending
-extern std::string NoticeText;   // shown in a message box after a successful run
-extern std::string ResultNotice; // shown instead of an entry's value
 extern std::string ResultLabel;  // text a run returns to show instead of a value
 extern Cell* ResultValue;        // value chain a run returns for display; owned by the loop
 // The last result of the calculator window as a batch run prints it (UTF-8,
@@ -27,18 +28,11 @@ extern bool QuitRequested;
 extern bool EchoOn;
 extern bool GraphShowing;
 extern bool EvaluatingInput;
-extern bool Interrupted;
 extern EditLine* ErrorLine;      // failing line of the subroutine window, or null
 extern int StackBase;            // VariableStack entries above it are released
 extern long FreeMemoryFigure;    // free heap as last shown on the status line
-extern bool BatchMode;           // running -e / --batch entries, not the screen
 extern std::string FunctionWithoutValue;  // the first FUNCTION of a run that ended without
                                           // a RETURN value (interp/Statement sets it)
-
-// Keeps the first error of a run: sets ErrorText (cut to 255 characters)
-// only while no error is pending. Writes nothing on the screen.
-void SetError(std::string_view text);
-inline bool ErrorPending() { return !ErrorText.empty(); }
 
 // Ends the program now with exit code 0 after writing `line` (fatal
 // conditions) and, on the screen, what SaveRescueCopy says it did with the

@@ -22,6 +22,7 @@
 
 bool TraceOn = false;
 std::string CommandLineWorkFile;
+EditorModuleRoutines EditorModules;
 
 namespace {
 
@@ -31,7 +32,7 @@ long PastedLeftOut = 0;  // characters of the paste being read that found no roo
 void StartWithWorkFile() {
   FirstCall = false;
   if (!CommandLineWorkFile.empty())
-    LoadStartWorkFile(CommandLineWorkFile);
+    EditorModules.loadStartWorkFile(CommandLineWorkFile);
 }
 
 bool OnLockedLine() { return CurrentLine->locked; }
@@ -186,18 +187,18 @@ void EditingKey(int key) {
 void WorkFileKey(bool load, bool second) {
   bool failed = false;
   if (load)
-    LoadWorkFile(true, second);
+    EditorModules.loadWorkFile(true, second);
   else
-    SaveWorkFile(1, true, failed, second);
+    EditorModules.saveWorkFile(1, true, failed, second);
   PlaceCursor();
 }
 
 void TwoCodeKeyPressed(int key) {
   switch (key) {
   case Keys::F1:
-    return HelpKey();
+    return EditorModules.helpKey();
   case Keys::F2:
-    return EchoKey();
+    return EditorModules.echoKey();
   case Keys::F3:
     return MarkBlock();
   case Keys::ShiftF3:
@@ -215,7 +216,7 @@ void TwoCodeKeyPressed(int key) {
   case Keys::F7:
     return WorkFileKey(false, false);
   case Keys::ShiftF7:
-    return CheckRoutinesKey();
+    return EditorModules.checkRoutinesKey();
   case Keys::AltF7:
     return WorkFileKey(false, true);
   case Keys::F8:
@@ -223,15 +224,15 @@ void TwoCodeKeyPressed(int key) {
   case Keys::AltF8:
     return WorkFileKey(true, true);
   case Keys::F9:
-    return ShowLastGraph();
+    return EditorModules.showLastGraph();
   case Keys::ShiftF9:
-    return MoveLastGraphKey();
+    return EditorModules.moveLastGraphKey();
   case Keys::ShiftF8:
-    return WorkingDirectoryKey();
+    return EditorModules.workingDirectoryKey();
   case Keys::CtrlF8:
-    return SaveSettingsKey();
+    return EditorModules.saveSettingsKey();
   case Keys::CtrlF9:
-    return GraphDirectoryKey();
+    return EditorModules.graphDirectoryKey();
   case Keys::F10:
     return SwitchWindowKey();
   case Keys::ShiftF10:
@@ -319,7 +320,7 @@ EditLine* ReadEntry() {
     if (CurrentWindow == WindowId::Subroutine && !CurrentLine->locked) {
       SplitLine();
       if (EchoOn && CurrentLine->prev)
-        EchoEntry(FirstPiece(CurrentLine->prev));
+        EditorModules.echoEntry(FirstPiece(CurrentLine->prev));
       continue;
     }
     return FinishEntry();
@@ -359,7 +360,7 @@ void QuitPrompt() {
   while (key != 'Y' && key != 'N' && key != Keys::Escape);
   bool failed = false;
   if (key == 'Y')
-    SaveWorkFile(1, true, failed, false);
+    EditorModules.saveWorkFile(1, true, failed, false);
   if (key != Keys::Escape && !failed)
     QuitRequested = true;
   PlaceCursor();

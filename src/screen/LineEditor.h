@@ -3,7 +3,9 @@
 //
 // Owns TraceOn, the first-call handling of the command-line work file, the
 // key bindings, the deletion of a logical line (its copy goes to a text
-// buffer) and the quit prompt. The editing operations are screen/LineEditing's.
+// buffer) and the quit prompt, and the seam EditorModules (screen/EditorModules)
+// through which its keys call the modules. The editing operations are
+// screen/LineEditing's.
 #pragma once
 
 #include <cstdint>

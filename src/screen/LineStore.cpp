@@ -84,7 +84,7 @@ void FreeLines(EditLine* first) {
   }
 }
 
-static bool IsBlank(const EditLine* line) {
+static bool IsBlankLine(const EditLine* line) {
   return line->text.find_first_not_of(' ') == std::string::npos;
 }
 
@@ -231,7 +231,8 @@ void CursorUp() {
   bool gone = false;
   // Not while marking: the mark may have started on that piece, and the
   // marker keeps a pointer to it (a random key run found the freed line).
-  if (!Marking && IsBlank(left) && (!left->next || (left->piece > 1 && left->next->piece == 1))) {
+  if (!Marking && IsBlankLine(left) &&
+      (!left->next || (left->piece > 1 && left->next->piece == 1))) {
     DeleteLine(left, CursorY + 1);
     gone = true;
   }

@@ -60,6 +60,9 @@ int TextPosition();
 int LogicalLength(const EditLine* line);
 // Compiles the logical line holding `line` (given its last piece).
 void CompileLogicalLine(EditLine* line);
+// Compiles the logical line whose last piece is `last`, as a line of the
+// window that is current. The editor and the batch runner call it.
+void CompileLine(EditLine* last);
 
 // Unlinks and frees a record; when row is 1..AreaH its screen row is
 // deleted and the line that comes into the bottom row is drawn. Neither the

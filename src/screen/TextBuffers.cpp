@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "platform/ProgramState.h"
 #include "lang/Cells.h"
 #include "compile/StatementCompiler.h"
 #include "msg/MessageBox.h"

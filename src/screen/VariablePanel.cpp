@@ -47,7 +47,7 @@ VariableRecord* OlderVariable(VariableRecord* r) {
   return r;
 }
 
-std::string Cut(std::string text, size_t width = PanelRowWidth) {
+std::string CutToPanel(std::string text, size_t width = PanelRowWidth) {
   if (text.size() > width)
     text.resize(width);
   return text;
@@ -216,15 +216,15 @@ std::vector<PanelRow> PositionRows(const PanelPosition& position) {
   std::string label;
   Cell* cell = nullptr;
   VarName(position, label, cell);
-  label = Cut(label);
+  label = CutToPanel(label);
   bool highlighted = HighlightedLabel(position, label);
   std::string value;
   if (cell)
     value = ValueText(position.record, cell);
   std::vector<PanelRow> rows;
-  std::string head = cell ? Cut(label + " =") : label;
+  std::string head = cell ? CutToPanel(label + " =") : label;
   for (const std::string& text : LayoutRows(head, value))
-    rows.push_back(PanelRow{Cut(text), highlighted});
+    rows.push_back(PanelRow{CutToPanel(text), highlighted});
   return rows;
 }
 

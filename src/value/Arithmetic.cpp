@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 
 constexpr int ProductExponentLimit = 123;  // 2^123 is about 1.06E37, just past the guard

@@ -9,7 +9,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "value/OperatorTable.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"

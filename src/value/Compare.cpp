@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "value/Arithmetic.h"

@@ -13,7 +13,7 @@
 
 #include <numbers>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "value/Arithmetic.h"
 #include "value/Settings.h"

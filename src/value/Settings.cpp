@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/ProgramState.h"
+#include "platform/RunSignals.h"
 #include "platform/Console.h"
 
 bool DegreeMode = false;

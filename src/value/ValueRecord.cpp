@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "platform/Heap.h"
 
 // ---- the digits a BigNumber owns (GMP integers in heap blocks) ----

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/Batch.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "interp/Evaluator.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"

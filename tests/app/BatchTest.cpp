@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/BatchSession.h"
-#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"

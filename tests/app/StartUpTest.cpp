@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "app/StartUp.h"
 #include "modules/Modules.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/NumberFormat.h"
 #include "value/BigNumber.h"
 #include "platform/Heap.h"

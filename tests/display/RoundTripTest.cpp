@@ -7,13 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 

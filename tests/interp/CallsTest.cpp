@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "interp/EntryRunner.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

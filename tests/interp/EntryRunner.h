@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"

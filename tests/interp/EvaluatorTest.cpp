@@ -13,6 +13,7 @@
 #include "value/OperatorTable.h"
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

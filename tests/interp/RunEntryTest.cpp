@@ -6,6 +6,7 @@
 #include "interp/Evaluator.h"
 #include "platform/Console.h"
 #include "screen/StatusLine.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

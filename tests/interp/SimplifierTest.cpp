@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "interp/Evaluator.h"
 #include "interp/Simplifier.h"

@@ -19,6 +19,7 @@
 #include "platform/Printer.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

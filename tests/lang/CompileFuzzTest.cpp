@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"

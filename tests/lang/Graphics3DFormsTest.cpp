@@ -5,12 +5,13 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "lang/CompileTestSupport.h"
 #include "compile/StatementCompiler.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "screen/LineStore.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "compile/StatementCompiler.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Tokenizer.h"
 #include "platform/Heap.h"
 #include "lang/LineRecord.h"

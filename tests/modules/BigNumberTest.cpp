@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "platform/Heap.h"

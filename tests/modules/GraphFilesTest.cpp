@@ -29,6 +29,7 @@
 #include "platform/Keyboard.h"
 #include "platform/Printer.h"
 #include "screen/StatusLine.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "msg/MessageBox.h"
 #include "platform/Graphics.h"
 #include "screen/StatusLine.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

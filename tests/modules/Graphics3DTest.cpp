@@ -22,6 +22,7 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Keyboard.h"
 #include "screen/StatusLine.h"
+#include "platform/ProgramState.h"
 
 namespace {
 

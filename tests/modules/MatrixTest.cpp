@@ -9,6 +9,7 @@
 
 #include "app/BatchSession.h"
 #include "display/FormulaWriter.h"
+#include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixOperators.h"
@@ -244,6 +245,40 @@ const BatchCase Decompositions[] = {
 };
 
 TEST_F(Matrices, Decompositions) { RunSession(Decompositions); }
+
+// A matrix too large is refused with the limit that holds for it and its
+// operation: a general matrix of 260 rows once heard "at most 250" from EIG
+// and SVD, which refuse it from 91 and 151 rows.
+TEST_F(Matrices, SizeLimitsAreTheOnesThatHold) {
+  Run("a = MATRIX(SIN(i*i+j), i=1 TO 260, j=1 TO 260)");
+  Run("s = a + TRANS(a)");
+  const char* const cases[][2] = {
+      {"EIG(a)", "EIG is limited to matrices of at most 90 rows and columns"},
+      {"EIGENVAL(a)", "EIGENVAL is limited to matrices of at most 120 rows and columns"},
+      {"SVD(a)", "SVD is limited to matrices of at most 150 rows and columns"},
+      {"COND(a)", "COND is limited to matrices of at most 150 rows and columns"},
+      {"EIG(s)", "EIG is limited to matrices of at most 250 rows and columns"},
+      {"QR(a)", "QR is limited to matrices of at most 250 rows and columns"},
+      {"EIG(a[1:100, 1:100])", "EIG is limited to matrices of at most 90 rows and columns"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Run(c[0]), c[1]) << c[0];
+}
+
+// The exact DET polls for ESC at each row of each elimination step: late
+// in a large elimination one step holds numbers as long as the minors and
+// takes long (a 200 x 200 DET once answered ESC after 209 ms). The poll
+// counter, started far below its refresh mark, counts one run's polls.
+TEST_F(Matrices, ExactDeterminantPollsEachRow) {
+  constexpr long n = 30;
+  Run("m = MATRIX(&1/(i+j), i=1 TO 30, j=1 TO 30)");
+  PollCount = -100000000;
+  std::string det = Run("DET(m)");
+  long polls = PollCount + 100000000L;
+  PollCount = 0;
+  EXPECT_EQ(det.substr(0, 2), "1/") << det;
+  EXPECT_GE(polls, n * (n - 1) / 2);
+}
 
 // The Hilbert matrix of order 8 exactly and in floats; element-wise
 // functions and conversions; the tolerance setting.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"

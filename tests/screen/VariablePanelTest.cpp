@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "screen/VariablePanel.h"
 #include "names/VariableStore.h"

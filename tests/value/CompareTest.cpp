@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"
 #include "platform/Heap.h"

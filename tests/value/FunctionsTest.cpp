@@ -11,7 +11,7 @@
 #include <numbers>
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/Settings.h"

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "platform/Console.h"
 #include "value/Settings.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "value/ValueRecord.h"

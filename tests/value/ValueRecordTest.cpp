@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ProgramState.h"
+#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
 #include "value/BigNumber.h"

@@ -1,0 +1,3 @@
+#include "compile/ModuleCompilers.h"
+
+ModuleCompilerRoutines ModuleCompilers;

@@ -1,0 +1,3 @@
+#include "interp/Dispatch.h"
+
+ModuleServices Services;
