@@ -342,7 +342,7 @@ bool CallsStillHold() {
 // Runs routine `entry` on the arguments in the stack's first slots: true
 // with its value and its lines' polls; false when it met what it does not
 // take (nothing it did can be seen).
-bool Run(int entry, int framesAllowed, Real6& value, long& polls, bool& tooDeep) {
+bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshes, bool& tooDeep) {
   const Instruction* code = Compiled.code.data();
   Real6* stack = Compiled.stack.data();
   CallFrame* frames = Compiled.frames.data();
@@ -351,6 +351,9 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, bool& tooDeep)
   int sp = routines[entry].parameters;
   int pc = routines[entry].start;
   long counted = 0;
+  // The Working line blinks while the run lasts, at the pace its polls set.
+  long shown = 0;
+  long refreshAt = PollsPerRefresh - PollCount;
   for (;;) {
     const Instruction& ins = code[pc];
     switch (ins.op) {
@@ -404,6 +407,11 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, bool& tooDeep)
         tooDeep = true;
         return false;
       }
+      while (counted >= refreshAt) {
+        ShowWorkingRefresh();
+        ++shown;
+        refreshAt += PollsPerRefresh;
+      }
       frames[depth++] = {pc + 1, base};
       base = sp - callee.parameters;
       pc = callee.start;
@@ -415,6 +423,7 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, bool& tooDeep)
       if (depth == 0) {
         value = v;
         polls = counted;
+        refreshes = shown;
         return true;
       }
       sp = base;
@@ -433,7 +442,7 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, bool& tooDeep)
 }  // namespace
 
 bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
-                     PlainNumber& value, long& polls) {
+                     PlainNumber& value, long& polls, long& refreshes) {
   if (Compiled.generalBelow) {
     if (depth > Compiled.generalBelow)
       return false;
@@ -481,7 +490,7 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
   int framesAllowed = static_cast<int>(std::min<long>(levels, CompiledFramesKept - 1));
   Real6 v;
   bool tooDeep = false;
-  if (framesAllowed <= 0 || !Run(entry, framesAllowed, v, polls, tooDeep)) {
+  if (framesAllowed <= 0 || !Run(entry, framesAllowed, v, polls, refreshes, tooDeep)) {
     if (tooDeep || framesAllowed <= 0)
       Compiled.generalBelow = depth;
     return false;

@@ -10,12 +10,12 @@
 // Because nothing such a routine does can be seen until its value is
 // given, a run that meets anything it does not take (a value that is no
 // Real, a result that is not defined, a key waiting, a recursion deeper
-// than the general runner may go) gives up having changed nothing, its
-// polls not yet counted, and the caller runs the call through the general
-// runner as ever, which does all of it from the start. A run that ends
-// gives the value and the polls the general runner counts for the same
-// lines, step for step (the compiler counts each line's cells as the walk
-// does).
+// than the general runner may go) gives up having changed nothing (but
+// for the Working line's blinking), its polls not yet counted, and the
+// caller runs the call through the general runner as ever, which does all
+// of it from the start. A run that ends gives the value and the polls the
+// general runner counts for the same lines, step for step (the compiler
+// counts each line's cells as the walk does).
 //
 // The runner of routine lines (Statement) is its one caller, through the
 // seam below: it hands over a routine's steps when asked (RoutineStepsOf)
@@ -62,10 +62,12 @@ using RoutineStepsSource = bool (*)(EditLine* procedure, std::vector<RoutineStep
 // cell per parameter; left as they are), made at routine depth `depth`
 // (the runner's, this call counted), by its compiled form: true with
 // the value and the polls the general runner would count for the call's
-// lines (not yet counted); false, with nothing changed, when the call
+// lines, not yet counted but for the `refreshes` of the Working line that
+// they made due and the run showed as it went (CountPollsShown counts
+// them); false, with nothing changed but such refreshes, when the call
 // must be made by the general runner.
 bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
-                     PlainNumber& value, long& polls);
+                     PlainNumber& value, long& polls, long& refreshes);
 
 // The compiled runs that gave their value, since the program started.
 long CompiledRuns();

@@ -1464,13 +1464,14 @@ static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
     Run = Runs;
   Cell* returned = nullptr;
   PlainNumber compiled;
-  long polls = 0;
+  long polls = 0, refreshes = 0;
   const Plan* plan = PlanOf(procedure);
-  if (plan && CompiledValueOf(procedure, values, Depth, RoutineStepsOf, compiled, polls)) {
+  if (plan &&
+      CompiledValueOf(procedure, values, Depth, RoutineStepsOf, compiled, polls, refreshes)) {
     // Pure, and run to its end: its value and its lines' polls as the
     // lines below would give them.
     FreeCells(values);
-    CountPolls(polls);
+    CountPollsShown(polls, refreshes);
     if (frame.plainWanted) {
       frame.plain = compiled;
       frame.plainGiven = true;
