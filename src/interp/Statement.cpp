@@ -1552,9 +1552,11 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   result = returned ? returned : FunctionEndedEmpty(procedure);
 }
 
-// The engine for plain numbers reaches this runner through its seam alone.
-static const bool RunnerSeamFilled = [] {
+// The engine for plain numbers and the calls of names reach this runner
+// through their seams alone.
+static const bool RunnerSeamsFilled = [] {
   Engine.runner = RoutineRunnerSeam{ProcedureDepth, ProcedureRun,        ReturnedFormulaOf,
                                     HiddenByACall,  TakesPlainArguments, CallFunctionOnValues};
+  RoutineCalls = RoutineCallSeam{ProcedureRun, CallProcedure};
   return true;
 }();
