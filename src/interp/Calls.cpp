@@ -7,13 +7,13 @@
 #include "interp/SettledValues.h"
 #include "lang/Cells.h"
 #include "value/OperatorTable.h"
-#include "interp/Statement.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "lang/LineRecord.h"
 #include "platform/Heap.h"
 
 Cell* VariableStack[VariableStackSize + 1] = {};
+constinit RoutineCallSeam RoutineCalls{};
 int StackTop = 0;
 
 constexpr uint8_t ProcedureHeading = 4;  // compile state of a PROCEDURE heading
@@ -114,7 +114,7 @@ static void KeepName(bool final, const Cell* cell, const EditLine* procedure, Ce
 // of that name pushed or removed and no line freed or cleared since: the
 // procedure it found then.
 static EditLine* NotedProcedure(const Cell* cell) {
-  uint32_t run = ProcedureRun();
+  uint32_t run = RoutineCalls.procedureRun();
   if (!run || !cell->symbol)
     return nullptr;
   const NameEntry& e = NameEntryOf(cell->symbol);
@@ -124,7 +124,7 @@ static EditLine* NotedProcedure(const Cell* cell) {
 }
 
 static void NoteProcedure(const Cell* cell, EditLine* procedure) {
-  uint32_t run = ProcedureRun();
+  uint32_t run = RoutineCalls.procedureRun();
   if (!run)
     return;
   NameEntry& e = NameEntryOf(CellSymbol(cell));
@@ -145,7 +145,7 @@ bool NamesAFunction(const Cell* cell) {
 }
 
 static void RunProcedure(Cell* cell, EditLine* procedure, Cell*& result) {
-  CallProcedure(cell, procedure, result);
+  RoutineCalls.callProcedure(cell, procedure, result);
   ResultNotice = procedure->state == ProcedureHeading ? "Subroutine Procedure executed" : "";
 }
 

@@ -15,6 +15,8 @@
 // name".
 #pragma once
 
+#include <cstdint>
+
 struct Cell;
 struct VariableRecord;
 struct EditLine;
@@ -28,6 +30,14 @@ extern int StackTop;                                // topmost entry in use; 0 w
 // is a constant, list or matrix), a function call, a procedure call, or for
 // an unknown name the name itself with its arguments evaluated.
 void EvaluateName(bool& owned, bool final, Cell* cell, Cell*& result);
+// What the calls of names ask of the runner of routine lines (Statement),
+// which fills it when the program starts: they reach the runner through
+// this alone. The routines are Statement.h's of the same names.
+struct RoutineCallSeam {
+  uint32_t (*procedureRun)() = nullptr;
+  void (*callProcedure)(Cell* call, EditLine* procedure, Cell*& result) = nullptr;
+};
+extern constinit RoutineCallSeam RoutineCalls;
 // The PROCEDURE or FUNCTION a name cell with arguments calls, as EvaluateName
 // would find it now, when that is known without a search: no record of the
 // name is bound and the name met this procedure before in the same run of

@@ -7,7 +7,6 @@
 #include "interp/Evaluator.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
-#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/VariableStore.h"
@@ -118,6 +117,12 @@ PlainClassTable BuildPlainClasses() {
 // this one is built.
 const PlainClassTable PlainClasses = BuildPlainClasses();
 
+}  // namespace
+
+PlainClass PlainClassOf(int op) { return PlainClasses.of[op & 255]; }
+
+namespace {
+
 // A plain value as this path carries it: its kind and the two numbers (a
 // Value's other fields stay empty for these kinds).
 using Num = PlainNumber;
@@ -135,7 +140,7 @@ struct PlainBinding {
   const Argument* values;
 };
 
-PlainEngineState Engine;
+constinit PlainEngineState Engine{};
 
 namespace {
 
@@ -298,7 +303,7 @@ void DropCallRun(int k) {
 // are forgotten when its value was taken; otherwise they wait for the
 // general path.
 void SettleCallRuns(bool taken) {
-  int depth = ProcedureDepth();
+  int depth = Engine.runner.procedureDepth();
   for (int k = Engine.callRunCount; k-- > 0 && Engine.callRuns[k].depth >= depth;) {
     CallRun& r = Engine.callRuns[k];
     if (!r.touched)
@@ -357,7 +362,7 @@ Plain BoundVariable(const Cell* code, Num& out) {
     return Plain::Yes;
   }
   const VariableRecord* record = FindVariableOf(code);
-  if (!record || record->kind != VariableRecordKind || HiddenByACall(record))
+  if (!record || record->kind != VariableRecordKind || Engine.runner.hiddenByACall(record))
     return Plain::Now;
   const Cell* value = record->value;
   if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
@@ -373,10 +378,10 @@ Plain BoundVariable(const Cell* code, Num& out) {
 // (FormulaNote: PlainEngine.h, with the engine's state.)
 
 const Cell* ReturnedFormula(EditLine* procedure) {
-  uint32_t run = ProcedureRun();
+  uint32_t run = Engine.runner.procedureRun();
   if (Engine.lastFormula.procedure != procedure || Engine.lastFormula.run != run ||
       Engine.lastFormula.lines != LineChanges) {
-    const Cell* formula = ReturnedFormulaOf(procedure);
+    const Cell* formula = Engine.runner.returnedFormulaOf(procedure);
     if (!ErrorText.empty())
       return nullptr;
     FreePlainForm(Engine.lastFormula.form);
@@ -424,7 +429,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Ar
 // formula is worked out without a call, its steps counted with the
 // evaluation's.
 [[gnu::noinline]] Plain PlainCall(const Cell* call, Num& out, long& steps) {
-  int depth = ProcedureDepth();
+  int depth = Engine.runner.procedureDepth();
   if (depth == 0)
     return Plain::Never;  // an entry of the calculator: the general path calls
   if (Engine.callsHeld)
@@ -442,7 +447,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Ar
   EditLine* procedure = KnownProcedureOf(call);
   if (!procedure)  // not met yet in this run: the general path notes it
     return NamesAFunction(call) ? Plain::Now : Plain::Never;
-  if (!TakesPlainArguments(procedure, call->args))
+  if (!Engine.runner.takesPlainArguments(procedure, call->args))
     return Plain::Never;
   if (Engine.callRunCount == CallRunsKept || Engine.binding)
     return Plain::Now;
@@ -473,7 +478,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Ar
     return Plain::Now;
   CountPolls(argumentSteps);
   Cell* result = nullptr;
-  CallFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
+  Engine.runner.callFunctionOnValues(procedure, ArgumentCells(arguments, n), plain, value, result);
   ResultNotice.clear();  // as after a FUNCTION called by name
   if (!ErrorText.empty()) {
     FreeCells(result);
@@ -862,7 +867,7 @@ void ForgetCallsOfLineNoted(int depth) {
 // The general path meets a call that the plain path ran and gave up after:
 // its value, as the call gave it.
 static bool TakeCallRun(const Cell* call, Cell*& result) {
-  int depth = ProcedureDepth();
+  int depth = Engine.runner.procedureDepth();
   for (int k = Engine.callRunCount; k-- > 0 && Engine.callRuns[k].depth >= depth;) {
     CallRun& r = Engine.callRuns[k];
     if (r.call != call)

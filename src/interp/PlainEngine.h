@@ -138,7 +138,24 @@ struct FormulaNote {
   bool formMade = false;      // the form was asked for
 };
 
+// What the engine asks of the runner of routine lines (Statement), which
+// fills it when the program starts (Statement.cpp): the engine reaches
+// the runner through this alone, so the runner calls the engine and the
+// engine never calls it back by name. The routines are Statement.h's of
+// the same names.
+struct VariableRecord;
+struct RoutineRunnerSeam {
+  int (*procedureDepth)() = nullptr;
+  uint32_t (*procedureRun)() = nullptr;
+  const Cell* (*returnedFormulaOf)(EditLine* procedure) = nullptr;
+  bool (*hiddenByACall)(const VariableRecord* record) = nullptr;
+  bool (*takesPlainArguments)(const EditLine* procedure, const Cell* arguments) = nullptr;
+  void (*callFunctionOnValues)(EditLine* procedure, Cell* values, bool& plain, PlainNumber& value,
+                               Cell*& result) = nullptr;
+};
+
 struct PlainEngineState {
+  RoutineRunnerSeam runner;
   // Operators the engine gave up on this time whose general evaluation is
   // under way: what lies beneath them is not tried again. A call starts
   // afresh (its lines are not part of the tree held back).
@@ -150,7 +167,7 @@ struct PlainEngineState {
   int notedCallsDepth = 0;  // the depth of the newest call noted; 0 when none is
   FormulaNote lastFormula;
 };
-extern PlainEngineState Engine;
+extern constinit PlainEngineState Engine;
 
 inline void ForgetCallsTaken(int depth) {
   if (Engine.notedCallsDepth >= depth)

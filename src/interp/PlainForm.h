@@ -41,6 +41,9 @@ enum class PlainClass : uint8_t {
   NotEqual,
 };
 
+// The class the plain path takes operator `op` in (PlainEngine.cpp).
+PlainClass PlainClassOf(int op);
+
 // Where an operator's operand comes from: the value an earlier operator of
 // the form left on the stack, a constant of the form, a variable's record,
 // or (in the form of a FUNCTION's formula) the argument of a parameter.

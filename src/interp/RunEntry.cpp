@@ -66,6 +66,24 @@ void CountPollsWithRefresh(long steps) {
   }
 }
 
+void ShowWorkingRefresh() { RefreshWorking(); }
+
+// CountPollsWithRefresh's count in one step: the first refresh comes
+// after PollsPerRefresh - PollCount polls, the others after every
+// PollsPerRefresh.
+void CountPollsShown(long steps, long shown) {
+  long toRefresh = PollsPerRefresh - PollCount;
+  if (steps < toRefresh) {
+    PollCount += static_cast<int>(steps);
+    return;
+  }
+  long after = steps - toRefresh;
+  long due = 1 + after / PollsPerRefresh;
+  PollCount = static_cast<int>(after % PollsPerRefresh);
+  for (long k = shown; k < due; ++k)
+    RefreshWorking();
+}
+
 void PollInterruptSlow() {
   if (NotEnoughMemory(0) || StackLeft() < EvaluationStackReserve) {
     SetError("Formula is too complex to evaluate--check for infinite recursion");

@@ -72,3 +72,9 @@ inline void CountPolls(long steps) {
   }
   CountPollsWithRefresh(steps);
 }
+// For a run that counts its polls when it ends (a compiled routine): one
+// refresh of the Working line that its polls so far have made due, shown
+// while it runs, and then CountPolls of all its steps but for the
+// refreshes it showed so.
+void ShowWorkingRefresh();
+void CountPollsShown(long steps, long shown);

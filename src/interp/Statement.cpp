@@ -10,6 +10,7 @@
 #include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
+#include "interp/CompiledRoutine.h"
 #include "interp/Evaluator.h"
 #include "interp/InputLine.h"
 #include "interp/PlainEngine.h"
@@ -689,6 +690,7 @@ void DropPlans() {
     for (Step& step : plan.steps)
       FreePlainForm(step.form);
   Plans.clear();
+  ForgetCompiledRoutines();
   LastHeading = nullptr;
   LastPlan = nullptr;
 }
@@ -1411,6 +1413,43 @@ bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
   return !formal && !arguments;
 }
 
+// The compiler's view of a routine's plan: one already made in this run
+// (making one may compile lines and report, which only a call may do).
+static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps) {
+  auto found = Plans.find(procedure);
+  if (found == Plans.end())
+    return false;
+  for (const Step& step : found->second.steps) {
+    RoutineStep s;
+    s.code = step.line->code;
+    s.jump = step.jump;
+    s.chainEnd = step.chainEnd;
+    s.plainElse = step.plainElse;
+    switch (step.kind) {
+    case StepKind::If:
+      s.kind = RoutineStepKind::If;
+      break;
+    case StepKind::Else:
+      s.kind = RoutineStepKind::Else;
+      break;
+    case StepKind::EndIf:
+      s.kind = RoutineStepKind::EndIf;
+      break;
+    case StepKind::Return:
+      s.kind = RoutineStepKind::Return;
+      break;
+    case StepKind::EndRoutine:
+      s.kind = RoutineStepKind::EndRoutine;
+      break;
+    default:
+      s.kind = RoutineStepKind::Other;
+      break;
+    }
+    steps.push_back(s);
+  }
+  return true;
+}
+
 // A routine run on its arguments' values (which it takes over): its plan in
 // a frame of its own, the runs of routines counted from the outermost call,
 // which finishes them. The value of its RETURN, or null.
@@ -1421,7 +1460,22 @@ static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
   if (Depth == 1)
     Run = Runs;
   Cell* returned = nullptr;
-  if (const Plan* plan = PlanOf(procedure)) {
+  PlainNumber compiled;
+  long polls = 0, refreshes = 0;
+  const Plan* plan = PlanOf(procedure);
+  if (plan &&
+      CompiledValueOf(procedure, values, Depth, RoutineStepsOf, compiled, polls, refreshes)) {
+    // Pure, and run to its end: its value and its lines' polls as the
+    // lines below would give them.
+    FreeCells(values);
+    CountPollsShown(polls, refreshes);
+    if (frame.plainWanted) {
+      frame.plain = compiled;
+      frame.plainGiven = true;
+    } else {
+      returned = PlainCell(compiled);
+    }
+  } else if (plan) {
     OpenFrame(frame, procedure->code->operands, values);
     EvaluatingInput = true;
     returned = RunPlan(*plan);
@@ -1494,3 +1548,12 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   }
   result = returned ? returned : FunctionEndedEmpty(procedure);
 }
+
+// The engine for plain numbers and the calls of names reach this runner
+// through their seams alone.
+static const bool RunnerSeamsFilled = [] {
+  Engine.runner = RoutineRunnerSeam{ProcedureDepth, ProcedureRun,        ReturnedFormulaOf,
+                                    HiddenByACall,  TakesPlainArguments, CallFunctionOnValues};
+  RoutineCalls = RoutineCallSeam{ProcedureRun, CallProcedure};
+  return true;
+}();

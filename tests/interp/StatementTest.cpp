@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "interp/CompiledRoutine.h"
 #include "interp/EntryRunner.h"
 #include "interp/Simplifier.h"
 #include "platform/Printer.h"
@@ -591,6 +592,128 @@ TEST_F(StatementTest, FormulaFunctionsMatchTheWalk) {
     }
     EXPECT_EQ(shown[0], shown[1]) << entry;
     EXPECT_EQ(polls[0], polls[1]) << entry;
+  }
+  std::remove(path.c_str());
+}
+
+// FUNCTIONs of IF, ELSE and RETURN on their parameters run compiled: the
+// same values, messages and polls as the walk (the trace on), where the
+// run is taken to its end and where it leaves the call to the runner (a
+// value that is no Real, a result that is not defined, a recursion deeper
+// than it takes, a FUNCTION that ends without RETURN).
+TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
+  Window({
+      "FUNCTION FIB(n)",
+      "IF n < 2",
+      "RETURN n",
+      "END",
+      "RETURN FIB(n-1) + FIB(n-2)",
+      "END",
+      "FUNCTION ACK(m, n)",
+      "IF m == 0",
+      "RETURN n + 1",
+      "END",
+      "IF n == 0",
+      "RETURN ACK(m - 1, 1)",
+      "END",
+      "RETURN ACK(m - 1, ACK(m, n - 1))",
+      "END",
+      "FUNCTION SIGN(x)",
+      "IF x < 0",
+      "RETURN -1",
+      "ELSE IF x == 0",
+      "RETURN 0",
+      "ELSE IF x > 1E6",
+      "RETURN 2^40 / 3",
+      "ELSE",
+      "RETURN ODD(x) * 2 + x^3 DIV 7 - x MOD 4 + 1/x",
+      "END",
+      "END",
+      "FUNCTION ODD(k)",  // mutual recursion
+      "IF k == 0",
+      "RETURN 0",
+      "END",
+      "RETURN 1 - EVEN(k - 1) * 1",
+      "END",
+      "FUNCTION EVEN(k)",
+      "IF k == 0",
+      "RETURN 1",
+      "END",
+      "RETURN 1 - ODD(k - 1)",
+      "END",
+      "FUNCTION DOWN(n)",
+      "IF n <= 0",
+      "RETURN 10 / n",  // by zero at the bottom
+      "END",
+      "RETURN DOWN(n - 1) + 1",
+      "END",
+      "FUNCTION NONE(n)",
+      "IF n > 0",
+      "RETURN n",
+      "END",
+      "END",
+      "FUNCTION DEPTH(n)",
+      "IF n == 0",
+      "RETURN 0",
+      "END",
+      "RETURN 1 + DEPTH(n-1)",
+      "END",
+      "FUNCTION H(H)",  // H(...) in it is the parameter times the argument
+      "IF H < 1",
+      "RETURN 0",
+      "END",
+      "RETURN H(H - 1) + 1",
+      "END",
+      "FUNCTION WORK(m)",
+      "t = 0",
+      "FOR k = 1 TO m",
+      "t = t + FIB(k MOD 9) + SIGN(k - 5) + NONE(k - 3)",
+      "END",
+      "RETURN t",
+      "END",
+  });
+  struct Case {
+    const char* entry;
+    bool compiled;  // the compiled run gives the value
+  };
+  const Case cases[] = {
+      {"FIB(15)", true},
+      {"ACK(2, 30)", true},
+      {"SIGN(-3) + SIGN(0) + SIGN(7) + SIGN(2E6) + SIGN(3)", true},
+      {"SIGN(1E30)", false},  // a big number
+      {"SIGN(2 + 1i)", false},
+      {"DOWN(5)", false},
+      {"NONE(1) + NONE(-1)", true},  // the first
+      {"DEPTH(1200)", false},        // deeper than a compiled run goes
+      {"FIB(x)", false},
+      {"H(5)", false},
+      {"WORK(20)", true},
+  };
+  std::string path = TempFileFor("compiled_trace.txt");
+  RunText("0");
+  int variables = VariableCount();
+  for (const Case& c : cases) {
+    std::string shown[2];
+    long polls[2];
+    long runs = 0;
+    for (int traced = 0; traced < 2; ++traced) {
+      std::remove(path.c_str());
+      SetPrinterFile(path);
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      long before = CompiledRuns();
+      shown[traced] = RunText(c.entry);
+      if (!traced)
+        runs = CompiledRuns() - before;
+      polls[traced] = PollCount + 100000000;
+      TraceOn = false;
+      ClosePrinter();
+    }
+    EXPECT_EQ(shown[0], shown[1]) << c.entry;
+    EXPECT_EQ(polls[0], polls[1]) << c.entry;
+    EXPECT_EQ(runs > 0, c.compiled) << c.entry;
+    // No parameter is left behind; WORK assigns t and k.
+    EXPECT_EQ(VariableCount(), variables + (std::string(c.entry) == "WORK(20)" ? 2 : 0)) << c.entry;
   }
   std::remove(path.c_str());
 }
