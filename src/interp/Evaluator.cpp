@@ -550,6 +550,13 @@ void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 
 // ---------------------------------------------------------------- services
 
+bool EvaluateShared(Cell* code, Cell*& result, bool final) {
+  bool owned = true;
+  result = nullptr;
+  Evaluate(owned, false, final, code, result);
+  return owned;
+}
+
 Cell* EvaluateCopy(Cell* code, bool final) {
   bool copy = false;
   Cell* value = nullptr;

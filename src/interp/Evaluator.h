@@ -33,8 +33,22 @@ struct Cell;
 extern bool ResolveParameters;  // parameter references are looked up on the VariableStack
 extern int EvalDepth;  // nesting depth of Evaluate; 0 between entries (the trace prints it)
 
-// Evaluates one code cell (its successors are not looked at) into `result`.
+// Code outside the walk evaluates through one of two routines:
+// EvaluateCopy, for a result of its own, and EvaluateShared, where reading a
+// cell of the code or of a variable in place is enough.
+//
+// The walk's own step, for the walk and the call machinery (Calls,
+// PlainEngine): evaluates one code cell (its successors are not looked at)
+// into `result`. `owned` going in: true lets the result be shared (a cell of
+// the code or of a variable's value), false asks for a fresh copy. Coming
+// out of a shared evaluation: true when the result is fresh after all (the
+// caller frees it), false when it is shared. `valuesOnly` refuses names and
+// formulas (UNDEFINED for them); `final` is the simplifier's last pass.
 void Evaluate(bool& owned, bool valuesOnly, bool final, Cell* code, Cell*& result);
+// `code` evaluated where its result may be shared. True when `result` is the
+// caller's own (free it with FreeCells), false when it is a cell of the code
+// or of a variable's value, to be read and left as it is.
+bool EvaluateShared(Cell* code, Cell*& result, bool final = true);
 // Carries out one operator cell; only Evaluate calls it. `result` is a new
 // chain (or null for commands and statements without a value).
 void ExecuteOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);

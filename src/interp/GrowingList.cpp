@@ -384,9 +384,8 @@ bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
     PollInterrupt();
   if (!ErrorText.empty())
     return true;
-  bool owned = true;
   Cell* y = nullptr;
-  Evaluate(owned, false, true, own->next, y);
+  bool owned = EvaluateShared(own->next, y);
   if (!ErrorText.empty()) {
     if (owned)
       FreeCells(y);

@@ -19,9 +19,8 @@ bool IsPlainExpression(const EditLine* line) {
 
 // Runs the compiled code and leaves a chain of its own in `result`.
 void RunInputCode(Cell* code, Cell*& result) {
-  bool owned = true;
   Cell* value = nullptr;
-  Evaluate(owned, false, true, code, value);
+  bool owned = EvaluateShared(code, value);
   if (!ErrorText.empty()) {
     if (owned)
       FreeCells(value);

@@ -88,7 +88,7 @@ static Cell* Combine(bool final, int op, Cell* a, Cell* b) {
 struct SharedOperand {
   bool owned = true;     // the evaluation handed the cell over
   Cell* cell = nullptr;  // read as one cell: it may still be linked in code
-  SharedOperand(bool final, Cell* code) { Evaluate(owned, false, final, code, cell); }
+  SharedOperand(bool final, Cell* code) { owned = EvaluateShared(code, cell, final); }
   ~SharedOperand() {
     if (owned)
       FreeCells(cell);

@@ -535,9 +535,7 @@ Step ApplyRules(bool final, Cell*& e) {
 
 // Both operands constant: the evaluator computes the operator in copy mode.
 void FoldConstants(bool final, Cell*& e) {
-  bool owned = false;
-  Cell* result = nullptr;
-  Evaluate(owned, false, final, e, result);
+  Cell* result = EvaluateCopy(e, final);
   ReplaceWith(e, result ? result : NewUndefinedCell());
 }
 

@@ -525,9 +525,8 @@ bool CellAsReal(const Cell* c, double& x) {
 }
 
 bool EvaluateReal(Cell* code, double& x) {
-  bool owned = true;
   Cell* r = nullptr;
-  Evaluate(owned, false, true, code, r);
+  bool owned = EvaluateShared(code, r);
   bool ok = ErrorText.empty() && CellAsReal(r, x);
   if (owned)
     FreeCells(r);

@@ -209,9 +209,8 @@ void StepGraph(Cell* node) {
 
 bool ValueAt(const BoundFunction& f, double t, double& y) {
   SetBoundReal(*f.variable, ToReal6(t));
-  bool owned = true;
   Cell* r = nullptr;
-  Evaluate(owned, false, true, f.code, r);
+  bool owned = EvaluateShared(f.code, r);
   const Cell* c = r;
   if (f.element >= 0) {
     c = r && r->kind == CellKind::List ? r->elements : nullptr;
@@ -226,9 +225,8 @@ bool ValueAt(const BoundFunction& f, double t, double& y) {
 
 int CurveCount(const BoundFunction& f, double t) {
   SetBoundReal(*f.variable, ToReal6(t));
-  bool owned = true;
   Cell* r = nullptr;
-  Evaluate(owned, false, true, f.code, r);
+  bool owned = EvaluateShared(f.code, r);
   int count = r && r->kind == CellKind::List ? ChainLength(r->elements) : -1;
   if (owned)
     FreeCells(r);

@@ -63,9 +63,8 @@ double NumberOfCell(const Cell* c) {
 // Evaluates `code` into up to MaxMeshes numbers: one for a single value, one
 // an element for a list. Returns how many; NaN for what is not a real number.
 int EvaluateNumbers(Cell* code, double* out) {
-  bool owned = true;
   Cell* result = nullptr;
-  Evaluate(owned, false, true, code, result);
+  bool owned = EvaluateShared(code, result);
   int count = 1;
   out[0] = NoNumber;
   if (ErrorText.empty() && result && result->kind == CellKind::List) {
@@ -301,9 +300,8 @@ void SampleCurve(Cell* node, Scene3D& scene) {
 void SampleMatrix(Cell* node, Scene3D& scene) {
   Cell* at[3] = {};
   int n = OperandArray(node, at, 3);
-  bool owned = true;
   Cell* m = nullptr;
-  Evaluate(owned, false, true, at[0], m);
+  bool owned = EvaluateShared(at[0], m);
   if (ErrorText.empty() && (!m || m->kind != CellKind::Matrix || m->rows < 1 || m->columns < 1))
     SetError("MATRIXG expects a matrix of numbers");
   if (ErrorText.empty() && AddMesh(scene, m->columns, m->rows)) {

@@ -276,7 +276,7 @@ Cell* MatrixFromList(const Cell* list, bool column) {
 struct HeldOperand {
   bool owned = true;
   Cell* cell = nullptr;
-  HeldOperand(bool final, Cell* code) { Evaluate(owned, false, final, code, cell); }
+  HeldOperand(bool final, Cell* code) { owned = EvaluateShared(code, cell, final); }
   ~HeldOperand() {
     if (owned)
       FreeCells(cell);
