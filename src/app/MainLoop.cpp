@@ -53,7 +53,7 @@ static void RedrawEntry() {
 static void ShowFailureInSubroutine() {
   SwitchWindow();
   EntryDirty = false;  // the calculator entry's state must not compile a line here
-  if (ErrorLine && ErrorLine->text == EndOfLinesText) {
+  if (ErrorLine && ErrorLine->endOfLines) {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
   }

@@ -330,7 +330,7 @@ bool AskAnswer(const InputPlace& place, const std::string& prompt, std::string& 
 void ForgetInnerErrorLine(EditLine* before) {
   if (ErrorLine == before)
     return;
-  if (ErrorLine && ErrorLine->text == EndOfLinesText)
+  if (ErrorLine && ErrorLine->endOfLines)
     FreeLine(ErrorLine);
   ErrorLine = before;
 }
@@ -489,7 +489,7 @@ bool FailAt(EditLine* line, const std::string& message) {
     ErrorLine = line;
   } else if (!BatchMode) {
     ErrorLine = NewLine(nullptr, nullptr, 1);
-    ErrorLine->text = EndOfLinesText;
+    ErrorLine->endOfLines = true;
   }
   return false;
 }

@@ -22,8 +22,8 @@
 // without its opening statement, a wrong argument count, a condition that is
 // neither TRUE nor FALSE, a FOR with a zero STEP: the message is the pending
 // error and ErrorLine is the first piece of the failing line of the
-// innermost routine (a temporary line holding "senil fo dne ffo nar" when
-// the failure lies past the last line of the window; the main loop frees it).
+// innermost routine (a temporary line marked endOfLines when the failure
+// lies past the last line of the window; the main loop frees it).
 #pragma once
 
 #include <cstdint>
@@ -31,9 +31,6 @@
 
 struct Cell;
 struct EditLine;
-
-// The text of the temporary line that stands for "past the last line".
-constexpr std::string_view EndOfLinesText = "senil fo dne ffo nar";
 
 void InitStatementModule();
 

@@ -41,6 +41,8 @@ struct EditLine {
   std::string* errorText = nullptr;  // compile error; owned (first piece)
   uint8_t state = StateChanged;      // compile state (first piece)
   int16_t extra = 0;           // set by the compiler for definitions
+  bool endOfLines = false;     // a temporary line, in no window, that stands for "past the
+                            // last line" of a failing routine (ErrorLine; the main loop frees it)
 };
 
 // A new record with empty text, State 2, unlocked and with no compiled data,

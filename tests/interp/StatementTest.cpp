@@ -405,7 +405,7 @@ TEST_F(StatementTest, FailurePastTheLastLineUsesTheMarkerLine) {
   Window({"PROCEDURE A", "WHILE TRUE"});
   EXPECT_EQ(RunText("A"), "error: WHILE without END");
   ASSERT_NE(ErrorLine, nullptr);
-  EXPECT_EQ(ErrorLine->text, EndOfLinesText);
+  EXPECT_TRUE(ErrorLine->endOfLines);
   FreeLine(ErrorLine);  // the main loop's part
   ErrorLine = nullptr;
 }
