@@ -3,16 +3,17 @@
 #include <cstdio>
 
 #include "app/MainLoop.h"
-#include "platform/ProgramState.h"
+#include "compile/StatementCompiler.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
+#include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
-#include "platform/CodePage.h"
-#include "platform/StandardOutput.h"
 #include "lang/LineRecord.h"
-#include "screen/LineStore.h"
 #include "names/VariableStore.h"
+#include "platform/CodePage.h"
+#include "platform/ProgramState.h"
+#include "platform/StandardOutput.h"
+#include "screen/LineStore.h"
 
 bool StrictBatch = false;
 

@@ -2,15 +2,16 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "interp/Evaluator.h"
+#include "interp/RunEntry.h"
 #include "interp/SettledValues.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
+#include "lang/LineRecord.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
-#include "lang/LineRecord.h"
 #include "platform/Heap.h"
+#include "platform/ProgramState.h"
+#include "value/OperatorTable.h"
 
 Cell* VariableStack[VariableStackSize + 1] = {};
 constinit RoutineCallSeam RoutineCalls{};

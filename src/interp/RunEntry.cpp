@@ -18,6 +18,9 @@
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
+EditLine* ErrorLine = nullptr;
+int StackBase = 0;
+std::string FunctionWithoutValue;
 int PollCount = 0;
 bool WorkingShown = false;
 bool WorkingSuppressed = false;

@@ -8,7 +8,8 @@
 // the heap or the stack, takes ESC, and on every 40th call makes the word
 // "Working" on the message line blink.
 //
-// Owns PollCount, WorkingShown and WorkingSuppressed (which only the
+// Owns ErrorLine, StackBase, FunctionWithoutValue, PollCount, WorkingShown
+// and WorkingSuppressed (which only the
 // modules set). Sets Interrupted (platform/RunSignals.h) on ESC.
 // Errors: "Formula is too complex to evaluate--check for infinite
 // recursion", "Computing interrupted--press any key to continue", "BUG --
@@ -23,6 +24,14 @@
 
 struct Cell;
 struct EditLine;
+
+// The state of the run in progress that the interpreter sets and the main
+// loop reads and resets at the top of every pass.
+extern EditLine* ErrorLine;  // failing line of the subroutine window, or null
+extern int StackBase;        // VariableStack entries above it are released
+// The first FUNCTION of a run that ended without a RETURN value (the
+// statement runner sets it; batch --strict reports it).
+extern std::string FunctionWithoutValue;
 
 extern int PollCount;           // polls since the Working line was last written
 extern bool WorkingShown;       // which of the two Working lines is written next

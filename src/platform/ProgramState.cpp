@@ -18,9 +18,6 @@ bool GraphShowing = false;
 bool EvaluatingInput = false;
 bool Interrupted = false;
 bool TraceOn = false;
-EditLine* ErrorLine = nullptr;
-std::string FunctionWithoutValue;
-int StackBase = 0;
 long FreeMemoryFigure = 0;
 bool BatchMode = false;
 

@@ -28,11 +28,7 @@ extern bool QuitRequested;
 extern bool EchoOn;
 extern bool GraphShowing;
 extern bool EvaluatingInput;
-extern EditLine* ErrorLine;      // failing line of the subroutine window, or null
-extern int StackBase;            // VariableStack entries above it are released
-extern long FreeMemoryFigure;    // free heap as last shown on the status line
-extern std::string FunctionWithoutValue;  // the first FUNCTION of a run that ended without
-                                          // a RETURN value (interp/Statement sets it)
+extern long FreeMemoryFigure;  // free heap as last shown on the status line
 
 // Ends the program now with exit code 0 after writing `line` (fatal
 // conditions) and, on the screen, what SaveRescueCopy says it did with the
