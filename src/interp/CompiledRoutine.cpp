@@ -131,7 +131,7 @@ int CompileRoutine(EditLine* procedure, RoutineStepsSource stepsOf);
 
 // The slot of a parameter: the last of the name, as the newest record of
 // it is the one found; -1 when the name is none of them.
-int SlotOf(const Cell* formals, const Cell* name) {
+int ParameterSlotOf(const Cell* formals, const Cell* name) {
   int slot = -1, k = 0;
   for (const Cell* f = formals; f; f = f->next, ++k)
     if (std::string_view(f->name) == name->name)
@@ -169,7 +169,7 @@ void Compiler::Formula(const Cell* c, long& steps) {
     return;
   case CellKind::Name: {
     if (!c->args) {
-      int slot = SlotOf(formals, c);
+      int slot = ParameterSlotOf(formals, c);
       if (slot < 0) {
         ok = false;  // a variable of the calculator: not pure
         return;
@@ -180,7 +180,7 @@ void Compiler::Formula(const Cell* c, long& steps) {
     }
     // A parameter of the name is a variable inside the routine: x(2) is then
     // its value times the argument, not a call.
-    EditLine* callee = SlotOf(formals, c) < 0 ? CalledFunction(c) : nullptr;
+    EditLine* callee = ParameterSlotOf(formals, c) < 0 ? CalledFunction(c) : nullptr;
     int index = callee ? CompileRoutine(callee, stepsOf) : -1;
     if (index < 0) {
       ok = false;
