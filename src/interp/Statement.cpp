@@ -1336,7 +1336,8 @@ bool CompileLoop(const Plan& plan, size_t f, const ForLoop& loop) {
     if (!step.plainLine || !form || form->dead || form->operatorCount < 1)
       return false;
     if (!form->fast || form->names != NameChanges) {
-      lc.forStep = nullptr;  // not resolved yet, or not Reals this time: asked again
+      if (!form->resolved || form->names != NameChanges)
+        lc.forStep = nullptr;  // asked again once the runner has resolved it
       return false;
     }
     VariableRecord* target = BoundRecord(step.line->targets);
@@ -1389,7 +1390,19 @@ bool HoldsOneReal(const VariableRecord* record) {
 // The FOR loop on top of `loops`, planned at `f`, from the first line of its
 // body; the step the runner goes on with (`f` + 1 when the slots do not
 // take it).
-size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops, PlainRun& run) {
+[[gnu::noinline]] size_t RunLoopOnSlotsNow(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
+                                           PlainRun& run);
+
+// The loop refused already, as the lines and the store stand, costs a look.
+inline size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
+                             PlainRun& run) {
+  if (Loop.forStep == &plan.steps[f] && !Loop.takes && Loop.names == NameChanges &&
+      Loop.lines == LineChanges)
+    return f + 1;
+  return RunLoopOnSlotsNow(plan, f, loops, run);
+}
+
+size_t RunLoopOnSlotsNow(const Plan& plan, size_t f, std::vector<ForLoop>& loops, PlainRun& run) {
   const Step* forStep = &plan.steps[f];
   if (!EvaluatingInput || loops.empty() || loops.back().variable != forStep->line->code->operands)
     return f + 1;
