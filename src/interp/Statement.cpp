@@ -1394,8 +1394,8 @@ bool HoldsOneReal(const VariableRecord* record) {
                                            PlainRun& run);
 
 // The loop refused already, as the lines and the store stand, costs a look.
-inline size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
-                             PlainRun& run) {
+[[gnu::noinline]] size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
+                                        PlainRun& run) {
   if (Loop.forStep == &plan.steps[f] && !Loop.takes && Loop.names == NameChanges &&
       Loop.lines == LineChanges)
     return f + 1;
