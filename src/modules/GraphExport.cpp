@@ -908,10 +908,14 @@ struct ExportOutput {
   std::string pattern;  // "%d" becomes the number; empty: none
   ExportFormat format;
 };
-ExportOutput Outputs[3] = {
-    {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
-int PictureNumber = 0;   // pictures the run has left showing so far
-ExportStyle AskedStyle;  // --paper, --square
+// The files and style the command line asked of the run's pictures.
+struct CommandLineExports {
+  ExportOutput Outputs[3] = {
+      {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
+  int PictureNumber = 0;   // pictures the run has left showing so far
+  ExportStyle AskedStyle;  // --paper, --square
+};
+CommandLineExports RunExports;
 
 std::string NumberedName(const std::string& pattern, int n) {
   std::string name = pattern;
@@ -924,12 +928,12 @@ std::string NumberedName(const std::string& pattern, int n) {
 }  // namespace
 
 void SetCommandLineStyle(bool paper, bool square) {
-  AskedStyle.paper = paper;
-  AskedStyle.square = square;
+  RunExports.AskedStyle.paper = paper;
+  RunExports.AskedStyle.square = square;
 }
 
 ExportStyle SettingsExportStyle() {
-  return {PaperStyle || AskedStyle.paper, SquareScale || AskedStyle.square};
+  return {PaperStyle || RunExports.AskedStyle.paper, SquareScale || RunExports.AskedStyle.square};
 }
 
 bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
@@ -1008,20 +1012,21 @@ InkBitmap PrintInk(const GraphPicture& picture, int background, int scale) {
 }
 
 void SetExportOutputs(const std::string& png, const std::string& svg, const std::string& pdf) {
-  Outputs[0].pattern = png;
-  Outputs[1].pattern = svg;
-  Outputs[2].pattern = pdf;
-  PictureNumber = 0;
+  RunExports.Outputs[0].pattern = png;
+  RunExports.Outputs[1].pattern = svg;
+  RunExports.Outputs[2].pattern = pdf;
+  RunExports.PictureNumber = 0;
 }
 
 void NoteExportedPicture() {
-  if (Outputs[0].pattern.empty() && Outputs[1].pattern.empty() && Outputs[2].pattern.empty())
+  if (RunExports.Outputs[0].pattern.empty() && RunExports.Outputs[1].pattern.empty() &&
+      RunExports.Outputs[2].pattern.empty())
     return;
-  PictureNumber++;
-  for (const ExportOutput& o : Outputs) {
+  RunExports.PictureNumber++;
+  for (const ExportOutput& o : RunExports.Outputs) {
     if (o.pattern.empty())
       continue;
-    std::string name = NumberedName(o.pattern, PictureNumber), message;
+    std::string name = NumberedName(o.pattern, RunExports.PictureNumber), message;
     if (!ExportGraph(name, o.format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
       std::fprintf(stderr, "Cannot write %s: %s\n", name.c_str(), message.c_str());
   }
