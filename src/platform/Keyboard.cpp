@@ -25,20 +25,28 @@ struct QueuedCode {
   MouseEvent mouse;  // the report, on the second code of Keys::Mouse
 };
 
-std::mutex QueueLock;
-std::condition_variable QueueFilled;
-std::deque<QueuedCode> Codes;  // guarded by QueueLock
-int TypedInQueue = 0;          // guarded by QueueLock: the codes of Codes not pasted
-long PasteCut = 0;             // guarded by QueueLock: pasted codes that did not fit
-using KeyQueue::QueuedCodes;   // Codes.size()
-using KeyQueue::TypedCodes;    // TypedInQueue
-// Read by the one thread that reads keys.
-bool LastPasted = false;
-MouseEvent LastMouseEvent;
+// The queue the input thread fills and the key reader empties.
+struct GuardedQueue {
+  std::mutex Lock;
+  std::condition_variable Filled;  // told when codes are added
+  std::deque<QueuedCode> Codes;    // guarded by Lock
+  int TypedInQueue = 0;            // guarded by Lock: the codes of Codes not pasted
+  long PasteCut = 0;               // guarded by Lock: pasted codes that did not fit
+};
+GuardedQueue Queue;
+using KeyQueue::QueuedCodes;  // Queue.Codes.size()
+using KeyQueue::TypedCodes;   // Queue.TypedInQueue
+
+// The key last read, as the one thread that reads keys saw it.
+struct LastReadKey {
+  bool Pasted = false;  // it came in a bracketed paste
+  MouseEvent Mouse;     // the report of the last Keys::Mouse
+};
+LastReadKey LastRead;
 
 void PublishCounts() {
-  TypedCodes.store(TypedInQueue, std::memory_order_release);
-  QueuedCodes.store(static_cast<int>(Codes.size()), std::memory_order_release);
+  TypedCodes.store(Queue.TypedInQueue, std::memory_order_release);
+  QueuedCodes.store(static_cast<int>(Queue.Codes.size()), std::memory_order_release);
 }
 
 // Appends codes as one unit, so that a reader never sees the 0 of a
@@ -46,19 +54,19 @@ void PublishCounts() {
 // that do not fit are dropped.
 void PushCodes(const QueuedCode* codes, size_t count) {
   {
-    std::lock_guard<std::mutex> hold(QueueLock);
-    size_t room = MaxQueuedCodes - Codes.size();
+    std::lock_guard<std::mutex> hold(Queue.Lock);
+    size_t room = MaxQueuedCodes - Queue.Codes.size();
     if (count > room && !codes[0].pasted)
       return;
     if (count > room)
-      PasteCut += static_cast<long>(count - room);
+      Queue.PasteCut += static_cast<long>(count - room);
     for (size_t i = 0; i < count && i < room; i++) {
-      Codes.push_back(codes[i]);
-      TypedInQueue += codes[i].pasted ? 0 : 1;
+      Queue.Codes.push_back(codes[i]);
+      Queue.TypedInQueue += codes[i].pasted ? 0 : 1;
     }
     PublishCounts();
   }
-  QueueFilled.notify_all();
+  Queue.Filled.notify_all();
 }
 
 void PushTyped(std::initializer_list<int> codes, const MouseEvent& mouse = {}) {
@@ -71,9 +79,9 @@ void PushTyped(std::initializer_list<int> codes, const MouseEvent& mouse = {}) {
 
 // Takes Codes[at] (the lock held).
 QueuedCode TakeAt(size_t at) {
-  QueuedCode c = Codes[at];
-  Codes.erase(Codes.begin() + static_cast<std::ptrdiff_t>(at));
-  TypedInQueue -= c.pasted ? 0 : 1;
+  QueuedCode c = Queue.Codes[at];
+  Queue.Codes.erase(Queue.Codes.begin() + static_cast<std::ptrdiff_t>(at));
+  Queue.TypedInQueue -= c.pasted ? 0 : 1;
   PublishCounts();
   return c;
 }
@@ -83,26 +91,26 @@ QueuedCode TakeAt(size_t at) {
 int ReadKey() {
   while (!CodesWaiting())
     BackendWaitKey();
-  std::lock_guard<std::mutex> hold(QueueLock);
+  std::lock_guard<std::mutex> hold(Queue.Lock);
   QueuedCode c = TakeAt(0);
-  LastPasted = c.pasted;
-  LastMouseEvent = c.mouse;
+  LastRead.Pasted = c.pasted;
+  LastRead.Mouse = c.mouse;
   return c.code;
 }
 
 int ReadTypedKey() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  if (TypedInQueue == 0)
+  std::lock_guard<std::mutex> hold(Queue.Lock);
+  if (Queue.TypedInQueue == 0)
     return -1;
   size_t at = 0;
-  while (Codes[at].pasted)
+  while (Queue.Codes[at].pasted)
     at++;
   return TakeAt(at).code;
 }
 
-bool KeyWasPasted() { return LastPasted; }
+bool KeyWasPasted() { return LastRead.Pasted; }
 
-MouseEvent LastMouse() { return LastMouseEvent; }
+MouseEvent LastMouse() { return LastRead.Mouse; }
 
 void PushKey(int code) { PushTyped({code}); }
 
@@ -127,41 +135,41 @@ void PushMouse(const MouseEvent& event) { PushTyped({0, Keys::Mouse - TwoCodeKey
 
 // Drops the rest of a paste whose first code was just read.
 static void DropPasteRest() {
-  if (!LastPasted)
+  if (!LastRead.Pasted)
     return;
-  std::lock_guard<std::mutex> hold(QueueLock);
-  while (!Codes.empty() && Codes.front().pasted)
-    Codes.pop_front();
+  std::lock_guard<std::mutex> hold(Queue.Lock);
+  while (!Queue.Codes.empty() && Queue.Codes.front().pasted)
+    Queue.Codes.pop_front();
   PublishCounts();
 }
 
 bool NextCodePasted() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  return !Codes.empty() && Codes.front().pasted;
+  std::lock_guard<std::mutex> hold(Queue.Lock);
+  return !Queue.Codes.empty() && Queue.Codes.front().pasted;
 }
 
 long TakePasteCutCount() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  long n = PasteCut;
-  PasteCut = 0;
+  std::lock_guard<std::mutex> hold(Queue.Lock);
+  long n = Queue.PasteCut;
+  Queue.PasteCut = 0;
   return n;
 }
 
 void ClearKeys() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  Codes.clear();
-  TypedInQueue = 0;
+  std::lock_guard<std::mutex> hold(Queue.Lock);
+  Queue.Codes.clear();
+  Queue.TypedInQueue = 0;
   PublishCounts();
 }
 
 bool WaitForKeys(int milliseconds) {
-  std::unique_lock<std::mutex> hold(QueueLock);
-  auto waiting = [] { return !Codes.empty(); };
+  std::unique_lock<std::mutex> hold(Queue.Lock);
+  auto waiting = [] { return !Queue.Codes.empty(); };
   if (milliseconds < 0) {
-    QueueFilled.wait(hold, waiting);
+    Queue.Filled.wait(hold, waiting);
     return true;
   }
-  return QueueFilled.wait_for(hold, std::chrono::milliseconds(milliseconds), waiting);
+  return Queue.Filled.wait_for(hold, std::chrono::milliseconds(milliseconds), waiting);
 }
 
 void DiscardTypedAhead() {
