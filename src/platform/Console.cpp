@@ -21,10 +21,14 @@ uint8_t TextAttr = 0x07;
 
 namespace {
 
-// The window, 0-based screen corners, inclusive.
-int Left = 0, Top = 0, Right = ScreenColumns - 1, Bottom = ScreenRows - 1;
-// The cursor, 0-based inside the window.
-int CursorX = 0, CursorY = 0;
+// The console window and the cursor in it.
+struct WindowAndCursor {
+  // The window, 0-based screen corners, inclusive.
+  int Left = 0, Top = 0, Right = ScreenColumns - 1, Bottom = ScreenRows - 1;
+  // The cursor, 0-based inside the window.
+  int CursorX = 0, CursorY = 0;
+};
+WindowAndCursor Window;
 
 constexpr int BellHertz = 800;  // the tone of character 7
 constexpr int BellMilliseconds = 100;
@@ -35,21 +39,22 @@ void BlankCells(int row, int from, int to) {
 }
 
 void CopyWindowRow(int fromRow, int toRow) {
-  std::copy(&TextScreen[fromRow][Left], &TextScreen[fromRow][Right] + 1, &TextScreen[toRow][Left]);
+  std::copy(&TextScreen[fromRow][Window.Left], &TextScreen[fromRow][Window.Right] + 1,
+            &TextScreen[toRow][Window.Left]);
 }
 
 // Rows `row` to Bottom - 1 move up one; the bottom row becomes blank.
 void PullRowsUp(int row) {
-  for (int y = row; y < Bottom; y++)
+  for (int y = row; y < Window.Bottom; y++)
     CopyWindowRow(y + 1, y);
-  BlankCells(Bottom, Left, Right);
+  BlankCells(Window.Bottom, Window.Left, Window.Right);
 }
 
 void LineFeed() {
-  if (Top + CursorY < Bottom)
-    CursorY++;
+  if (Window.Top + Window.CursorY < Window.Bottom)
+    Window.CursorY++;
   else
-    PullRowsUp(Top);
+    PullRowsUp(Window.Top);
 }
 
 }  // namespace
@@ -63,20 +68,20 @@ void InitConsole() {
 }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
-  Left = std::clamp(x1, 1, ScreenColumns) - 1;
-  Top = std::clamp(y1, 1, ScreenRows) - 1;
-  Right = std::max(std::clamp(x2, 1, ScreenColumns) - 1, Left);
-  Bottom = std::max(std::clamp(y2, 1, ScreenRows) - 1, Top);
-  CursorX = 0;
-  CursorY = 0;
+  Window.Left = std::clamp(x1, 1, ScreenColumns) - 1;
+  Window.Top = std::clamp(y1, 1, ScreenRows) - 1;
+  Window.Right = std::max(std::clamp(x2, 1, ScreenColumns) - 1, Window.Left);
+  Window.Bottom = std::max(std::clamp(y2, 1, ScreenRows) - 1, Window.Top);
+  Window.CursorX = 0;
+  Window.CursorY = 0;
 }
 
-int WindowLeft() { return Left + 1; }
-int WindowTop() { return Top + 1; }
-int WindowRight() { return Right + 1; }
-int WindowBottom() { return Bottom + 1; }
-int WindowWidth() { return Right - Left + 1; }
-int WindowHeight() { return Bottom - Top + 1; }
+int WindowLeft() { return Window.Left + 1; }
+int WindowTop() { return Window.Top + 1; }
+int WindowRight() { return Window.Right + 1; }
+int WindowBottom() { return Window.Bottom + 1; }
+int WindowWidth() { return Window.Right - Window.Left + 1; }
+int WindowHeight() { return Window.Bottom - Window.Top + 1; }
 
 ConsoleWindow SaveConsoleWindow() {
   return {WindowLeft(), WindowTop(), WindowRight(), WindowBottom(), WhereX(), WhereY()};
@@ -90,29 +95,31 @@ void RestoreConsoleWindow(const ConsoleWindow& w) {
 void GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight())
     return;
-  CursorX = x - 1;
-  CursorY = y - 1;
+  Window.CursorX = x - 1;
+  Window.CursorY = y - 1;
 }
 
-int WhereX() { return CursorX + 1; }
-int WhereY() { return CursorY + 1; }
+int WhereX() { return Window.CursorX + 1; }
+int WhereY() { return Window.CursorY + 1; }
 
 void ClearWindow() {
-  for (int y = Top; y <= Bottom; y++)
-    BlankCells(y, Left, Right);
-  CursorX = 0;
-  CursorY = 0;
+  for (int y = Window.Top; y <= Window.Bottom; y++)
+    BlankCells(y, Window.Left, Window.Right);
+  Window.CursorX = 0;
+  Window.CursorY = 0;
 }
 
-void ClearToLineEnd() { BlankCells(Top + CursorY, Left + CursorX, Right); }
+void ClearToLineEnd() {
+  BlankCells(Window.Top + Window.CursorY, Window.Left + Window.CursorX, Window.Right);
+}
 
 void InsertRow() {
-  for (int y = Bottom; y > Top + CursorY; y--)
+  for (int y = Window.Bottom; y > Window.Top + Window.CursorY; y--)
     CopyWindowRow(y - 1, y);
-  BlankCells(Top + CursorY, Left, Right);
+  BlankCells(Window.Top + Window.CursorY, Window.Left, Window.Right);
 }
 
-void DeleteRow() { PullRowsUp(Top + CursorY); }
+void DeleteRow() { PullRowsUp(Window.Top + Window.CursorY); }
 
 void WriteChar(uint8_t c) {
   switch (c) {
@@ -120,22 +127,22 @@ void WriteChar(uint8_t c) {
     Tone(BellHertz, BellMilliseconds);
     return;
   case 8:
-    if (CursorX > 0)
-      CursorX--;
+    if (Window.CursorX > 0)
+      Window.CursorX--;
     return;
   case 10:
     LineFeed();
     return;
   case 13:
-    CursorX = 0;
+    Window.CursorX = 0;
     return;
   }
-  TextScreen[Top + CursorY][Left + CursorX] = {c, TextAttr};
-  if (Left + CursorX < Right) {
-    CursorX++;
+  TextScreen[Window.Top + Window.CursorY][Window.Left + Window.CursorX] = {c, TextAttr};
+  if (Window.Left + Window.CursorX < Window.Right) {
+    Window.CursorX++;
     return;
   }
-  CursorX = 0;
+  Window.CursorX = 0;
   LineFeed();
 }
 
