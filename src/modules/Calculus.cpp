@@ -72,12 +72,14 @@ constexpr double InnerShare = 0.1;  // an inner integral's tolerance, as a share
 
 // The integrals under way, which an inner one works to a share of the outer's
 // tolerance and reports its noise to.
+namespace {
 struct IntegralRuns {
   int Open = 0;           // IN runs under way, the outermost included
   double InnerNoise = 0;  // the largest relative error of the integrals inside the running one
   long Begun = 0;         // integrals begun since start: tells an integrand that holds one
 };
-static IntegralRuns Integrals;
+IntegralRuns Integrals;
+}  // namespace
 
 // A part below its error estimate, when that error is the rounding of the
 // integrand's values over a larger |f|, is noise: it becomes exactly 0, so
