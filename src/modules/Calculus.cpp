@@ -74,9 +74,9 @@ constexpr double InnerShare = 0.1;  // an inner integral's tolerance, as a share
 // tolerance and reports its noise to.
 namespace {
 struct IntegralRuns {
-  int Open = 0;           // IN runs under way, the outermost included
-  double InnerNoise = 0;  // the largest relative error of the integrals inside the running one
-  long Begun = 0;         // integrals begun since start: tells an integrand that holds one
+  int open = 0;           // IN runs under way, the outermost included
+  double innerNoise = 0;  // the largest relative error of the integrals inside the running one
+  long begun = 0;         // integrals begun since start: tells an integrand that holds one
 };
 IntegralRuns Integrals;
 }  // namespace
@@ -157,32 +157,32 @@ static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, do
 // interval's middle (a formula, a function or a routine alike); false with
 // the error set when that reading fails other than by giving no number.
 static bool HoldsIntegral(PointFunction& pf, const Integrand& g, double lo, double hi) {
-  long before = Integrals.Begun;
+  long before = Integrals.begun;
   std::complex<double> y;
   pf.quiet = true;
   g(0.5 * (lo + hi), y);
   pf.quiet = false;
-  return Integrals.Begun != before;
+  return Integrals.begun != before;
 }
 
 static QuadratureResult NestedIntegral(PointFunction& pf, const Integrand& g, double lo, double hi,
                                        double tolerance) {
-  ++Integrals.Begun;
+  ++Integrals.begun;
   QuadratureGoal goal;
-  goal.tolerance = tolerance * std::pow(InnerShare, Integrals.Open);
-  goal.noise = &Integrals.InnerNoise;
-  double outerNoise = Integrals.InnerNoise;
-  Integrals.InnerNoise = 0;
-  ++Integrals.Open;
-  bool nested = Integrals.Open > 1 || HoldsIntegral(pf, g, lo, hi);
+  goal.tolerance = tolerance * std::pow(InnerShare, Integrals.open);
+  goal.noise = &Integrals.innerNoise;
+  double outerNoise = Integrals.innerNoise;
+  Integrals.innerNoise = 0;
+  ++Integrals.open;
+  bool nested = Integrals.open > 1 || HoldsIntegral(pf, g, lo, hi);
   goal.firstPieces = nested ? 1 : 1 << IntegrationDepth;
   QuadratureResult r;
   r.stopped = !ErrorText.empty();
   if (!r.stopped)
     r = AdaptiveOrEnds(pf, g, lo, hi, goal);
-  --Integrals.Open;
+  --Integrals.open;
   double relative = r.Error() / std::max(std::abs(r.value), 1e-300);
-  Integrals.InnerNoise = std::max(outerNoise, std::min(relative, tolerance));
+  Integrals.innerNoise = std::max(outerNoise, std::min(relative, tolerance));
   return r;
 }
 

@@ -89,9 +89,9 @@ void AppendWindowText(std::string& out, const EditLine* line) {
 // The first kept character of the last ParseWorkFile (line, position, code), for
 // its report.
 struct RefusedAt {
-  int Line = 0;      // 0 when the file had none
-  int Position = 0;  // in characters, from 1
-  char32_t Code = 0;
+  int line = 0;       // 0 when the file had none
+  int position = 0;   // in characters, from 1
+  char32_t code = 0;  // the character kept as its code
 };
 RefusedAt Refused;
 
@@ -109,8 +109,8 @@ std::string WindowText(std::string_view utf8, int lineNumber) {
       text += static_cast<char>(BreakCharacter);
     } else if (c < 0) {
       text += KeptCharacterText(u);
-      if (!Refused.Line)
-        Refused.Line = lineNumber, Refused.Position = position, Refused.Code = u;
+      if (!Refused.line)
+        Refused.line = lineNumber, Refused.position = position, Refused.code = u;
     } else if (c < 32 || c == BreakCharacter) {
       text += ' ';
     } else {
@@ -251,7 +251,7 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
   std::vector<std::string>* into = &calculator;
   std::vector<int>* numbers = calculatorNumbers;
   size_t start = 0;
-  Refused.Line = 0;
+  Refused.line = 0;
   for (int lineNumber = 1; start < utf8.size(); ++lineNumber) {
     size_t end = utf8.find('\n', start);
     if (end == std::string_view::npos)
@@ -315,12 +315,12 @@ static bool OfferSaveBeforeLoad() {
 
 // The load's report of a character the code page lacks (the line is kept).
 static void ReportKeptCharacter() {
-  if (!Refused.Line)
+  if (!Refused.line)
     return;
   // Under the box's 68 characters: "Line 12, position 7: U+20AC cannot be shown, kept as <U+20AC>"
-  ShowMessage("Line " + std::to_string(Refused.Line) + ", position " +
-              std::to_string(Refused.Position) + ": " + CharacterCode(Refused.Code) +
-              " cannot be shown, kept as " + KeptCharacterText(Refused.Code));
+  ShowMessage("Line " + std::to_string(Refused.line) + ", position " +
+              std::to_string(Refused.position) + ": " + CharacterCode(Refused.code) +
+              " cannot be shown, kept as " + KeptCharacterText(Refused.code));
 }
 
 std::string CommandLineWorkFile;

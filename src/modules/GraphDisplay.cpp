@@ -45,11 +45,11 @@ LastGraphRecord Last;
 // What the picture's viewer has drawn over it: the cross-hair (where, and the
 // box it kept out of) and the prompt box.
 struct ViewerState {
-  bool CrossShown = false;        // the cross-hair is drawn (XOR) on the picture
-  int CrossX = 0, CrossY = 0;     // where it was drawn
-  GraphicsRect CrossAvoids = {};  // the box its arms stopped short of
-  bool CrossAvoiding = false;     // whether they did
-  bool BoxOpen = false;           // the prompt box is open
+  bool crossShown = false;        // the cross-hair is drawn (XOR) on the picture
+  int crossX = 0, crossY = 0;     // where it was drawn
+  GraphicsRect crossAvoids = {};  // the box its arms stopped short of
+  bool crossAvoiding = false;     // whether they did
+  bool boxOpen = false;           // the prompt box is open
 };
 ViewerState Viewer;
 
@@ -83,21 +83,21 @@ void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
 }
 
 void ShowCross() {
-  if (Viewer.CrossShown || !PictureOwner || !PictureOwner->crossHair)
+  if (Viewer.crossShown || !PictureOwner || !PictureOwner->crossHair)
     return;
-  Viewer.CrossX = CrossHairX;
-  Viewer.CrossY = CrossHairY;
-  Viewer.CrossAvoids = GraphBoxRect;
-  Viewer.CrossAvoiding = Viewer.BoxOpen || LastGraphicsError >= 0;
-  XorCross(Viewer.CrossX, Viewer.CrossY, Viewer.CrossAvoids, Viewer.CrossAvoiding);
-  Viewer.CrossShown = true;
+  Viewer.crossX = CrossHairX;
+  Viewer.crossY = CrossHairY;
+  Viewer.crossAvoids = GraphBoxRect;
+  Viewer.crossAvoiding = Viewer.boxOpen || LastGraphicsError >= 0;
+  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
+  Viewer.crossShown = true;
 }
 
 void HideCross() {
-  if (!Viewer.CrossShown)
+  if (!Viewer.crossShown)
     return;
-  XorCross(Viewer.CrossX, Viewer.CrossY, Viewer.CrossAvoids, Viewer.CrossAvoiding);
-  Viewer.CrossShown = false;
+  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
+  Viewer.crossShown = false;
 }
 
 std::string PromptText(const PictureModule& m) {
@@ -115,15 +115,15 @@ void OpenPrompt(const PictureModule& m) {
   bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
   GraphBoxRect = under ? UpperBox : LowerBox;
   OpenMessage(m.boxText ? m.boxText : "");
-  Viewer.BoxOpen = true;
+  Viewer.boxOpen = true;
   ReplaceMessageText(PromptText(m));
 }
 
 void ClosePrompt() {
-  if (!Viewer.BoxOpen)
+  if (!Viewer.boxOpen)
     return;
   CloseMessageBox();
-  Viewer.BoxOpen = false;
+  Viewer.boxOpen = false;
 }
 
 // Moves the cross-hair by (dx, dy), kept on the picture; the box moves out
@@ -133,10 +133,10 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
   CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
   GraphicsRect wanted = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
-  if (Viewer.BoxOpen && wanted.top != GraphBoxRect.top) {
+  if (Viewer.boxOpen && wanted.top != GraphBoxRect.top) {
     ClosePrompt();
     OpenPrompt(m);
-  } else if (Viewer.BoxOpen) {
+  } else if (Viewer.boxOpen) {
     ReplaceMessageText(PromptText(m));
   }
   ShowCross();
@@ -332,7 +332,7 @@ bool KeepLastGraph() {
   }
   if (GraphOnDisk(GraphState))
     DeleteFile(LastGraphFile);  // it held the graph this one replaces
-  bool cross = Viewer.CrossShown;
+  bool cross = Viewer.crossShown;
   HideCross();  // the kept picture is the picture, without what the display adds
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
@@ -375,7 +375,7 @@ bool RestoreLastGraph() {
   GraphPicture onDisk;
   if (!Last.image.pixels && !(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
     return false;
-  Viewer.CrossShown = false;
+  Viewer.crossShown = false;
   ResetGraphicsState();
   SetViewport(WholeFrame, true);
   ClearDevice();
@@ -457,7 +457,7 @@ void GraphicsBoxKey(int key) {
 }
 
 void ToggleCrossHair() {
-  if (Viewer.CrossShown)
+  if (Viewer.crossShown)
     HideCross();
   else
     ShowCross();

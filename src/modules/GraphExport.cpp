@@ -910,10 +910,11 @@ struct ExportOutput {
 };
 // The files and style the command line asked of the run's pictures.
 struct CommandLineExports {
-  ExportOutput Outputs[3] = {
+  // The files of --png, --svg and --pdf.
+  ExportOutput outputs[3] = {
       {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
-  int PictureNumber = 0;   // pictures the run has left showing so far
-  ExportStyle AskedStyle;  // --paper, --square
+  int pictureNumber = 0;   // pictures the run has left showing so far
+  ExportStyle askedStyle;  // --paper, --square
 };
 CommandLineExports RunExports;
 
@@ -928,12 +929,12 @@ std::string NumberedName(const std::string& pattern, int n) {
 }  // namespace
 
 void SetCommandLineStyle(bool paper, bool square) {
-  RunExports.AskedStyle.paper = paper;
-  RunExports.AskedStyle.square = square;
+  RunExports.askedStyle.paper = paper;
+  RunExports.askedStyle.square = square;
 }
 
 ExportStyle SettingsExportStyle() {
-  return {PaperStyle || RunExports.AskedStyle.paper, SquareScale || RunExports.AskedStyle.square};
+  return {PaperStyle || RunExports.askedStyle.paper, SquareScale || RunExports.askedStyle.square};
 }
 
 bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
@@ -1012,21 +1013,21 @@ InkBitmap PrintInk(const GraphPicture& picture, int background, int scale) {
 }
 
 void SetExportOutputs(const std::string& png, const std::string& svg, const std::string& pdf) {
-  RunExports.Outputs[0].pattern = png;
-  RunExports.Outputs[1].pattern = svg;
-  RunExports.Outputs[2].pattern = pdf;
-  RunExports.PictureNumber = 0;
+  RunExports.outputs[0].pattern = png;
+  RunExports.outputs[1].pattern = svg;
+  RunExports.outputs[2].pattern = pdf;
+  RunExports.pictureNumber = 0;
 }
 
 void NoteExportedPicture() {
-  if (RunExports.Outputs[0].pattern.empty() && RunExports.Outputs[1].pattern.empty() &&
-      RunExports.Outputs[2].pattern.empty())
+  if (RunExports.outputs[0].pattern.empty() && RunExports.outputs[1].pattern.empty() &&
+      RunExports.outputs[2].pattern.empty())
     return;
-  RunExports.PictureNumber++;
-  for (const ExportOutput& o : RunExports.Outputs) {
+  RunExports.pictureNumber++;
+  for (const ExportOutput& o : RunExports.outputs) {
     if (o.pattern.empty())
       continue;
-    std::string name = NumberedName(o.pattern, RunExports.PictureNumber), message;
+    std::string name = NumberedName(o.pattern, RunExports.pictureNumber), message;
     if (!ExportGraph(name, o.format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
       std::fprintf(stderr, "Cannot write %s: %s\n", name.c_str(), message.c_str());
   }

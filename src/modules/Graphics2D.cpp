@@ -87,15 +87,15 @@ struct AxisLabelSet {
 // with, the curves counted for VARYLINE, the commands kept for a zoom and the
 // axis labels shown. One picture is drawn at a time.
 struct PictureState {
-  LineStyle CurrentLineStyle = LineStyle::Solid;  // SETLINE's style
-  int LineThickness = 1;                          // SETLINE's thickness
-  bool BoldText = false;                          // text drawn bold
-  int CurveNumber = 0;                            // curves drawn on the picture so far (VARYLINE)
-  int CommandFirstCurve = 0;  // CurveNumber when the command now drawing started
-  bool PictureAxes = true;    // the picture was started with axes
-  DisplayList Current;        // the commands of the picture on the framebuffer
-  DisplayList Kept;           // the commands of the last graph
-  AxisLabelSet ShownLabels;   // the axis labels as DrawAxes placed them
+  LineStyle currentLineStyle = LineStyle::Solid;  // SETLINE's style
+  int lineThickness = 1;                          // SETLINE's thickness
+  bool boldText = false;                          // text drawn bold
+  int curveNumber = 0;                            // curves drawn on the picture so far (VARYLINE)
+  int commandFirstCurve = 0;  // curveNumber when the command now drawing started
+  bool pictureAxes = true;    // the picture was started with axes
+  DisplayList current;        // the commands of the picture on the framebuffer
+  DisplayList kept;           // the commands of the last graph
+  AxisLabelSet shownLabels;   // the axis labels as DrawAxes placed them
 };
 PictureState Picture;
 
@@ -142,9 +142,9 @@ void CopyList(const DisplayList& from, DisplayList& to) {
 
 void AddItem(Cell* node) {
   auto* item = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-  *item = {nullptr, node, CurrentStyle(), Picture.CommandFirstCurve};
-  *Picture.Current.tail = item;
-  Picture.Current.tail = &item->next;
+  *item = {nullptr, node, CurrentStyle(), Picture.commandFirstCurve};
+  *Picture.current.tail = item;
+  Picture.current.tail = &item->next;
 }
 
 // ---- Numbers on the picture -----------------------------------------------------
@@ -211,8 +211,8 @@ bool PlaceYLabel(const std::string& text, int py, int axisX, int axisY, const Gr
 
 void DrawAxisLabel(const GraphicsRect& at, const std::string& text) {
   OutTextXY(at.left, at.top, text);
-  if (Picture.ShownLabels.count < 4)
-    Picture.ShownLabels.label[Picture.ShownLabels.count++] = {at, text};
+  if (Picture.shownLabels.count < 4)
+    Picture.shownLabels.label[Picture.shownLabels.count++] = {at, text};
 }
 
 // True when some pixel of `r` is not the ground: a label that the picture
@@ -228,7 +228,7 @@ bool HasInk(const GraphicsRect& r) {
 // Draws the labels again on a ground of their own, one pixel round each,
 // over whatever the curves drew there. Position, viewport and style stay.
 void StampAxisLabels() {
-  if (Picture.ShownLabels.count == 0)
+  if (Picture.shownLabels.count == 0)
     return;
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
@@ -243,8 +243,8 @@ void StampAxisLabels() {
   SetTextBold(false);
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
   SetDrawColour(AxisColour);
-  for (int i = 0; i < Picture.ShownLabels.count; i++) {
-    const AxisLabel& l = Picture.ShownLabels.label[i];
+  for (int i = 0; i < Picture.shownLabels.count; i++) {
+    const AxisLabel& l = Picture.shownLabels.label[i];
     if (!HasInk(l.at))
       continue;
     GraphicsRect ground = {std::max(l.at.left - 1, 0), std::max(l.at.top - 1, 0),
@@ -339,9 +339,9 @@ void DrawAxes() {
 // A fresh picture: the background, the axes when they are on, no curves yet.
 void PreparePicture(bool axes) {
   SetBackColour(BackgroundColour);
-  Picture.CurveNumber = 0;
-  Picture.PictureAxes = axes;
-  Picture.ShownLabels.count = 0;
+  Picture.curveNumber = 0;
+  Picture.pictureAxes = axes;
+  Picture.shownLabels.count = 0;
   if (axes)
     DrawAxes();
 }
@@ -350,7 +350,7 @@ void PreparePicture(bool axes) {
 
 void ReplayItem(DisplayItem* item) {
   ApplyStyle(item->style);
-  Picture.CurveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
+  Picture.curveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
   Cell* node = item->node;
   Cell* result = nullptr;
   switch (node->op) {
@@ -395,7 +395,7 @@ void ReplayList(const DisplayList& list, bool axes) {
   DrawingColour = savedColour;
 }
 
-void Replay() { ReplayList(Picture.Current, Picture.Current.axes); }
+void Replay() { ReplayList(Picture.current, Picture.current.axes); }
 
 // ---- The finished picture's keys ------------------------------------------------
 
@@ -405,8 +405,8 @@ constexpr int UnzoomKey = Keys::CtrlU;
 // A picture with nothing recorded to draw again (a loaded one, or one whose
 // commands could not be kept) is not zoomed: the key beeps.
 void ZoomIn() {
-  if (Picture.Current.zoomDepth >= MaxZoomLevels || Picture.Current.incomplete ||
-      !Picture.Current.head) {
+  if (Picture.current.zoomDepth >= MaxZoomLevels || Picture.current.incomplete ||
+      !Picture.current.head) {
     Beep();
     return;
   }
@@ -418,7 +418,7 @@ void ZoomIn() {
     Beep();  // the numbers cannot tell the bounds apart any more
     return;
   }
-  Picture.Current.zoomStack[Picture.Current.zoomDepth++] = CurrentGraphWindow();
+  Picture.current.zoomStack[Picture.current.zoomDepth++] = CurrentGraphWindow();
   SetCurrentGraphWindow(zoomed);
   CrossHairX = FrameWidth / 2;
   CrossHairY = FrameHeight / 2;
@@ -426,12 +426,12 @@ void ZoomIn() {
 }
 
 void ZoomOut() {
-  if (Picture.Current.zoomDepth == 0) {
+  if (Picture.current.zoomDepth == 0) {
     Beep();
     return;
   }
   double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
-  SetCurrentGraphWindow(Picture.Current.zoomStack[--Picture.Current.zoomDepth]);
+  SetCurrentGraphWindow(Picture.current.zoomStack[--Picture.current.zoomDepth]);
   CrossHairX = Clamp(static_cast<int>(std::lround(PixelOfX(cx))), 0, FrameWidth - 1);
   CrossHairY = Clamp(static_cast<int>(std::lround(PixelOfY(cy))), 0, FrameHeight - 1);
   Replay();
@@ -448,15 +448,15 @@ bool PlaneKey(int key) {
 }
 
 void KeepPlane() {
-  Picture.Current.window = CurrentGraphWindow();
-  Picture.Current.axes = Picture.PictureAxes;
-  CopyList(Picture.Current, Picture.Kept);
+  Picture.current.window = CurrentGraphWindow();
+  Picture.current.axes = Picture.pictureAxes;
+  CopyList(Picture.current, Picture.kept);
 }
 
 void BringBackPlane() {
-  CopyList(Picture.Kept, Picture.Current);
-  SetCurrentGraphWindow(Picture.Kept.window);
-  Picture.PictureAxes = Picture.Kept.axes;
+  CopyList(Picture.kept, Picture.current);
+  SetCurrentGraphWindow(Picture.kept.window);
+  Picture.pictureAxes = Picture.kept.axes;
 }
 
 void PlaneCoordinates(int x, int y, char* text, int size) {
@@ -554,15 +554,15 @@ int NodeOperands(Cell* node, Cell** at, int max) {
 
 void StartPlaneDrawing() {
   if (!Replaying && BeginPicture(PlanePictures)) {
-    FreeList(Picture.Current);
+    FreeList(Picture.current);
     PreparePicture(PictureSettings.axes);
   }
   if (!Replaying)
-    Picture.CommandFirstCurve = Picture.CurveNumber;
+    Picture.commandFirstCurve = Picture.curveNumber;
   SetWriteMode(WriteMode::Copy);
   SetDrawColour(DrawingColour);
-  SetLineStyle(Picture.CurrentLineStyle, 0, Picture.LineThickness);
-  SetTextBold(Picture.BoldText);
+  SetLineStyle(Picture.currentLineStyle, 0, Picture.lineThickness);
+  SetTextBold(Picture.boldText);
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
 }
 
@@ -572,14 +572,14 @@ void StartCurve() {
                                LightGreen, LightMagenta, LightBlue, LightGray};
   constexpr LineStyle Styles[] = {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted,
                                   LineStyle::Center};
-  int n = Picture.CurveNumber++;
+  int n = Picture.curveNumber++;
   if (!PictureSettings.varyLines || n == 0) {
     SetDrawColour(DrawingColour);
-    SetLineStyle(Picture.CurrentLineStyle, 0, Picture.LineThickness);
+    SetLineStyle(Picture.currentLineStyle, 0, Picture.lineThickness);
     return;
   }
   if (MaxColour == 1) {
-    SetLineStyle(Styles[n % 4], 0, Picture.LineThickness);
+    SetLineStyle(Styles[n % 4], 0, Picture.lineThickness);
     return;
   }
   int start = 0;
@@ -594,8 +594,8 @@ void StartCurve() {
 
 void StartNewPicture() {
   ClearPicture();
-  FreeList(Picture.Current);
-  Picture.Current.zoomDepth = 0;
+  FreeList(Picture.current);
+  Picture.current.zoomDepth = 0;
 }
 
 // A command drawn again for a zoom must draw what it drew: the variables its
@@ -628,7 +628,7 @@ void RecordCommand(const Cell* node) {
   if (Replaying)
     return;
   if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
-    Picture.Current.incomplete = true;
+    Picture.current.incomplete = true;
     return;
   }
   // An error or ESC while the command drew leaves the error pending, and a
@@ -636,7 +636,7 @@ void RecordCommand(const Cell* node) {
   // not draw it again.
   Cell* copy = CopyCell(node);
   if (!copy) {
-    Picture.Current.incomplete = true;
+    Picture.current.incomplete = true;
     return;
   }
   FixFreeVariables(copy->operands);
@@ -647,7 +647,7 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
   if (Replaying)
     return;
   if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
-    Picture.Current.incomplete = true;
+    Picture.current.incomplete = true;
     return;
   }
   Cell* operands = nullptr;
@@ -656,7 +656,7 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
     *tail = values[i] ? CopyCell(values[i]) : NewUndefinedCell();
     if (!*tail) {  // refused while an error is pending
       FreeCells(operands);
-      Picture.Current.incomplete = true;
+      Picture.current.incomplete = true;
       return;
     }
     tail = &(*tail)->next;
@@ -667,15 +667,15 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
 }
 
 DrawingStyle CurrentStyle() {
-  return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(Picture.CurrentLineStyle),
-          static_cast<uint8_t>(Picture.LineThickness), Picture.BoldText, PictureSettings.varyLines};
+  return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(Picture.currentLineStyle),
+          static_cast<uint8_t>(Picture.lineThickness), Picture.boldText, PictureSettings.varyLines};
 }
 
 void ApplyStyle(const DrawingStyle& s) {
   DrawingColour = s.colour;
-  Picture.CurrentLineStyle = static_cast<LineStyle>(s.lineStyle);
-  Picture.LineThickness = s.thickness;
-  Picture.BoldText = s.boldText;
+  Picture.currentLineStyle = static_cast<LineStyle>(s.lineStyle);
+  Picture.lineThickness = s.thickness;
+  Picture.boldText = s.boldText;
   PictureSettings.varyLines = s.vary;
 }
 
@@ -734,7 +734,7 @@ void DotAt(double px, double py) {
   if (!(px > -1 && px < FrameWidth && py > -1 && py < FrameHeight))
     return;
   int x = static_cast<int>(std::lround(px)), y = static_cast<int>(std::lround(py));
-  if (Picture.LineThickness == 3) {
+  if (Picture.lineThickness == 3) {
     DrawBar({x - 1, y - 1, x + 1, y + 1});
     return;
   }
@@ -937,9 +937,9 @@ void DrawingCommand(Cell* node) {
 
 void SetThickness(int which) {
   if (which == 1 || which == 2)
-    Picture.LineThickness = which == 2 ? 3 : 1;
+    Picture.lineThickness = which == 2 ? 3 : 1;
   else
-    Picture.BoldText = which == 3;
+    Picture.boldText = which == 3;
 }
 
 void LineStyleCommand(const Value& v) {
@@ -950,53 +950,53 @@ void LineStyleCommand(const Value& v) {
     SetError("LINESTYLE needs 0 (solid), 1 (dotted), 2 (centre) or 3 (dashed)");
     return;
   }
-  Picture.CurrentLineStyle = static_cast<LineStyle>(static_cast<int>(d));
+  Picture.currentLineStyle = static_cast<LineStyle>(static_cast<int>(d));
 }
 
-int LineStyleNumber() { return static_cast<int>(Picture.CurrentLineStyle); }
+int LineStyleNumber() { return static_cast<int>(Picture.currentLineStyle); }
 
 void SetLineStyleNumber(int style) {
   if (style >= 0 && style <= 3)
-    Picture.CurrentLineStyle = static_cast<LineStyle>(style);
+    Picture.currentLineStyle = static_cast<LineStyle>(style);
 }
 
 void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
-  GraphWindow w = kept ? Picture.Kept.window : CurrentGraphWindow();
+  GraphWindow w = kept ? Picture.kept.window : CurrentGraphWindow();
   window[0] = w.left;
   window[1] = w.right;
   window[2] = w.bottom;
   window[3] = w.top;
-  axes = kept ? Picture.Kept.axes : Picture.PictureAxes;
+  axes = kept ? Picture.kept.axes : Picture.pictureAxes;
 }
 
 bool RedrawPlanePicture(bool kept, const double window[4]) {
-  const DisplayList& list = kept ? Picture.Kept : Picture.Current;
+  const DisplayList& list = kept ? Picture.kept : Picture.current;
   if (list.incomplete)
     return false;
   GraphWindow saved = CurrentGraphWindow();
-  bool axes = Picture.PictureAxes;
-  int curves = Picture.CurveNumber;
+  bool axes = Picture.pictureAxes;
+  int curves = Picture.curveNumber;
   SetCurrentGraphWindow(
       {ToReal6(window[0]), ToReal6(window[1]), ToReal6(window[2]), ToReal6(window[3])});
   ReplayList(list, false);
   SetCurrentGraphWindow(saved);
-  Picture.PictureAxes = axes;
-  Picture.CurveNumber = curves;
+  Picture.pictureAxes = axes;
+  Picture.curveNumber = curves;
   return true;
 }
 
 void AdoptLoadedPlane(const Real6 window[4], bool axes) {
-  FreeList(Picture.Current);
-  Picture.Current.incomplete = true;
+  FreeList(Picture.current);
+  Picture.current.incomplete = true;
   SetCurrentGraphWindow({window[0], window[1], window[2], window[3]});
-  Picture.PictureAxes = axes;
-  Picture.CurveNumber = 0;
+  Picture.pictureAxes = axes;
+  Picture.curveNumber = 0;
 }
 
 void SetGraphColour(int which, int colour) {
   if (which == 1) {
     DrawingColour = colour;
-    Picture.CurveNumber = 0;  // the next curve shows the colour just chosen
+    Picture.curveNumber = 0;  // the next curve shows the colour just chosen
   } else if (which == 2) {
     BackgroundColour = colour;
     SetBackColour(colour);
@@ -1010,7 +1010,7 @@ void SetGraphColour(int which, int colour) {
 
 void EraseGraphics() {
   StartNewPicture();
-  FreeList(Picture.Kept);
+  FreeList(Picture.kept);
   ForgetLastGraph(GraphPlace::Erased);
   ResultNotice = "Graphics screen erased";
 }

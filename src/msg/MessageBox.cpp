@@ -45,9 +45,9 @@ struct GraphicsBoxSlot {
 // The boxes open now: on the text screen up to LastError, on the graphics
 // screen up to LastGraphicsError.
 struct OpenBoxes {
-  BoxSlot Slots[MaxOpenBoxes];                  // the text screen's boxes
-  GraphicsBoxSlot GraphicsSlots[MaxOpenBoxes];  // the graphics screen's boxes
-  GraphicsRect BoxInside;                       // the innermost box's text area (absolute)
+  BoxSlot slots[MaxOpenBoxes];                  // the text screen's boxes
+  GraphicsBoxSlot graphicsSlots[MaxOpenBoxes];  // the graphics screen's boxes
+  GraphicsRect boxInside;                       // the innermost box's text area (absolute)
 };
 OpenBoxes Boxes;
 
@@ -66,11 +66,11 @@ constexpr int GraphicsLineStep = 20;
 int BoxTextX() {
   if (LastGraphicsError < 0) return 5;
   return GraphicsTextLeft -
-         (Boxes.BoxInside.left - Boxes.GraphicsSlots[LastGraphicsError].box.left);
+         (Boxes.boxInside.left - Boxes.graphicsSlots[LastGraphicsError].box.left);
 }
 int BoxTextY() {
   if (LastGraphicsError < 0) return 5;
-  return GraphicsFirstLine - (Boxes.BoxInside.top - Boxes.GraphicsSlots[LastGraphicsError].box.top);
+  return GraphicsFirstLine - (Boxes.boxInside.top - Boxes.graphicsSlots[LastGraphicsError].box.top);
 }
 
 [[noreturn]] void HaltWholeScreen(const char* line) {
@@ -108,7 +108,7 @@ constexpr AltSymbol AltSymbols[] = {
 void OpenTextBox() {
   if (++LastError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
   if (LargestFreeBlock() < 4300) HaltWholeScreen("Halting because of insufficient memory");
-  Boxes.Slots[LastError] = {WindowLeft(),   WindowTop(), WindowRight(),
+  Boxes.slots[LastError] = {WindowLeft(),   WindowTop(), WindowRight(),
                             WindowBottom(), WhereX(),    WhereY()};
   SaveScreen();
   DrawFrame(5, 10, 75, 12);
@@ -116,7 +116,7 @@ void OpenTextBox() {
 
 void OpenGraphicsBox(bool doubleFrame) {
   if (++LastGraphicsError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
-  GraphicsBoxSlot& s = Boxes.GraphicsSlots[LastGraphicsError];
+  GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   s.colour = GetDrawColour();
   SetDrawColour(GraphBoxColour);
   s.x = GetX();
@@ -142,16 +142,16 @@ void OpenGraphicsBox(bool doubleFrame) {
   if (doubleFrame) DrawRectangle({3, 3, w - 3, h - 3});
   SetLineStyle(style, 0, thickness);
   SetWriteMode(mode);
-  Boxes.BoxInside = {s.box.left + inset, s.box.top + inset, s.box.right - inset,
+  Boxes.boxInside = {s.box.left + inset, s.box.top + inset, s.box.right - inset,
                      s.box.bottom - inset};
-  SetViewport(Boxes.BoxInside, true);
+  SetViewport(Boxes.boxInside, true);
   SetTextStyle(TextDirection::Horizontal, 1);
   SetTextBold(false);
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
 }
 
 void CloseGraphicsBox() {
-  GraphicsBoxSlot& s = Boxes.GraphicsSlots[LastGraphicsError];
+  GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
   PutImage(s.box.left, s.box.top, s.image, WriteMode::Copy);
   FreeImage(s.image);
@@ -162,7 +162,7 @@ void CloseGraphicsBox() {
   MoveTo(s.x, s.y);
   SetDrawColour(s.colour);
   if (LastGraphicsError >= 0)
-    Boxes.BoxInside = s.viewport;  // the text area of the box below
+    Boxes.boxInside = s.viewport;  // the text area of the box below
   ShowPicture();
 }
 
@@ -180,10 +180,10 @@ void GraphicsBackspace(char last) {
 // moves the cross-hair on the picture under the box.
 void PassKeyToGraphics(int key) {
   int x = GetX(), y = GetY();
-  const GraphicsBoxSlot& s = Boxes.GraphicsSlots[LastGraphicsError];
+  const GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   SetViewport(s.viewport, s.clip);
   ModuleOutput.graphicsBoxKey(key);
-  SetViewport(Boxes.BoxInside, true);
+  SetViewport(Boxes.boxInside, true);
   MoveTo(x, y);
 }
 
@@ -252,7 +252,7 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   bool openBox = answer == OpenBoxMarker;
   if (GraphShowing) {
     OpenGraphicsBox(doubleFrame);
-    int inner = Boxes.BoxInside.right - Boxes.BoxInside.left + 1;
+    int inner = Boxes.boxInside.right - Boxes.boxInside.left + 1;
     int x = keyBox && text.size() < 68 ? (inner - TextWidth(text)) / 2 : BoxTextX();
     MoveTo(x < BoxTextX() ? BoxTextX() : x, BoxTextY());
   } else {
@@ -311,7 +311,7 @@ void CloseMessageBox() {
     Halt("BUG--LastError < 0");
   }
   RestoreScreen();
-  const BoxSlot& s = Boxes.Slots[LastError];
+  const BoxSlot& s = Boxes.slots[LastError];
   SetWindow(s.x1, s.y1, s.x2, s.y2);
   GotoXY(s.cursorX, s.cursorY);
   --LastError;

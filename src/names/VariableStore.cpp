@@ -41,23 +41,23 @@ namespace {
 // The names met so far, each with its symbol. NameEntries::Table points at
 // Entries, refreshed whenever Entries grows.
 struct NamesMet {
-  std::unordered_map<std::string, uint32_t> SymbolsByName;  // name -> symbol
-  std::vector<NameEntry> Entries;                           // by symbol; entry 0 is no name
+  std::unordered_map<std::string, uint32_t> symbolsByName;  // name -> symbol
+  std::vector<NameEntry> entries;                           // by symbol; entry 0 is no name
 };
 NamesMet Names;
 
 }  // namespace
 
 uint32_t NameSymbol(std::string_view name) {
-  auto found = Names.SymbolsByName.find(std::string(name));
-  if (found != Names.SymbolsByName.end())
+  auto found = Names.symbolsByName.find(std::string(name));
+  if (found != Names.symbolsByName.end())
     return found->second;
-  if (Names.Entries.empty())
-    Names.Entries.emplace_back();  // entry 0: no name
-  uint32_t symbol = static_cast<uint32_t>(Names.Entries.size());
-  Names.Entries.emplace_back();
-  NameEntries::Table = Names.Entries.data();
-  Names.SymbolsByName.emplace(std::string(name), symbol);
+  if (Names.entries.empty())
+    Names.entries.emplace_back();  // entry 0: no name
+  uint32_t symbol = static_cast<uint32_t>(Names.entries.size());
+  Names.entries.emplace_back();
+  NameEntries::Table = Names.entries.data();
+  Names.symbolsByName.emplace(std::string(name), symbol);
   return symbol;
 }
 
@@ -79,7 +79,7 @@ uint64_t NameChanges = 0;
 
 void AllNamesChanged() {
   ++NameChanges;
-  for (NameEntry& e : Names.Entries)
+  for (NameEntry& e : Names.entries)
     Bump(e);
 }
 
@@ -175,7 +175,7 @@ VariableRecord* FindVariableOf(const Cell* cell) {
   }
   if (found) {
     cell->boundRecord = found;
-    cell->boundShape = Names.Entries[symbol].shape;
+    cell->boundShape = Names.entries[symbol].shape;
   }
   return found;
 }
@@ -192,7 +192,7 @@ VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
     VariableTop->newer = record;
   VariableTop = record;
   ++NameChanges;  // NameChanged, the symbol known
-  Bump(Names.Entries[symbol]);
+  Bump(Names.entries[symbol]);
   return record;
 }
 
@@ -235,7 +235,7 @@ VariableRecord* DefineName(const Cell* cell, uint8_t kind) {
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
   if (meaning.record) {
     cell->boundRecord = meaning.record;
-    cell->boundShape = Names.Entries[CellSymbol(cell)].shape;
+    cell->boundShape = Names.entries[CellSymbol(cell)].shape;
   }
   std::string conflict = ConflictText(cell->name, meaning, kind);
   if (!conflict.empty())

@@ -24,9 +24,9 @@ namespace {
 // The console window and the cursor in it.
 struct WindowAndCursor {
   // The window, 0-based screen corners, inclusive.
-  int Left = 0, Top = 0, Right = ScreenColumns - 1, Bottom = ScreenRows - 1;
+  int left = 0, top = 0, right = ScreenColumns - 1, bottom = ScreenRows - 1;
   // The cursor, 0-based inside the window.
-  int CursorX = 0, CursorY = 0;
+  int cursorX = 0, cursorY = 0;
 };
 WindowAndCursor Window;
 
@@ -39,22 +39,22 @@ void BlankCells(int row, int from, int to) {
 }
 
 void CopyWindowRow(int fromRow, int toRow) {
-  std::copy(&TextScreen[fromRow][Window.Left], &TextScreen[fromRow][Window.Right] + 1,
-            &TextScreen[toRow][Window.Left]);
+  std::copy(&TextScreen[fromRow][Window.left], &TextScreen[fromRow][Window.right] + 1,
+            &TextScreen[toRow][Window.left]);
 }
 
 // Rows `row` to Bottom - 1 move up one; the bottom row becomes blank.
 void PullRowsUp(int row) {
-  for (int y = row; y < Window.Bottom; y++)
+  for (int y = row; y < Window.bottom; y++)
     CopyWindowRow(y + 1, y);
-  BlankCells(Window.Bottom, Window.Left, Window.Right);
+  BlankCells(Window.bottom, Window.left, Window.right);
 }
 
 void LineFeed() {
-  if (Window.Top + Window.CursorY < Window.Bottom)
-    Window.CursorY++;
+  if (Window.top + Window.cursorY < Window.bottom)
+    Window.cursorY++;
   else
-    PullRowsUp(Window.Top);
+    PullRowsUp(Window.top);
 }
 
 }  // namespace
@@ -68,20 +68,20 @@ void InitConsole() {
 }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
-  Window.Left = std::clamp(x1, 1, ScreenColumns) - 1;
-  Window.Top = std::clamp(y1, 1, ScreenRows) - 1;
-  Window.Right = std::max(std::clamp(x2, 1, ScreenColumns) - 1, Window.Left);
-  Window.Bottom = std::max(std::clamp(y2, 1, ScreenRows) - 1, Window.Top);
-  Window.CursorX = 0;
-  Window.CursorY = 0;
+  Window.left = std::clamp(x1, 1, ScreenColumns) - 1;
+  Window.top = std::clamp(y1, 1, ScreenRows) - 1;
+  Window.right = std::max(std::clamp(x2, 1, ScreenColumns) - 1, Window.left);
+  Window.bottom = std::max(std::clamp(y2, 1, ScreenRows) - 1, Window.top);
+  Window.cursorX = 0;
+  Window.cursorY = 0;
 }
 
-int WindowLeft() { return Window.Left + 1; }
-int WindowTop() { return Window.Top + 1; }
-int WindowRight() { return Window.Right + 1; }
-int WindowBottom() { return Window.Bottom + 1; }
-int WindowWidth() { return Window.Right - Window.Left + 1; }
-int WindowHeight() { return Window.Bottom - Window.Top + 1; }
+int WindowLeft() { return Window.left + 1; }
+int WindowTop() { return Window.top + 1; }
+int WindowRight() { return Window.right + 1; }
+int WindowBottom() { return Window.bottom + 1; }
+int WindowWidth() { return Window.right - Window.left + 1; }
+int WindowHeight() { return Window.bottom - Window.top + 1; }
 
 ConsoleWindow SaveConsoleWindow() {
   return {WindowLeft(), WindowTop(), WindowRight(), WindowBottom(), WhereX(), WhereY()};
@@ -95,31 +95,31 @@ void RestoreConsoleWindow(const ConsoleWindow& w) {
 void GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight())
     return;
-  Window.CursorX = x - 1;
-  Window.CursorY = y - 1;
+  Window.cursorX = x - 1;
+  Window.cursorY = y - 1;
 }
 
-int WhereX() { return Window.CursorX + 1; }
-int WhereY() { return Window.CursorY + 1; }
+int WhereX() { return Window.cursorX + 1; }
+int WhereY() { return Window.cursorY + 1; }
 
 void ClearWindow() {
-  for (int y = Window.Top; y <= Window.Bottom; y++)
-    BlankCells(y, Window.Left, Window.Right);
-  Window.CursorX = 0;
-  Window.CursorY = 0;
+  for (int y = Window.top; y <= Window.bottom; y++)
+    BlankCells(y, Window.left, Window.right);
+  Window.cursorX = 0;
+  Window.cursorY = 0;
 }
 
 void ClearToLineEnd() {
-  BlankCells(Window.Top + Window.CursorY, Window.Left + Window.CursorX, Window.Right);
+  BlankCells(Window.top + Window.cursorY, Window.left + Window.cursorX, Window.right);
 }
 
 void InsertRow() {
-  for (int y = Window.Bottom; y > Window.Top + Window.CursorY; y--)
+  for (int y = Window.bottom; y > Window.top + Window.cursorY; y--)
     CopyWindowRow(y - 1, y);
-  BlankCells(Window.Top + Window.CursorY, Window.Left, Window.Right);
+  BlankCells(Window.top + Window.cursorY, Window.left, Window.right);
 }
 
-void DeleteRow() { PullRowsUp(Window.Top + Window.CursorY); }
+void DeleteRow() { PullRowsUp(Window.top + Window.cursorY); }
 
 void WriteChar(uint8_t c) {
   switch (c) {
@@ -127,22 +127,22 @@ void WriteChar(uint8_t c) {
     Tone(BellHertz, BellMilliseconds);
     return;
   case 8:
-    if (Window.CursorX > 0)
-      Window.CursorX--;
+    if (Window.cursorX > 0)
+      Window.cursorX--;
     return;
   case 10:
     LineFeed();
     return;
   case 13:
-    Window.CursorX = 0;
+    Window.cursorX = 0;
     return;
   }
-  TextScreen[Window.Top + Window.CursorY][Window.Left + Window.CursorX] = {c, TextAttr};
-  if (Window.Left + Window.CursorX < Window.Right) {
-    Window.CursorX++;
+  TextScreen[Window.top + Window.cursorY][Window.left + Window.cursorX] = {c, TextAttr};
+  if (Window.left + Window.cursorX < Window.right) {
+    Window.cursorX++;
     return;
   }
-  Window.CursorX = 0;
+  Window.cursorX = 0;
   LineFeed();
 }
 

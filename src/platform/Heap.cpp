@@ -75,8 +75,8 @@ struct KeptBlock {
 };
 // The blocks given back and kept for reuse, a list per size class.
 struct KeptLists {
-  KeptBlock* Head[ClassCount] = {};  // the first kept block of each class
-  int Count[ClassCount] = {};        // blocks kept in each class
+  KeptBlock* head[ClassCount] = {};  // the first kept block of each class
+  int count[ClassCount] = {};        // blocks kept in each class
 };
 KeptLists Kept;
 
@@ -89,10 +89,10 @@ size_t Capacity(size_t bytes) { return bytes <= LargestKept ? ClassOf(bytes) * C
 void* HeapTake(size_t bytes) {
   BlockHeader* h = nullptr;
   size_t c = ClassOf(bytes);
-  if (KeepSmallBlocks && bytes <= LargestKept && Kept.Head[c]) {
-    h = reinterpret_cast<BlockHeader*>(Kept.Head[c]);
-    Kept.Head[c] = Kept.Head[c]->next;
-    --Kept.Count[c];
+  if (KeepSmallBlocks && bytes <= LargestKept && Kept.head[c]) {
+    h = reinterpret_cast<BlockHeader*>(Kept.head[c]);
+    Kept.head[c] = Kept.head[c]->next;
+    --Kept.count[c];
   } else {
     h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + Capacity(bytes)));
     if (!h)
@@ -112,11 +112,11 @@ void HeapGive(void* block) {
   Use -= static_cast<long>(bytes);
   --Blocks;
   size_t c = ClassOf(bytes);
-  if (KeepSmallBlocks && bytes <= LargestKept && Kept.Count[c] < KeptPerClass) {
+  if (KeepSmallBlocks && bytes <= LargestKept && Kept.count[c] < KeptPerClass) {
     auto* k = reinterpret_cast<KeptBlock*>(h);
-    k->next = Kept.Head[c];
-    Kept.Head[c] = k;
-    ++Kept.Count[c];
+    k->next = Kept.head[c];
+    Kept.head[c] = k;
+    ++Kept.count[c];
     return;
   }
   std::free(h);

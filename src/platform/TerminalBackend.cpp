@@ -46,43 +46,43 @@ constexpr int PictureRows = ScreenRows - 1;
 // All that the real terminal's backend holds between calls: one per process,
 // as the terminal is. The fields the signal handlers read come last.
 struct TerminalState {
-  bool Running = false;                            // the curses screen is up and drawn on
-  SCREEN* Curses = nullptr;                        // the curses screen, made by newterm
-  ScreenCell Shown[ScreenRows][ScreenColumns];     // what the terminal shows now
-  bool ShownValid = false;                         // false: the next flush draws every cell
-  CellChange Changes[ScreenRows * ScreenColumns];  // the cells a flush sends (scratch)
-  short PairOf[128];           // colour pair of an attribute (low 7 bits); 0 unmade
-  short PairsMade = 0;         // colour pairs made so far
-  bool Colours = false;        // the terminal shows colours
-  bool BrightColours = false;  // 16 colours: bright foregrounds as colours, not bold
+  bool running = false;                            // the curses screen is up and drawn on
+  SCREEN* curses = nullptr;                        // the curses screen, made by newterm
+  ScreenCell shown[ScreenRows][ScreenColumns];     // what the terminal shows now
+  bool shownValid = false;                         // false: the next flush draws every cell
+  CellChange changes[ScreenRows * ScreenColumns];  // the cells a flush sends (scratch)
+  short pairOf[128];           // colour pair of an attribute (low 7 bits); 0 unmade
+  short pairsMade = 0;         // colour pairs made so far
+  bool colours = false;        // the terminal shows colours
+  bool brightColours = false;  // 16 colours: bright foregrounds as colours, not bold
 
-  std::thread InputThread;              // reads standard input into the keyboard queue
-  int WakePipe[2] = {-1, -1};           // written to stop the input thread
-  std::atomic<bool> Resized{false};     // a resize not yet taken in (set by SIGWINCH)
-  bool PictureResized = false;          // a resize since the picture was last presented
-  bool CursorShown = true;              // as the program last asked
-  int CursorTold = -1;                  // what curses was last told: 1 shown, 0 hidden, -1 not yet
-  std::atomic<bool> InputEnded{false};  // standard input reached its end: nobody types any more
+  std::thread inputThread;              // reads standard input into the keyboard queue
+  int wakePipe[2] = {-1, -1};           // written to stop the input thread
+  std::atomic<bool> resized{false};     // a resize not yet taken in (set by SIGWINCH)
+  bool pictureResized = false;          // a resize since the picture was last presented
+  bool cursorShown = true;              // as the program last asked
+  int cursorTold = -1;                  // what curses was last told: 1 shown, 0 hidden, -1 not yet
+  std::atomic<bool> inputEnded{false};  // standard input reached its end: nobody types any more
 
   // The picture as the terminal shows it (cell modes), and the colour pairs
   // of picture colours (foreground, background).
-  PictureCell PictureCellsShown[PictureRows * ScreenColumns];
-  PictureCell PictureNow[PictureRows * ScreenColumns];  // the picture cells to show next
-  bool PictureShownValid = false;  // false: the next picture flush draws every cell
-  bool PictureOnScreen = false;    // the last flush showed the picture
-  short PicturePair[FrameColours][FrameColours];
+  PictureCell pictureCellsShown[PictureRows * ScreenColumns];  // the picture cells shown now
+  PictureCell pictureNow[PictureRows * ScreenColumns];         // the picture cells to show next
+  bool pictureShownValid = false;                 // false: the next picture flush draws every cell
+  bool pictureOnScreen = false;                   // the last flush showed the picture
+  short picturePair[FrameColours][FrameColours];  // 0: not made yet
 
-  std::string Title;        // the title asked for
-  std::string TitleSent;    // what the terminal was last told
-  std::string Clipboard;    // the text copied last
-  bool MouseOnNow = false;  // the terminal was told to report the mouse
+  std::string title;        // the title asked for
+  std::string titleSent;    // what the terminal was last told
+  std::string clipboard;    // the text copied last
+  bool mouseOnNow = false;  // the terminal was told to report the mouse
 
   // Saved for the signal handlers, which may use only async-signal-safe calls.
-  termios StartModes;
-  bool StartModesSaved = false;
-  char LeaveText[256];  // leave the alternate screen, show the cursor, plain attributes
-  size_t LeaveLength = 0;
-  std::atomic<bool> Restored{false};  // the modes were put back already
+  termios startModes;            // the modes the terminal had at the start
+  bool startModesSaved = false;  // startModes holds them
+  char leaveText[256];           // leave the alternate screen, show the cursor, plain attributes
+  size_t leaveLength = 0;        // bytes of leaveText in use
+  std::atomic<bool> restored{false};  // the modes were put back already
 };
 TerminalState Terminal;
 
@@ -107,11 +107,11 @@ void SendText(const std::string& text) {
 }
 
 void SendTitle() {
-  if (!Terminal.Running || Terminal.Title == Terminal.TitleSent)
+  if (!Terminal.running || Terminal.title == Terminal.titleSent)
     return;
-  Terminal.TitleSent = Terminal.Title;
+  Terminal.titleSent = Terminal.title;
   std::string clean;
-  for (char c : Terminal.Title)
+  for (char c : Terminal.title)
     if (static_cast<uint8_t>(c) >= 32 && c != 127)
       clean += c;  // a control byte would end the sequence early
   SendText("\x1b]0;" + clean + "\x07");
@@ -119,10 +119,10 @@ void SendTitle() {
 
 void AddLeaveBytes(const char* s) {
   size_t n = std::strlen(s);
-  if (Terminal.LeaveLength + n >= sizeof Terminal.LeaveText)
+  if (Terminal.leaveLength + n >= sizeof Terminal.leaveText)
     return;
-  std::memcpy(Terminal.LeaveText + Terminal.LeaveLength, s, n);
-  Terminal.LeaveLength += n;
+  std::memcpy(Terminal.leaveText + Terminal.leaveLength, s, n);
+  Terminal.leaveLength += n;
 }
 
 void AddLeaveText(const char* capability) {
@@ -130,22 +130,22 @@ void AddLeaveText(const char* capability) {
   if (!s || s == reinterpret_cast<const char*>(-1))
     return;
   size_t n = std::strlen(s);
-  if (Terminal.LeaveLength + n >= sizeof Terminal.LeaveText)
+  if (Terminal.leaveLength + n >= sizeof Terminal.leaveText)
     return;
-  std::memcpy(Terminal.LeaveText + Terminal.LeaveLength, s, n);
-  Terminal.LeaveLength += n;
+  std::memcpy(Terminal.leaveText + Terminal.leaveLength, s, n);
+  Terminal.leaveLength += n;
 }
 
 // Async-signal-safe: the modes and the leave text were prepared at start.
 void RestoreFromSignal() {
-  if (Terminal.Restored.exchange(true))
+  if (Terminal.restored.exchange(true))
     return;
-  if (Terminal.LeaveLength > 0) {
-    ssize_t written = write(STDOUT_FILENO, Terminal.LeaveText, Terminal.LeaveLength);
+  if (Terminal.leaveLength > 0) {
+    ssize_t written = write(STDOUT_FILENO, Terminal.leaveText, Terminal.leaveLength);
     (void)written;
   }
-  if (Terminal.StartModesSaved)
-    tcsetattr(STDIN_FILENO, TCSANOW, &Terminal.StartModes);
+  if (Terminal.startModesSaved)
+    tcsetattr(STDIN_FILENO, TCSANOW, &Terminal.startModes);
 }
 
 void OnSignal(int sig) {
@@ -154,7 +154,7 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
-void OnResize(int) { Terminal.Resized.store(true); }
+void OnResize(int) { Terminal.resized.store(true); }
 
 void InstallSignals() {
   for (int sig : EndingSignals)
@@ -174,7 +174,7 @@ void RemoveSignals() {
 
 // True when a byte arrived within `milliseconds`; false on timeout or stop.
 bool WaitForInput(int milliseconds, bool& stop) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {Terminal.WakePipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {Terminal.wakePipe[0], POLLIN, 0}};
   int n = poll(fds, 2, milliseconds);
   if (n < 0)
     return false;
@@ -220,7 +220,7 @@ void ReadInput() {
     ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
       DecodePending(pending, true);
-      Terminal.InputEnded.store(true);  // the terminal went away
+      Terminal.inputEnded.store(true);  // the terminal went away
       return;
     }
     if (n < 0)
@@ -234,25 +234,25 @@ short PairFor(uint8_t attr, attr_t& extra) {
   int foreground = attr & 0x0F;
   int background = (attr >> 4) & 0x07;
   extra = (attr & 0x80) ? A_BLINK : A_NORMAL;  // the mark indicator blinks
-  if (!Terminal.Colours) {
+  if (!Terminal.colours) {
     if (background != 0)
       extra |= A_REVERSE;
     if (foreground & 8)
       extra |= A_BOLD;
     return 0;
   }
-  if (!Terminal.BrightColours && (foreground & 8)) {
+  if (!Terminal.brightColours && (foreground & 8)) {
     extra |= A_BOLD;
     foreground &= 7;
   }
   int index = foreground | (background << 4);
-  if (Terminal.PairOf[index] == 0 && Terminal.PairsMade + 1 < COLOR_PAIRS) {
+  if (Terminal.pairOf[index] == 0 && Terminal.pairsMade + 1 < COLOR_PAIRS) {
     short colour = CursesColour[foreground & 7] + ((foreground & 8) ? 8 : 0);
-    Terminal.PairsMade++;
-    init_pair(Terminal.PairsMade, colour, CursesColour[background]);
-    Terminal.PairOf[index] = Terminal.PairsMade;
+    Terminal.pairsMade++;
+    init_pair(Terminal.pairsMade, colour, CursesColour[background]);
+    Terminal.pairOf[index] = Terminal.pairsMade;
   }
-  return Terminal.PairOf[index];
+  return Terminal.pairOf[index];
 }
 
 void DrawCell(int row, int column, const ScreenCell& cell) {
@@ -266,39 +266,39 @@ void DrawCell(int row, int column, const ScreenCell& cell) {
 
 // A resized terminal is cleared by most emulators: draw everything again.
 void NoticeResize() {
-  if (!Terminal.Resized.exchange(false))
+  if (!Terminal.resized.exchange(false))
     return;
   winsize size;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
     resizeterm(size.ws_row, size.ws_col);
   clearok(curscr, TRUE);
-  Terminal.ShownValid = false;
-  Terminal.PictureShownValid = false;
-  Terminal.PictureResized = true;
+  Terminal.shownValid = false;
+  Terminal.pictureShownValid = false;
+  Terminal.pictureResized = true;
 }
 
 // The curses colour of a picture colour; index 0 is shown in the background colour.
 short PictureCursesColour(int colour, bool& bold) {
   if (colour == 0)
     colour = GetBackColour();
-  bold = (colour & 8) && !Terminal.BrightColours;
+  bold = (colour & 8) && !Terminal.brightColours;
   return static_cast<short>(CursesColour[colour & 7] +
-                            ((colour & 8) && Terminal.BrightColours ? 8 : 0));
+                            ((colour & 8) && Terminal.brightColours ? 8 : 0));
 }
 
 short PicturePairFor(const PictureCell& cell, attr_t& extra) {
   extra = A_NORMAL;
-  if (!Terminal.Colours)
+  if (!Terminal.colours)
     return 0;
   bool bold = false, unused = false;
   short fg = PictureCursesColour(cell.fg, bold), bg = PictureCursesColour(cell.bg, unused);
   if (bold)
     extra = A_BOLD;
-  short& pair = Terminal.PicturePair[cell.fg][cell.bg];
-  if (pair == 0 && Terminal.PairsMade + 1 < COLOR_PAIRS) {
-    Terminal.PairsMade++;
-    init_pair(Terminal.PairsMade, fg, bg);
-    pair = Terminal.PairsMade;
+  short& pair = Terminal.picturePair[cell.fg][cell.bg];
+  if (pair == 0 && Terminal.pairsMade + 1 < COLOR_PAIRS) {
+    Terminal.pairsMade++;
+    init_pair(Terminal.pairsMade, fg, bg);
+    pair = Terminal.pairsMade;
   }
   return pair;
 }
@@ -307,20 +307,20 @@ short PicturePairFor(const PictureCell& cell, attr_t& extra) {
 // cells, ASCII), or blanks under an image that is sent after the refresh.
 void DrawPictureCells() {
   if (PicturePixelsSent()) {
-    for (PictureCell& c : Terminal.PictureNow)
+    for (PictureCell& c : Terminal.pictureNow)
       c = {U' ', 0, 0};
   } else {
     CellKind kind = ActiveGraphicsMode() == GraphicsMode::Cells   ? CellKind::Colour
                     : ActiveGraphicsMode() == GraphicsMode::Ascii ? CellKind::Ascii
                                                                   : CellKind::Braille;
-    PictureToCells(kind, ScreenColumns, PictureRows, Terminal.PictureNow);
+    PictureToCells(kind, ScreenColumns, PictureRows, Terminal.pictureNow);
   }
   for (int i = 0; i < PictureRows * ScreenColumns; i++) {
-    const PictureCell& c = Terminal.PictureNow[i];
-    const PictureCell& was = Terminal.PictureCellsShown[i];
-    if (Terminal.PictureShownValid && c.ch == was.ch && c.fg == was.fg && c.bg == was.bg)
+    const PictureCell& c = Terminal.pictureNow[i];
+    const PictureCell& was = Terminal.pictureCellsShown[i];
+    if (Terminal.pictureShownValid && c.ch == was.ch && c.fg == was.fg && c.bg == was.bg)
       continue;
-    Terminal.PictureCellsShown[i] = c;
+    Terminal.pictureCellsShown[i] = c;
     attr_t extra;
     short pair = PicturePairFor(c, extra);
     wchar_t text[2] = {static_cast<wchar_t>(c.ch), 0};
@@ -328,26 +328,26 @@ void DrawPictureCells() {
     setcchar(&cc, text, extra, pair, nullptr);
     mvadd_wch(i / ScreenColumns, i % ScreenColumns, &cc);
   }
-  Terminal.PictureShownValid = true;
+  Terminal.pictureShownValid = true;
 }
 
 // Back from the graphics screen: the image away, and every cell drawn again.
 void LeavePicture() {
   ErasePresentedPicture();
-  Terminal.PictureOnScreen = false;
-  Terminal.PictureShownValid = false;
-  Terminal.ShownValid = false;
+  Terminal.pictureOnScreen = false;
+  Terminal.pictureShownValid = false;
+  Terminal.shownValid = false;
   clearok(curscr, TRUE);
 }
 
 // The text cursor shows where the program asked for it on the text screen;
 // on the graphics screen it would blink in the middle of the picture.
 void PlaceCursor(bool picture) {
-  int wanted = Terminal.CursorShown && !picture ? 1 : 0;
-  if (wanted == Terminal.CursorTold)
+  int wanted = Terminal.cursorShown && !picture ? 1 : 0;
+  if (wanted == Terminal.cursorTold)
     return;
   curs_set(wanted);
-  Terminal.CursorTold = wanted;
+  Terminal.cursorTold = wanted;
 }
 
 // Sends the changed cells (all of them after a resize) and the cursor. While
@@ -355,27 +355,27 @@ void PlaceCursor(bool picture) {
 // TextScreen's; a pixel image follows curses' refresh.
 void DrawChanges() {
   bool picture = PictureShown() && ActiveGraphicsMode() != GraphicsMode::None;
-  if (!picture && Terminal.PictureOnScreen)
+  if (!picture && Terminal.pictureOnScreen)
     LeavePicture();
-  int n = DiffScreen(TextScreen, Terminal.Shown, Terminal.ShownValid, Terminal.Changes);
+  int n = DiffScreen(TextScreen, Terminal.shown, Terminal.shownValid, Terminal.changes);
   for (int i = 0; i < n; i++)
-    if (!picture || Terminal.Changes[i].row == ScreenRows - 1)
-      DrawCell(Terminal.Changes[i].row, Terminal.Changes[i].column,
-               TextScreen[Terminal.Changes[i].row][Terminal.Changes[i].column]);
-  Terminal.ShownValid = true;
+    if (!picture || Terminal.changes[i].row == ScreenRows - 1)
+      DrawCell(Terminal.changes[i].row, Terminal.changes[i].column,
+               TextScreen[Terminal.changes[i].row][Terminal.changes[i].column]);
+  Terminal.shownValid = true;
   if (picture) {
-    if (!Terminal.PictureOnScreen)
-      Terminal.PictureShownValid = false;
+    if (!Terminal.pictureOnScreen)
+      Terminal.pictureShownValid = false;
     DrawPictureCells();
-    Terminal.PictureOnScreen = true;
+    Terminal.pictureOnScreen = true;
   }
   move(WindowTop() - 1 + WhereY() - 1, WindowLeft() - 1 + WhereX() - 1);
   PlaceCursor(picture);
   refresh();
   if (picture) {
     std::fflush(stdout);
-    PresentPicture(Terminal.PictureResized);
-    Terminal.PictureResized = false;
+    PresentPicture(Terminal.pictureResized);
+    Terminal.pictureResized = false;
     // Some terminals show the cursor again after a sixel image.
     const char* hide = tigetstr(const_cast<char*>("civis"));
     if (PicturePixelsSent() && hide && hide != reinterpret_cast<const char*>(-1)) {
@@ -422,12 +422,12 @@ void WaitUntilLargeEnough() {
     refresh();
     WaitForKeys(ResizeCheckMilliseconds);
     ClearKeys();
-    if (Terminal.InputEnded.load()) {
+    if (Terminal.inputEnded.load()) {
       StopBackend();
       std::exit(0);
     }
   }
-  Terminal.Resized.store(true);  // redraw every cell at the size it has now
+  Terminal.resized.store(true);  // redraw every cell at the size it has now
   NoticeResize();
 }
 
@@ -454,37 +454,37 @@ bool CheckTerminal(std::string& message) {
 }
 
 void SetUpColours() {
-  Terminal.Colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 16;
-  Terminal.BrightColours = Terminal.Colours && COLORS >= 16;
-  Terminal.PairsMade = 0;
-  std::memset(Terminal.PairOf, 0, sizeof Terminal.PairOf);
-  std::memset(Terminal.PicturePair, 0, sizeof Terminal.PicturePair);
+  Terminal.colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 16;
+  Terminal.brightColours = Terminal.colours && COLORS >= 16;
+  Terminal.pairsMade = 0;
+  std::memset(Terminal.pairOf, 0, sizeof Terminal.pairOf);
+  std::memset(Terminal.picturePair, 0, sizeof Terminal.picturePair);
 }
 
 void StopTerminal() {
-  if (!Terminal.Running)
+  if (!Terminal.running)
     return;
-  Terminal.Running = false;
-  if (Terminal.InputThread.joinable()) {
+  Terminal.running = false;
+  if (Terminal.inputThread.joinable()) {
     char byte = 1;
-    ssize_t written = write(Terminal.WakePipe[1], &byte, 1);
+    ssize_t written = write(Terminal.wakePipe[1], &byte, 1);
     (void)written;
-    Terminal.InputThread.join();
+    Terminal.inputThread.join();
   }
-  close(Terminal.WakePipe[0]);
-  close(Terminal.WakePipe[1]);
-  Terminal.WakePipe[0] = Terminal.WakePipe[1] = -1;
-  if (Terminal.PictureOnScreen)
+  close(Terminal.wakePipe[0]);
+  close(Terminal.wakePipe[1]);
+  Terminal.wakePipe[0] = Terminal.wakePipe[1] = -1;
+  if (Terminal.pictureOnScreen)
     ErasePresentedPicture();  // an image left behind would stay on the user's screen
-  Terminal.PictureOnScreen = false;
-  if (!Terminal.Restored.exchange(true)) {
+  Terminal.pictureOnScreen = false;
+  if (!Terminal.restored.exchange(true)) {
     endwin();
-    delscreen(Terminal.Curses);
-    SendText(std::string(PasteOff) + (Terminal.MouseOnNow ? MouseOff : "") + PopTitle);
+    delscreen(Terminal.curses);
+    SendText(std::string(PasteOff) + (Terminal.mouseOnNow ? MouseOff : "") + PopTitle);
   }
-  Terminal.MouseOnNow = false;
-  Terminal.TitleSent.clear();
-  Terminal.Curses = nullptr;
+  Terminal.mouseOnNow = false;
+  Terminal.titleSent.clear();
+  Terminal.curses = nullptr;
   RemoveSignals();
 }
 
@@ -510,53 +510,53 @@ int DiffScreen(const ScreenCell (&now)[ScreenRows][ScreenColumns],
   return n;
 }
 
-bool TerminalHasColours() { return !Terminal.Running || Terminal.Colours; }
+bool TerminalHasColours() { return !Terminal.running || Terminal.colours; }
 
 bool StartOffscreenTerminal(const char* term, std::FILE* output, std::FILE* input) {
-  if (Terminal.Running || Terminal.Curses)
+  if (Terminal.running || Terminal.curses)
     return false;
   std::setlocale(LC_ALL, "");
-  Terminal.Curses = newterm(term, output, input);
-  if (!Terminal.Curses)
+  Terminal.curses = newterm(term, output, input);
+  if (!Terminal.curses)
     return false;
   SetUpColours();
-  Terminal.ShownValid = false;
-  Terminal.CursorTold = -1;
+  Terminal.shownValid = false;
+  Terminal.cursorTold = -1;
   return true;
 }
 
 void RedrawOffscreen(bool everything) {
   if (everything)
-    Terminal.ShownValid = false;
+    Terminal.shownValid = false;
   DrawChanges();
 }
 
 void StopOffscreenTerminal() {
-  if (!Terminal.Curses || Terminal.Running)
+  if (!Terminal.curses || Terminal.running)
     return;
   endwin();
-  delscreen(Terminal.Curses);
-  Terminal.Curses = nullptr;
+  delscreen(Terminal.curses);
+  Terminal.curses = nullptr;
 }
 
 bool StartTerminalBackend(std::string& message) {
-  if (Terminal.Running)
+  if (Terminal.running)
     return true;
   if (!CheckTerminal(message))
     return false;
   std::setlocale(LC_ALL, "");
-  Terminal.StartModesSaved = tcgetattr(STDIN_FILENO, &Terminal.StartModes) == 0;
+  Terminal.startModesSaved = tcgetattr(STDIN_FILENO, &Terminal.startModes) == 0;
   // Asked before curses starts: afterwards the replies would arrive as keys.
   ChooseGraphicsDisplay(STDIN_FILENO, STDOUT_FILENO);
-  Terminal.Curses = newterm(nullptr, stdout, stdin);
-  if (!Terminal.Curses) {
+  Terminal.curses = newterm(nullptr, stdout, stdin);
+  if (!Terminal.curses) {
     const char* term = std::getenv("TERM");
     message = std::string("QK cannot use this terminal (TERM=") + (term ? term : "") + ")";
     return false;
   }
-  if (pipe(Terminal.WakePipe) != 0) {
+  if (pipe(Terminal.wakePipe) != 0) {
     endwin();
-    delscreen(Terminal.Curses);
+    delscreen(Terminal.curses);
     message = "QK cannot start its keyboard reader";
     return false;
   }
@@ -565,25 +565,25 @@ bool StartTerminalBackend(std::string& message) {
   nonl();
   keypad(stdscr, FALSE);
   SetUpColours();
-  SetMonochromeDisplay(!PicturePixelsSent() && !Terminal.Colours);
-  Terminal.PictureOnScreen = false;
-  Terminal.LeaveLength = 0;
+  SetMonochromeDisplay(!PicturePixelsSent() && !Terminal.colours);
+  Terminal.pictureOnScreen = false;
+  Terminal.leaveLength = 0;
   AddLeaveText("rmcup");
   AddLeaveText("cnorm");
   AddLeaveText("sgr0");
   AddLeaveBytes(PasteOff);
   AddLeaveBytes(MouseOff);
   AddLeaveBytes(PopTitle);
-  Terminal.Restored.store(false);
-  Terminal.InputEnded.store(false);
-  Terminal.ShownValid = false;
-  Terminal.CursorTold = -1;
-  Terminal.Running = true;
+  Terminal.restored.store(false);
+  Terminal.inputEnded.store(false);
+  Terminal.shownValid = false;
+  Terminal.cursorTold = -1;
+  Terminal.running = true;
   InstallSignals();
   static bool exitHookSet = false;
   if (!exitHookSet)
     exitHookSet = std::atexit(StopBackend) == 0;
-  Terminal.InputThread = std::thread(ReadInput);
+  Terminal.inputThread = std::thread(ReadInput);
   SendText(std::string(PushTitle) + PasteOn);
   ApplyMouseReporting();
   SendTitle();
@@ -593,14 +593,14 @@ bool StartTerminalBackend(std::string& message) {
 bool MouseReporting = true;
 
 void ApplyMouseReporting() {
-  if (!Terminal.Running || MouseReporting == Terminal.MouseOnNow)
+  if (!Terminal.running || MouseReporting == Terminal.mouseOnNow)
     return;
-  Terminal.MouseOnNow = MouseReporting;
-  SendText(Terminal.MouseOnNow ? MouseOn : MouseOff);
+  Terminal.mouseOnNow = MouseReporting;
+  SendText(Terminal.mouseOnNow ? MouseOn : MouseOff);
 }
 
 void SetTerminalTitle(const std::string& utf8) {
-  Terminal.Title = utf8;
+  Terminal.title = utf8;
   SendTitle();
 }
 
@@ -622,12 +622,12 @@ std::string ClipboardSequence(const std::string& utf8) {
 }
 
 void CopyToClipboard(const std::string& utf8) {
-  Terminal.Clipboard = utf8;
-  if (Terminal.Running)
+  Terminal.clipboard = utf8;
+  if (Terminal.running)
     SendText(ClipboardSequence(utf8));
 }
 
-std::string ClipboardText() { return Terminal.Clipboard; }
+std::string ClipboardText() { return Terminal.clipboard; }
 
 void StopBackend() {
   StopTerminal();
@@ -635,7 +635,7 @@ void StopBackend() {
 }
 
 void BackendFlush() {
-  if (Terminal.Running)
+  if (Terminal.running)
     DrawScreen();
 }
 
@@ -644,7 +644,7 @@ void BackendWaitKey() {
     HeadlessWaitKey();
     return;
   }
-  if (!Terminal.Running) {
+  if (!Terminal.running) {
     // Nobody can type (a batch run): the key is ESC, which cancels whatever
     // asked, so the run goes on instead of hanging or ending early.
     PushKey(27);
@@ -652,9 +652,9 @@ void BackendWaitKey() {
   }
   DrawScreen();
   while (!WaitForKeys(ResizeCheckMilliseconds)) {
-    if (Terminal.Resized.load())
+    if (Terminal.resized.load())
       DrawScreen();
-    if (Terminal.InputEnded.load() && !CodesWaiting()) {
+    if (Terminal.inputEnded.load() && !CodesWaiting()) {
       StopBackend();
       std::exit(0);
     }
@@ -664,12 +664,12 @@ void BackendWaitKey() {
 void BackendTone(int hertz, int milliseconds) {
   (void)hertz;  // a terminal has one bell, whatever the pitch
   (void)milliseconds;
-  if (Terminal.Running)
+  if (Terminal.running)
     beep();
 }
 
 void BackendShowCursor(bool visible) {
-  Terminal.CursorShown = visible;
-  if (Terminal.Running)
-    PlaceCursor(Terminal.PictureOnScreen);
+  Terminal.cursorShown = visible;
+  if (Terminal.running)
+    PlaceCursor(Terminal.pictureOnScreen);
 }

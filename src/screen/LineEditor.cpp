@@ -26,13 +26,13 @@ namespace {
 
 // What the editor carries from one call to the next.
 struct EditorState {
-  bool FirstCall = true;   // the start's work file is still to be asked for
-  long PastedLeftOut = 0;  // characters of the paste being read that found no room
+  bool firstCall = true;   // the start's work file is still to be asked for
+  long pastedLeftOut = 0;  // characters of the paste being read that found no room
 };
 EditorState Editor;
 
 void StartWithWorkFile() {
-  Editor.FirstCall = false;
+  Editor.firstCall = false;
   EditorModules.loadStartWorkFile();
 }
 
@@ -98,8 +98,8 @@ void MouseKey() {
 // Once a paste is read: what did not fit (a logical line's 2048
 // characters, or the keyboard queue's room) is said, not lost unseen.
 void EndOfPaste() {
-  long left = Editor.PastedLeftOut + TakePasteCutCount();
-  Editor.PastedLeftOut = 0;
+  long left = Editor.pastedLeftOut + TakePasteCutCount();
+  Editor.pastedLeftOut = 0;
   if (left == 0)
     return;
   ShowMessage("The paste did not fit: " + std::to_string(left) + " characters were left out");
@@ -109,7 +109,7 @@ void EndOfPaste() {
 void PastedKey(int key) {
   if (key >= 32 && key < TwoCodeKey && key != 127 && LineLength >= MaxLogicalLength &&
       !OnLockedLine())
-    Editor.PastedLeftOut++;
+    Editor.pastedLeftOut++;
   if (key != Keys::Enter)
     return HandleKey(key);
   if (OnLockedLine())
@@ -300,7 +300,7 @@ void HandleKey(int key) {
 }
 
 EditLine* ReadEntry() {
-  if (Editor.FirstCall)
+  if (Editor.firstCall)
     StartWithWorkFile();
   EntryDirty = false;
   PlaceCursor();
