@@ -25,9 +25,7 @@
 #include "platform/Graphics.h"
 #include "platform/ProgramState.h"
 
-bool PaperStyle = false;
-bool SquareScale = false;
-int ExportWidth = FrameWidth, ExportHeight = FrameHeight;
+ExportSettings Exports = {false, false, FrameWidth, FrameHeight};
 
 namespace {
 
@@ -934,7 +932,8 @@ void SetCommandLineStyle(bool paper, bool square) {
 }
 
 ExportStyle SettingsExportStyle() {
-  return {PaperStyle || RunExports.askedStyle.paper, SquareScale || RunExports.askedStyle.square};
+  return {Exports.paperStyle || RunExports.askedStyle.paper,
+          Exports.squareScale || RunExports.askedStyle.square};
 }
 
 bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
@@ -1028,7 +1027,7 @@ void NoteExportedPicture() {
     if (o.pattern.empty())
       continue;
     std::string name = NumberedName(o.pattern, RunExports.pictureNumber), message;
-    if (!ExportGraph(name, o.format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
+    if (!ExportGraph(name, o.format, Exports.width, Exports.height, SettingsExportStyle(), message))
       std::fprintf(stderr, "Cannot write %s: %s\n", name.c_str(), message.c_str());
   }
 }
