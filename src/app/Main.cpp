@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
   // With a size, --png too draws the graph again; without, it is the screen's picture.
   bool sized = cl.exportWidth > 0;
   if (sized) {
-    ExportWidth = cl.exportWidth;
-    ExportHeight = cl.exportHeight;
+    Exports.width = cl.exportWidth;
+    Exports.height = cl.exportHeight;
   }
   SetPngOutput(sized ? std::string() : cl.pngFile);
   SetExportOutputs(sized ? cl.pngFile : std::string(), cl.svgFile, cl.pdfFile);

@@ -70,9 +70,16 @@ static bool RealOperand(Cell* code, double& x, const std::string& message) {
 // from 32).
 constexpr double InnerShare = 0.1;  // an inner integral's tolerance, as a share of the outer's
 
-static int OpenIntegrals = 0;  // IN runs under way, the outermost included
-static double InnerNoise = 0;  // the largest relative error of the integrals inside the running one
-static long IntegralsBegun = 0;  // integrals begun since start: tells an integrand that holds one
+// The integrals under way, which an inner one works to a share of the outer's
+// tolerance and reports its noise to.
+namespace {
+struct IntegralRuns {
+  int open = 0;           // IN runs under way, the outermost included
+  double innerNoise = 0;  // the largest relative error of the integrals inside the running one
+  long begun = 0;         // integrals begun since start: tells an integrand that holds one
+};
+IntegralRuns Integrals;
+}  // namespace
 
 // A part below its error estimate, when that error is the rounding of the
 // integrand's values over a larger |f|, is noise: it becomes exactly 0, so
@@ -150,32 +157,32 @@ static QuadratureResult AdaptiveOrEnds(PointFunction& pf, const Integrand& g, do
 // interval's middle (a formula, a function or a routine alike); false with
 // the error set when that reading fails other than by giving no number.
 static bool HoldsIntegral(PointFunction& pf, const Integrand& g, double lo, double hi) {
-  long before = IntegralsBegun;
+  long before = Integrals.begun;
   std::complex<double> y;
   pf.quiet = true;
   g(0.5 * (lo + hi), y);
   pf.quiet = false;
-  return IntegralsBegun != before;
+  return Integrals.begun != before;
 }
 
 static QuadratureResult NestedIntegral(PointFunction& pf, const Integrand& g, double lo, double hi,
                                        double tolerance) {
-  ++IntegralsBegun;
+  ++Integrals.begun;
   QuadratureGoal goal;
-  goal.tolerance = tolerance * std::pow(InnerShare, OpenIntegrals);
-  goal.noise = &InnerNoise;
-  double outerNoise = InnerNoise;
-  InnerNoise = 0;
-  ++OpenIntegrals;
-  bool nested = OpenIntegrals > 1 || HoldsIntegral(pf, g, lo, hi);
+  goal.tolerance = tolerance * std::pow(InnerShare, Integrals.open);
+  goal.noise = &Integrals.innerNoise;
+  double outerNoise = Integrals.innerNoise;
+  Integrals.innerNoise = 0;
+  ++Integrals.open;
+  bool nested = Integrals.open > 1 || HoldsIntegral(pf, g, lo, hi);
   goal.firstPieces = nested ? 1 : 1 << IntegrationDepth;
   QuadratureResult r;
   r.stopped = !ErrorText.empty();
   if (!r.stopped)
     r = AdaptiveOrEnds(pf, g, lo, hi, goal);
-  --OpenIntegrals;
+  --Integrals.open;
   double relative = r.Error() / std::max(std::abs(r.value), 1e-300);
-  InnerNoise = std::max(outerNoise, std::min(relative, tolerance));
+  Integrals.innerNoise = std::max(outerNoise, std::min(relative, tolerance));
   return r;
 }
 

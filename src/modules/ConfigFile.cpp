@@ -144,11 +144,11 @@ const SettingRow SettingRows[] = {
      [](std::string_view v) { return ReadWord(v, "on", "off", PictureSettings.axes); }},
     {"export.style",
      "exported pictures (SVG, PDF, --png-size): paper (white ground, dark ink) or screen",
-     [] { return std::string(PaperStyle ? "paper" : "screen"); },
-     [](std::string_view v) { return ReadWord(v, "paper", "screen", PaperStyle); }},
+     [] { return std::string(Exports.paperStyle ? "paper" : "screen"); },
+     [](std::string_view v) { return ReadWord(v, "paper", "screen", Exports.paperStyle); }},
     {"export.square", "exported 2-D pictures at a square scale: on or off",
-     [] { return std::string(SquareScale ? "on" : "off"); },
-     [](std::string_view v) { return ReadWord(v, "on", "off", SquareScale); }},
+     [] { return std::string(Exports.squareScale ? "on" : "off"); },
+     [](std::string_view v) { return ReadWord(v, "on", "off", Exports.squareScale); }},
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
      [] {
        switch (PrinterKind) {

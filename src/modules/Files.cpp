@@ -86,10 +86,14 @@ void AppendWindowText(std::string& out, const EditLine* line) {
   }
 }
 
-// The first kept character of the last ParseWorkFile, for its report.
-int RefusedLine = 0;      // 0 when the file had none
-int RefusedPosition = 0;  // in characters, from 1
-char32_t RefusedCode = 0;
+// The first kept character of the last ParseWorkFile (line, position, code), for
+// its report.
+struct RefusedAt {
+  int line = 0;       // 0 when the file had none
+  int position = 0;   // in characters, from 1
+  char32_t code = 0;  // the character kept as its code
+};
+RefusedAt Refused;
 
 // One line of the file as window text: tabs are user breaks; any other
 // control character, and the break code itself, become blanks; a character
@@ -105,8 +109,8 @@ std::string WindowText(std::string_view utf8, int lineNumber) {
       text += static_cast<char>(BreakCharacter);
     } else if (c < 0) {
       text += KeptCharacterText(u);
-      if (!RefusedLine)
-        RefusedLine = lineNumber, RefusedPosition = position, RefusedCode = u;
+      if (!Refused.line)
+        Refused.line = lineNumber, Refused.position = position, Refused.code = u;
     } else if (c < 32 || c == BreakCharacter) {
       text += ' ';
     } else {
@@ -247,7 +251,7 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
   std::vector<std::string>* into = &calculator;
   std::vector<int>* numbers = calculatorNumbers;
   size_t start = 0;
-  RefusedLine = 0;
+  Refused.line = 0;
   for (int lineNumber = 1; start < utf8.size(); ++lineNumber) {
     size_t end = utf8.find('\n', start);
     if (end == std::string_view::npos)
@@ -311,12 +315,12 @@ static bool OfferSaveBeforeLoad() {
 
 // The load's report of a character the code page lacks (the line is kept).
 static void ReportKeptCharacter() {
-  if (!RefusedLine)
+  if (!Refused.line)
     return;
   // Under the box's 68 characters: "Line 12, position 7: U+20AC cannot be shown, kept as <U+20AC>"
-  ShowMessage("Line " + std::to_string(RefusedLine) + ", position " +
-              std::to_string(RefusedPosition) + ": " + CharacterCode(RefusedCode) +
-              " cannot be shown, kept as " + KeptCharacterText(RefusedCode));
+  ShowMessage("Line " + std::to_string(Refused.line) + ", position " +
+              std::to_string(Refused.position) + ": " + CharacterCode(Refused.code) +
+              " cannot be shown, kept as " + KeptCharacterText(Refused.code));
 }
 
 std::string CommandLineWorkFile;

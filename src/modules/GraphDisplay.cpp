@@ -42,12 +42,16 @@ struct LastGraphRecord {
 };
 LastGraphRecord Last;
 
-// The cross-hair as drawn: where, and the box it kept out of.
-bool CrossShown = false;
-int CrossX = 0, CrossY = 0;
-GraphicsRect CrossAvoids = {};
-bool CrossAvoiding = false;
-bool BoxOpen = false;
+// What the picture's viewer has drawn over it: the cross-hair (where, and the
+// box it kept out of) and the prompt box.
+struct ViewerState {
+  bool crossShown = false;        // the cross-hair is drawn (XOR) on the picture
+  int crossX = 0, crossY = 0;     // where it was drawn
+  GraphicsRect crossAvoids = {};  // the box its arms stopped short of
+  bool crossAvoiding = false;     // whether they did
+  bool boxOpen = false;           // the prompt box is open
+};
+ViewerState Viewer;
 
 bool Inside(const GraphicsRect& r, int x, int y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
@@ -79,21 +83,21 @@ void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
 }
 
 void ShowCross() {
-  if (CrossShown || !PictureOwner || !PictureOwner->crossHair)
+  if (Viewer.crossShown || !PictureOwner || !PictureOwner->crossHair)
     return;
-  CrossX = CrossHairX;
-  CrossY = CrossHairY;
-  CrossAvoids = GraphBoxRect;
-  CrossAvoiding = BoxOpen || LastGraphicsError >= 0;
-  XorCross(CrossX, CrossY, CrossAvoids, CrossAvoiding);
-  CrossShown = true;
+  Viewer.crossX = CrossHairX;
+  Viewer.crossY = CrossHairY;
+  Viewer.crossAvoids = GraphBoxRect;
+  Viewer.crossAvoiding = Viewer.boxOpen || LastGraphicsError >= 0;
+  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
+  Viewer.crossShown = true;
 }
 
 void HideCross() {
-  if (!CrossShown)
+  if (!Viewer.crossShown)
     return;
-  XorCross(CrossX, CrossY, CrossAvoids, CrossAvoiding);
-  CrossShown = false;
+  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
+  Viewer.crossShown = false;
 }
 
 std::string PromptText(const PictureModule& m) {
@@ -111,15 +115,15 @@ void OpenPrompt(const PictureModule& m) {
   bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
   GraphBoxRect = under ? UpperBox : LowerBox;
   OpenMessage(m.boxText ? m.boxText : "");
-  BoxOpen = true;
+  Viewer.boxOpen = true;
   ReplaceMessageText(PromptText(m));
 }
 
 void ClosePrompt() {
-  if (!BoxOpen)
+  if (!Viewer.boxOpen)
     return;
   CloseMessageBox();
-  BoxOpen = false;
+  Viewer.boxOpen = false;
 }
 
 // Moves the cross-hair by (dx, dy), kept on the picture; the box moves out
@@ -129,10 +133,10 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
   CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
   GraphicsRect wanted = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
-  if (BoxOpen && wanted.top != GraphBoxRect.top) {
+  if (Viewer.boxOpen && wanted.top != GraphBoxRect.top) {
     ClosePrompt();
     OpenPrompt(m);
-  } else if (BoxOpen) {
+  } else if (Viewer.boxOpen) {
     ReplaceMessageText(PromptText(m));
   }
   ShowCross();
@@ -328,7 +332,7 @@ bool KeepLastGraph() {
   }
   if (GraphOnDisk(GraphState))
     DeleteFile(LastGraphFile);  // it held the graph this one replaces
-  bool cross = CrossShown;
+  bool cross = Viewer.crossShown;
   HideCross();  // the kept picture is the picture, without what the display adds
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
@@ -371,7 +375,7 @@ bool RestoreLastGraph() {
   GraphPicture onDisk;
   if (!Last.image.pixels && !(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
     return false;
-  CrossShown = false;
+  Viewer.crossShown = false;
   ResetGraphicsState();
   SetViewport(WholeFrame, true);
   ClearDevice();
@@ -453,7 +457,7 @@ void GraphicsBoxKey(int key) {
 }
 
 void ToggleCrossHair() {
-  if (CrossShown)
+  if (Viewer.crossShown)
     HideCross();
   else
     ShowCross();

@@ -25,9 +25,7 @@
 #include "platform/Graphics.h"
 #include "platform/ProgramState.h"
 
-bool PaperStyle = false;
-bool SquareScale = false;
-int ExportWidth = FrameWidth, ExportHeight = FrameHeight;
+ExportSettings Exports = {false, false, FrameWidth, FrameHeight};
 
 namespace {
 
@@ -908,10 +906,15 @@ struct ExportOutput {
   std::string pattern;  // "%d" becomes the number; empty: none
   ExportFormat format;
 };
-ExportOutput Outputs[3] = {
-    {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
-int PictureNumber = 0;   // pictures the run has left showing so far
-ExportStyle AskedStyle;  // --paper, --square
+// The files and style the command line asked of the run's pictures.
+struct CommandLineExports {
+  // The files of --png, --svg and --pdf.
+  ExportOutput outputs[3] = {
+      {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
+  int pictureNumber = 0;   // pictures the run has left showing so far
+  ExportStyle askedStyle;  // --paper, --square
+};
+CommandLineExports RunExports;
 
 std::string NumberedName(const std::string& pattern, int n) {
   std::string name = pattern;
@@ -924,12 +927,13 @@ std::string NumberedName(const std::string& pattern, int n) {
 }  // namespace
 
 void SetCommandLineStyle(bool paper, bool square) {
-  AskedStyle.paper = paper;
-  AskedStyle.square = square;
+  RunExports.askedStyle.paper = paper;
+  RunExports.askedStyle.square = square;
 }
 
 ExportStyle SettingsExportStyle() {
-  return {PaperStyle || AskedStyle.paper, SquareScale || AskedStyle.square};
+  return {Exports.paperStyle || RunExports.askedStyle.paper,
+          Exports.squareScale || RunExports.askedStyle.square};
 }
 
 bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
@@ -1008,21 +1012,22 @@ InkBitmap PrintInk(const GraphPicture& picture, int background, int scale) {
 }
 
 void SetExportOutputs(const std::string& png, const std::string& svg, const std::string& pdf) {
-  Outputs[0].pattern = png;
-  Outputs[1].pattern = svg;
-  Outputs[2].pattern = pdf;
-  PictureNumber = 0;
+  RunExports.outputs[0].pattern = png;
+  RunExports.outputs[1].pattern = svg;
+  RunExports.outputs[2].pattern = pdf;
+  RunExports.pictureNumber = 0;
 }
 
 void NoteExportedPicture() {
-  if (Outputs[0].pattern.empty() && Outputs[1].pattern.empty() && Outputs[2].pattern.empty())
+  if (RunExports.outputs[0].pattern.empty() && RunExports.outputs[1].pattern.empty() &&
+      RunExports.outputs[2].pattern.empty())
     return;
-  PictureNumber++;
-  for (const ExportOutput& o : Outputs) {
+  RunExports.pictureNumber++;
+  for (const ExportOutput& o : RunExports.outputs) {
     if (o.pattern.empty())
       continue;
-    std::string name = NumberedName(o.pattern, PictureNumber), message;
-    if (!ExportGraph(name, o.format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
+    std::string name = NumberedName(o.pattern, RunExports.pictureNumber), message;
+    if (!ExportGraph(name, o.format, Exports.width, Exports.height, SettingsExportStyle(), message))
       std::fprintf(stderr, "Cannot write %s: %s\n", name.c_str(), message.c_str());
   }
 }

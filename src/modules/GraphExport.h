@@ -6,7 +6,7 @@
 // recorded commands (a loaded PNG, one a command could not be recorded for)
 // is exported as its pixels, scaled.
 //
-// Owns the paper style and square scale settings (QK.CFG, --paper,
+// Owns Exports, the paper style and square scale settings (QK.CFG, --paper,
 // --square), the export size (--png-size) and the command line's export
 // files (--svg, --pdf, and --png when a size is given) with their picture
 // number. The picture on the framebuffer is left as it was.
@@ -31,9 +31,13 @@ struct ExportStyle {
   bool square = false;
 };
 
-extern bool PaperStyle;                // the setting: exports and printing in the paper style
-extern bool SquareScale;               // the setting: exports at a square scale
-extern int ExportWidth, ExportHeight;  // the size exports draw at: --png-size, else 640 x 480
+// The export settings, read and written by QK.CFG and the command line.
+struct ExportSettings {
+  bool paperStyle;    // the setting: exports and printing in the paper style
+  bool squareScale;   // the setting: exports at a square scale
+  int width, height;  // the size exports draw at: --png-size, else 640 x 480
+};
+extern ExportSettings Exports;
 constexpr int MinExportSide = 16, MaxExportSide = 8192;
 
 // --paper and --square: the style asked for this run, whatever QK.CFG says

@@ -563,7 +563,7 @@ void SaveGraphCommand(Cell* node) {
     ExportStyle style = SettingsExportStyle();
     style.paper = style.paper || printForm;
     std::string message;
-    if (!ExportGraph(name, format, ExportWidth, ExportHeight, style, message))
+    if (!ExportGraph(name, format, Exports.width, Exports.height, style, message))
       return SetError(message);
     ResultNotice = "Graph saved in " + Utf8ToCp437(name);
     return;
@@ -599,7 +599,7 @@ void SaveShownGraph(const GraphPicture& picture) {
   ExportFormat format;
   std::string message;
   if (ExportFormatOfName(name, format)) {  // as SAVEGRAPH does: drawn again for a report
-    if (!ExportGraph(name, format, ExportWidth, ExportHeight, SettingsExportStyle(), message))
+    if (!ExportGraph(name, format, Exports.width, Exports.height, SettingsExportStyle(), message))
       ShowMessage(message);
     return;
   }

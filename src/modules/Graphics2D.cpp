@@ -37,13 +37,6 @@ constexpr int MaxZoomLevels = 10;  // Ctrl-U goes back this far
 constexpr int TickHalfLength = 3;  // pixels each side of an axis
 constexpr int MarkArm = 3;         // MARK's cross reaches this far from its centre
 
-LineStyle CurrentLineStyle = LineStyle::Solid;
-int LineThickness = 1;
-bool BoldText = false;
-int CurveNumber = 0;      // curves drawn on the picture so far (VARYLINE)
-int CommandFirstCurve = 0;  // CurveNumber when the command now drawing started
-bool PictureAxes = true;  // the picture was started with axes
-
 struct GraphWindow {
   Real6 left, right, bottom, top;
 };
@@ -77,7 +70,34 @@ struct DisplayList {
   GraphWindow window = {};
   bool axes = true;
 };
-DisplayList Current, Kept;
+
+// The axis labels of the picture, as DrawAxes placed them. The finished
+// picture draws them again over its curves: a curve through the right end's
+// "10" would otherwise leave it reading "1(".
+struct AxisLabel {
+  GraphicsRect at;  // the text's pixels, framebuffer coordinates
+  std::string text;
+};
+struct AxisLabelSet {
+  int count = 0;
+  AxisLabel label[4];  // the two ends of the horizontal axis, two ticks of the vertical
+};
+
+// What the picture being drawn holds between commands: the styles they draw
+// with, the curves counted for VARYLINE, the commands kept for a zoom and the
+// axis labels shown. One picture is drawn at a time.
+struct PictureState {
+  LineStyle currentLineStyle = LineStyle::Solid;  // SETLINE's style
+  int lineThickness = 1;                          // SETLINE's thickness
+  bool boldText = false;                          // text drawn bold
+  int curveNumber = 0;                            // curves drawn on the picture so far (VARYLINE)
+  int commandFirstCurve = 0;  // curveNumber when the command now drawing started
+  bool pictureAxes = true;    // the picture was started with axes
+  DisplayList current;        // the commands of the picture on the framebuffer
+  DisplayList kept;           // the commands of the last graph
+  AxisLabelSet shownLabels;   // the axis labels as DrawAxes placed them
+};
+PictureState Picture;
 
 void FreeList(DisplayList& list) {
   while (DisplayItem* item = list.head) {
@@ -122,9 +142,9 @@ void CopyList(const DisplayList& from, DisplayList& to) {
 
 void AddItem(Cell* node) {
   auto* item = static_cast<DisplayItem*>(HeapTake(sizeof(DisplayItem)));
-  *item = {nullptr, node, CurrentStyle(), CommandFirstCurve};
-  *Current.tail = item;
-  Current.tail = &item->next;
+  *item = {nullptr, node, CurrentStyle(), Picture.commandFirstCurve};
+  *Picture.current.tail = item;
+  Picture.current.tail = &item->next;
 }
 
 // ---- Numbers on the picture -----------------------------------------------------
@@ -189,23 +209,10 @@ bool PlaceYLabel(const std::string& text, int py, int axisX, int axisY, const Gr
   return true;
 }
 
-// The axis labels of the picture, as DrawAxes placed them. The finished
-// picture draws them again over its curves: a curve through the right end's
-// "10" would otherwise leave it reading "1(".
-struct AxisLabel {
-  GraphicsRect at;  // the text's pixels, framebuffer coordinates
-  std::string text;
-};
-struct AxisLabelSet {
-  int count = 0;
-  AxisLabel label[4];  // the two ends of the horizontal axis, two ticks of the vertical
-};
-AxisLabelSet ShownLabels;
-
 void DrawAxisLabel(const GraphicsRect& at, const std::string& text) {
   OutTextXY(at.left, at.top, text);
-  if (ShownLabels.count < 4)
-    ShownLabels.label[ShownLabels.count++] = {at, text};
+  if (Picture.shownLabels.count < 4)
+    Picture.shownLabels.label[Picture.shownLabels.count++] = {at, text};
 }
 
 // True when some pixel of `r` is not the ground: a label that the picture
@@ -221,7 +228,7 @@ bool HasInk(const GraphicsRect& r) {
 // Draws the labels again on a ground of their own, one pixel round each,
 // over whatever the curves drew there. Position, viewport and style stay.
 void StampAxisLabels() {
-  if (ShownLabels.count == 0)
+  if (Picture.shownLabels.count == 0)
     return;
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
@@ -236,8 +243,8 @@ void StampAxisLabels() {
   SetTextBold(false);
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
   SetDrawColour(AxisColour);
-  for (int i = 0; i < ShownLabels.count; i++) {
-    const AxisLabel& l = ShownLabels.label[i];
+  for (int i = 0; i < Picture.shownLabels.count; i++) {
+    const AxisLabel& l = Picture.shownLabels.label[i];
     if (!HasInk(l.at))
       continue;
     GraphicsRect ground = {std::max(l.at.left - 1, 0), std::max(l.at.top - 1, 0),
@@ -332,9 +339,9 @@ void DrawAxes() {
 // A fresh picture: the background, the axes when they are on, no curves yet.
 void PreparePicture(bool axes) {
   SetBackColour(BackgroundColour);
-  CurveNumber = 0;
-  PictureAxes = axes;
-  ShownLabels.count = 0;
+  Picture.curveNumber = 0;
+  Picture.pictureAxes = axes;
+  Picture.shownLabels.count = 0;
   if (axes)
     DrawAxes();
 }
@@ -343,7 +350,7 @@ void PreparePicture(bool axes) {
 
 void ReplayItem(DisplayItem* item) {
   ApplyStyle(item->style);
-  CurveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
+  Picture.curveNumber = item->firstCurve;  // a SETCOLOR between graphs started the count again
   Cell* node = item->node;
   Cell* result = nullptr;
   switch (node->op) {
@@ -388,7 +395,7 @@ void ReplayList(const DisplayList& list, bool axes) {
   DrawingColour = savedColour;
 }
 
-void Replay() { ReplayList(Current, Current.axes); }
+void Replay() { ReplayList(Picture.current, Picture.current.axes); }
 
 // ---- The finished picture's keys ------------------------------------------------
 
@@ -398,7 +405,8 @@ constexpr int UnzoomKey = Keys::CtrlU;
 // A picture with nothing recorded to draw again (a loaded one, or one whose
 // commands could not be kept) is not zoomed: the key beeps.
 void ZoomIn() {
-  if (Current.zoomDepth >= MaxZoomLevels || Current.incomplete || !Current.head) {
+  if (Picture.current.zoomDepth >= MaxZoomLevels || Picture.current.incomplete ||
+      !Picture.current.head) {
     Beep();
     return;
   }
@@ -410,7 +418,7 @@ void ZoomIn() {
     Beep();  // the numbers cannot tell the bounds apart any more
     return;
   }
-  Current.zoomStack[Current.zoomDepth++] = CurrentGraphWindow();
+  Picture.current.zoomStack[Picture.current.zoomDepth++] = CurrentGraphWindow();
   SetCurrentGraphWindow(zoomed);
   CrossHairX = FrameWidth / 2;
   CrossHairY = FrameHeight / 2;
@@ -418,12 +426,12 @@ void ZoomIn() {
 }
 
 void ZoomOut() {
-  if (Current.zoomDepth == 0) {
+  if (Picture.current.zoomDepth == 0) {
     Beep();
     return;
   }
   double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
-  SetCurrentGraphWindow(Current.zoomStack[--Current.zoomDepth]);
+  SetCurrentGraphWindow(Picture.current.zoomStack[--Picture.current.zoomDepth]);
   CrossHairX = Clamp(static_cast<int>(std::lround(PixelOfX(cx))), 0, FrameWidth - 1);
   CrossHairY = Clamp(static_cast<int>(std::lround(PixelOfY(cy))), 0, FrameHeight - 1);
   Replay();
@@ -440,15 +448,15 @@ bool PlaneKey(int key) {
 }
 
 void KeepPlane() {
-  Current.window = CurrentGraphWindow();
-  Current.axes = PictureAxes;
-  CopyList(Current, Kept);
+  Picture.current.window = CurrentGraphWindow();
+  Picture.current.axes = Picture.pictureAxes;
+  CopyList(Picture.current, Picture.kept);
 }
 
 void BringBackPlane() {
-  CopyList(Kept, Current);
-  SetCurrentGraphWindow(Kept.window);
-  PictureAxes = Kept.axes;
+  CopyList(Picture.kept, Picture.current);
+  SetCurrentGraphWindow(Picture.kept.window);
+  Picture.pictureAxes = Picture.kept.axes;
 }
 
 void PlaneCoordinates(int x, int y, char* text, int size) {
@@ -545,15 +553,15 @@ int NodeOperands(Cell* node, Cell** at, int max) {
 
 void StartPlaneDrawing() {
   if (!Replaying && BeginPicture(PlanePictures)) {
-    FreeList(Current);
+    FreeList(Picture.current);
     PreparePicture(PictureSettings.axes);
   }
   if (!Replaying)
-    CommandFirstCurve = CurveNumber;
+    Picture.commandFirstCurve = Picture.curveNumber;
   SetWriteMode(WriteMode::Copy);
   SetDrawColour(DrawingColour);
-  SetLineStyle(CurrentLineStyle, 0, LineThickness);
-  SetTextBold(BoldText);
+  SetLineStyle(Picture.currentLineStyle, 0, Picture.lineThickness);
+  SetTextBold(Picture.boldText);
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
 }
 
@@ -563,14 +571,14 @@ void StartCurve() {
                                LightGreen, LightMagenta, LightBlue, LightGray};
   constexpr LineStyle Styles[] = {LineStyle::Solid, LineStyle::Dashed, LineStyle::Dotted,
                                   LineStyle::Center};
-  int n = CurveNumber++;
+  int n = Picture.curveNumber++;
   if (!PictureSettings.varyLines || n == 0) {
     SetDrawColour(DrawingColour);
-    SetLineStyle(CurrentLineStyle, 0, LineThickness);
+    SetLineStyle(Picture.currentLineStyle, 0, Picture.lineThickness);
     return;
   }
   if (MaxColour == 1) {
-    SetLineStyle(Styles[n % 4], 0, LineThickness);
+    SetLineStyle(Styles[n % 4], 0, Picture.lineThickness);
     return;
   }
   int start = 0;
@@ -585,8 +593,8 @@ void StartCurve() {
 
 void StartNewPicture() {
   ClearPicture();
-  FreeList(Current);
-  Current.zoomDepth = 0;
+  FreeList(Picture.current);
+  Picture.current.zoomDepth = 0;
 }
 
 // A command drawn again for a zoom must draw what it drew: the variables its
@@ -619,7 +627,7 @@ void RecordCommand(const Cell* node) {
   if (Replaying)
     return;
   if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
-    Current.incomplete = true;
+    Picture.current.incomplete = true;
     return;
   }
   // An error or ESC while the command drew leaves the error pending, and a
@@ -627,7 +635,7 @@ void RecordCommand(const Cell* node) {
   // not draw it again.
   Cell* copy = CopyCell(node);
   if (!copy) {
-    Current.incomplete = true;
+    Picture.current.incomplete = true;
     return;
   }
   FixFreeVariables(copy->operands);
@@ -638,7 +646,7 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
   if (Replaying)
     return;
   if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
-    Current.incomplete = true;
+    Picture.current.incomplete = true;
     return;
   }
   Cell* operands = nullptr;
@@ -647,7 +655,7 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
     *tail = values[i] ? CopyCell(values[i]) : NewUndefinedCell();
     if (!*tail) {  // refused while an error is pending
       FreeCells(operands);
-      Current.incomplete = true;
+      Picture.current.incomplete = true;
       return;
     }
     tail = &(*tail)->next;
@@ -658,15 +666,15 @@ void RecordEvaluated(int op, Cell* const* values, int count) {
 }
 
 DrawingStyle CurrentStyle() {
-  return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(CurrentLineStyle),
-          static_cast<uint8_t>(LineThickness), BoldText, PictureSettings.varyLines};
+  return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(Picture.currentLineStyle),
+          static_cast<uint8_t>(Picture.lineThickness), Picture.boldText, PictureSettings.varyLines};
 }
 
 void ApplyStyle(const DrawingStyle& s) {
   DrawingColour = s.colour;
-  CurrentLineStyle = static_cast<LineStyle>(s.lineStyle);
-  LineThickness = s.thickness;
-  BoldText = s.boldText;
+  Picture.currentLineStyle = static_cast<LineStyle>(s.lineStyle);
+  Picture.lineThickness = s.thickness;
+  Picture.boldText = s.boldText;
   PictureSettings.varyLines = s.vary;
 }
 
@@ -725,7 +733,7 @@ void DotAt(double px, double py) {
   if (!(px > -1 && px < FrameWidth && py > -1 && py < FrameHeight))
     return;
   int x = static_cast<int>(std::lround(px)), y = static_cast<int>(std::lround(py));
-  if (LineThickness == 3) {
+  if (Picture.lineThickness == 3) {
     DrawBar({x - 1, y - 1, x + 1, y + 1});
     return;
   }
@@ -928,9 +936,9 @@ void DrawingCommand(Cell* node) {
 
 void SetThickness(int which) {
   if (which == 1 || which == 2)
-    LineThickness = which == 2 ? 3 : 1;
+    Picture.lineThickness = which == 2 ? 3 : 1;
   else
-    BoldText = which == 3;
+    Picture.boldText = which == 3;
 }
 
 void LineStyleCommand(const Value& v) {
@@ -941,53 +949,53 @@ void LineStyleCommand(const Value& v) {
     SetError("LINESTYLE needs 0 (solid), 1 (dotted), 2 (centre) or 3 (dashed)");
     return;
   }
-  CurrentLineStyle = static_cast<LineStyle>(static_cast<int>(d));
+  Picture.currentLineStyle = static_cast<LineStyle>(static_cast<int>(d));
 }
 
-int LineStyleNumber() { return static_cast<int>(CurrentLineStyle); }
+int LineStyleNumber() { return static_cast<int>(Picture.currentLineStyle); }
 
 void SetLineStyleNumber(int style) {
   if (style >= 0 && style <= 3)
-    CurrentLineStyle = static_cast<LineStyle>(style);
+    Picture.currentLineStyle = static_cast<LineStyle>(style);
 }
 
 void PlanePictureState(bool kept, Real6 window[4], bool& axes) {
-  GraphWindow w = kept ? Kept.window : CurrentGraphWindow();
+  GraphWindow w = kept ? Picture.kept.window : CurrentGraphWindow();
   window[0] = w.left;
   window[1] = w.right;
   window[2] = w.bottom;
   window[3] = w.top;
-  axes = kept ? Kept.axes : PictureAxes;
+  axes = kept ? Picture.kept.axes : Picture.pictureAxes;
 }
 
 bool RedrawPlanePicture(bool kept, const double window[4]) {
-  const DisplayList& list = kept ? Kept : Current;
+  const DisplayList& list = kept ? Picture.kept : Picture.current;
   if (list.incomplete)
     return false;
   GraphWindow saved = CurrentGraphWindow();
-  bool axes = PictureAxes;
-  int curves = CurveNumber;
+  bool axes = Picture.pictureAxes;
+  int curves = Picture.curveNumber;
   SetCurrentGraphWindow(
       {ToReal6(window[0]), ToReal6(window[1]), ToReal6(window[2]), ToReal6(window[3])});
   ReplayList(list, false);
   SetCurrentGraphWindow(saved);
-  PictureAxes = axes;
-  CurveNumber = curves;
+  Picture.pictureAxes = axes;
+  Picture.curveNumber = curves;
   return true;
 }
 
 void AdoptLoadedPlane(const Real6 window[4], bool axes) {
-  FreeList(Current);
-  Current.incomplete = true;
+  FreeList(Picture.current);
+  Picture.current.incomplete = true;
   SetCurrentGraphWindow({window[0], window[1], window[2], window[3]});
-  PictureAxes = axes;
-  CurveNumber = 0;
+  Picture.pictureAxes = axes;
+  Picture.curveNumber = 0;
 }
 
 void SetGraphColour(int which, int colour) {
   if (which == 1) {
     DrawingColour = colour;
-    CurveNumber = 0;  // the next curve shows the colour just chosen
+    Picture.curveNumber = 0;  // the next curve shows the colour just chosen
   } else if (which == 2) {
     BackgroundColour = colour;
     SetBackColour(colour);
@@ -1001,7 +1009,7 @@ void SetGraphColour(int which, int colour) {
 
 void EraseGraphics() {
   StartNewPicture();
-  FreeList(Kept);
+  FreeList(Picture.kept);
   ForgetLastGraph(GraphPlace::Erased);
   ResultNotice = "Graphics screen erased";
 }

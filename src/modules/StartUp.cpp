@@ -28,9 +28,13 @@ constexpr DisplayColours ColourScheme = {0x17, 0x1E, 0x17, 0x71, 0x71, 0x1B, 0x1
 // Monochrome: the low two bits of a marked attribute are zero, so marks can be found again.
 constexpr DisplayColours MonochromeScheme = {0x07, 0x0F, 0x07, 0x70, 0x78, 0x07, 0x0F, 0x0F};
 
-uint8_t FrameAttr = ColourScheme.frame;
-uint8_t LabelAttr = ColourScheme.label;
-uint8_t TitleAttr = ColourScheme.title;
+// The attributes the frames are drawn in, from the scheme in force.
+struct FrameAttributes {
+  uint8_t frame = ColourScheme.frame;  // the frame's lines
+  uint8_t label = ColourScheme.label;  // the key labels
+  uint8_t title = ColourScheme.title;  // the windows' titles
+};
+FrameAttributes Attrs;
 
 constexpr char KeptVariable[] =
     "ANS";  // the variable EraseAll keeps; entries without a target set it
@@ -76,15 +80,15 @@ void PutText(int column, int row, const std::string& text, uint8_t attr) {
 }
 
 void HorizontalRule(int row, uint8_t left, uint8_t right) {
-  Put(1, row, left, FrameAttr);
+  Put(1, row, left, Attrs.frame);
   for (int x = 2; x < ScreenColumns; ++x)
-    Put(x, row, 205, FrameAttr);  // ═
-  Put(ScreenColumns, row, right, FrameAttr);
+    Put(x, row, 205, Attrs.frame);  // ═
+  Put(ScreenColumns, row, right, Attrs.frame);
 }
 
 void Sides(int fromRow, int toRow, int column) {
   for (int y = fromRow; y <= toRow; ++y)
-    Put(column, y, 186, FrameAttr);  // ║
+    Put(column, y, 186, Attrs.frame);  // ║
 }
 
 void BlankScreen() {
@@ -95,7 +99,7 @@ void BlankScreen() {
 
 template <size_t N> void PutTexts(const ScreenText (&texts)[N]) {
   for (const ScreenText& t : texts)
-    PutText(t.column, t.row, t.text, LabelAttr);
+    PutText(t.column, t.row, t.text, Attrs.label);
 }
 
 void ChooseAttributes() {
@@ -106,9 +110,9 @@ void ChooseAttributes() {
   PlainAttr = d.plain;
   MarkedPlainAttr = d.markedPlain;
   MarkedHighlightAttr = d.markedHighlight;
-  FrameAttr = d.frame;
-  LabelAttr = d.label;
-  TitleAttr = d.title;
+  Attrs.frame = d.frame;
+  Attrs.label = d.label;
+  Attrs.title = d.title;
   TextAttr = NormalAttr;
 }
 
@@ -127,17 +131,17 @@ bool FileExists(const char* name) { return PathExists(name); }
 void DrawCalculatorScreen() {
   BlankScreen();
   HorizontalRule(1, 201, 187);  // ╔ ╗
-  PutText(31, 1, " QK Calculator ", TitleAttr);
+  PutText(31, 1, " QK Calculator ", Attrs.title);
   Sides(2, 24, 1);
   Sides(2, 24, ScreenColumns);
   HorizontalRule(5, 204, 185);  // ╠ ╣
-  Put(50, 5, 203, FrameAttr);   // ╦
+  Put(50, 5, 203, Attrs.frame);  // ╦
   Sides(6, 22, 50);
-  PutText(58, 5, " Variables ", TitleAttr);
+  PutText(58, 5, " Variables ", Attrs.title);
   HorizontalRule(23, 204, 185);
-  Put(50, 23, 202, FrameAttr);  // ╩
-  Put(59, 23, 203, FrameAttr);
-  Put(59, 24, 186, FrameAttr);
+  Put(50, 23, 202, Attrs.frame);  // ╩
+  Put(59, 23, 203, Attrs.frame);
+  Put(59, 24, 186, Attrs.frame);
   HorizontalRule(25, 200, 188);  // ╚ ╝
   PutTexts(CalculatorTexts);
 }
@@ -145,7 +149,7 @@ void DrawCalculatorScreen() {
 void DrawSubroutineScreen() {
   BlankScreen();
   HorizontalRule(1, 201, 187);
-  PutText(27, 1, " QK Subroutine window ", TitleAttr);
+  PutText(27, 1, " QK Subroutine window ", Attrs.title);
   Sides(2, 24, 1);
   Sides(2, 24, ScreenColumns);
   HorizontalRule(4, 204, 185);

@@ -28,7 +28,6 @@ struct BoxSlot {
   int x1, y1, x2, y2;  // the console window's corners
   int cursorX, cursorY;
 };
-BoxSlot Slots[MaxOpenBoxes];
 
 // What a box on the graphics screen covered: the picture under it (and the
 // texts written on the picture, which the box's own texts must not outlive),
@@ -42,8 +41,15 @@ struct GraphicsBoxSlot {
   int runCount;
   int x, y, colour;       // the graphics position and drawing colour before the box
 };
-GraphicsBoxSlot GraphicsSlots[MaxOpenBoxes];
-GraphicsRect BoxInside;   // the innermost box's text area (absolute)
+
+// The boxes open now: on the text screen up to LastError, on the graphics
+// screen up to LastGraphicsError.
+struct OpenBoxes {
+  BoxSlot slots[MaxOpenBoxes];                  // the text screen's boxes
+  GraphicsBoxSlot graphicsSlots[MaxOpenBoxes];  // the graphics screen's boxes
+  GraphicsRect boxInside;                       // the innermost box's text area (absolute)
+};
+OpenBoxes Boxes;
 
 // Text lines in a graphics box are a text row of the cell displays apart
 // (20 pixels: 480 / 24 rows), so that Braille and ASCII show each line on a
@@ -59,11 +65,12 @@ constexpr int GraphicsLineStep = 20;
 // is open: text written on the picture itself).
 int BoxTextX() {
   if (LastGraphicsError < 0) return 5;
-  return GraphicsTextLeft - (BoxInside.left - GraphicsSlots[LastGraphicsError].box.left);
+  return GraphicsTextLeft -
+         (Boxes.boxInside.left - Boxes.graphicsSlots[LastGraphicsError].box.left);
 }
 int BoxTextY() {
   if (LastGraphicsError < 0) return 5;
-  return GraphicsFirstLine - (BoxInside.top - GraphicsSlots[LastGraphicsError].box.top);
+  return GraphicsFirstLine - (Boxes.boxInside.top - Boxes.graphicsSlots[LastGraphicsError].box.top);
 }
 
 [[noreturn]] void HaltWholeScreen(const char* line) {
@@ -101,14 +108,15 @@ constexpr AltSymbol AltSymbols[] = {
 void OpenTextBox() {
   if (++LastError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
   if (LargestFreeBlock() < 4300) HaltWholeScreen("Halting because of insufficient memory");
-  Slots[LastError] = {WindowLeft(), WindowTop(), WindowRight(), WindowBottom(), WhereX(), WhereY()};
+  Boxes.slots[LastError] = {WindowLeft(),   WindowTop(), WindowRight(),
+                            WindowBottom(), WhereX(),    WhereY()};
   SaveScreen();
   DrawFrame(5, 10, 75, 12);
 }
 
 void OpenGraphicsBox(bool doubleFrame) {
   if (++LastGraphicsError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
-  GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
+  GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   s.colour = GetDrawColour();
   SetDrawColour(GraphBoxColour);
   s.x = GetX();
@@ -134,15 +142,16 @@ void OpenGraphicsBox(bool doubleFrame) {
   if (doubleFrame) DrawRectangle({3, 3, w - 3, h - 3});
   SetLineStyle(style, 0, thickness);
   SetWriteMode(mode);
-  BoxInside = {s.box.left + inset, s.box.top + inset, s.box.right - inset, s.box.bottom - inset};
-  SetViewport(BoxInside, true);
+  Boxes.boxInside = {s.box.left + inset, s.box.top + inset, s.box.right - inset,
+                     s.box.bottom - inset};
+  SetViewport(Boxes.boxInside, true);
   SetTextStyle(TextDirection::Horizontal, 1);
   SetTextBold(false);
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
 }
 
 void CloseGraphicsBox() {
-  GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
+  GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
   PutImage(s.box.left, s.box.top, s.image, WriteMode::Copy);
   FreeImage(s.image);
@@ -152,7 +161,8 @@ void CloseGraphicsBox() {
   SetViewport(s.viewport, s.clip);
   MoveTo(s.x, s.y);
   SetDrawColour(s.colour);
-  if (LastGraphicsError >= 0) BoxInside = s.viewport;  // the text area of the box below
+  if (LastGraphicsError >= 0)
+    Boxes.boxInside = s.viewport;  // the text area of the box below
   ShowPicture();
 }
 
@@ -170,10 +180,10 @@ void GraphicsBackspace(char last) {
 // moves the cross-hair on the picture under the box.
 void PassKeyToGraphics(int key) {
   int x = GetX(), y = GetY();
-  const GraphicsBoxSlot& s = GraphicsSlots[LastGraphicsError];
+  const GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   SetViewport(s.viewport, s.clip);
   ModuleOutput.graphicsBoxKey(key);
-  SetViewport(BoxInside, true);
+  SetViewport(Boxes.boxInside, true);
   MoveTo(x, y);
 }
 
@@ -242,7 +252,7 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   bool openBox = answer == OpenBoxMarker;
   if (GraphShowing) {
     OpenGraphicsBox(doubleFrame);
-    int inner = BoxInside.right - BoxInside.left + 1;
+    int inner = Boxes.boxInside.right - Boxes.boxInside.left + 1;
     int x = keyBox && text.size() < 68 ? (inner - TextWidth(text)) / 2 : BoxTextX();
     MoveTo(x < BoxTextX() ? BoxTextX() : x, BoxTextY());
   } else {
@@ -301,7 +311,7 @@ void CloseMessageBox() {
     Halt("BUG--LastError < 0");
   }
   RestoreScreen();
-  const BoxSlot& s = Slots[LastError];
+  const BoxSlot& s = Boxes.slots[LastError];
   SetWindow(s.x1, s.y1, s.x2, s.y2);
   GotoXY(s.cursorX, s.cursorY);
   --LastError;

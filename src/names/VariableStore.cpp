@@ -38,22 +38,26 @@ NameEntry* Table = nullptr;
 
 namespace {
 
-// Table points at Flat's entries, refreshed whenever Flat grows.
-std::unordered_map<std::string, uint32_t> SymbolsByName;
-std::vector<NameEntry> Flat;
+// The names met so far, each with its symbol. NameEntries::Table points at
+// Entries, refreshed whenever Entries grows.
+struct NamesMet {
+  std::unordered_map<std::string, uint32_t> symbolsByName;  // name -> symbol
+  std::vector<NameEntry> entries;                           // by symbol; entry 0 is no name
+};
+NamesMet Names;
 
 }  // namespace
 
 uint32_t NameSymbol(std::string_view name) {
-  auto found = SymbolsByName.find(std::string(name));
-  if (found != SymbolsByName.end())
+  auto found = Names.symbolsByName.find(std::string(name));
+  if (found != Names.symbolsByName.end())
     return found->second;
-  if (Flat.empty())
-    Flat.emplace_back();  // entry 0: no name
-  uint32_t symbol = static_cast<uint32_t>(Flat.size());
-  Flat.emplace_back();
-  NameEntries::Table = Flat.data();
-  SymbolsByName.emplace(std::string(name), symbol);
+  if (Names.entries.empty())
+    Names.entries.emplace_back();  // entry 0: no name
+  uint32_t symbol = static_cast<uint32_t>(Names.entries.size());
+  Names.entries.emplace_back();
+  NameEntries::Table = Names.entries.data();
+  Names.symbolsByName.emplace(std::string(name), symbol);
   return symbol;
 }
 
@@ -75,7 +79,7 @@ uint64_t NameChanges = 0;
 
 void AllNamesChanged() {
   ++NameChanges;
-  for (NameEntry& e : Flat)
+  for (NameEntry& e : Names.entries)
     Bump(e);
 }
 
@@ -171,7 +175,7 @@ VariableRecord* FindVariableOf(const Cell* cell) {
   }
   if (found) {
     cell->boundRecord = found;
-    cell->boundShape = Flat[symbol].shape;
+    cell->boundShape = Names.entries[symbol].shape;
   }
   return found;
 }
@@ -188,7 +192,7 @@ VariableRecord* PushVariableOf(const Cell* cell, uint8_t kind) {
     VariableTop->newer = record;
   VariableTop = record;
   ++NameChanges;  // NameChanged, the symbol known
-  Bump(Flat[symbol]);
+  Bump(Names.entries[symbol]);
   return record;
 }
 
@@ -231,7 +235,7 @@ VariableRecord* DefineName(const Cell* cell, uint8_t kind) {
   GlobalMeaning meaning = ClassifyGlobalName(cell->name);
   if (meaning.record) {
     cell->boundRecord = meaning.record;
-    cell->boundShape = Flat[CellSymbol(cell)].shape;
+    cell->boundShape = Names.entries[CellSymbol(cell)].shape;
   }
   std::string conflict = ConflictText(cell->name, meaning, kind);
   if (!conflict.empty())

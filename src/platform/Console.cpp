@@ -21,10 +21,14 @@ uint8_t TextAttr = 0x07;
 
 namespace {
 
-// The window, 0-based screen corners, inclusive.
-int Left = 0, Top = 0, Right = ScreenColumns - 1, Bottom = ScreenRows - 1;
-// The cursor, 0-based inside the window.
-int CursorX = 0, CursorY = 0;
+// The console window and the cursor in it.
+struct WindowAndCursor {
+  // The window, 0-based screen corners, inclusive.
+  int left = 0, top = 0, right = ScreenColumns - 1, bottom = ScreenRows - 1;
+  // The cursor, 0-based inside the window.
+  int cursorX = 0, cursorY = 0;
+};
+WindowAndCursor Window;
 
 constexpr int BellHertz = 800;  // the tone of character 7
 constexpr int BellMilliseconds = 100;
@@ -35,21 +39,22 @@ void BlankCells(int row, int from, int to) {
 }
 
 void CopyWindowRow(int fromRow, int toRow) {
-  std::copy(&TextScreen[fromRow][Left], &TextScreen[fromRow][Right] + 1, &TextScreen[toRow][Left]);
+  std::copy(&TextScreen[fromRow][Window.left], &TextScreen[fromRow][Window.right] + 1,
+            &TextScreen[toRow][Window.left]);
 }
 
 // Rows `row` to Bottom - 1 move up one; the bottom row becomes blank.
 void PullRowsUp(int row) {
-  for (int y = row; y < Bottom; y++)
+  for (int y = row; y < Window.bottom; y++)
     CopyWindowRow(y + 1, y);
-  BlankCells(Bottom, Left, Right);
+  BlankCells(Window.bottom, Window.left, Window.right);
 }
 
 void LineFeed() {
-  if (Top + CursorY < Bottom)
-    CursorY++;
+  if (Window.top + Window.cursorY < Window.bottom)
+    Window.cursorY++;
   else
-    PullRowsUp(Top);
+    PullRowsUp(Window.top);
 }
 
 }  // namespace
@@ -63,20 +68,20 @@ void InitConsole() {
 }
 
 void SetWindow(int x1, int y1, int x2, int y2) {
-  Left = std::clamp(x1, 1, ScreenColumns) - 1;
-  Top = std::clamp(y1, 1, ScreenRows) - 1;
-  Right = std::max(std::clamp(x2, 1, ScreenColumns) - 1, Left);
-  Bottom = std::max(std::clamp(y2, 1, ScreenRows) - 1, Top);
-  CursorX = 0;
-  CursorY = 0;
+  Window.left = std::clamp(x1, 1, ScreenColumns) - 1;
+  Window.top = std::clamp(y1, 1, ScreenRows) - 1;
+  Window.right = std::max(std::clamp(x2, 1, ScreenColumns) - 1, Window.left);
+  Window.bottom = std::max(std::clamp(y2, 1, ScreenRows) - 1, Window.top);
+  Window.cursorX = 0;
+  Window.cursorY = 0;
 }
 
-int WindowLeft() { return Left + 1; }
-int WindowTop() { return Top + 1; }
-int WindowRight() { return Right + 1; }
-int WindowBottom() { return Bottom + 1; }
-int WindowWidth() { return Right - Left + 1; }
-int WindowHeight() { return Bottom - Top + 1; }
+int WindowLeft() { return Window.left + 1; }
+int WindowTop() { return Window.top + 1; }
+int WindowRight() { return Window.right + 1; }
+int WindowBottom() { return Window.bottom + 1; }
+int WindowWidth() { return Window.right - Window.left + 1; }
+int WindowHeight() { return Window.bottom - Window.top + 1; }
 
 ConsoleWindow SaveConsoleWindow() {
   return {WindowLeft(), WindowTop(), WindowRight(), WindowBottom(), WhereX(), WhereY()};
@@ -90,29 +95,31 @@ void RestoreConsoleWindow(const ConsoleWindow& w) {
 void GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > WindowWidth() || y > WindowHeight())
     return;
-  CursorX = x - 1;
-  CursorY = y - 1;
+  Window.cursorX = x - 1;
+  Window.cursorY = y - 1;
 }
 
-int WhereX() { return CursorX + 1; }
-int WhereY() { return CursorY + 1; }
+int WhereX() { return Window.cursorX + 1; }
+int WhereY() { return Window.cursorY + 1; }
 
 void ClearWindow() {
-  for (int y = Top; y <= Bottom; y++)
-    BlankCells(y, Left, Right);
-  CursorX = 0;
-  CursorY = 0;
+  for (int y = Window.top; y <= Window.bottom; y++)
+    BlankCells(y, Window.left, Window.right);
+  Window.cursorX = 0;
+  Window.cursorY = 0;
 }
 
-void ClearToLineEnd() { BlankCells(Top + CursorY, Left + CursorX, Right); }
+void ClearToLineEnd() {
+  BlankCells(Window.top + Window.cursorY, Window.left + Window.cursorX, Window.right);
+}
 
 void InsertRow() {
-  for (int y = Bottom; y > Top + CursorY; y--)
+  for (int y = Window.bottom; y > Window.top + Window.cursorY; y--)
     CopyWindowRow(y - 1, y);
-  BlankCells(Top + CursorY, Left, Right);
+  BlankCells(Window.top + Window.cursorY, Window.left, Window.right);
 }
 
-void DeleteRow() { PullRowsUp(Top + CursorY); }
+void DeleteRow() { PullRowsUp(Window.top + Window.cursorY); }
 
 void WriteChar(uint8_t c) {
   switch (c) {
@@ -120,22 +127,22 @@ void WriteChar(uint8_t c) {
     Tone(BellHertz, BellMilliseconds);
     return;
   case 8:
-    if (CursorX > 0)
-      CursorX--;
+    if (Window.cursorX > 0)
+      Window.cursorX--;
     return;
   case 10:
     LineFeed();
     return;
   case 13:
-    CursorX = 0;
+    Window.cursorX = 0;
     return;
   }
-  TextScreen[Top + CursorY][Left + CursorX] = {c, TextAttr};
-  if (Left + CursorX < Right) {
-    CursorX++;
+  TextScreen[Window.top + Window.cursorY][Window.left + Window.cursorX] = {c, TextAttr};
+  if (Window.left + Window.cursorX < Window.right) {
+    Window.cursorX++;
     return;
   }
-  CursorX = 0;
+  Window.cursorX = 0;
   LineFeed();
 }
 

@@ -40,38 +40,46 @@ constexpr uint8_t FillPatterns[12][8] = {
 
 constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
 
-GraphicsRect View = WholeFrame;
-bool Clip = true;
-int DrawColour = White;
-int BackColour = Black;
-bool Monochrome = false;
-LineStyle Style = LineStyle::Solid;
-uint16_t Pattern = 0xFFFF;
-int Thickness = 1;
-WriteMode Mode = WriteMode::Copy;
-FillPattern Fill = FillPattern::Solid;
-int FillColour = White;
-uint8_t FillBits[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-TextDirection Direction = TextDirection::Horizontal;
-int TextScale = 1;
-TextHorizontal JustifyH = TextHorizontal::Left;
-TextVertical JustifyV = TextVertical::Top;
-bool Bold = false;
-int CurX = 0, CurY = 0;   // viewport-relative
-int PatternPhase = 0;     // pixels of the line pattern used since the last MoveTo
-bool ChainOpen = false;   // the last drawing was a LineTo ending at CurX, CurY
-
-const DrawingTap* Tap = nullptr;
 constexpr int MaxExactPoints = 8;
-double ExactXY[2 * MaxExactPoints];
-int ExactCount = 0;
+
+// The drawing state: what the next drawing call draws with and where, and the
+// tap that is told of each drawing with its exact points. One per process, as
+// the framebuffer is; ResetGraphicsState puts the styles back.
+struct DrawingState {
+  GraphicsRect view = WholeFrame;      // the viewport, absolute
+  bool clip = true;                    // drawing is clipped to the viewport
+  int drawColour = White;              // the colour lines, points and text are drawn in
+  int backColour = Black;              // the colour a clear fills with
+  bool monochrome = false;             // the display shows two colours only
+  LineStyle style = LineStyle::Solid;  // the line style
+  uint16_t pattern = 0xFFFF;           // the line pattern's bits, for LineStyle::User and the rest
+  int thickness = 1;                   // line width in pixels
+  WriteMode mode = WriteMode::Copy;    // copy or XOR
+  FillPattern fill = FillPattern::Solid;  // the fill style
+  int fillColour = White;                 // the colour fills are drawn in
+  uint8_t fillBits[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};  // the fill's rows
+  TextDirection direction = TextDirection::Horizontal;                     // text across or up
+  int textScale = 1;                                                       // text magnification
+  TextHorizontal justifyH = TextHorizontal::Left;  // text placed from the point across
+  TextVertical justifyV = TextVertical::Top;       // and up or down
+  bool bold = false;                               // text drawn bold
+  int curX = 0, curY = 0;                          // the current point, viewport-relative
+  int patternPhase = 0;    // pixels of the line pattern used since the last MoveTo
+  bool chainOpen = false;  // the last drawing was a LineTo ending at curX, curY
+
+  const DrawingTap* tap = nullptr;     // told of each drawing, or none
+  double exactXY[2 * MaxExactPoints];  // fractional points noted for the tap
+  int exactCount = 0;                  // points in exactXY
+};
+DrawingState Drawing;
 
 // The fractional point noted for the absolute pixel (ax, ay), else the pixel.
 void ExactPoint(int ax, int ay, double& x, double& y) {
-  for (int i = 0; i < ExactCount; i++)
-    if (std::lround(ExactXY[2 * i]) == ax && std::lround(ExactXY[2 * i + 1]) == ay) {
-      x = ExactXY[2 * i];
-      y = ExactXY[2 * i + 1];
+  for (int i = 0; i < Drawing.exactCount; i++)
+    if (std::lround(Drawing.exactXY[2 * i]) == ax &&
+        std::lround(Drawing.exactXY[2 * i + 1]) == ay) {
+      x = Drawing.exactXY[2 * i];
+      y = Drawing.exactXY[2 * i + 1];
       return;
     }
   x = ax;
@@ -81,17 +89,18 @@ void ExactPoint(int ax, int ay, double& x, double& y) {
 // A segment between viewport-relative end points, told to the tap.
 void TapLine(int x1, int y1, int x2, int y2) {
   double ax, ay, bx, by;
-  ExactPoint(x1 + View.left, y1 + View.top, ax, ay);
-  ExactPoint(x2 + View.left, y2 + View.top, bx, by);
-  Tap->line(ax, ay, bx, by);
+  ExactPoint(x1 + Drawing.view.left, y1 + Drawing.view.top, ax, ay);
+  ExactPoint(x2 + Drawing.view.left, y2 + Drawing.view.top, bx, by);
+  Drawing.tap->line(ax, ay, bx, by);
 }
 
 void TapPolygon(const GraphicsPoint* points, int count, bool fill) {
   double xy[2 * 64];
   count = std::min(count, 64);
   for (int i = 0; i < count; i++)
-    ExactPoint(points[i].x + View.left, points[i].y + View.top, xy[2 * i], xy[2 * i + 1]);
-  Tap->polygon(xy, count, fill);
+    ExactPoint(points[i].x + Drawing.view.left, points[i].y + Drawing.view.top, xy[2 * i],
+               xy[2 * i + 1]);
+  Drawing.tap->polygon(xy, count, fill);
 }
 
 bool InFrame(int ax, int ay) { return ax >= 0 && ay >= 0 && ax < FrameWidth && ay < FrameHeight; }
@@ -101,7 +110,8 @@ bool InFrame(int ax, int ay) { return ax >= 0 && ay >= 0 && ax < FrameWidth && a
 bool Drawable(int ax, int ay) {
   if (!InFrame(ax, ay))
     return false;
-  return !Clip || (ax >= View.left && ax <= View.right && ay >= View.top && ay <= View.bottom);
+  return !Drawing.clip || (ax >= Drawing.view.left && ax <= Drawing.view.right &&
+                           ay >= Drawing.view.top && ay <= Drawing.view.bottom);
 }
 
 void Plot(int ax, int ay, int colour, WriteMode mode) {
@@ -112,25 +122,26 @@ void Plot(int ax, int ay, int colour, WriteMode mode) {
 }
 
 uint8_t FillPixel(int ax, int ay) {
-  return (FillBits[ay & 7] & (0x80 >> (ax & 7))) ? static_cast<uint8_t>(FillColour) : 0;
+  return (Drawing.fillBits[ay & 7] & (0x80 >> (ax & 7))) ? static_cast<uint8_t>(Drawing.fillColour)
+                                                         : 0;
 }
 
 // One pixel of a line at absolute (ax, ay), in the pattern and thickness;
 // `xMajor` picks the direction the thick line widens across.
 void PlotLinePixel(int ax, int ay, bool xMajor) {
-  bool on = Pattern & (0x8000 >> (PatternPhase & 15));
-  PatternPhase++;
+  bool on = Drawing.pattern & (0x8000 >> (Drawing.patternPhase & 15));
+  Drawing.patternPhase++;
   if (!on)
     return;
-  Plot(ax, ay, DrawColour, Mode);
-  if (Thickness != 3)
+  Plot(ax, ay, Drawing.drawColour, Drawing.mode);
+  if (Drawing.thickness != 3)
     return;
   if (xMajor) {
-    Plot(ax, ay - 1, DrawColour, Mode);
-    Plot(ax, ay + 1, DrawColour, Mode);
+    Plot(ax, ay - 1, Drawing.drawColour, Drawing.mode);
+    Plot(ax, ay + 1, Drawing.drawColour, Drawing.mode);
   } else {
-    Plot(ax - 1, ay, DrawColour, Mode);
-    Plot(ax + 1, ay, DrawColour, Mode);
+    Plot(ax - 1, ay, Drawing.drawColour, Drawing.mode);
+    Plot(ax + 1, ay, Drawing.drawColour, Drawing.mode);
   }
 }
 
@@ -164,8 +175,8 @@ void Segment(int x1, int y1, int x2, int y2, bool skipFirst) {
 int Limit(int v) { return std::clamp(v, -4 * FrameWidth, 5 * FrameWidth); }
 
 void RelativeSegment(int x1, int y1, int x2, int y2, bool skipFirst) {
-  Segment(Limit(x1 + View.left), Limit(y1 + View.top), Limit(x2 + View.left), Limit(y2 + View.top),
-          skipFirst);
+  Segment(Limit(x1 + Drawing.view.left), Limit(y1 + Drawing.view.top),
+          Limit(x2 + Drawing.view.left), Limit(y2 + Drawing.view.top), skipFirst);
 }
 
 // The absolute rectangle of a viewport-relative one, corners put in order and
@@ -175,11 +186,13 @@ bool DrawableRect(GraphicsRect r, GraphicsRect& out) {
     std::swap(r.left, r.right);
   if (r.top > r.bottom)
     std::swap(r.top, r.bottom);
-  GraphicsRect limit = Clip ? View : WholeFrame;
-  out.left = std::max(static_cast<long>(r.left) + View.left, static_cast<long>(limit.left));
-  out.right = std::min(static_cast<long>(r.right) + View.left, static_cast<long>(limit.right));
-  out.top = std::max(static_cast<long>(r.top) + View.top, static_cast<long>(limit.top));
-  out.bottom = std::min(static_cast<long>(r.bottom) + View.top, static_cast<long>(limit.bottom));
+  GraphicsRect limit = Drawing.clip ? Drawing.view : WholeFrame;
+  out.left = std::max(static_cast<long>(r.left) + Drawing.view.left, static_cast<long>(limit.left));
+  out.right =
+      std::min(static_cast<long>(r.right) + Drawing.view.left, static_cast<long>(limit.right));
+  out.top = std::max(static_cast<long>(r.top) + Drawing.view.top, static_cast<long>(limit.top));
+  out.bottom =
+      std::min(static_cast<long>(r.bottom) + Drawing.view.top, static_cast<long>(limit.bottom));
   return out.left <= out.right && out.top <= out.bottom;
 }
 
@@ -202,27 +215,27 @@ void FillAbsolute(const GraphicsRect& a) {
 }
 
 void StartChain(int x, int y) {
-  CurX = x;
-  CurY = y;
-  PatternPhase = 0;
-  ChainOpen = false;
+  Drawing.curX = x;
+  Drawing.curY = y;
+  Drawing.patternPhase = 0;
+  Drawing.chainOpen = false;
 }
 
 } // namespace
 
 void ResetGraphicsState() {
-  View = WholeFrame;
-  Clip = true;
-  DrawColour = White;
-  BackColour = Black;
+  Drawing.view = WholeFrame;
+  Drawing.clip = true;
+  Drawing.drawColour = White;
+  Drawing.backColour = Black;
   SetLineStyle(LineStyle::Solid, 0xFFFF, 1);
-  Mode = WriteMode::Copy;
+  Drawing.mode = WriteMode::Copy;
   SetFillStyle(FillPattern::Solid, White);
-  Direction = TextDirection::Horizontal;
-  TextScale = 1;
-  JustifyH = TextHorizontal::Left;
-  JustifyV = TextVertical::Top;
-  Bold = false;
+  Drawing.direction = TextDirection::Horizontal;
+  Drawing.textScale = 1;
+  Drawing.justifyH = TextHorizontal::Left;
+  Drawing.justifyV = TextVertical::Top;
+  Drawing.bold = false;
   StartChain(0, 0);
 }
 
@@ -233,78 +246,78 @@ void SetViewport(GraphicsRect r, bool clip) {
   r.bottom = std::min(r.bottom, FrameHeight - 1);
   if (r.left > r.right || r.top > r.bottom)
     return;
-  View = r;
-  Clip = clip;
+  Drawing.view = r;
+  Drawing.clip = clip;
   StartChain(0, 0);
 }
 
-GraphicsRect GetViewport() { return View; }
-bool ViewportClips() { return Clip; }
+GraphicsRect GetViewport() { return Drawing.view; }
+bool ViewportClips() { return Drawing.clip; }
 
 void ClearViewport() {
-  for (int y = View.top; y <= View.bottom; y++)
-    std::memset(&FrameBuffer[y][View.left], 0, View.right - View.left + 1);
-  DropTextRuns(View);
+  for (int y = Drawing.view.top; y <= Drawing.view.bottom; y++)
+    std::memset(&FrameBuffer[y][Drawing.view.left], 0, Drawing.view.right - Drawing.view.left + 1);
+  DropTextRuns(Drawing.view);
   StartChain(0, 0);
 }
 
 void ClearDevice() {
   std::memset(FrameBuffer, 0, sizeof FrameBuffer);
   TextRunCount = 0;
-  ExactCount = 0;
+  Drawing.exactCount = 0;
   StartChain(0, 0);
 }
 
-void SetDrawColour(int colour) { DrawColour = colour & 15; }
-int GetDrawColour() { return DrawColour; }
-void SetBackColour(int colour) { BackColour = colour & 15; }
-int GetBackColour() { return BackColour; }
-int DisplayMaxColour() { return Monochrome ? 1 : FrameColours - 1; }
-void SetMonochromeDisplay(bool monochrome) { Monochrome = monochrome; }
+void SetDrawColour(int colour) { Drawing.drawColour = colour & 15; }
+int GetDrawColour() { return Drawing.drawColour; }
+void SetBackColour(int colour) { Drawing.backColour = colour & 15; }
+int GetBackColour() { return Drawing.backColour; }
+int DisplayMaxColour() { return Drawing.monochrome ? 1 : FrameColours - 1; }
+void SetMonochromeDisplay(bool monochrome) { Drawing.monochrome = monochrome; }
 
 void SetLineStyle(LineStyle style, uint16_t pattern, int thickness) {
-  Style = style;
-  Pattern = style == LineStyle::User ? pattern : LinePatterns[static_cast<int>(style)];
-  Thickness = thickness == 3 ? 3 : 1;
+  Drawing.style = style;
+  Drawing.pattern = style == LineStyle::User ? pattern : LinePatterns[static_cast<int>(style)];
+  Drawing.thickness = thickness == 3 ? 3 : 1;
 }
-LineStyle GetLineStyle() { return Style; }
-int GetLineThickness() { return Thickness; }
-void SetWriteMode(WriteMode mode) { Mode = mode; }
-WriteMode GetWriteMode() { return Mode; }
+LineStyle GetLineStyle() { return Drawing.style; }
+int GetLineThickness() { return Drawing.thickness; }
+void SetWriteMode(WriteMode mode) { Drawing.mode = mode; }
+WriteMode GetWriteMode() { return Drawing.mode; }
 
 void PutPixel(int x, int y, int colour) {
-  if (Tap)
-    Tap->pixel(x + View.left, y + View.top, colour & 15, Mode);
-  Plot(Limit(x + View.left), Limit(y + View.top), colour & 15, Mode);
+  if (Drawing.tap)
+    Drawing.tap->pixel(x + Drawing.view.left, y + Drawing.view.top, colour & 15, Drawing.mode);
+  Plot(Limit(x + Drawing.view.left), Limit(y + Drawing.view.top), colour & 15, Drawing.mode);
 }
 
 int GetPixel(int x, int y) {
-  int ax = x + View.left, ay = y + View.top;
+  int ax = x + Drawing.view.left, ay = y + Drawing.view.top;
   return InFrame(ax, ay) ? FrameBuffer[ay][ax] : 0;
 }
 
 void MoveTo(int x, int y) { StartChain(x, y); }
-void MoveRel(int dx, int dy) { StartChain(CurX + dx, CurY + dy); }
-int GetX() { return CurX; }
-int GetY() { return CurY; }
+void MoveRel(int dx, int dy) { StartChain(Drawing.curX + dx, Drawing.curY + dy); }
+int GetX() { return Drawing.curX; }
+int GetY() { return Drawing.curY; }
 
 void LineTo(int x, int y) {
-  if (Tap)
-    TapLine(CurX, CurY, x, y);
-  RelativeSegment(CurX, CurY, x, y, ChainOpen);
-  CurX = x;
-  CurY = y;
-  ChainOpen = true;
+  if (Drawing.tap)
+    TapLine(Drawing.curX, Drawing.curY, x, y);
+  RelativeSegment(Drawing.curX, Drawing.curY, x, y, Drawing.chainOpen);
+  Drawing.curX = x;
+  Drawing.curY = y;
+  Drawing.chainOpen = true;
 }
 
-void LineRel(int dx, int dy) { LineTo(CurX + dx, CurY + dy); }
+void LineRel(int dx, int dy) { LineTo(Drawing.curX + dx, Drawing.curY + dy); }
 
 void DrawLine(int x1, int y1, int x2, int y2) {
-  if (Tap)
+  if (Drawing.tap)
     TapLine(x1, y1, x2, y2);
-  PatternPhase = 0;
+  Drawing.patternPhase = 0;
   RelativeSegment(x1, y1, x2, y2, false);
-  ChainOpen = false;
+  Drawing.chainOpen = false;
 }
 
 void DrawRectangle(GraphicsRect r) {
@@ -318,9 +331,9 @@ void DrawRectangle(GraphicsRect r) {
 void DrawPolygon(const GraphicsPoint* points, int count) {
   if (count <= 0)
     return;
-  if (Tap)
+  if (Drawing.tap)
     TapPolygon(points, count, false);
-  PatternPhase = 0;
+  Drawing.patternPhase = 0;
   if (count == 1)
     RelativeSegment(points[0].x, points[0].y, points[0].x, points[0].y, false);
   for (int i = 0; count > 1 && i < count; i++) {
@@ -328,32 +341,32 @@ void DrawPolygon(const GraphicsPoint* points, int count) {
     const GraphicsPoint& b = points[(i + 1) % count];
     RelativeSegment(a.x, a.y, b.x, b.y, true);
   }
-  ChainOpen = false;
+  Drawing.chainOpen = false;
 }
 
 void SetFillStyle(FillPattern pattern, int colour) {
   if (pattern == FillPattern::User)
     pattern = FillPattern::Solid;
-  Fill = pattern;
-  FillColour = colour & 15;
-  std::memcpy(FillBits, FillPatterns[static_cast<int>(pattern)], 8);
+  Drawing.fill = pattern;
+  Drawing.fillColour = colour & 15;
+  std::memcpy(Drawing.fillBits, FillPatterns[static_cast<int>(pattern)], 8);
 }
 
 void SetFillPattern(const uint8_t rows[8], int colour) {
-  Fill = FillPattern::User;
-  FillColour = colour & 15;
-  std::memcpy(FillBits, rows, 8);
+  Drawing.fill = FillPattern::User;
+  Drawing.fillColour = colour & 15;
+  std::memcpy(Drawing.fillBits, rows, 8);
 }
 
-FillPattern GetFillPattern() { return Fill; }
-int GetFillColour() { return FillColour; }
+FillPattern GetFillPattern() { return Drawing.fill; }
+int GetFillColour() { return Drawing.fillColour; }
 
 void DrawBar(GraphicsRect r) {
   GraphicsRect a;
   if (!DrawableRect(r, a))
     return;
-  if (Tap)
-    Tap->bar(a);
+  if (Drawing.tap)
+    Drawing.tap->bar(a);
   FillAbsolute(a);
   DropTextRuns(a);
 }
@@ -361,16 +374,16 @@ void DrawBar(GraphicsRect r) {
 void FillPolygonInterior(const GraphicsPoint* points, int count) {
   if (count < 3)
     return;
-  if (Tap)
+  if (Drawing.tap)
     TapPolygon(points, count, true);
   int top = points[0].y, bottom = points[0].y;
   for (int i = 1; i < count; i++) {
     top = std::min(top, points[i].y);
     bottom = std::max(bottom, points[i].y);
   }
-  GraphicsRect limit = Clip ? View : WholeFrame;
-  top = std::max(top + View.top, limit.top) - View.top;
-  bottom = std::min(bottom + View.top, limit.bottom) - View.top;
+  GraphicsRect limit = Drawing.clip ? Drawing.view : WholeFrame;
+  top = std::max(top + Drawing.view.top, limit.top) - Drawing.view.top;
+  bottom = std::min(bottom + Drawing.view.top, limit.bottom) - Drawing.view.top;
   constexpr int MaxCrossings = 64;
   double cross[MaxCrossings];
   for (int y = top; y <= bottom; y++) {
@@ -382,10 +395,12 @@ void FillPolygonInterior(const GraphicsPoint* points, int count) {
         cross[n++] = a.x + static_cast<double>(y - a.y) * (b.x - a.x) / (b.y - a.y);
     }
     std::sort(cross, cross + n);
-    int ay = y + View.top;
+    int ay = y + Drawing.view.top;
     for (int k = 0; k + 1 < n; k += 2) {
-      double from = std::max(std::ceil(cross[k]) + View.left, static_cast<double>(limit.left));
-      double to = std::min(std::floor(cross[k + 1]) + View.left, static_cast<double>(limit.right));
+      double from =
+          std::max(std::ceil(cross[k]) + Drawing.view.left, static_cast<double>(limit.left));
+      double to =
+          std::min(std::floor(cross[k + 1]) + Drawing.view.left, static_cast<double>(limit.right));
       for (int ax = static_cast<int>(from); ax <= static_cast<int>(to); ax++)
         FrameBuffer[ay][ax] = FillPixel(ax, ay);
     }
@@ -403,8 +418,8 @@ long FloodFillBytes() {
 }
 
 void FloodFill(int x, int y, int border) {
-  int ax = x + View.left, ay = y + View.top;
-  GraphicsRect limit = Clip ? View : WholeFrame;
+  int ax = x + Drawing.view.left, ay = y + Drawing.view.top;
+  GraphicsRect limit = Drawing.clip ? Drawing.view : WholeFrame;
   if (ax < limit.left || ax > limit.right || ay < limit.top || ay > limit.bottom ||
       FrameBuffer[ay][ax] == (border & 15))
     return;
@@ -432,8 +447,8 @@ void FloodFill(int x, int y, int border) {
     push(px, py + 1);
     push(px, py - 1);
   }
-  if (Tap)
-    Tap->flood(seen);
+  if (Drawing.tap)
+    Drawing.tap->flood(seen);
   // Painted only now: a pattern pixel of the border colour must not stop the fill.
   for (int i = 0; i < Pixels; i++)
     if (seen[i >> 3] & (1 << (i & 7)))
@@ -461,7 +476,7 @@ void GetImage(GraphicsRect r, GraphicsImage& out) {
   out.pixels = static_cast<uint8_t*>(HeapTake(static_cast<size_t>(out.width) * out.height));
   for (int y = 0; y < out.height; y++)
     for (int x = 0; x < out.width; x++) {
-      int ax = r.left + x + View.left, ay = r.top + y + View.top;
+      int ax = r.left + x + Drawing.view.left, ay = r.top + y + Drawing.view.top;
       out.pixels[y * out.width + x] = InFrame(ax, ay) ? FrameBuffer[ay][ax] : 0;
     }
 }
@@ -469,7 +484,8 @@ void GetImage(GraphicsRect r, GraphicsImage& out) {
 void PutImage(int x, int y, const GraphicsImage& image, WriteMode mode) {
   for (int iy = 0; iy < image.height; iy++)
     for (int ix = 0; ix < image.width; ix++)
-      Plot(Limit(x + ix + View.left), Limit(y + iy + View.top), image.pixels[iy * image.width + ix], mode);
+      Plot(Limit(x + ix + Drawing.view.left), Limit(y + iy + Drawing.view.top),
+           image.pixels[iy * image.width + ix], mode);
 }
 
 void FreeImage(GraphicsImage& image) {
@@ -478,42 +494,43 @@ void FreeImage(GraphicsImage& image) {
 }
 
 void SetTextStyle(TextDirection direction, int size) {
-  Direction = direction;
-  TextScale = std::clamp(size, 1, 10);
+  Drawing.direction = direction;
+  Drawing.textScale = std::clamp(size, 1, 10);
 }
 
 void SetTextJustify(TextHorizontal h, TextVertical v) {
-  JustifyH = h;
-  JustifyV = v;
+  Drawing.justifyH = h;
+  Drawing.justifyV = v;
 }
 
-void SetTextBold(bool bold) { Bold = bold; }
-TextDirection GetTextDirection() { return Direction; }
-bool GetTextBold() { return Bold; }
-int GetTextSize() { return TextScale; }
+void SetTextBold(bool bold) { Drawing.bold = bold; }
+TextDirection GetTextDirection() { return Drawing.direction; }
+bool GetTextBold() { return Drawing.bold; }
+int GetTextSize() { return Drawing.textScale; }
 
 int TextWidth(std::string_view text) {
-  return 8 * TextScale * static_cast<int>(text.size()) + (Bold && !text.empty() ? 1 : 0);
+  return 8 * Drawing.textScale * static_cast<int>(text.size()) +
+         (Drawing.bold && !text.empty() ? 1 : 0);
 }
 
-int TextHeight(std::string_view) { return 8 * TextScale; }
+int TextHeight(std::string_view) { return 8 * Drawing.textScale; }
 
 namespace {
 
 // Draws one glyph with its top left (horizontal) or bottom left (vertical)
 // at the absolute pixel; `shift` moves it along the reading direction.
 void DrawGlyph(int ax, int ay, uint8_t code, int shift) {
-  int s = TextScale;
+  int s = Drawing.textScale;
   for (int r = 0; r < 8; r++)
     for (int c = 0; c < 8; c++) {
       if (!(Font8x8[code][r] & (0x80 >> c)))
         continue;
       for (int i = 0; i < s; i++)
         for (int j = 0; j < s; j++) {
-          if (Direction == TextDirection::Horizontal)
-            Plot(ax + c * s + j + shift, ay + r * s + i, DrawColour, WriteMode::Copy);
+          if (Drawing.direction == TextDirection::Horizontal)
+            Plot(ax + c * s + j + shift, ay + r * s + i, Drawing.drawColour, WriteMode::Copy);
           else
-            Plot(ax + r * s + i, ay - c * s - j - shift, DrawColour, WriteMode::Copy);
+            Plot(ax + r * s + i, ay - c * s - j - shift, Drawing.drawColour, WriteMode::Copy);
         }
     }
 }
@@ -529,9 +546,9 @@ void RecordTextRun(int ax, int ay, std::string_view text) {
   TextRun& t = TextRuns[TextRunCount++];
   t.x = ax;
   t.y = ay;
-  t.colour = static_cast<uint8_t>(DrawColour);
-  t.vertical = Direction == TextDirection::Vertical;
-  t.scale = static_cast<uint8_t>(TextScale);
+  t.colour = static_cast<uint8_t>(Drawing.drawColour);
+  t.vertical = Drawing.direction == TextDirection::Vertical;
+  t.scale = static_cast<uint8_t>(Drawing.textScale);
   t.length = static_cast<uint8_t>(std::min<size_t>(text.size(), MaxTextRunLength));
   std::memcpy(t.text, text.data(), t.length);
 }
@@ -540,37 +557,45 @@ void RecordTextRun(int ax, int ay, std::string_view text) {
 
 void OutTextXY(int x, int y, std::string_view text) {
   int along = TextWidth(text), across = TextHeight(text);
-  int ax = x + View.left, ay = y + View.top;
-  int step = 8 * TextScale;
+  int ax = x + Drawing.view.left, ay = y + Drawing.view.top;
+  int step = 8 * Drawing.textScale;
   // Right and bottom justification put the text's last column or row on x or y.
-  if (Direction == TextDirection::Horizontal) {
-    ax -= JustifyH == TextHorizontal::Center ? along / 2 : JustifyH == TextHorizontal::Right ? along - 1 : 0;
-    ay -= JustifyV == TextVertical::Center ? across / 2 : JustifyV == TextVertical::Bottom ? across - 1 : 0;
+  if (Drawing.direction == TextDirection::Horizontal) {
+    ax -= Drawing.justifyH == TextHorizontal::Center  ? along / 2
+          : Drawing.justifyH == TextHorizontal::Right ? along - 1
+                                                      : 0;
+    ay -= Drawing.justifyV == TextVertical::Center   ? across / 2
+          : Drawing.justifyV == TextVertical::Bottom ? across - 1
+                                                     : 0;
   } else {
-    ax -= JustifyH == TextHorizontal::Center ? across / 2 : JustifyH == TextHorizontal::Right ? across - 1 : 0;
-    ay += JustifyV == TextVertical::Center ? along / 2 : JustifyV == TextVertical::Top ? along - 1 : 0;
+    ax -= Drawing.justifyH == TextHorizontal::Center  ? across / 2
+          : Drawing.justifyH == TextHorizontal::Right ? across - 1
+                                                      : 0;
+    ay += Drawing.justifyV == TextVertical::Center ? along / 2
+          : Drawing.justifyV == TextVertical::Top  ? along - 1
+                                                   : 0;
   }
   ax = Limit(ax);
   ay = Limit(ay);
-  if (Tap)
-    Tap->text(ax, ay, text);
+  if (Drawing.tap)
+    Drawing.tap->text(ax, ay, text);
   for (size_t i = 0; i < text.size(); i++) {
     int offset = static_cast<int>(i) * step;
     uint8_t code = static_cast<uint8_t>(text[i]);
-    int gx = Direction == TextDirection::Horizontal ? ax + offset : ax;
-    int gy = Direction == TextDirection::Horizontal ? ay : ay - offset;
+    int gx = Drawing.direction == TextDirection::Horizontal ? ax + offset : ax;
+    int gy = Drawing.direction == TextDirection::Horizontal ? ay : ay - offset;
     DrawGlyph(gx, gy, code, 0);
-    if (Bold)
+    if (Drawing.bold)
       DrawGlyph(gx, gy, code, 1);
   }
   RecordTextRun(ax, ay, text);
 }
 
 void OutText(std::string_view text) {
-  OutTextXY(CurX, CurY, text);
-  if (Direction == TextDirection::Horizontal && JustifyH == TextHorizontal::Left)
-    CurX += TextWidth(text);
-  ChainOpen = false;
+  OutTextXY(Drawing.curX, Drawing.curY, text);
+  if (Drawing.direction == TextDirection::Horizontal && Drawing.justifyH == TextHorizontal::Left)
+    Drawing.curX += TextWidth(text);
+  Drawing.chainOpen = false;
 }
 
 uint64_t FrameChecksum() {
@@ -588,13 +613,13 @@ uint64_t FrameChecksum() {
   return h;
 }
 
-void SetDrawingTap(const DrawingTap* tap) { Tap = tap; }
+void SetDrawingTap(const DrawingTap* tap) { Drawing.tap = tap; }
 
 void NoteExactPoints(const double* xy, int count) {
-  if (!Tap)
+  if (!Drawing.tap)
     return;
-  ExactCount = std::clamp(count, 0, MaxExactPoints);
-  std::memcpy(ExactXY, xy, sizeof(double) * 2 * ExactCount);
+  Drawing.exactCount = std::clamp(count, 0, MaxExactPoints);
+  std::memcpy(Drawing.exactXY, xy, sizeof(double) * 2 * Drawing.exactCount);
 }
 
-void GetFillRows(uint8_t rows[8]) { std::memcpy(rows, FillBits, 8); }
+void GetFillRows(uint8_t rows[8]) { std::memcpy(rows, Drawing.fillBits, 8); }

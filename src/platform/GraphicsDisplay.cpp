@@ -32,20 +32,25 @@ constexpr int ProbeMilliseconds = 500;  // a terminal that has not answered by t
 constexpr int PictureRows = 24;         // the picture never touches the last row: an image there scrolls
 constexpr int PictureColumns = 80;
 
-GraphicsMode Requested = GraphicsMode::Auto;  // the command line's word
-GraphicsMode Active = GraphicsMode::None;     // settled by ChooseGraphicsDisplay
-TerminalGraphics Terminal;                    // what the probe found (cell size, sixel limits)
-int OutFd = -1;                               // where images are written
-bool Showing = false;
-bool Presented = false;      // an image was sent and has not been taken away
-uint64_t PresentedSum = 0;   // the checksum (and background) of the picture sent
-uint32_t KittyId = 1;        // the id of the image on the screen; a new one alternates 1 and 2
-std::string PngPattern;  // --png FILE, or empty
-int PngNumber = 0;       // pictures written so far
+// What the graphics display settled and what it has sent: one terminal, one
+// picture on it at a time.
+struct DisplayState {
+  GraphicsMode requested = GraphicsMode::Auto;  // the command line's word
+  GraphicsMode active = GraphicsMode::None;     // settled by ChooseGraphicsDisplay
+  TerminalGraphics terminal;                    // what the probe found (cell size, sixel limits)
+  int outFd = -1;                               // where images are written
+  bool showing = false;                         // the picture is up, not the text screen
+  bool presented = false;                       // an image was sent and has not been taken away
+  uint64_t presentedSum = 0;                    // the checksum (and background) of the picture sent
+  uint32_t kittyId = 1;    // the id of the image on the screen; a new one alternates 1 and 2
+  std::string pngPattern;  // --png FILE, or empty
+  int pngNumber = 0;       // pictures written so far
+};
+DisplayState Display;
 
 // The file name of picture `n`: the first "%d" replaced by the number.
 std::string PngFileName(int n) {
-  std::string name = PngPattern;
+  std::string name = Display.pngPattern;
   size_t at = name.find("%d");
   if (at != std::string::npos)
     name.replace(at, 2, std::to_string(n));
@@ -65,48 +70,49 @@ bool ParseGraphicsMode(std::string_view word, GraphicsMode& mode) {
 
 const char* GraphicsModeName(GraphicsMode mode) { return ModeNames[static_cast<int>(mode)].word; }
 
-void RequestGraphicsMode(GraphicsMode mode) { Requested = mode; }
+void RequestGraphicsMode(GraphicsMode mode) { Display.requested = mode; }
 
 void ChooseGraphicsDisplay(int inFd, int outFd) {
-  GraphicsMode mode = Requested;
+  GraphicsMode mode = Display.requested;
   const char* env = std::getenv("QK_GRAPHICS");
   if (mode == GraphicsMode::Auto && env && *env && !ParseGraphicsMode(env, mode))
     std::fprintf(stderr, "qk: QK_GRAPHICS names no display (%s); auto is used\n", env);
-  OutFd = outFd;
+  Display.outFd = outFd;
   if (inFd < 0) {
-    Active = mode == GraphicsMode::Braille || mode == GraphicsMode::Ascii ? mode : GraphicsMode::None;
+    Display.active =
+        mode == GraphicsMode::Braille || mode == GraphicsMode::Ascii ? mode : GraphicsMode::None;
     return;
   }
   TerminalFacts facts = ReadTerminalFacts(outFd);
   if (mode == GraphicsMode::Braille || mode == GraphicsMode::Ascii || mode == GraphicsMode::Cells) {
-    Active = mode;  // nothing to ask: no pixels are sent
+    Display.active = mode;  // nothing to ask: no pixels are sent
     return;
   }
-  Terminal = ProbeTerminal(inFd, outFd, facts, ProbeMilliseconds);
-  Active = mode == GraphicsMode::Auto ? Terminal.mode : mode;
-  if (Active == GraphicsMode::Kitty && facts.tmux) {
+  Display.terminal = ProbeTerminal(inFd, outFd, facts, ProbeMilliseconds);
+  Display.active = mode == GraphicsMode::Auto ? Display.terminal.mode : mode;
+  if (Display.active == GraphicsMode::Kitty && facts.tmux) {
     // tmux shows a kitty escape as the pane title and forgets the image on its next redraw.
     std::fprintf(stderr, "qk: kitty graphics cannot pass through tmux; Braille is used\n");
-    Active = GraphicsMode::Braille;
+    Display.active = GraphicsMode::Braille;
   }
-  if (Active == GraphicsMode::Sixel && facts.tmux && !Terminal.sixel) {
+  if (Display.active == GraphicsMode::Sixel && facts.tmux && !Display.terminal.sixel) {
     // A tmux without sixel drops the image silently: the picture would be blank.
     std::fprintf(stderr, "qk: this tmux does not pass sixel images; Braille is used\n");
-    Active = GraphicsMode::Braille;
+    Display.active = GraphicsMode::Braille;
   }
 }
 
-GraphicsMode ActiveGraphicsMode() { return Active; }
+GraphicsMode ActiveGraphicsMode() { return Display.active; }
 
-void ShowPicture() { Showing = true; }
-void HidePicture() { Showing = false; }
-bool PictureShown() { return Showing; }
+void ShowPicture() { Display.showing = true; }
+void HidePicture() { Display.showing = false; }
+bool PictureShown() { return Display.showing; }
 namespace {
 
 void WriteAll(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = write(OutFd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = write(Display.outFd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0)
@@ -119,19 +125,20 @@ void WriteAll(const std::string& bytes) {
 // pixels tells; terminals that give none keep what the probe found.
 void ReadCellSize() {
   winsize size;
-  if (ioctl(OutFd, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
+  if (ioctl(Display.outFd, TIOCGWINSZ, &size) == 0 && size.ws_xpixel > 0 && size.ws_col > 0 &&
       size.ws_ypixel / size.ws_row > 0 && size.ws_xpixel / size.ws_col > 0) {
-    Terminal.cellWidth = size.ws_xpixel / size.ws_col;
-    Terminal.cellHeight = size.ws_ypixel / size.ws_row;
+    Display.terminal.cellWidth = size.ws_xpixel / size.ws_col;
+    Display.terminal.cellHeight = size.ws_ypixel / size.ws_row;
   }
 }
 
 std::string SixelImage() {
-  int width = PictureColumns * Terminal.cellWidth, height = PictureRows * Terminal.cellHeight;
-  if (Terminal.sixelMaxWidth > 0)
-    width = std::min(width, Terminal.sixelMaxWidth);
-  if (Terminal.sixelMaxHeight > 0)
-    height = std::min(height, Terminal.sixelMaxHeight);
+  int width = PictureColumns * Display.terminal.cellWidth,
+      height = PictureRows * Display.terminal.cellHeight;
+  if (Display.terminal.sixelMaxWidth > 0)
+    width = std::min(width, Display.terminal.sixelMaxWidth);
+  if (Display.terminal.sixelMaxHeight > 0)
+    height = std::min(height, Display.terminal.sixelMaxHeight);
   height -= height % 6;  // a band ending inside the last row would take that row too
   PaletteColour palette[FrameColours];
   DisplayPalette(palette);
@@ -153,39 +160,42 @@ std::string KittyImage(uint32_t id) {
 
 } // namespace
 
-bool PicturePixelsSent() { return Active == GraphicsMode::Kitty || Active == GraphicsMode::Sixel; }
+bool PicturePixelsSent() {
+  return Display.active == GraphicsMode::Kitty || Display.active == GraphicsMode::Sixel;
+}
 
 void PresentPicture(bool resized) {
-  if (!Showing || !PicturePixelsSent() || OutFd < 0)
+  if (!Display.showing || !PicturePixelsSent() || Display.outFd < 0)
     return;
   uint64_t sum = FrameChecksum() ^ static_cast<uint64_t>(GetBackColour() + 1) << 56 ^
                  static_cast<uint64_t>(DisplayMaxColour()) << 60;
-  if (Presented && sum == PresentedSum && !resized)
+  if (Display.presented && sum == Display.presentedSum && !resized)
     return;
   if (resized)
     ReadCellSize();
   // Saved and restored around the image, so curses' idea of the cursor stays right.
   std::string out = "\x1b[?2026h\x1b" "7\x1b[1;1H";
-  if (Active == GraphicsMode::Kitty) {
-    uint32_t old = KittyId;
-    KittyId = KittyId == 1 ? 2 : 1;  // the new image first, then the old one away: no flicker
-    out += KittyImage(KittyId);
-    if (Presented)
+  if (Display.active == GraphicsMode::Kitty) {
+    uint32_t old = Display.kittyId;
+    Display.kittyId =
+        Display.kittyId == 1 ? 2 : 1;  // the new image first, then the old one away: no flicker
+    out += KittyImage(Display.kittyId);
+    if (Display.presented)
       out += DeleteKittyImage(old);
   } else {
     out += SixelImage();
   }
   out += "\x1b" "8\x1b[?2026l";
   WriteAll(out);
-  Presented = true;
-  PresentedSum = sum;
+  Display.presented = true;
+  Display.presentedSum = sum;
 }
 
 void ErasePresentedPicture() {
-  if (!Presented || OutFd < 0)
+  if (!Display.presented || Display.outFd < 0)
     return;
-  Presented = false;
-  if (Active == GraphicsMode::Kitty) {
+  Display.presented = false;
+  if (Display.active == GraphicsMode::Kitty) {
     WriteAll(DeleteKittyImage(1) + DeleteKittyImage(2));
     return;
   }
@@ -199,15 +209,15 @@ void ErasePresentedPicture() {
 }
 
 void SetPngOutput(std::string_view pattern) {
-  PngPattern = pattern;
-  PngNumber = 0;
+  Display.pngPattern = pattern;
+  Display.pngNumber = 0;
 }
 
 void NotePictureShown() {
-  if (PngPattern.empty())
+  if (Display.pngPattern.empty())
     return;
   std::string message;
-  if (!WriteFramePng(PngFileName(++PngNumber), message))
+  if (!WriteFramePng(PngFileName(++Display.pngNumber), message))
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 

@@ -33,11 +33,15 @@ struct ScriptItem {
   ScriptItem(int k) : key(k) {}
 };
 
-bool Running = false;
-bool DumpAtEnd = false;
-std::vector<ScriptItem> Items;  // keys, pastes, mouse reports and dump markers, in script order
-size_t NextItem = 0;     // the first item not yet fed into the queue
-void (*EndHook)() = nullptr;
+// The key script being replayed, and the one hook run when it ends.
+struct ScriptState {
+  bool running = false;           // the headless backend is in use
+  bool dumpAtEnd = false;         // the screen is dumped when the script ends
+  std::vector<ScriptItem> items;  // keys, pastes, mouse reports and dump markers, in script order
+  size_t nextItem = 0;            // the first item not yet fed into the queue
+  void (*endHook)() = nullptr;    // called when the script has run out
+};
+ScriptState Script;
 
 struct KeyName {
   std::string_view name;  // as written in the script, compared without case
@@ -156,7 +160,7 @@ bool AddMouseItems(std::string_view name) {
       return false;
     ScriptItem item(MouseItem);
     item.mouse = {m.action, 0, static_cast<uint8_t>(column), static_cast<uint8_t>(row)};
-    Items.push_back(item);
+    Script.items.push_back(item);
     return true;
   }
   return false;
@@ -174,7 +178,7 @@ bool AddPasteItem(std::string_view script, size_t& pos, int& line, std::string& 
   item.paste = std::string(script.substr(pos, end - pos));
   for (char c : item.paste)
     line += c == '\n';
-  Items.push_back(item);
+  Script.items.push_back(item);
   pos = end + End.size();
   return true;
 }
@@ -187,7 +191,7 @@ bool ParseScript(std::string_view script, std::string& message) {
   while (pos < script.size()) {
     char c = script[pos];
     if (c == '<' && pos + 1 < script.size() && script[pos + 1] == '<') {
-      Items.push_back('<');
+      Script.items.push_back('<');
       pos += 2;
       continue;
     }
@@ -213,7 +217,7 @@ bool ParseScript(std::string_view script, std::string& message) {
         message = "Unknown key <" + std::string(name) + "> in the key script" + LineNote(line);
         return false;
       }
-      Items.push_back(item);
+      Script.items.push_back(item);
       pos = close + 1;
       continue;
     }
@@ -226,14 +230,15 @@ bool ParseScript(std::string_view script, std::string& message) {
     int code = UnicodeToCp437(DecodeUtf8(script, pos));
     // Typed as the terminal types it: a character the code page lacks, or a
     // glyph of a control code (→), is a key the editor refuses.
-    Items.push_back(code < 32 || code == 127 ? RefusedCharacterKey : code);
+    Script.items.push_back(code < 32 || code == 127 ? RefusedCharacterKey : code);
   }
   return true;
 }
 
 void FeedUntilDump() {
-  for (; NextItem < Items.size() && Items[NextItem].key != DumpMarker; NextItem++) {
-    const ScriptItem& item = Items[NextItem];
+  for (; Script.nextItem < Script.items.size() && Script.items[Script.nextItem].key != DumpMarker;
+       Script.nextItem++) {
+    const ScriptItem& item = Script.items[Script.nextItem];
     if (item.key == PasteItem)
       PushPaste(PasteCodes(item.paste));
     else if (item.key == MouseItem)
@@ -246,42 +251,42 @@ void FeedUntilDump() {
 }  // namespace
 
 bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message) {
-  Items.clear();
-  NextItem = 0;
-  Running = false;
+  Script.items.clear();
+  Script.nextItem = 0;
+  Script.running = false;
   ClearKeys();
   if (!ParseScript(script, message)) {
-    Items.clear();
+    Script.items.clear();
     return false;
   }
-  DumpAtEnd = dumpAtEnd;
-  Running = true;
+  Script.dumpAtEnd = dumpAtEnd;
+  Script.running = true;
   FeedUntilDump();
   return true;
 }
 
-bool HeadlessRunning() { return Running; }
+bool HeadlessRunning() { return Script.running; }
 
 void HeadlessStop() {
-  Running = false;
-  Items.clear();
-  NextItem = 0;
+  Script.running = false;
+  Script.items.clear();
+  Script.nextItem = 0;
 }
 
-void SetBackendEndHook(void (*hook)()) { EndHook = hook; }
+void SetBackendEndHook(void (*hook)()) { Script.endHook = hook; }
 
 void HeadlessWaitKey() {
   while (!CodesWaiting()) {
-    if (NextItem < Items.size()) {  // the queue ran dry at a dump marker
+    if (Script.nextItem < Script.items.size()) {  // the queue ran dry at a dump marker
       DumpScreen();
-      NextItem++;
+      Script.nextItem++;
       FeedUntilDump();
       continue;
     }
-    if (DumpAtEnd)
+    if (Script.dumpAtEnd)
       DumpScreen();
-    if (EndHook)
-      EndHook();
+    if (Script.endHook)
+      Script.endHook();
     std::fflush(stdout);
     std::exit(0);
   }

@@ -73,8 +73,12 @@ constexpr int KeptPerClass = 4096;  // at most about 1 MB held back in all
 struct KeptBlock {
   KeptBlock* next;
 };
-KeptBlock* Kept[ClassCount] = {};
-int KeptCount[ClassCount] = {};
+// The blocks given back and kept for reuse, a list per size class.
+struct KeptLists {
+  KeptBlock* head[ClassCount] = {};  // the first kept block of each class
+  int count[ClassCount] = {};        // blocks kept in each class
+};
+KeptLists Kept;
 
 size_t ClassOf(size_t bytes) { return (bytes + ClassStep - 1) / ClassStep; }
 // What a block of `bytes` is allocated with: the whole of its class when small.
@@ -85,10 +89,10 @@ size_t Capacity(size_t bytes) { return bytes <= LargestKept ? ClassOf(bytes) * C
 void* HeapTake(size_t bytes) {
   BlockHeader* h = nullptr;
   size_t c = ClassOf(bytes);
-  if (KeepSmallBlocks && bytes <= LargestKept && Kept[c]) {
-    h = reinterpret_cast<BlockHeader*>(Kept[c]);
-    Kept[c] = Kept[c]->next;
-    --KeptCount[c];
+  if (KeepSmallBlocks && bytes <= LargestKept && Kept.head[c]) {
+    h = reinterpret_cast<BlockHeader*>(Kept.head[c]);
+    Kept.head[c] = Kept.head[c]->next;
+    --Kept.count[c];
   } else {
     h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + Capacity(bytes)));
     if (!h)
@@ -108,11 +112,11 @@ void HeapGive(void* block) {
   Use -= static_cast<long>(bytes);
   --Blocks;
   size_t c = ClassOf(bytes);
-  if (KeepSmallBlocks && bytes <= LargestKept && KeptCount[c] < KeptPerClass) {
+  if (KeepSmallBlocks && bytes <= LargestKept && Kept.count[c] < KeptPerClass) {
     auto* k = reinterpret_cast<KeptBlock*>(h);
-    k->next = Kept[c];
-    Kept[c] = k;
-    ++KeptCount[c];
+    k->next = Kept.head[c];
+    Kept.head[c] = k;
+    ++Kept.count[c];
     return;
   }
   std::free(h);

@@ -25,20 +25,28 @@ struct QueuedCode {
   MouseEvent mouse;  // the report, on the second code of Keys::Mouse
 };
 
-std::mutex QueueLock;
-std::condition_variable QueueFilled;
-std::deque<QueuedCode> Codes;  // guarded by QueueLock
-int TypedInQueue = 0;          // guarded by QueueLock: the codes of Codes not pasted
-long PasteCut = 0;             // guarded by QueueLock: pasted codes that did not fit
-using KeyQueue::QueuedCodes;   // Codes.size()
-using KeyQueue::TypedCodes;    // TypedInQueue
-// Read by the one thread that reads keys.
-bool LastPasted = false;
-MouseEvent LastMouseEvent;
+// The queue the input thread fills and the key reader empties.
+struct GuardedQueue {
+  std::mutex lock;                 // held by both threads round each use
+  std::condition_variable filled;  // told when codes are added
+  std::deque<QueuedCode> codes;    // guarded by lock
+  int typedInQueue = 0;            // guarded by lock: the codes of codes not pasted
+  long pasteCut = 0;               // guarded by lock: pasted codes that did not fit
+};
+GuardedQueue Queue;
+using KeyQueue::QueuedCodes;  // Queue.codes.size()
+using KeyQueue::TypedCodes;   // Queue.typedInQueue
+
+// The key last read, as the one thread that reads keys saw it.
+struct LastReadKey {
+  bool pasted = false;  // it came in a bracketed paste
+  MouseEvent mouse;     // the report of the last Keys::Mouse
+};
+LastReadKey LastRead;
 
 void PublishCounts() {
-  TypedCodes.store(TypedInQueue, std::memory_order_release);
-  QueuedCodes.store(static_cast<int>(Codes.size()), std::memory_order_release);
+  TypedCodes.store(Queue.typedInQueue, std::memory_order_release);
+  QueuedCodes.store(static_cast<int>(Queue.codes.size()), std::memory_order_release);
 }
 
 // Appends codes as one unit, so that a reader never sees the 0 of a
@@ -46,19 +54,19 @@ void PublishCounts() {
 // that do not fit are dropped.
 void PushCodes(const QueuedCode* codes, size_t count) {
   {
-    std::lock_guard<std::mutex> hold(QueueLock);
-    size_t room = MaxQueuedCodes - Codes.size();
+    std::lock_guard<std::mutex> hold(Queue.lock);
+    size_t room = MaxQueuedCodes - Queue.codes.size();
     if (count > room && !codes[0].pasted)
       return;
     if (count > room)
-      PasteCut += static_cast<long>(count - room);
+      Queue.pasteCut += static_cast<long>(count - room);
     for (size_t i = 0; i < count && i < room; i++) {
-      Codes.push_back(codes[i]);
-      TypedInQueue += codes[i].pasted ? 0 : 1;
+      Queue.codes.push_back(codes[i]);
+      Queue.typedInQueue += codes[i].pasted ? 0 : 1;
     }
     PublishCounts();
   }
-  QueueFilled.notify_all();
+  Queue.filled.notify_all();
 }
 
 void PushTyped(std::initializer_list<int> codes, const MouseEvent& mouse = {}) {
@@ -71,9 +79,9 @@ void PushTyped(std::initializer_list<int> codes, const MouseEvent& mouse = {}) {
 
 // Takes Codes[at] (the lock held).
 QueuedCode TakeAt(size_t at) {
-  QueuedCode c = Codes[at];
-  Codes.erase(Codes.begin() + static_cast<std::ptrdiff_t>(at));
-  TypedInQueue -= c.pasted ? 0 : 1;
+  QueuedCode c = Queue.codes[at];
+  Queue.codes.erase(Queue.codes.begin() + static_cast<std::ptrdiff_t>(at));
+  Queue.typedInQueue -= c.pasted ? 0 : 1;
   PublishCounts();
   return c;
 }
@@ -83,26 +91,26 @@ QueuedCode TakeAt(size_t at) {
 int ReadKey() {
   while (!CodesWaiting())
     BackendWaitKey();
-  std::lock_guard<std::mutex> hold(QueueLock);
+  std::lock_guard<std::mutex> hold(Queue.lock);
   QueuedCode c = TakeAt(0);
-  LastPasted = c.pasted;
-  LastMouseEvent = c.mouse;
+  LastRead.pasted = c.pasted;
+  LastRead.mouse = c.mouse;
   return c.code;
 }
 
 int ReadTypedKey() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  if (TypedInQueue == 0)
+  std::lock_guard<std::mutex> hold(Queue.lock);
+  if (Queue.typedInQueue == 0)
     return -1;
   size_t at = 0;
-  while (Codes[at].pasted)
+  while (Queue.codes[at].pasted)
     at++;
   return TakeAt(at).code;
 }
 
-bool KeyWasPasted() { return LastPasted; }
+bool KeyWasPasted() { return LastRead.pasted; }
 
-MouseEvent LastMouse() { return LastMouseEvent; }
+MouseEvent LastMouse() { return LastRead.mouse; }
 
 void PushKey(int code) { PushTyped({code}); }
 
@@ -127,41 +135,41 @@ void PushMouse(const MouseEvent& event) { PushTyped({0, Keys::Mouse - TwoCodeKey
 
 // Drops the rest of a paste whose first code was just read.
 static void DropPasteRest() {
-  if (!LastPasted)
+  if (!LastRead.pasted)
     return;
-  std::lock_guard<std::mutex> hold(QueueLock);
-  while (!Codes.empty() && Codes.front().pasted)
-    Codes.pop_front();
+  std::lock_guard<std::mutex> hold(Queue.lock);
+  while (!Queue.codes.empty() && Queue.codes.front().pasted)
+    Queue.codes.pop_front();
   PublishCounts();
 }
 
 bool NextCodePasted() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  return !Codes.empty() && Codes.front().pasted;
+  std::lock_guard<std::mutex> hold(Queue.lock);
+  return !Queue.codes.empty() && Queue.codes.front().pasted;
 }
 
 long TakePasteCutCount() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  long n = PasteCut;
-  PasteCut = 0;
+  std::lock_guard<std::mutex> hold(Queue.lock);
+  long n = Queue.pasteCut;
+  Queue.pasteCut = 0;
   return n;
 }
 
 void ClearKeys() {
-  std::lock_guard<std::mutex> hold(QueueLock);
-  Codes.clear();
-  TypedInQueue = 0;
+  std::lock_guard<std::mutex> hold(Queue.lock);
+  Queue.codes.clear();
+  Queue.typedInQueue = 0;
   PublishCounts();
 }
 
 bool WaitForKeys(int milliseconds) {
-  std::unique_lock<std::mutex> hold(QueueLock);
-  auto waiting = [] { return !Codes.empty(); };
+  std::unique_lock<std::mutex> hold(Queue.lock);
+  auto waiting = [] { return !Queue.codes.empty(); };
   if (milliseconds < 0) {
-    QueueFilled.wait(hold, waiting);
+    Queue.filled.wait(hold, waiting);
     return true;
   }
-  return QueueFilled.wait_for(hold, std::chrono::milliseconds(milliseconds), waiting);
+  return Queue.filled.wait_for(hold, std::chrono::milliseconds(milliseconds), waiting);
 }
 
 void DiscardTypedAhead() {

@@ -22,25 +22,29 @@ extern char** environ;
 
 namespace {
 
-std::string PrinterPath = "QK.PRN";
-std::FILE* PrinterFile = nullptr;  // null until the first text, and after ClosePrinter
-bool OpenFailed = false;           // the file could not be opened: texts are dropped, as
-                                   // a printer that is off line drops them
+// The trace file as the printer writes it.
+struct PrinterFileState {
+  std::string path = "QK.PRN";  // the file texts go to
+  std::FILE* file = nullptr;    // null until the first text, and after ClosePrinter
+  bool openFailed = false;      // the file could not be opened: texts are dropped, as
+                                // a printer that is off line drops them
+};
+PrinterFileState Printer;
 
 bool OpenPrinter() {
-  if (PrinterFile)
+  if (Printer.file)
     return true;
-  if (OpenFailed)
+  if (Printer.openFailed)
     return false;
   // Never waits: a FIFO nobody reads is not opened, and one whose reader
   // stops reading drops the lines it cannot take.
-  int fd = open(PrinterPath.c_str(),
+  int fd = open(Printer.path.c_str(),
                 O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  PrinterFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
-  if (fd >= 0 && !PrinterFile)
+  Printer.file = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+  if (fd >= 0 && !Printer.file)
     close(fd);
-  OpenFailed = PrinterFile == nullptr;
-  return PrinterFile != nullptr;
+  Printer.openFailed = Printer.file == nullptr;
+  return Printer.file != nullptr;
 }
 
 }  // namespace
@@ -49,29 +53,29 @@ void SetPrinterFile(const std::string& path) {
   ClosePrinter();
   // A name given on the command line stays where it was given, whatever
   // the working directory becomes.
-  PrinterPath = path.empty() || path[0] == '/' ? path : JoinPath(CurrentDirectory(), path);
+  Printer.path = path.empty() || path[0] == '/' ? path : JoinPath(CurrentDirectory(), path);
 }
 
 void PrintText(std::string_view cp437) {
   if (!OpenPrinter())
     return;
   std::string text = Cp437ToUtf8(cp437);
-  std::fwrite(text.data(), 1, text.size(), PrinterFile);
+  std::fwrite(text.data(), 1, text.size(), Printer.file);
 }
 
 void PrintLine(std::string_view cp437) {
   PrintText(cp437);
-  if (!PrinterFile)
+  if (!Printer.file)
     return;
-  std::fputc('\n', PrinterFile);
-  std::fflush(PrinterFile);  // a trace cut short by a crash keeps its lines
+  std::fputc('\n', Printer.file);
+  std::fflush(Printer.file);  // a trace cut short by a crash keeps its lines
 }
 
 void ClosePrinter() {
-  if (PrinterFile)
-    std::fclose(PrinterFile);
-  PrinterFile = nullptr;
-  OpenFailed = false;
+  if (Printer.file)
+    std::fclose(Printer.file);
+  Printer.file = nullptr;
+  Printer.openFailed = false;
 }
 
 PrinterSinkKind PrinterSink = PrinterSinkKind::File;

@@ -40,38 +40,51 @@ namespace {
 constexpr int EscapeWaitMilliseconds = 40;  // a lone ESC is settled after this quiet time
 constexpr int ResizeCheckMilliseconds = 100;
 
-bool TerminalRunning = false;
-SCREEN* Terminal = nullptr;
-ScreenCell Shown[ScreenRows][ScreenColumns];  // what the terminal shows now
-bool ShownValid = false;                      // false: the next flush draws every cell
-short PairOf[128];                            // colour pair of an attribute (low 7 bits); 0 unmade
-short PairsMade = 0;
-bool Colours = false;
-bool BrightColours = false;  // 16 colours: bright foregrounds as colours, not bold
-
-std::thread InputThread;
-int WakePipe[2] = {-1, -1};  // written to stop the input thread
-std::atomic<bool> Resized{false};
-bool PictureResized = false;  // a resize since the picture was last presented
-bool CursorShown = true;      // as the program last asked
-int CursorTold = -1;          // what curses was last told: 1 shown, 0 hidden, -1 not yet
-
-// The graphics screen's rows 1 to 24 as the terminal shows them (cell modes),
-// and the colour pairs of picture colours (foreground, background).
+// The graphics screen's rows 1 to 24 as the terminal shows them.
 constexpr int PictureRows = ScreenRows - 1;
-PictureCell PictureCellsShown[PictureRows * ScreenColumns];
-PictureCell PictureNow[PictureRows * ScreenColumns];
-bool PictureShownValid = false;  // false: the next picture flush draws every cell
-bool PictureOnScreen = false;    // the last flush showed the picture
-short PicturePair[FrameColours][FrameColours];
-std::atomic<bool> InputEnded{false};  // standard input reached its end: nobody types any more
 
-// Saved for the signal handlers, which may use only async-signal-safe calls.
-termios StartModes;
-bool StartModesSaved = false;
-char LeaveText[256];  // leave the alternate screen, show the cursor, plain attributes
-size_t LeaveLength = 0;
-std::atomic<bool> Restored{false};
+// All that the real terminal's backend holds between calls: one per process,
+// as the terminal is. The fields the signal handlers read come last.
+struct TerminalState {
+  bool running = false;                            // the curses screen is up and drawn on
+  SCREEN* curses = nullptr;                        // the curses screen, made by newterm
+  ScreenCell shown[ScreenRows][ScreenColumns];     // what the terminal shows now
+  bool shownValid = false;                         // false: the next flush draws every cell
+  CellChange changes[ScreenRows * ScreenColumns];  // the cells a flush sends (scratch)
+  short pairOf[128];           // colour pair of an attribute (low 7 bits); 0 unmade
+  short pairsMade = 0;         // colour pairs made so far
+  bool colours = false;        // the terminal shows colours
+  bool brightColours = false;  // 16 colours: bright foregrounds as colours, not bold
+
+  std::thread inputThread;              // reads standard input into the keyboard queue
+  int wakePipe[2] = {-1, -1};           // written to stop the input thread
+  std::atomic<bool> resized{false};     // a resize not yet taken in (set by SIGWINCH)
+  bool pictureResized = false;          // a resize since the picture was last presented
+  bool cursorShown = true;              // as the program last asked
+  int cursorTold = -1;                  // what curses was last told: 1 shown, 0 hidden, -1 not yet
+  std::atomic<bool> inputEnded{false};  // standard input reached its end: nobody types any more
+
+  // The picture as the terminal shows it (cell modes), and the colour pairs
+  // of picture colours (foreground, background).
+  PictureCell pictureCellsShown[PictureRows * ScreenColumns];  // the picture cells shown now
+  PictureCell pictureNow[PictureRows * ScreenColumns];         // the picture cells to show next
+  bool pictureShownValid = false;                 // false: the next picture flush draws every cell
+  bool pictureOnScreen = false;                   // the last flush showed the picture
+  short picturePair[FrameColours][FrameColours];  // 0: not made yet
+
+  std::string title;        // the title asked for
+  std::string titleSent;    // what the terminal was last told
+  std::string clipboard;    // the text copied last
+  bool mouseOnNow = false;  // the terminal was told to report the mouse
+
+  // Saved for the signal handlers, which may use only async-signal-safe calls.
+  termios startModes;            // the modes the terminal had at the start
+  bool startModesSaved = false;  // startModes holds them
+  char leaveText[256];           // leave the alternate screen, show the cursor, plain attributes
+  size_t leaveLength = 0;        // bytes of leaveText in use
+  std::atomic<bool> restored{false};  // the modes were put back already
+};
+TerminalState Terminal;
 
 // ORDER: the first eight of the 16 text colours, 0 to 7 (black, blue, green,
 // cyan, red, magenta, brown, light grey), as curses numbers them.
@@ -87,11 +100,6 @@ constexpr char PasteOn[] = "\x1b[?2004h", PasteOff[] = "\x1b[?2004l";
 constexpr char MouseOn[] = "\x1b[?1000h\x1b[?1006h", MouseOff[] = "\x1b[?1006l\x1b[?1000l";
 constexpr char PushTitle[] = "\x1b[22;0t", PopTitle[] = "\x1b[23;0t";
 
-std::string Title;        // the title asked for
-std::string TitleSent;    // what the terminal was last told
-std::string Clipboard;    // the text copied last
-bool MouseOnNow = false;  // the terminal was told to report the mouse
-
 void SendText(const std::string& text) {
   std::fflush(stdout);
   ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
@@ -99,11 +107,11 @@ void SendText(const std::string& text) {
 }
 
 void SendTitle() {
-  if (!TerminalRunning || Title == TitleSent)
+  if (!Terminal.running || Terminal.title == Terminal.titleSent)
     return;
-  TitleSent = Title;
+  Terminal.titleSent = Terminal.title;
   std::string clean;
-  for (char c : Title)
+  for (char c : Terminal.title)
     if (static_cast<uint8_t>(c) >= 32 && c != 127)
       clean += c;  // a control byte would end the sequence early
   SendText("\x1b]0;" + clean + "\x07");
@@ -111,10 +119,10 @@ void SendTitle() {
 
 void AddLeaveBytes(const char* s) {
   size_t n = std::strlen(s);
-  if (LeaveLength + n >= sizeof LeaveText)
+  if (Terminal.leaveLength + n >= sizeof Terminal.leaveText)
     return;
-  std::memcpy(LeaveText + LeaveLength, s, n);
-  LeaveLength += n;
+  std::memcpy(Terminal.leaveText + Terminal.leaveLength, s, n);
+  Terminal.leaveLength += n;
 }
 
 void AddLeaveText(const char* capability) {
@@ -122,22 +130,22 @@ void AddLeaveText(const char* capability) {
   if (!s || s == reinterpret_cast<const char*>(-1))
     return;
   size_t n = std::strlen(s);
-  if (LeaveLength + n >= sizeof LeaveText)
+  if (Terminal.leaveLength + n >= sizeof Terminal.leaveText)
     return;
-  std::memcpy(LeaveText + LeaveLength, s, n);
-  LeaveLength += n;
+  std::memcpy(Terminal.leaveText + Terminal.leaveLength, s, n);
+  Terminal.leaveLength += n;
 }
 
 // Async-signal-safe: the modes and the leave text were prepared at start.
 void RestoreFromSignal() {
-  if (Restored.exchange(true))
+  if (Terminal.restored.exchange(true))
     return;
-  if (LeaveLength > 0) {
-    ssize_t written = write(STDOUT_FILENO, LeaveText, LeaveLength);
+  if (Terminal.leaveLength > 0) {
+    ssize_t written = write(STDOUT_FILENO, Terminal.leaveText, Terminal.leaveLength);
     (void)written;
   }
-  if (StartModesSaved)
-    tcsetattr(STDIN_FILENO, TCSANOW, &StartModes);
+  if (Terminal.startModesSaved)
+    tcsetattr(STDIN_FILENO, TCSANOW, &Terminal.startModes);
 }
 
 void OnSignal(int sig) {
@@ -146,7 +154,7 @@ void OnSignal(int sig) {
   raise(sig);
 }
 
-void OnResize(int) { Resized.store(true); }
+void OnResize(int) { Terminal.resized.store(true); }
 
 void InstallSignals() {
   for (int sig : EndingSignals)
@@ -166,7 +174,7 @@ void RemoveSignals() {
 
 // True when a byte arrived within `milliseconds`; false on timeout or stop.
 bool WaitForInput(int milliseconds, bool& stop) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakePipe[0], POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {Terminal.wakePipe[0], POLLIN, 0}};
   int n = poll(fds, 2, milliseconds);
   if (n < 0)
     return false;
@@ -212,7 +220,7 @@ void ReadInput() {
     ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
     if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
       DecodePending(pending, true);
-      InputEnded.store(true);  // the terminal went away
+      Terminal.inputEnded.store(true);  // the terminal went away
       return;
     }
     if (n < 0)
@@ -226,25 +234,25 @@ short PairFor(uint8_t attr, attr_t& extra) {
   int foreground = attr & 0x0F;
   int background = (attr >> 4) & 0x07;
   extra = (attr & 0x80) ? A_BLINK : A_NORMAL;  // the mark indicator blinks
-  if (!Colours) {
+  if (!Terminal.colours) {
     if (background != 0)
       extra |= A_REVERSE;
     if (foreground & 8)
       extra |= A_BOLD;
     return 0;
   }
-  if (!BrightColours && (foreground & 8)) {
+  if (!Terminal.brightColours && (foreground & 8)) {
     extra |= A_BOLD;
     foreground &= 7;
   }
   int index = foreground | (background << 4);
-  if (PairOf[index] == 0 && PairsMade + 1 < COLOR_PAIRS) {
+  if (Terminal.pairOf[index] == 0 && Terminal.pairsMade + 1 < COLOR_PAIRS) {
     short colour = CursesColour[foreground & 7] + ((foreground & 8) ? 8 : 0);
-    PairsMade++;
-    init_pair(PairsMade, colour, CursesColour[background]);
-    PairOf[index] = PairsMade;
+    Terminal.pairsMade++;
+    init_pair(Terminal.pairsMade, colour, CursesColour[background]);
+    Terminal.pairOf[index] = Terminal.pairsMade;
   }
-  return PairOf[index];
+  return Terminal.pairOf[index];
 }
 
 void DrawCell(int row, int column, const ScreenCell& cell) {
@@ -258,40 +266,39 @@ void DrawCell(int row, int column, const ScreenCell& cell) {
 
 // A resized terminal is cleared by most emulators: draw everything again.
 void NoticeResize() {
-  if (!Resized.exchange(false))
+  if (!Terminal.resized.exchange(false))
     return;
   winsize size;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
     resizeterm(size.ws_row, size.ws_col);
   clearok(curscr, TRUE);
-  ShownValid = false;
-  PictureShownValid = false;
-  PictureResized = true;
+  Terminal.shownValid = false;
+  Terminal.pictureShownValid = false;
+  Terminal.pictureResized = true;
 }
-
-CellChange Changes[ScreenRows * ScreenColumns];
 
 // The curses colour of a picture colour; index 0 is shown in the background colour.
 short PictureCursesColour(int colour, bool& bold) {
   if (colour == 0)
     colour = GetBackColour();
-  bold = (colour & 8) && !BrightColours;
-  return static_cast<short>(CursesColour[colour & 7] + ((colour & 8) && BrightColours ? 8 : 0));
+  bold = (colour & 8) && !Terminal.brightColours;
+  return static_cast<short>(CursesColour[colour & 7] +
+                            ((colour & 8) && Terminal.brightColours ? 8 : 0));
 }
 
 short PicturePairFor(const PictureCell& cell, attr_t& extra) {
   extra = A_NORMAL;
-  if (!Colours)
+  if (!Terminal.colours)
     return 0;
   bool bold = false, unused = false;
   short fg = PictureCursesColour(cell.fg, bold), bg = PictureCursesColour(cell.bg, unused);
   if (bold)
     extra = A_BOLD;
-  short& pair = PicturePair[cell.fg][cell.bg];
-  if (pair == 0 && PairsMade + 1 < COLOR_PAIRS) {
-    PairsMade++;
-    init_pair(PairsMade, fg, bg);
-    pair = PairsMade;
+  short& pair = Terminal.picturePair[cell.fg][cell.bg];
+  if (pair == 0 && Terminal.pairsMade + 1 < COLOR_PAIRS) {
+    Terminal.pairsMade++;
+    init_pair(Terminal.pairsMade, fg, bg);
+    pair = Terminal.pairsMade;
   }
   return pair;
 }
@@ -300,20 +307,20 @@ short PicturePairFor(const PictureCell& cell, attr_t& extra) {
 // cells, ASCII), or blanks under an image that is sent after the refresh.
 void DrawPictureCells() {
   if (PicturePixelsSent()) {
-    for (PictureCell& c : PictureNow)
+    for (PictureCell& c : Terminal.pictureNow)
       c = {U' ', 0, 0};
   } else {
     CellKind kind = ActiveGraphicsMode() == GraphicsMode::Cells   ? CellKind::Colour
                     : ActiveGraphicsMode() == GraphicsMode::Ascii ? CellKind::Ascii
                                                                   : CellKind::Braille;
-    PictureToCells(kind, ScreenColumns, PictureRows, PictureNow);
+    PictureToCells(kind, ScreenColumns, PictureRows, Terminal.pictureNow);
   }
   for (int i = 0; i < PictureRows * ScreenColumns; i++) {
-    const PictureCell& c = PictureNow[i];
-    const PictureCell& was = PictureCellsShown[i];
-    if (PictureShownValid && c.ch == was.ch && c.fg == was.fg && c.bg == was.bg)
+    const PictureCell& c = Terminal.pictureNow[i];
+    const PictureCell& was = Terminal.pictureCellsShown[i];
+    if (Terminal.pictureShownValid && c.ch == was.ch && c.fg == was.fg && c.bg == was.bg)
       continue;
-    PictureCellsShown[i] = c;
+    Terminal.pictureCellsShown[i] = c;
     attr_t extra;
     short pair = PicturePairFor(c, extra);
     wchar_t text[2] = {static_cast<wchar_t>(c.ch), 0};
@@ -321,26 +328,26 @@ void DrawPictureCells() {
     setcchar(&cc, text, extra, pair, nullptr);
     mvadd_wch(i / ScreenColumns, i % ScreenColumns, &cc);
   }
-  PictureShownValid = true;
+  Terminal.pictureShownValid = true;
 }
 
 // Back from the graphics screen: the image away, and every cell drawn again.
 void LeavePicture() {
   ErasePresentedPicture();
-  PictureOnScreen = false;
-  PictureShownValid = false;
-  ShownValid = false;
+  Terminal.pictureOnScreen = false;
+  Terminal.pictureShownValid = false;
+  Terminal.shownValid = false;
   clearok(curscr, TRUE);
 }
 
 // The text cursor shows where the program asked for it on the text screen;
 // on the graphics screen it would blink in the middle of the picture.
 void PlaceCursor(bool picture) {
-  int wanted = CursorShown && !picture ? 1 : 0;
-  if (wanted == CursorTold)
+  int wanted = Terminal.cursorShown && !picture ? 1 : 0;
+  if (wanted == Terminal.cursorTold)
     return;
   curs_set(wanted);
-  CursorTold = wanted;
+  Terminal.cursorTold = wanted;
 }
 
 // Sends the changed cells (all of them after a resize) and the cursor. While
@@ -348,26 +355,27 @@ void PlaceCursor(bool picture) {
 // TextScreen's; a pixel image follows curses' refresh.
 void DrawChanges() {
   bool picture = PictureShown() && ActiveGraphicsMode() != GraphicsMode::None;
-  if (!picture && PictureOnScreen)
+  if (!picture && Terminal.pictureOnScreen)
     LeavePicture();
-  int n = DiffScreen(TextScreen, Shown, ShownValid, Changes);
+  int n = DiffScreen(TextScreen, Terminal.shown, Terminal.shownValid, Terminal.changes);
   for (int i = 0; i < n; i++)
-    if (!picture || Changes[i].row == ScreenRows - 1)
-      DrawCell(Changes[i].row, Changes[i].column, TextScreen[Changes[i].row][Changes[i].column]);
-  ShownValid = true;
+    if (!picture || Terminal.changes[i].row == ScreenRows - 1)
+      DrawCell(Terminal.changes[i].row, Terminal.changes[i].column,
+               TextScreen[Terminal.changes[i].row][Terminal.changes[i].column]);
+  Terminal.shownValid = true;
   if (picture) {
-    if (!PictureOnScreen)
-      PictureShownValid = false;
+    if (!Terminal.pictureOnScreen)
+      Terminal.pictureShownValid = false;
     DrawPictureCells();
-    PictureOnScreen = true;
+    Terminal.pictureOnScreen = true;
   }
   move(WindowTop() - 1 + WhereY() - 1, WindowLeft() - 1 + WhereX() - 1);
   PlaceCursor(picture);
   refresh();
   if (picture) {
     std::fflush(stdout);
-    PresentPicture(PictureResized);
-    PictureResized = false;
+    PresentPicture(Terminal.pictureResized);
+    Terminal.pictureResized = false;
     // Some terminals show the cursor again after a sixel image.
     const char* hide = tigetstr(const_cast<char*>("civis"));
     if (PicturePixelsSent() && hide && hide != reinterpret_cast<const char*>(-1)) {
@@ -414,12 +422,12 @@ void WaitUntilLargeEnough() {
     refresh();
     WaitForKeys(ResizeCheckMilliseconds);
     ClearKeys();
-    if (InputEnded.load()) {
+    if (Terminal.inputEnded.load()) {
       StopBackend();
       std::exit(0);
     }
   }
-  Resized.store(true);  // redraw every cell at the size it has now
+  Terminal.resized.store(true);  // redraw every cell at the size it has now
   NoticeResize();
 }
 
@@ -446,37 +454,37 @@ bool CheckTerminal(std::string& message) {
 }
 
 void SetUpColours() {
-  Colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 16;
-  BrightColours = Colours && COLORS >= 16;
-  PairsMade = 0;
-  std::memset(PairOf, 0, sizeof PairOf);
-  std::memset(PicturePair, 0, sizeof PicturePair);
+  Terminal.colours = has_colors() && start_color() == OK && COLORS >= 8 && COLOR_PAIRS >= 16;
+  Terminal.brightColours = Terminal.colours && COLORS >= 16;
+  Terminal.pairsMade = 0;
+  std::memset(Terminal.pairOf, 0, sizeof Terminal.pairOf);
+  std::memset(Terminal.picturePair, 0, sizeof Terminal.picturePair);
 }
 
 void StopTerminal() {
-  if (!TerminalRunning)
+  if (!Terminal.running)
     return;
-  TerminalRunning = false;
-  if (InputThread.joinable()) {
+  Terminal.running = false;
+  if (Terminal.inputThread.joinable()) {
     char byte = 1;
-    ssize_t written = write(WakePipe[1], &byte, 1);
+    ssize_t written = write(Terminal.wakePipe[1], &byte, 1);
     (void)written;
-    InputThread.join();
+    Terminal.inputThread.join();
   }
-  close(WakePipe[0]);
-  close(WakePipe[1]);
-  WakePipe[0] = WakePipe[1] = -1;
-  if (PictureOnScreen)
+  close(Terminal.wakePipe[0]);
+  close(Terminal.wakePipe[1]);
+  Terminal.wakePipe[0] = Terminal.wakePipe[1] = -1;
+  if (Terminal.pictureOnScreen)
     ErasePresentedPicture();  // an image left behind would stay on the user's screen
-  PictureOnScreen = false;
-  if (!Restored.exchange(true)) {
+  Terminal.pictureOnScreen = false;
+  if (!Terminal.restored.exchange(true)) {
     endwin();
-    delscreen(Terminal);
-    SendText(std::string(PasteOff) + (MouseOnNow ? MouseOff : "") + PopTitle);
+    delscreen(Terminal.curses);
+    SendText(std::string(PasteOff) + (Terminal.mouseOnNow ? MouseOff : "") + PopTitle);
   }
-  MouseOnNow = false;
-  TitleSent.clear();
-  Terminal = nullptr;
+  Terminal.mouseOnNow = false;
+  Terminal.titleSent.clear();
+  Terminal.curses = nullptr;
   RemoveSignals();
 }
 
@@ -502,53 +510,53 @@ int DiffScreen(const ScreenCell (&now)[ScreenRows][ScreenColumns],
   return n;
 }
 
-bool TerminalHasColours() { return !TerminalRunning || Colours; }
+bool TerminalHasColours() { return !Terminal.running || Terminal.colours; }
 
 bool StartOffscreenTerminal(const char* term, std::FILE* output, std::FILE* input) {
-  if (TerminalRunning || Terminal)
+  if (Terminal.running || Terminal.curses)
     return false;
   std::setlocale(LC_ALL, "");
-  Terminal = newterm(term, output, input);
-  if (!Terminal)
+  Terminal.curses = newterm(term, output, input);
+  if (!Terminal.curses)
     return false;
   SetUpColours();
-  ShownValid = false;
-  CursorTold = -1;
+  Terminal.shownValid = false;
+  Terminal.cursorTold = -1;
   return true;
 }
 
 void RedrawOffscreen(bool everything) {
   if (everything)
-    ShownValid = false;
+    Terminal.shownValid = false;
   DrawChanges();
 }
 
 void StopOffscreenTerminal() {
-  if (!Terminal || TerminalRunning)
+  if (!Terminal.curses || Terminal.running)
     return;
   endwin();
-  delscreen(Terminal);
-  Terminal = nullptr;
+  delscreen(Terminal.curses);
+  Terminal.curses = nullptr;
 }
 
 bool StartTerminalBackend(std::string& message) {
-  if (TerminalRunning)
+  if (Terminal.running)
     return true;
   if (!CheckTerminal(message))
     return false;
   std::setlocale(LC_ALL, "");
-  StartModesSaved = tcgetattr(STDIN_FILENO, &StartModes) == 0;
+  Terminal.startModesSaved = tcgetattr(STDIN_FILENO, &Terminal.startModes) == 0;
   // Asked before curses starts: afterwards the replies would arrive as keys.
   ChooseGraphicsDisplay(STDIN_FILENO, STDOUT_FILENO);
-  Terminal = newterm(nullptr, stdout, stdin);
-  if (!Terminal) {
+  Terminal.curses = newterm(nullptr, stdout, stdin);
+  if (!Terminal.curses) {
     const char* term = std::getenv("TERM");
     message = std::string("QK cannot use this terminal (TERM=") + (term ? term : "") + ")";
     return false;
   }
-  if (pipe(WakePipe) != 0) {
+  if (pipe(Terminal.wakePipe) != 0) {
     endwin();
-    delscreen(Terminal);
+    delscreen(Terminal.curses);
     message = "QK cannot start its keyboard reader";
     return false;
   }
@@ -557,25 +565,25 @@ bool StartTerminalBackend(std::string& message) {
   nonl();
   keypad(stdscr, FALSE);
   SetUpColours();
-  SetMonochromeDisplay(!PicturePixelsSent() && !Colours);
-  PictureOnScreen = false;
-  LeaveLength = 0;
+  SetMonochromeDisplay(!PicturePixelsSent() && !Terminal.colours);
+  Terminal.pictureOnScreen = false;
+  Terminal.leaveLength = 0;
   AddLeaveText("rmcup");
   AddLeaveText("cnorm");
   AddLeaveText("sgr0");
   AddLeaveBytes(PasteOff);
   AddLeaveBytes(MouseOff);
   AddLeaveBytes(PopTitle);
-  Restored.store(false);
-  InputEnded.store(false);
-  ShownValid = false;
-  CursorTold = -1;
-  TerminalRunning = true;
+  Terminal.restored.store(false);
+  Terminal.inputEnded.store(false);
+  Terminal.shownValid = false;
+  Terminal.cursorTold = -1;
+  Terminal.running = true;
   InstallSignals();
   static bool exitHookSet = false;
   if (!exitHookSet)
     exitHookSet = std::atexit(StopBackend) == 0;
-  InputThread = std::thread(ReadInput);
+  Terminal.inputThread = std::thread(ReadInput);
   SendText(std::string(PushTitle) + PasteOn);
   ApplyMouseReporting();
   SendTitle();
@@ -585,14 +593,14 @@ bool StartTerminalBackend(std::string& message) {
 bool MouseReporting = true;
 
 void ApplyMouseReporting() {
-  if (!TerminalRunning || MouseReporting == MouseOnNow)
+  if (!Terminal.running || MouseReporting == Terminal.mouseOnNow)
     return;
-  MouseOnNow = MouseReporting;
-  SendText(MouseOnNow ? MouseOn : MouseOff);
+  Terminal.mouseOnNow = MouseReporting;
+  SendText(Terminal.mouseOnNow ? MouseOn : MouseOff);
 }
 
 void SetTerminalTitle(const std::string& utf8) {
-  Title = utf8;
+  Terminal.title = utf8;
   SendTitle();
 }
 
@@ -614,12 +622,12 @@ std::string ClipboardSequence(const std::string& utf8) {
 }
 
 void CopyToClipboard(const std::string& utf8) {
-  Clipboard = utf8;
-  if (TerminalRunning)
+  Terminal.clipboard = utf8;
+  if (Terminal.running)
     SendText(ClipboardSequence(utf8));
 }
 
-std::string ClipboardText() { return Clipboard; }
+std::string ClipboardText() { return Terminal.clipboard; }
 
 void StopBackend() {
   StopTerminal();
@@ -627,7 +635,7 @@ void StopBackend() {
 }
 
 void BackendFlush() {
-  if (TerminalRunning)
+  if (Terminal.running)
     DrawScreen();
 }
 
@@ -636,7 +644,7 @@ void BackendWaitKey() {
     HeadlessWaitKey();
     return;
   }
-  if (!TerminalRunning) {
+  if (!Terminal.running) {
     // Nobody can type (a batch run): the key is ESC, which cancels whatever
     // asked, so the run goes on instead of hanging or ending early.
     PushKey(27);
@@ -644,9 +652,9 @@ void BackendWaitKey() {
   }
   DrawScreen();
   while (!WaitForKeys(ResizeCheckMilliseconds)) {
-    if (Resized.load())
+    if (Terminal.resized.load())
       DrawScreen();
-    if (InputEnded.load() && !CodesWaiting()) {
+    if (Terminal.inputEnded.load() && !CodesWaiting()) {
       StopBackend();
       std::exit(0);
     }
@@ -656,12 +664,12 @@ void BackendWaitKey() {
 void BackendTone(int hertz, int milliseconds) {
   (void)hertz;  // a terminal has one bell, whatever the pitch
   (void)milliseconds;
-  if (TerminalRunning)
+  if (Terminal.running)
     beep();
 }
 
 void BackendShowCursor(bool visible) {
-  CursorShown = visible;
-  if (TerminalRunning)
-    PlaceCursor(PictureOnScreen);
+  Terminal.cursorShown = visible;
+  if (Terminal.running)
+    PlaceCursor(Terminal.pictureOnScreen);
 }

@@ -24,11 +24,15 @@ EditorModuleRoutines EditorModules;
 
 namespace {
 
-bool FirstCall = true;
-long PastedLeftOut = 0;  // characters of the paste being read that found no room
+// What the editor carries from one call to the next.
+struct EditorState {
+  bool firstCall = true;   // the start's work file is still to be asked for
+  long pastedLeftOut = 0;  // characters of the paste being read that found no room
+};
+EditorState Editor;
 
 void StartWithWorkFile() {
-  FirstCall = false;
+  Editor.firstCall = false;
   EditorModules.loadStartWorkFile();
 }
 
@@ -94,8 +98,8 @@ void MouseKey() {
 // Once a paste is read: what did not fit (a logical line's 2048
 // characters, or the keyboard queue's room) is said, not lost unseen.
 void EndOfPaste() {
-  long left = PastedLeftOut + TakePasteCutCount();
-  PastedLeftOut = 0;
+  long left = Editor.pastedLeftOut + TakePasteCutCount();
+  Editor.pastedLeftOut = 0;
   if (left == 0)
     return;
   ShowMessage("The paste did not fit: " + std::to_string(left) + " characters were left out");
@@ -105,7 +109,7 @@ void EndOfPaste() {
 void PastedKey(int key) {
   if (key >= 32 && key < TwoCodeKey && key != 127 && LineLength >= MaxLogicalLength &&
       !OnLockedLine())
-    PastedLeftOut++;
+    Editor.pastedLeftOut++;
   if (key != Keys::Enter)
     return HandleKey(key);
   if (OnLockedLine())
@@ -296,7 +300,7 @@ void HandleKey(int key) {
 }
 
 EditLine* ReadEntry() {
-  if (FirstCall)
+  if (Editor.firstCall)
     StartWithWorkFile();
   EntryDirty = false;
   PlaceCursor();

@@ -25,7 +25,7 @@ struct SettingsGuard {
     PrinterTarget.clear();
     SetLineStyleNumber(0);
     AxisColour = 7;
-    PaperStyle = SquareScale = false;
+    Exports.paperStyle = Exports.squareScale = false;
   }
 };
 
@@ -43,7 +43,7 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PrinterTarget = "lp -d office";
   SetLineStyleNumber(3);
   AxisColour = 2;
-  PaperStyle = SquareScale = true;
+  Exports.paperStyle = Exports.squareScale = true;
   std::string text = SettingsText();
   ResetSettings();
   PictureSettings.axes = true;
@@ -54,11 +54,11 @@ TEST(ConfigFile, SettingsRoundTrip) {
   PrinterTarget.clear();
   SetLineStyleNumber(0);
   AxisColour = 7;
-  PaperStyle = SquareScale = false;
+  Exports.paperStyle = Exports.squareScale = false;
   std::vector<std::string> skipped;
   ApplySettings(text, skipped);
-  EXPECT_TRUE(PaperStyle);
-  EXPECT_TRUE(SquareScale);
+  EXPECT_TRUE(Exports.paperStyle);
+  EXPECT_TRUE(Exports.squareScale);
   EXPECT_EQ(LineStyleNumber(), 3);
   EXPECT_EQ(AxisColour, 2);
   EXPECT_TRUE(skipped.empty()) << skipped[0];
