@@ -685,11 +685,14 @@ const Plan* PlanOf(EditLine* heading) {
   return plan;
 }
 
+void ForgetLoopOnSlots();
+
 void DropPlans() {
   for (auto& [heading, plan] : Plans)
     for (Step& step : plan.steps)
       FreePlainForm(step.form);
   Plans.clear();
+  ForgetLoopOnSlots();
   ForgetCompiledRoutines();
   LastHeading = nullptr;
   LastPlan = nullptr;
@@ -1243,6 +1246,277 @@ inline bool FormHolds(const Step& step, PlainRun& run, bool& holds) {
   return true;
 }
 
+// ---- FOR loops on slots
+//
+// A FOR loop whose body is lines assigning formulas of Reals to names (the
+// lines' compact forms in the runner's common case: every name found, the
+// operators Real-by-Real arithmetic) runs on a copy of its variables' numbers
+// in slots, turn after turn, with the very routines, order and polls of the
+// steps it stands for. The records get the numbers back when it stops: at
+// the end of the loop, or at the step it cannot take (a result that is not
+// defined, a key waiting, a poll that does more than count) with the loop's
+// count as NextFor left it; the runner goes on from that step, so nothing is
+// done twice. Tried where the body starts (after the FOR, and after an END
+// that turns again), and only while no lookup could find another record.
+
+constexpr int LoopSlots = 16;
+constexpr int LoopLines = 16;
+
+// One body line: its operators on slots and constants, the slot it writes.
+struct SlotOperand {
+  FormSource source;  // Stack, Constant or Variable (a slot)
+  uint8_t slot;
+  double constant;
+};
+struct SlotOperator {
+  PlainClass cls;
+  SlotOperand x, y;
+};
+struct SlotLine {
+  int first = 0, count = 0;  // its operators in LoopCode::operators
+  int target = 0;
+  long steps = 0;
+};
+
+// The loop of the FOR step last compiled so (one: the innermost loop of a
+// nest is the one entered again and again), made for the store's shape
+// `names` and the lines as of `lines`.
+struct LoopCode {
+  const Step* forStep = nullptr;
+  uint64_t names = 0;
+  uint32_t lines = 0;
+  bool takes = false;
+  int slotCount = 0, lineCount = 0;
+  int variable = 0;  // the FOR variable's slot
+  VariableRecord* records[LoopSlots];
+  SlotLine body[LoopLines];
+  std::vector<SlotOperator> operators;
+  long linesRun = 0;  // since the program started
+};
+LoopCode Loop;
+
+void ForgetLoopOnSlots() { Loop.forStep = nullptr; }
+
+int LoopSlotOf(LoopCode& lc, VariableRecord* record) {
+  for (int k = 0; k < lc.slotCount; ++k)
+    if (lc.records[k] == record)
+      return k;
+  if (lc.slotCount == LoopSlots)
+    return -1;
+  lc.records[lc.slotCount] = record;
+  return lc.slotCount++;
+}
+
+// Whether the FOR at `f` has a body the slots take, as its forms stand now.
+bool CompileLoop(const Plan& plan, size_t f, const ForLoop& loop) {
+  LoopCode& lc = Loop;
+  lc.forStep = &plan.steps[f];
+  lc.names = NameChanges;
+  lc.lines = LineChanges;
+  lc.takes = false;
+  lc.slotCount = lc.lineCount = 0;
+  lc.operators.clear();
+  size_t e = plan.steps[f].jump - 1;
+  if (e <= f + 1 || e >= plan.steps.size() || plan.steps[e].kind != StepKind::EndFor ||
+      plan.steps[e].jump != f + 1 || e - f - 1 > size_t(LoopLines))
+    return false;
+  // A name finds its record so once a lookup has bound it: asked again
+  // until then.
+  VariableRecord* variable = BoundRecord(loop.variable);
+  if (!variable || variable->kind != VariableRecordKind) {
+    lc.forStep = nullptr;
+    return false;
+  }
+  lc.variable = LoopSlotOf(lc, variable);
+  for (size_t k = f + 1; k < e; ++k) {
+    const Step& step = plan.steps[k];
+    if (step.kind != StepKind::Line)
+      return false;
+    const PlainForm* form = WithForm(step).form;
+    if (!step.plainLine || !form || form->dead || form->operatorCount < 1)
+      return false;
+    if (!form->fast || form->names != NameChanges) {
+      if (!form->resolved || form->names != NameChanges)
+        lc.forStep = nullptr;  // asked again once the runner has resolved it
+      return false;
+    }
+    VariableRecord* target = BoundRecord(step.line->targets);
+    if (!target || target->kind != VariableRecordKind) {
+      lc.forStep = nullptr;
+      return false;
+    }
+    SlotLine& line = lc.body[lc.lineCount++];
+    line.first = static_cast<int>(lc.operators.size());
+    line.count = form->operatorCount;
+    line.steps = form->steps;
+    for (int o = 0; o < form->operatorCount; ++o) {
+      const FormOperator& fo = form->operators[o];
+      if (fo.cls < PlainClass::Add || fo.cls > PlainClass::Power)
+        return false;
+      SlotOperator so{fo.cls, {}, {}};
+      for (int side = 0; side < 2; ++side) {
+        const FormOperand& from = side ? fo.y : fo.x;
+        SlotOperand& to = side ? so.y : so.x;
+        to.source = from.source;
+        to.slot = 0;
+        to.constant = 0;
+        if (from.source == FormSource::Constant) {
+          to.constant = ToDouble(form->constants[from.slot].re);
+        } else if (from.source == FormSource::Variable) {
+          int slot = LoopSlotOf(lc, const_cast<VariableRecord*>(form->records[from.slot]));
+          if (slot < 0)
+            return false;
+          to.slot = static_cast<uint8_t>(slot);
+        } else if (from.source != FormSource::Stack) {
+          return false;
+        }
+      }
+      lc.operators.push_back(so);
+    }
+    line.target = LoopSlotOf(lc, target);
+    if (line.target < 0)
+      return false;
+  }
+  lc.takes = true;
+  return true;
+}
+
+bool HoldsOneReal(const VariableRecord* record) {
+  const Cell* v = record->value;
+  return v && !v->next && v->kind == CellKind::Constant && v->value.kind == ValueKind::Real &&
+         IsZeroReal(v->value.im);
+}
+
+// The FOR loop on top of `loops`, planned at `f`, from the first line of its
+// body; the step the runner goes on with (`f` + 1 when the slots do not
+// take it).
+[[gnu::noinline]] size_t RunLoopOnSlotsNow(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
+                                           PlainRun& run);
+
+// The loop refused already, as the lines and the store stand, costs a look.
+[[gnu::noinline]] size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
+                                        PlainRun& run) {
+  if (Loop.forStep == &plan.steps[f] && !Loop.takes && Loop.names == NameChanges &&
+      Loop.lines == LineChanges)
+    return f + 1;
+  return RunLoopOnSlotsNow(plan, f, loops, run);
+}
+
+size_t RunLoopOnSlotsNow(const Plan& plan, size_t f, std::vector<ForLoop>& loops, PlainRun& run) {
+  const Step* forStep = &plan.steps[f];
+  if (!EvaluatingInput || loops.empty() || loops.back().variable != forStep->line->code->operands)
+    return f + 1;
+  LoopCode& lc = Loop;
+  if (lc.forStep != forStep || lc.names != NameChanges || lc.lines != LineChanges) {
+    if (!CompileLoop(plan, f, loops.back()))
+      return f + 1;
+  }
+  if (!lc.takes)
+    return f + 1;
+  double slots[LoopSlots];
+  for (int k = 0; k < lc.slotCount; ++k) {
+    if (!HoldsOneReal(lc.records[k]))
+      return f + 1;
+    slots[k] = ToDouble(lc.records[k]->value->value.re);
+  }
+  if (!PlainRunOpen(run))
+    return f + 1;
+  ForgetCallsOfLine(Depth);
+  ForLoop& loop = loops.back();
+  const size_t e = forStep->jump - 1;
+  const SlotOperator* ops = lc.operators.data();
+  bool written[LoopSlots] = {};
+  bool loopWrote = false;
+  int lastTarget = -1;
+  size_t at = f + 1;
+  // The records take the slots' numbers as the steps would have left them.
+  auto handOver = [&](size_t next) {
+    for (int k = 0; k < lc.slotCount; ++k) {
+      VariableRecord* record = lc.records[k];
+      if (k == lc.variable && loopWrote) {
+        record->value->value = RealValue(Real6{slots[k]});
+        DropShownText(record);
+      } else if (written[k]) {
+        Value& v = record->value->value;
+        v.kind = ValueKind::Real;
+        v.re = Real6{slots[k]};
+        v.im = Real6{};
+        if (record->shownText)
+          DropShownText(record);
+      }
+    }
+    if (lastTarget >= 0) {
+      ResolveParameters = true;
+      ResultNotice.clear();
+      if (CurrentWindow == WindowId::Calculator)
+        NoteAssignedName(lc.records[lastTarget]);
+    }
+    return next;
+  };
+  for (;;) {
+    for (int l = 0; l < lc.lineCount; ++l, ++at) {
+      if (KeyPressed())
+        return handOver(at);
+      const SlotLine& line = lc.body[l];
+      const SlotOperator* o = ops + line.first;
+      const SlotOperator* last = o + line.count - 1;
+      double held[FormStack];
+      int top = 0;
+      double r = 0;
+      for (;; ++o) {
+        double xd, yd;
+        yd = o->y.source == FormSource::Stack      ? held[--top]
+             : o->y.source == FormSource::Constant ? o->y.constant
+                                                   : slots[o->y.slot];
+        xd = o->x.source == FormSource::Stack      ? held[--top]
+             : o->x.source == FormSource::Constant ? o->x.constant
+                                                   : slots[o->x.slot];
+        PlainNumber unused;
+        if (PlainForms::RealOperator(o->cls, xd, yd, r, unused) != 1)
+          return handOver(at);  // the general path decides, and reports
+        if (o == last)
+          break;
+        held[top++] = r;
+      }
+      CountPolls(line.steps);
+      ++lc.linesRun;
+      slots[line.target] = ToDouble(Real6{r});
+      written[line.target] = true;
+      lastTarget = line.target;
+    }
+    // The END: NextFor's poll when it only counts, then the count on.
+    if (!RoomToEvaluate(EvaluationStackReserve) || KeyPressed() || !ErrorText.empty() ||
+        PollCount + 1 >= PollsPerRefresh)
+      return handOver(e);
+    ++PollCount;
+    if (slots[lc.variable] != ToDouble(loop.last.re)) {
+      // The record's value as the steps would have left it.
+      Value from = RealValue(Real6{slots[lc.variable]});
+      if (!loopWrote) {
+        from = lc.records[lc.variable]->value->value;
+        from.kind = ValueKind::Real;
+        from.re = Real6{slots[lc.variable]};
+        from.im = Real6{};
+      }
+      loop.from = from;
+      loop.turns = 0;
+    }
+    ++loop.turns;
+    Value next = RealValue(LoopValue(
+        ToDouble(loop.from.re) + loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
+    slots[lc.variable] = ToDouble(next.re);
+    loopWrote = true;
+    written[lc.variable] = false;  // the loop's write stands for the body's
+    loop.last = next;
+    if (!InRange(next, loop)) {
+      loops.pop_back();
+      run.open = false;
+      return handOver(e + 1);
+    }
+    at = f + 1;
+  }
+}
+
 // Carries out the step at `at`; the step to go on with. The steps that
 // evaluate through the general path, poll or may take heap leave the run's
 // checks to be made again.
@@ -1287,7 +1561,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   }
   case StepKind::For:
     run.open = false;
-    return StartFor(code, loops) ? at + 1 : step.jump;
+    return StartFor(code, loops) ? RunLoopOnSlots(plan, at, loops, run) : step.jump;
   case StepKind::EndFor: {
     // Its poll moves nothing the plain path's checks look at but a key,
     // which they look at for every step, or an error, which ends the loop.
@@ -1295,7 +1569,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
     bool more = NextFor(loops, tookHeap);
     if (tookHeap || !more)
       run.open = false;
-    return more ? step.jump : at + 1;
+    return more ? RunLoopOnSlots(plan, step.jump - 1, loops, run) : at + 1;
   }
   case StepKind::ExitFor:
     loops.pop_back();
@@ -1354,6 +1628,8 @@ void FinishOutermostCall(bool fromCalculator) {
 }
 
 }  // namespace
+
+long LinesRunOnSlots() { return Loop.linesRun; }
 
 int ProcedureDepth() { return Depth; }
 

@@ -671,10 +671,66 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN t",
       "END",
+      // FOR loops of plain assignments, run on the numbers in slots.
+      "FUNCTION SQ(n)",
+      "s = 0",
+      "FOR r = 1 TO n",
+      "s = s + r*r",
+      "END",
+      "RETURN s",
+      "END",
+      "FUNCTION TENTHS(n)",  // a fractional and a falling STEP, a nest
+      "u = 0",
+      "FOR j = n TO 1 STEP -3",
+      "FOR r = 0 TO j STEP 0.1",
+      "u = u + r / 3",
+      "w = u * r - 2^j",
+      "END",
+      "END",
+      "RETURN u + w",
+      "END",
+      "FUNCTION JUMPS(n)",  // the body moves the FOR variable
+      "w = 0",
+      "FOR r = 1 TO n",
+      "r = r + 1.5",
+      "w = w + r",
+      "END",
+      "RETURN w",
+      "END",
+      "FUNCTION BYZERO(n)",  // stops in the middle of a turn
+      "q = 0",
+      "FOR r = 1 TO n",
+      "w = q * 2",
+      "q = q + 1/(5 - r)",
+      "END",
+      "RETURN q",
+      "END",
+      "FUNCTION GROWS(n)",  // leaves the Reals half-way
+      "b = 1",
+      "FOR r = 1 TO n",
+      "b = b * 1000 + r",
+      "END",
+      "RETURN b",
+      "END",
+      "FUNCTION TWICE(n)",  // a parameter read and assigned
+      "FOR r = 1 TO 6",
+      "n = n * 2 + r",
+      "END",
+      "RETURN n",
+      "END",
+      "FUNCTION SLOWER(n)",  // a variable that is not a Real at the start
+      "q = SQRT(-4)",
+      "FOR r = 1 TO n",
+      "q = q * 2",
+      "END",
+      "RETURN q",
+      "END",
   });
   struct Case {
     const char* entry;
-    bool compiled;  // the compiled run gives the value
+    bool compiled;          // the compiled run gives the value
+    bool onSlots = false;   // lines of a FOR loop ran on slots
+    const char* left = "";  // the variables compared after the run
   };
   const Case cases[] = {
       {"FIB(15)", true},
@@ -687,31 +743,55 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"DEPTH(1200)", false},        // deeper than a compiled run goes
       {"FIB(x)", false},
       {"H(5)", false},
+      {"SQ(1000)", false, true, "s r"},
+      {"SQ(0) + SQ(1)", false, false, "s r"},  // one turn: the runner's
+      {"TENTHS(8)", false, true, "u w r j"},
+      {"JUMPS(30)", false, true, "w r"},
+      {"BYZERO(9)", false, true, "q w r"},
+      {"GROWS(30)", false, true, "b r"},
+      {"TWICE(3)", false, true, "r"},
+      {"SLOWER(40)", false, false, "q r"},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
   RunText("0");
+  for (const char* name : {"s", "r", "j", "u", "w", "q", "b"})
+    RunText((std::string(name) + " = 0").c_str());
   int variables = VariableCount();
   for (const Case& c : cases) {
-    std::string shown[2];
+    std::string shown[2], left[2];
     long polls[2];
-    long runs = 0;
+    int errorLine[2];
+    long runs = 0, onSlots = 0;
     for (int traced = 0; traced < 2; ++traced) {
       std::remove(path.c_str());
       SetPrinterFile(path);
       TraceOn = traced == 1;
       PollCount = -100000000;
-      long before = CompiledRuns();
+      long before = CompiledRuns(), slotLines = LinesRunOnSlots();
       shown[traced] = RunText(c.entry);
-      if (!traced)
+      errorLine[traced] = ErrorIndex();
+      if (!traced) {
         runs = CompiledRuns() - before;
+        onSlots = LinesRunOnSlots() - slotLines;
+      }
       polls[traced] = PollCount + 100000000;
       TraceOn = false;
       ClosePrinter();
+      for (std::string name; const char ch : std::string(c.left) + " ")
+        if (ch != ' ') {
+          name += ch;
+        } else if (!name.empty()) {
+          left[traced] += name + "=" + RunText(name.c_str()) + " ";
+          name.clear();
+        }
     }
     EXPECT_EQ(shown[0], shown[1]) << c.entry;
     EXPECT_EQ(polls[0], polls[1]) << c.entry;
+    EXPECT_EQ(errorLine[0], errorLine[1]) << c.entry;
+    EXPECT_EQ(left[0], left[1]) << c.entry;
     EXPECT_EQ(runs > 0, c.compiled) << c.entry;
+    EXPECT_EQ(onSlots > 0, c.onSlots) << c.entry;
     // No parameter is left behind; WORK assigns t and k.
     EXPECT_EQ(VariableCount(), variables + (std::string(c.entry) == "WORK(20)" ? 2 : 0)) << c.entry;
   }
@@ -1198,6 +1278,35 @@ TEST_F(StatementTest, EscapeStopsALoopOfPlainLinesWhileItRuns) {
   std::string count = RunText("n");
   EXPECT_NE(count, "100000000");  // stopped on its way, not at the end
   EXPECT_NE(count, "0");          // it had started when the key came
+}
+
+// ESC in a FOR loop that runs on slots stops it at a step, the variables
+// as the steps before it left them: s and t are one turn's lines.
+TEST_F(StatementTest, EscapeStopsAForLoopOnSlotsAtAStep) {
+  Window({
+      "PROCEDURE COUNTS",
+      "s = 0",
+      "t = 0",
+      "FOR r = 1 TO 1E9",
+      "s = s + 1",
+      "t = t + 2",
+      "END",
+      "END",
+  });
+  ClearKeys();
+  long before = LinesRunOnSlots();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushKey(27);
+  });
+  std::string shown = RunText("COUNTS");
+  typist.join();
+  EXPECT_EQ(shown, "error: Computing interrupted--press any key to continue");
+  EXPECT_GT(LinesRunOnSlots(), before);
+  EXPECT_NE(RunText("s"), "0");
+  // Stopped before s's line, before t's, or at the END.
+  std::string at = RunText("s - r") + " " + RunText("t - 2*s");
+  EXPECT_TRUE(at == "-1 0" || at == "0 -2" || at == "0 0") << at;
 }
 
 // A million turns of a loop that assigns numbers leave the heap as it was:
