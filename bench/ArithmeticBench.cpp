@@ -4,8 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <gmp.h>
 
-#include "value/BigNumber.h"
 #include "value/Arithmetic.h"
+#include "value/BigNumber.h"
 #include "value/Functions.h"
 
 namespace {

@@ -18,8 +18,7 @@
 
 // Makes `routines` the subroutine window's lines, compiled as the window
 // compiles them. The caller frees them with FreeSubroutineWindow.
-template <size_t N>
-std::vector<EditLine*> MakeSubroutineWindow(const char* const (&routines)[N]) {
+template <size_t N> std::vector<EditLine*> MakeSubroutineWindow(const char* const (&routines)[N]) {
   std::vector<EditLine*> lines;
   EditLine* prev = nullptr;
   for (const char* text : routines) {

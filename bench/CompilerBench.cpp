@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
 #include "compile/StatementCompiler.h"
-#include "lang/Tokenizer.h"
 #include "lang/LineRecord.h"
+#include "lang/Tokenizer.h"
+#include "platform/PendingError.h"
 
 namespace {
 

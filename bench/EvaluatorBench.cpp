@@ -10,14 +10,14 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/PendingError.h"
+#include "compile/StatementCompiler.h"
 #include "interp/Calls.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
-#include "names/VariableStore.h"
 #include "lang/LineRecord.h"
+#include "names/VariableStore.h"
+#include "platform/PendingError.h"
 #include "screen/LineStore.h"
 
 namespace {

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
+#include "compile/StatementCompiler.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2D.h"
 #include "names/VariableStore.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "compile/StatementCompiler.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics3D.h"
 #include "names/VariableStore.h"
 #include "platform/Keyboard.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 
 namespace {

@@ -13,7 +13,8 @@
 namespace {
 
 constexpr int Columns = 80, Rows = 24;
-constexpr int CellWidth = 9, CellHeight = 20;  // kitty's and many terminals' cells at a common font size
+constexpr int CellWidth = 9,
+              CellHeight = 20;  // kitty's and many terminals' cells at a common font size
 
 // A graph screen as GRAPH(SIN(x), x) leaves it: axes with ticks, a curve, labels.
 void DrawGraphScreen() {
@@ -118,7 +119,8 @@ void EncodeBrailleNearest(benchmark::State& state) {
         uint8_t b = 0, fg = White;
         for (int dy = 0; dy < 4; dy++)
           for (int dx = 0; dx < 2; dx++) {
-            uint8_t p = FrameBuffer[(r * 4 + dy) * FrameHeight / (Rows * 4)][(c * 2 + dx) * FrameWidth / (Columns * 2)];
+            uint8_t p = FrameBuffer[(r * 4 + dy) * FrameHeight / (Rows * 4)]
+                                   [(c * 2 + dx) * FrameWidth / (Columns * 2)];
             if (p) {
               b |= bits[dy][dx];
               fg = p;
@@ -131,4 +133,4 @@ void EncodeBrailleNearest(benchmark::State& state) {
 }
 BENCHMARK(EncodeBrailleNearest)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -15,13 +15,13 @@
 #include <string>
 
 #include "app/MainLoop.h"
-#include "platform/PendingError.h"
+#include "compile/StatementCompiler.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 #include "screen/LineStore.h"
 
 namespace {

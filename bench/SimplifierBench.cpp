@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/PendingError.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
+#include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/RunSignals.h"
+#include "compile/StatementCompiler.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
-#include "names/VariableStore.h"
 #include "lang/LineRecord.h"
+#include "names/VariableStore.h"
+#include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 
 namespace {
@@ -124,6 +124,12 @@ void BM_PythonDeepList(benchmark::State& state) {
   std::string call = "nest(" + std::to_string(state.range(0)) + ")";
   ReportPython(state, call.c_str());
 }
-BENCHMARK(BM_PythonDeepList)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PythonDeepList)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

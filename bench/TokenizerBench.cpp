@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/PendingError.h"
 #include "lang/Tokenizer.h"
+#include "platform/PendingError.h"
 
 namespace {
 

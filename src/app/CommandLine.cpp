@@ -35,11 +35,13 @@ const char* const UsageText =
 const char* const VersionText = "QK 4.0\n";
 
 static bool ParseBytes(const std::string& text, long& out) {
-  if (text.empty() || text[0] == '-') return false;
+  if (text.empty() || text[0] == '-')
+    return false;
   errno = 0;
   char* end = nullptr;
   long n = std::strtol(text.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || n <= 0) return false;
+  if (errno != 0 || *end != '\0' || n <= 0)
+    return false;
   out = n;
   return true;
 }
@@ -78,16 +80,22 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     } else if (a == "--version") {
       version = true;
     } else if (a == "-e") {
-      if (!hasNext) return error = "qk: -e needs an entry", false;
-      if (!SetMode(out, RunMode::Entries, error)) return false;
+      if (!hasNext)
+        return error = "qk: -e needs an entry", false;
+      if (!SetMode(out, RunMode::Entries, error))
+        return false;
       out.entries.push_back(args[++i]);
     } else if (a == "--batch") {
-      if (!SetMode(out, RunMode::Batch, error)) return false;
+      if (!SetMode(out, RunMode::Batch, error))
+        return false;
       batchSeen = true;
-      if (hasNext && (args[i + 1] == "-" || args[i + 1][0] != '-')) out.batchFile = args[++i];
+      if (hasNext && (args[i + 1] == "-" || args[i + 1][0] != '-'))
+        out.batchFile = args[++i];
     } else if (a == "--keys") {
-      if (!hasNext) return error = "qk: --keys needs a file", false;
-      if (!SetMode(out, RunMode::Keys, error)) return false;
+      if (!hasNext)
+        return error = "qk: --keys needs a file", false;
+      if (!SetMode(out, RunMode::Keys, error))
+        return false;
       out.keysFile = args[++i];
     } else if (a == "--check") {
       if (!hasNext)
@@ -104,10 +112,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
         return error = "qk: --heap needs a number of bytes", false;
       ++i;
     } else if (a == "--trace") {
-      if (!hasNext) return error = "qk: --trace needs a file", false;
+      if (!hasNext)
+        return error = "qk: --trace needs a file", false;
       out.traceFile = args[++i];
     } else if (a == "--png") {
-      if (!hasNext || args[i + 1].empty()) return error = "qk: --png needs a file", false;
+      if (!hasNext || args[i + 1].empty())
+        return error = "qk: --png needs a file", false;
       out.pngFile = args[++i];
     } else if (a == "--svg" || a == "--pdf") {
       if (!hasNext || args[i + 1].empty())
@@ -137,10 +147,13 @@ bool ParseCommandLine(const std::vector<std::string>& args, CommandLine& out, st
     }
   }
   (void)batchSeen;
-  if (out.dump && out.mode != RunMode::Keys) return error = "qk: --dump goes with --keys", false;
+  if (out.dump && out.mode != RunMode::Keys)
+    return error = "qk: --dump goes with --keys", false;
   if (out.strict && out.mode != RunMode::Entries && out.mode != RunMode::Batch)
     return error = "qk: --strict goes with -e or --batch", false;
-  if (help) out.mode = RunMode::Help;
-  else if (version) out.mode = RunMode::Version;
+  if (help)
+    out.mode = RunMode::Help;
+  else if (version)
+    out.mode = RunMode::Version;
   return true;
 }

@@ -10,7 +10,8 @@
 //   --svg FILE, --pdf FILE         the same drawn again as SVG or PDF
 //   --png-size WxH                 the size the three draw at (--png then draws again)
 //   --paper, --square              exports in the paper style, at a square scale
-//   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else auto)
+//   --graphics MODE                auto, kitty, sixel, braille or ascii (else QK_GRAPHICS, else
+//   auto)
 //   --check WORKFILE               report the routines' lines that are likely mistakes
 //   --strict                       batch: a result still calling an undefined name fails
 //   --help, --version
@@ -25,15 +26,15 @@ enum class RunMode { Interactive, Entries, Batch, Keys, Check, Help, Version };
 
 struct CommandLine {
   RunMode mode = RunMode::Interactive;
-  std::string workFile;              // interactive: the work file to load, or empty
-  std::vector<std::string> entries;  // -e
-  std::string batchFile;             // --batch: "-" or empty for standard input
-  std::string keysFile;              // --keys
-  bool dump = false;                 // --dump
-  long heap = 0;                     // --heap; 0 for the default budget
-  std::string traceFile;             // --trace
-  std::string pngFile;               // --png; empty for none
-  std::string svgFile, pdfFile;      // --svg, --pdf; empty for none
+  std::string workFile;                        // interactive: the work file to load, or empty
+  std::vector<std::string> entries;            // -e
+  std::string batchFile;                       // --batch: "-" or empty for standard input
+  std::string keysFile;                        // --keys
+  bool dump = false;                           // --dump
+  long heap = 0;                               // --heap; 0 for the default budget
+  std::string traceFile;                       // --trace
+  std::string pngFile;                         // --png; empty for none
+  std::string svgFile, pdfFile;                // --svg, --pdf; empty for none
   int exportWidth = 0, exportHeight = 0;       // --png-size; 0 when not given
   bool paper = false, square = false;          // --paper, --square
   GraphicsMode graphics = GraphicsMode::Auto;  // --graphics

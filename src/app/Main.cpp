@@ -9,7 +9,6 @@
 #include "app/Batch.h"
 #include "app/CommandLine.h"
 #include "app/MainLoop.h"
-#include "platform/RunSignals.h"
 #include "app/StartUp.h"
 #include "compile/StatementCompiler.h"
 #include "modules/Files.h"
@@ -21,12 +20,14 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Printer.h"
+#include "platform/RunSignals.h"
 #include "platform/StandardOutput.h"
 #include "screen/LineEditor.h"
 
 static bool ReadFile(const std::string& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  if (!in)
+    return false;
   std::ostringstream s;
   s << in.rdbuf();
   out = s.str();
@@ -70,8 +71,10 @@ static bool StartScreen(const CommandLine& cl) {
   } else {
     ok = StartTerminalBackend(message);
   }
-  if (ok) ShowWorkFileTitle();
-  if (!ok) std::fprintf(stderr, "%s\n", message.c_str());
+  if (ok)
+    ShowWorkFileTitle();
+  if (!ok)
+    std::fprintf(stderr, "%s\n", message.c_str());
   return ok;
 }
 
@@ -84,10 +87,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n%s", error.c_str(), UsageText);
     return 2;
   }
-  if (cl.mode == RunMode::Help) return WriteStandardOutput(UsageText), 0;
-  if (cl.mode == RunMode::Version) return WriteStandardOutput(VersionText), 0;
-  if (cl.heap > 0) SetHeapBudget(cl.heap);
-  if (!cl.traceFile.empty()) SetPrinterFile(cl.traceFile);
+  if (cl.mode == RunMode::Help)
+    return WriteStandardOutput(UsageText), 0;
+  if (cl.mode == RunMode::Version)
+    return WriteStandardOutput(VersionText), 0;
+  if (cl.heap > 0)
+    SetHeapBudget(cl.heap);
+  if (!cl.traceFile.empty())
+    SetPrinterFile(cl.traceFile);
   // With a size, --png too draws the graph again; without, it is the screen's picture.
   bool sized = cl.exportWidth > 0;
   if (sized) {
@@ -99,19 +106,22 @@ int main(int argc, char** argv) {
   SetCommandLineStyle(cl.paper, cl.square);
   RequestGraphicsMode(cl.graphics);
   // The terminal backend settles the display itself, asking the terminal before curses starts.
-  if (cl.mode != RunMode::Interactive) ChooseGraphicsDisplay(-1, -1);
+  if (cl.mode != RunMode::Interactive)
+    ChooseGraphicsDisplay(-1, -1);
   CommandLineWorkFile = cl.workFile;
   InitConsole();
   bool batch =
       cl.mode == RunMode::Entries || cl.mode == RunMode::Batch || cl.mode == RunMode::Check;
-  if (!batch && !StartScreen(cl)) return 1;
+  if (!batch && !StartScreen(cl))
+    return 1;
   BatchMode = batch;  // before the start-up: a halt there fails a batch run, and its messages
                       // (a bad QK.CFG line) must not wait for a key
   StartProgram();
   if (cl.mode == RunMode::Check)
     return CheckWorkFile(cl.checkFile);  // compiles copies, runs nothing
   StrictBatch = cl.strict;
-  if (batch) return RunBatch(cl);
+  if (batch)
+    return RunBatch(cl);
   RunMainLoop();
   return 0;
 }

@@ -3,25 +3,25 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/ProgramState.h"
-#include "modules/EquationSolver.h"
+#include "display/FormulaWriter.h"
+#include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "interp/Statement.h"
 #include "lang/Cells.h"
+#include "lang/LineRecord.h"
+#include "modules/EquationSolver.h"
+#include "modules/GraphDisplay.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
-#include "modules/GraphDisplay.h"
 #include "modules/PrintEcho.h"
-#include "display/FormulaWriter.h"
-#include "display/ValueLine.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
+#include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
@@ -40,12 +40,14 @@ void ResetPass() {
 
 void RunPassEntry(EditLine* entry) {
   RunCompiledEntry(entry, ResultLabel, ResultValue, true);
-  if (GraphShowing) FinishGraphDisplay();
+  if (GraphShowing)
+    FinishGraphDisplay();
 }
 
 // Redraws the entry just finished (from the line above the cursor) in the normal colour.
 static void RedrawEntry() {
-  if (CurrentLine->prev && CursorY > 1) DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
+  if (CurrentLine->prev && CursorY > 1)
+    DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
 }
 
 // The failure lies in the subroutine window: take the user to the failing
@@ -57,8 +59,10 @@ static void ShowFailureInSubroutine() {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
   }
-  while (CurrentLine != ErrorLine && CurrentLine->prev) CursorUp();
-  while (CurrentLine != ErrorLine && CurrentLine->next) CursorDown();
+  while (CurrentLine != ErrorLine && CurrentLine->prev)
+    CursorUp();
+  while (CurrentLine != ErrorLine && CurrentLine->next)
+    CursorDown();
   do {
     CursorHome();
     GotoXY(1, CursorY);
@@ -75,7 +79,8 @@ static void ShowFailureInSubroutine() {
 static void MarkEntryFailed() {
   ShowMessage(ErrorText);
   ResultLabel = " ";
-  if (CurrentLine->prev) FirstPiece(CurrentLine->prev)->state = StateError;
+  if (CurrentLine->prev)
+    FirstPiece(CurrentLine->prev)->state = StateError;
 }
 
 static void ShowResultLine() {
@@ -99,8 +104,7 @@ void WarnLowMemory(long figure) {
   SetWindow(1, 1, ScreenColumns, ScreenRows);
   ClearWindow();
   WriteChar(7);
-  WriteText("Available memory is only " + std::to_string(figure) +
-            " bytes. You may increase\r\n");
+  WriteText("Available memory is only " + std::to_string(figure) + " bytes. You may increase\r\n");
   WriteText("available memory by erasing some old input from the calculator window or\r\n");
   WriteText("some procedures from the subroutine window or by pressing Shift-F9 to change\r\n");
   WriteText("the storage location of the last graph from memory to disk.   If you do not\r\n");
@@ -129,8 +133,10 @@ static void KeepLastResult() {
 static bool RunPass() {
   ResetPass();
   EditLine* entry = ReadEntry();
-  if (QuitRequested) return false;
-  if (EchoOn) EchoEntry(entry);
+  if (QuitRequested)
+    return false;
+  if (EchoOn)
+    EchoEntry(entry);
   if (!entry->code && !entry->errorText) {
     RedrawEntry();
     return true;
@@ -139,7 +145,8 @@ static bool RunPass() {
   if (ErrorText.empty()) {
     KeepLastResult();
     RedrawEntry();
-    if (!NoticeText.empty()) ShowMessage(NoticeText);
+    if (!NoticeText.empty())
+      ShowMessage(NoticeText);
   } else if (ErrorLine && !Interrupted) {
     ShowFailureInSubroutine();
     return true;
@@ -148,7 +155,8 @@ static bool RunPass() {
   }
   ShowResultLine();
   ShowFreeMemory(FreeMemoryFigure);
-  if (MemoryIsLow(FreeMemoryFigure)) WarnLowMemory(FreeHeap());
+  if (MemoryIsLow(FreeMemoryFigure))
+    WarnLowMemory(FreeHeap());
   return true;
 }
 

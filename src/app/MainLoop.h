@@ -23,4 +23,3 @@ bool MemoryIsLow(long figure);
 void WarnLowMemory(long figure);
 // Restores the start-up screen, deletes the last-graph file and ends with exit code 0.
 [[noreturn]] void QuitProgram();
-

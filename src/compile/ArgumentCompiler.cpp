@@ -5,13 +5,13 @@
 #include <iterator>
 #include <string>
 
-#include "platform/PendingError.h"
-#include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
-#include "value/OperatorTable.h"
-#include "lang/Tokenizer.h"
 #include "compile/ModuleCompilers.h"
+#include "lang/Cells.h"
+#include "lang/Tokenizer.h"
 #include "names/NameRules.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

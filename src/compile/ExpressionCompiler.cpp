@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
+#include "compile/ModuleCompilers.h"
 #include "lang/Cells.h"
 #include "lang/NumberLiterals.h"
-#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
-#include "compile/ModuleCompilers.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
-#include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
-#include "value/OperatorTable.h"
+#include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "lang/Tokenizer.h"
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

@@ -12,20 +12,20 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 int WriterLineCount = 0;
 FormulaWriterModuleRoutines FormulaWriterModules;
 
-constexpr char ImaginaryUnit[] = "\x8C";        // î
+constexpr char ImaginaryUnit[] = "\x8C";  // î
 constexpr char BoundMarker = static_cast<char>(BoundMark);
 constexpr int MaxStringChars = 253;             // of a string constant's text
 constexpr long WriterStackReserve = 32 * 1024;  // below this the formula is too deep

@@ -4,14 +4,14 @@
 
 #include <cstdio>
 
-#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "platform/Console.h"
-#include "platform/Printer.h"
 #include "platform/Keyboard.h"
+#include "platform/PendingError.h"
+#include "platform/Printer.h"
+#include "value/OperatorTable.h"
 
 std::string TraceIndent;
 

@@ -39,9 +39,23 @@ enum class OperatorClass : uint8_t {
 
 // The modules of the program, and the interpreter and value layer themselves.
 enum class OperatorOwner : uint8_t {
-  Interpreter, ValueLayer, ColourTiming, PrintEcho, BigNumber, Polynomial,
-  MatrixOperators, Matrix, Graphics3D, Files, EquationSolver, Graphics2D,
-  Statement, ListString, Utility, MatrixEditor, Calculus,
+  Interpreter,
+  ValueLayer,
+  ColourTiming,
+  PrintEcho,
+  BigNumber,
+  Polynomial,
+  MatrixOperators,
+  Matrix,
+  Graphics3D,
+  Files,
+  EquationSolver,
+  Graphics2D,
+  Statement,
+  ListString,
+  Utility,
+  MatrixEditor,
+  Calculus,
 };
 
 // The one signature of an operator's handler: as ExecuteOperator's.
@@ -50,11 +64,11 @@ using UnaryValueRoutine = Value (*)(const Value&);
 using BinaryValueRoutine = Value (*)(const Value&, const Value&);
 
 struct DispatchRow {
-  uint8_t op;                  // the operator number: the row's index
+  uint8_t op;  // the operator number: the row's index
   OperatorClass kind;
-  OperatorHandler handler;     // never null
-  UnaryValueRoutine unary;     // Unary rows: the routine on one plain value, or null
-  BinaryValueRoutine binary;   // Binary rows: the routine on two plain values, or null
+  OperatorHandler handler;    // never null
+  UnaryValueRoutine unary;    // Unary rows: the routine on one plain value, or null
+  BinaryValueRoutine binary;  // Binary rows: the routine on two plain values, or null
   OperatorOwner owner;
 };
 
@@ -87,8 +101,8 @@ struct ModuleServices {
 extern ModuleServices Services;
 
 // The evaluator's handlers of whole classes, which the rows name.
-void NullOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);  // row 0
-void AliasOperator(bool valuesOnly, bool final, Cell* node, Cell*& result); // no effect
+void NullOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);   // row 0
+void AliasOperator(bool valuesOnly, bool final, Cell* node, Cell*& result);  // no effect
 void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result);
 void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result);
 // RANDOM while a definition is simplified (final false): kept as a formula

@@ -32,14 +32,12 @@ int EvalDepth = 0;
 
 static std::string OpName(int op) { return OperatorTable[op].name; }
 
-
 // Frees an operand that the evaluation handed over (its flag still true).
 static void Release(Cell*& c, bool owned) {
   if (owned)
     FreeCells(c);
   c = nullptr;
 }
-
 
 // ---------------------------------------------------------------- trace
 
@@ -292,7 +290,6 @@ static void UnaryOverList(bool valuesOnly, bool final, int op, Cell* x, Cell*& r
     result->count = 1;
 }
 
-
 static void ApplyUnary(bool valuesOnly, bool final, Cell* node, Cell*& x, Cell*& result) {
   int op = node->op;
   if (op == OP_ISALIST) {
@@ -381,7 +378,8 @@ static void BinaryOverLists(bool valuesOnly, bool final, int op, Cell* x, Cell* 
     bool copy = false;
     Cell* element = nullptr;
     Evaluate(copy, valuesOnly, final, temp, element);
-    result->count = static_cast<int16_t>(result->count + (CellIsList(element) ? element->count : 1));
+    result->count =
+        static_cast<int16_t>(result->count + (CellIsList(element) ? element->count : 1));
     tail = AppendChain(tail, element);
     temp->operands = nullptr;
     FreeCells(temp);

@@ -26,7 +26,8 @@ VariableRecord* RecordRead(const Cell* c, bool& other) {
   if (VariableRecord* bound = BoundRecord(c))
     return bound;
   std::string_view name(c->name);
-  if (name.empty() || name.size() > MaxNameLength || !IsNameLetter(static_cast<unsigned char>(name[0]))) {
+  if (name.empty() || name.size() > MaxNameLength ||
+      !IsNameLetter(static_cast<unsigned char>(name[0]))) {
     other = true;
     return nullptr;
   }
@@ -106,7 +107,8 @@ bool SameCells(const Cell* x, const Cell* y, long& depth, long level = 1) {
       const Value& a = x->value;
       const Value& b = y->value;
       if (a.kind != b.kind || a.kind == ValueKind::String || a.kind == ValueKind::BigNumber ||
-          std::memcmp(&a.re, &b.re, sizeof a.re) != 0 || std::memcmp(&a.im, &b.im, sizeof a.im) != 0)
+          std::memcmp(&a.re, &b.re, sizeof a.re) != 0 ||
+          std::memcmp(&a.im, &b.im, sizeof a.im) != 0)
         return false;
       break;
     }

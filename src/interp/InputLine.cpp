@@ -1,10 +1,10 @@
 // InputLine: a typed line of text evaluated as an expression.
 #include "interp/InputLine.h"
 
+#include "compile/StatementCompiler.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
-#include "compile/StatementCompiler.h"
 #include "names/VariableStore.h"
 #include "platform/ProgramState.h"
 #include "screen/LineStore.h"

@@ -29,7 +29,9 @@ void InitListStringModule() {}
 static std::string OpName(int op) { return OperatorTable[op].name; }
 static bool IsRealCell(const Cell* c) { return CellIsConstant(c) && IsRealKind(c->value.kind); }
 // A value the list functions cannot look into: a name, a parameter, a formula.
-static bool IsFormula(const Cell* c) { return c && !CellIsConstant(c) && !CellIsList(c) && !CellIsMatrix(c); }
+static bool IsFormula(const Cell* c) {
+  return c && !CellIsConstant(c) && !CellIsList(c) && !CellIsMatrix(c);
+}
 
 static Cell* StringCell(std::string_view text) {
   Cell* c = NewCell(CellKind::Constant);
@@ -1159,7 +1161,7 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
   if (ErrorText.empty() && found && found->kind == FunctionRecordKind)
     SetError(std::string(nameCell->name) + " is the name of one of your functions");
   if (ErrorText.empty() && (!found || !(CellIsList(found->value) || CellIsString(found->value) ||
-                                    CellIsMatrix(found->value))))
+                                        CellIsMatrix(found->value))))
     SetError(std::string(nameCell->name) + " is not a list or a string");
   if (!ErrorText.empty() || !ReadWholeBounds(list)) {
     FreeCells(chain);

@@ -26,7 +26,7 @@ struct Cell;
 struct Value;
 struct VariableRecord;
 
-constexpr int MaxListCount = 32767;            // a list's count is a signed 16-bit figure
+constexpr int MaxListCount = 32767;  // a list's count is a signed 16-bit figure
 constexpr const char* ListTooLongMessage = "A list cannot hold more than 32767 elements";
 constexpr int32_t MaxRangeSteps = 2147483647;  // the most values a bound index takes
 
@@ -85,9 +85,9 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
 
 // The values a bound index takes: start, start + step, ... count of them.
 struct BoundRange {
-  Real6 start;        // first value
-  Real6 step;         // never 0
-  int32_t count = 0;  // values in the range; 0 when start has passed end
+  Real6 start;             // first value
+  Real6 step;              // never 0
+  int32_t count = 0;       // values in the range; 0 when start has passed end
   Cell* bounds = nullptr;  // Formula: start, end and step as evaluated, chained;
                            // the caller keeps them in its formula or frees them
 };

@@ -1,22 +1,22 @@
 #include "interp/RunEntry.h"
 
-#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
-#include "interp/Evaluator.h"
 #include "interp/Calls.h"
+#include "interp/Evaluator.h"
 #include "interp/GrowingList.h"
-#include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "interp/ListString.h"
 #include "interp/Statement.h"
-#include "screen/VariablePanel.h"
+#include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
+#include "value/OperatorTable.h"
 
 EditLine* ErrorLine = nullptr;
 int StackBase = 0;
@@ -209,9 +209,8 @@ static void RunAssignment(EditLine* line, std::string& label, Cell*& result, boo
   bool isElement = target && target->kind == CellKind::Sublist;
   if (result && (isName || isElement)) {
     int position = 0;
-    VariableRecord* record =
-        isName ? AssignToName(target, result, position, shownWanted)
-               : AssignToElement(target, result, position);
+    VariableRecord* record = isName ? AssignToName(target, result, position, shownWanted)
+                                    : AssignToElement(target, result, position);
     if (!record)
       FreeCells(result);
     if (record)

@@ -8,14 +8,14 @@
 
 #include <cstring>
 
-#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

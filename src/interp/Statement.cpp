@@ -7,31 +7,31 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "compile/StatementCompiler.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/CompiledRoutine.h"
+#include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/InputLine.h"
 #include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "compile/StatementCompiler.h"
-#include "interp/Dispatch.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
-#include "platform/StandardOutput.h"
-#include "lang/LineRecord.h"
 #include "platform/GraphicsDisplay.h"
+#include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
+#include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
 #include "value/Arithmetic.h"
-#include "platform/Keyboard.h"
+#include "value/OperatorTable.h"
 
 namespace {
 
@@ -231,9 +231,7 @@ std::string OutputLine(Cell* node) {
 }
 
 // Written whole: a string may hold the character 0.
-void WriteWholeLine(const std::string& cp437) {
-  WriteStdoutLine(cp437);
-}
+void WriteWholeLine(const std::string& cp437) { WriteStdoutLine(cp437); }
 
 }  // namespace
 
@@ -564,10 +562,9 @@ bool AddElse(Plan& plan, std::vector<OpenBlock>& open, EditLine* line) {
   block.elses.push_back(at);
   plan.steps.push_back({line, StepKind::Else});
   const Cell* condition = line->code ? line->code->operands : nullptr;
-  plan.steps.back().plainElse = condition && !condition->next &&
-                                condition->kind == CellKind::Constant &&
-                                condition->value.kind == ValueKind::Boolean &&
-                                !IsZeroReal(condition->value.re);
+  plan.steps.back().plainElse =
+      condition && !condition->next && condition->kind == CellKind::Constant &&
+      condition->value.kind == ValueKind::Boolean && !IsZeroReal(condition->value.re);
   return true;
 }
 
@@ -1666,8 +1663,7 @@ const Cell* ReturnedFormulaOf(EditLine* procedure) {
   const Cell* code = plan->steps[0].line->code;
   if (plan->returnsFormula < 0)
     plan->returnsFormula = code && code->kind == CellKind::Operator && code->op == OP_RETURN &&
-                           code->operands && !code->operands->next &&
-                           WithoutCalls(code->operands);
+                           code->operands && !code->operands->next && WithoutCalls(code->operands);
   return plan->returnsFormula ? code->operands : nullptr;
 }
 

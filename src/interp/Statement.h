@@ -51,7 +51,7 @@ void InputStatement(Cell* node);
 // Its values as one line of output (strings without quotes).
 void WriteStatement(Cell* node);
 void ReturnStatement(Cell* node, Cell*& result);
-void ShowTextScreen();      // TEXT, and before the variables panel is drawn
+void ShowTextScreen();  // TEXT, and before the variables panel is drawn
 // A call of a PROCEDURE or FUNCTION of the subroutine window by the name
 // cell `call`; `procedure` is the first piece of its heading. A FUNCTION
 // gives a new chain (its RETURN value, UNDEFINED when it ends without one)

@@ -44,7 +44,8 @@ Cell* NewListCell(Cell* elements, int count) {
 
 int ChainLength(const Cell* chain) {
   int n = 0;
-  for (; chain; chain = chain->next) ++n;
+  for (; chain; chain = chain->next)
+    ++n;
   return n;
 }
 
@@ -56,7 +57,8 @@ Cell** AppendChain(Cell** tail, Cell* chain) {
 }
 
 Cell* LastCell(Cell* chain) {
-  while (chain && chain->next) chain = chain->next;
+  while (chain && chain->next)
+    chain = chain->next;
   return chain;
 }
 
@@ -99,7 +101,8 @@ Cell* NewOpCell(int op, Cell* first, Cell* second) {
   Cell* c = NewCell(CellKind::Operator);
   c->op = static_cast<uint8_t>(op);
   c->operands = first;
-  if (first) first->next = second;
+  if (first)
+    first->next = second;
   return c;
 }
 
@@ -137,15 +140,32 @@ private:
 // elements) and hands the chains below it to `pending`.
 static void TakeApart(Cell* c, PendingChains& pending) {
   switch (c->kind) {
-  case CellKind::Constant: ReleaseValue(c->value); break;
-  case CellKind::Name: pending.push(c->args); break;
-  case CellKind::Operator: pending.push(c->operands); break;
-  case CellKind::List: pending.push(c->elements); break;
-  case CellKind::Sublist: pending.push(c->items); break;
-  case CellKind::Matrix: FreeMatrixElements(c); break;
-  case CellKind::MatrixForm: pending.push(c->rowsChain); break;
-  case CellKind::Row: pending.push(c->element); break;
-  case CellKind::Parameter: break;
+  case CellKind::Constant:
+    ReleaseValue(c->value);
+    break;
+  case CellKind::Name:
+    pending.push(c->args);
+    break;
+  case CellKind::Operator:
+    pending.push(c->operands);
+    break;
+  case CellKind::List:
+    pending.push(c->elements);
+    break;
+  case CellKind::Sublist:
+    pending.push(c->items);
+    break;
+  case CellKind::Matrix:
+    FreeMatrixElements(c);
+    break;
+  case CellKind::MatrixForm:
+    pending.push(c->rowsChain);
+    break;
+  case CellKind::Row:
+    pending.push(c->element);
+    break;
+  case CellKind::Parameter:
+    break;
   }
 }
 
@@ -175,15 +195,30 @@ void FreeChains(Cell*& chain) {
 // Copies what hangs under `source` into `copy` (a bitwise copy of it).
 static void CopyPayload(Cell* copy, const Cell* source) {
   switch (source->kind) {
-  case CellKind::Constant: copy->value = DuplicateValue(source->value); break;
-  case CellKind::Name: copy->args = CopyCells(source->args); break;
-  case CellKind::Operator: copy->operands = CopyCells(source->operands); break;
-  case CellKind::List: copy->elements = CopyCells(source->elements); break;
-  case CellKind::Sublist: copy->items = CopyCells(source->items); break;
-  case CellKind::MatrixForm: copy->rowsChain = CopyCells(source->rowsChain); break;
-  case CellKind::Row: copy->element = CopyCells(source->element); break;
+  case CellKind::Constant:
+    copy->value = DuplicateValue(source->value);
+    break;
+  case CellKind::Name:
+    copy->args = CopyCells(source->args);
+    break;
+  case CellKind::Operator:
+    copy->operands = CopyCells(source->operands);
+    break;
+  case CellKind::List:
+    copy->elements = CopyCells(source->elements);
+    break;
+  case CellKind::Sublist:
+    copy->items = CopyCells(source->items);
+    break;
+  case CellKind::MatrixForm:
+    copy->rowsChain = CopyCells(source->rowsChain);
+    break;
+  case CellKind::Row:
+    copy->element = CopyCells(source->element);
+    break;
   case CellKind::Parameter:
-  case CellKind::Matrix: break;
+  case CellKind::Matrix:
+    break;
   }
 }
 
@@ -211,19 +246,21 @@ Cell* CopyCells(const Cell* chain) {
       new (copy) Cell(*s);
       copy->next = nullptr;
       // Clear the owned links first, so that a failure below frees only what was copied.
-      copy->args = copy->operands = copy->elements = copy->items = copy->rowsChain =
-          copy->element = nullptr;
+      copy->args = copy->operands = copy->elements = copy->items = copy->rowsChain = copy->element =
+          nullptr;
       CopyPayload(copy, s);
     }
     *tail = copy;
     tail = &copy->next;
   }
-  if (ErrorPending()) FreeCells(head);
+  if (ErrorPending())
+    FreeCells(head);
   return head;
 }
 
 Cell* CopyCell(const Cell* cell) {
-  if (!cell) return nullptr;
+  if (!cell)
+    return nullptr;
   Cell* c = const_cast<Cell*>(cell);
   Cell* next = c->next;
   c->next = nullptr;
@@ -242,10 +279,12 @@ bool CellIsZero(const Cell* c) { return CellValue(c) && IsZero(c->value); }
 // Whether a constant cell holds the number sign * 1.
 static bool CellIsUnit(const Cell* c, double sign) {
   const Value* v = CellValue(c);
-  if (!v) return false;
+  if (!v)
+    return false;
   if (IsFloatKind(v->kind))
     return v->re.x == sign && (v->kind != ValueKind::Complex || IsZeroReal(v->im));
-  if (v->kind != ValueKind::BigNumber) return false;
+  if (v->kind != ValueKind::BigNumber)
+    return false;
   bool positive = sign > 0;
   return v->b.length == 0 && v->c.length == 0 && (v->a.positive != 0) == positive &&
          v->a.length == 1 && BigPartDigitValue(v->a) == 1;

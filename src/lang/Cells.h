@@ -33,34 +33,36 @@ constexpr unsigned char BoundMark = 199;
 struct VariableRecord;
 
 struct Cell {
-  Cell* next = nullptr;            // next cell of the same chain; owned by the chain
+  Cell* next = nullptr;  // next cell of the same chain; owned by the chain
   CellKind kind = CellKind::Constant;
-  mutable uint32_t symbol = 0;     // Name: its entry among the names met (names/VariableStore), 0: none yet
-  Value value;                     // Constant: the value, owning its text or digits
-  int16_t index = 0;               // Parameter: parameter number from 1
+  mutable uint32_t symbol =
+      0;              // Name: its entry among the names met (names/VariableStore), 0: none yet
+  Value value;        // Constant: the value, owning its text or digits
+  int16_t index = 0;  // Parameter: parameter number from 1
   char name[MaxNameLength + 1] = {};  // Parameter, Name: upper-case CP437, NUL-ended
-  Cell* args = nullptr;            // Name: argument chain (owned), null for none
-  uint8_t op = 0;                  // Operator: OperatorTable row
-  mutable uint8_t notPlain = 0;    // Operator: set once it is known never to give a plain value
-  mutable uint32_t boundShape = 0; // Name: its name's shape when boundRecord was found (0: none)
-  Cell* operands = nullptr;        // Operator: operand chain (owned)
-  Cell* elements = nullptr;        // List: element chain (owned)
-  int16_t count = 0;               // List: -1 constructor, >= 0 a value of that many elements
-  Cell* items = nullptr;           // Sublist: chain (owned)
-  int16_t rows = 0, columns = 0;   // Matrix
+  Cell* args = nullptr;               // Name: argument chain (owned), null for none
+  uint8_t op = 0;                     // Operator: OperatorTable row
+  mutable uint8_t notPlain = 0;       // Operator: set once it is known never to give a plain value
+  mutable uint32_t boundShape = 0;    // Name: its name's shape when boundRecord was found (0: none)
+  Cell* operands = nullptr;           // Operator: operand chain (owned)
+  Cell* elements = nullptr;           // List: element chain (owned)
+  int16_t count = 0;                  // List: -1 constructor, >= 0 a value of that many elements
+  Cell* items = nullptr;              // Sublist: chain (owned)
+  int16_t rows = 0, columns = 0;      // Matrix
   union {
-    Cell** matrix = nullptr;       // Matrix: rows*columns element chains, freed by the matrix module
+    Cell** matrix = nullptr;  // Matrix: rows*columns element chains, freed by the matrix module
     mutable VariableRecord* boundRecord;  // Name: the record the name found (names/VariableStore)
   };
-  Cell* rowsChain = nullptr;       // MatrixForm: chain of Row cells (owned)
-  Cell* element = nullptr;         // Row: the element (owned)
-  uint8_t endOfRow = 0;            // Row: set on the last element of each row
+  Cell* rowsChain = nullptr;  // MatrixForm: chain of Row cells (owned)
+  Cell* element = nullptr;    // Row: the element (owned)
+  uint8_t endOfRow = 0;       // Row: set on the last element of each row
 };
 
 // A new cell of `kind` with next null; the payload is the caller's to fill.
 // The fields the evaluator caches in (symbol, notPlain, boundShape) lie in what was
 // padding: a cell takes the heap it always took.
-static_assert(sizeof(void*) != 8 || sizeof(Cell) == 200, "a cell's size is part of the heap figure");
+static_assert(sizeof(void*) != 8 || sizeof(Cell) == 200,
+              "a cell's size is part of the heap figure");
 
 Cell* NewCell(CellKind kind);
 // A Name cell with the name cut to 12 characters; it owns `arguments`.

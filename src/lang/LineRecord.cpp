@@ -16,8 +16,10 @@ EditLine* NewLine(EditLine* prev, EditLine* next, int piece) {
   line->piece = static_cast<int8_t>(std::clamp(piece, 1, static_cast<int>(MaxPieceNumber)));
   line->prev = prev;
   line->next = next;
-  if (prev) prev->next = line;
-  if (next) next->prev = line;
+  if (prev)
+    prev->next = line;
+  if (next)
+    next->prev = line;
   return line;
 }
 
@@ -37,14 +39,16 @@ void ClearCompiled(EditLine* line) {
 }
 
 void SetLineError(EditLine* line, std::string_view text) {
-  if (!line->errorText) line->errorText = new (HeapTake(sizeof(std::string))) std::string;
+  if (!line->errorText)
+    line->errorText = new (HeapTake(sizeof(std::string))) std::string;
   line->errorText->assign(text.substr(0, 255));
 }
 
 uint32_t LineChanges = 0;
 
 void FreeLine(EditLine* line) {
-  if (!line) return;
+  if (!line)
+    return;
   ++LineChanges;
   ClearCompiled(line);
   line->~EditLine();
@@ -52,15 +56,18 @@ void FreeLine(EditLine* line) {
 }
 
 EditLine* FirstPiece(EditLine* line) {
-  while (line && line->piece > 1 && line->prev) line = line->prev;
+  while (line && line->piece > 1 && line->prev)
+    line = line->prev;
   return line;
 }
 
 std::string LogicalText(const EditLine* first) {
   std::string text;
-  if (!first) return text;
+  if (!first)
+    return text;
   text = first->text;
-  for (const EditLine* l = first->next; l && l->piece > 1; l = l->next) text += l->text;
+  for (const EditLine* l = first->next; l && l->piece > 1; l = l->next)
+    text += l->text;
   return text;
 }
 

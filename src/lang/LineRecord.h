@@ -15,33 +15,33 @@ struct Cell;
 // The two windows whose text is kept in EditLines.
 enum class WindowId : uint8_t { Calculator, Subroutine };
 
-constexpr int MaxPieceLength = 80;         // characters of one screen line
-constexpr int MaxLogicalLength = 2048;     // characters of one logical line
+constexpr int MaxPieceLength = 80;      // characters of one screen line
+constexpr int MaxLogicalLength = 2048;  // characters of one logical line
 constexpr int MaxPieceNumber = 127;
-constexpr uint8_t BreakCharacter = 255;    // ends a piece where the user broke the line
+constexpr uint8_t BreakCharacter = 255;  // ends a piece where the user broke the line
 
 // Compile states kept on a logical line's first piece.
-constexpr uint8_t StatePlain = 0;     // assignment or plain expression (target ANS)
+constexpr uint8_t StatePlain = 0;       // assignment or plain expression (target ANS)
 constexpr uint8_t StateDefinition = 1;  // one-line function definition (extra: parameters)
-constexpr uint8_t StateChanged = 2;   // new or changed, not compiled since
-constexpr uint8_t StateError = 3;     // compile error, or a run-time error marked by the loop
-constexpr uint8_t StateProcedure = 4; // PROCEDURE heading of the subroutine window
-constexpr uint8_t StateFunction = 5;  // FUNCTION heading of the subroutine window
-constexpr uint8_t StateStatement = 6; // statement line of the subroutine window
-constexpr uint8_t StateEmpty = 7;     // a line without tokens
+constexpr uint8_t StateChanged = 2;     // new or changed, not compiled since
+constexpr uint8_t StateError = 3;       // compile error, or a run-time error marked by the loop
+constexpr uint8_t StateProcedure = 4;   // PROCEDURE heading of the subroutine window
+constexpr uint8_t StateFunction = 5;    // FUNCTION heading of the subroutine window
+constexpr uint8_t StateStatement = 6;   // statement line of the subroutine window
+constexpr uint8_t StateEmpty = 7;       // a line without tokens
 
 struct EditLine {
-  std::string text;            // this piece's characters (CP437), at most 80
-  EditLine* next = nullptr;    // next screen line of the window; null at the end
-  EditLine* prev = nullptr;    // previous screen line; null at the start
-  int8_t piece = 1;            // 1 for a first piece, 2.. for continuation pieces
-  bool locked = false;         // text-changing keys are ignored; set by module code only
-  Cell* targets = nullptr;     // what the entry defines or assigns; owned (first piece)
-  Cell* code = nullptr;        // compiled code; owned (first piece)
+  std::string text;                  // this piece's characters (CP437), at most 80
+  EditLine* next = nullptr;          // next screen line of the window; null at the end
+  EditLine* prev = nullptr;          // previous screen line; null at the start
+  int8_t piece = 1;                  // 1 for a first piece, 2.. for continuation pieces
+  bool locked = false;               // text-changing keys are ignored; set by module code only
+  Cell* targets = nullptr;           // what the entry defines or assigns; owned (first piece)
+  Cell* code = nullptr;              // compiled code; owned (first piece)
   std::string* errorText = nullptr;  // compile error; owned (first piece)
   uint8_t state = StateChanged;      // compile state (first piece)
-  int16_t extra = 0;           // set by the compiler for definitions
-  bool endOfLines = false;     // a temporary line, in no window, that stands for "past the
+  int16_t extra = 0;                 // set by the compiler for definitions
+  bool endOfLines = false;           // a temporary line, in no window, that stands for "past the
                             // last line" of a failing routine (ErrorLine; the main loop frees it)
 };
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
+#include "platform/PendingError.h"
 #include "value/BigNumber.h"
 #include "value/ValueRecord.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/PendingError.h"
 #include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 
 char InputText[MaxInputLength + WindowDefaultLength + 2];
 int InputLength = 0;

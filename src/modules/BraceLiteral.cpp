@@ -1,9 +1,9 @@
 #include "modules/BraceLiteral.h"
 
-#include "platform/PendingError.h"
 #include "compile/ArgumentCompiler.h"
-#include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
+#include "lang/Cells.h"
+#include "platform/PendingError.h"
 
 namespace {
 

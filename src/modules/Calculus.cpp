@@ -3,17 +3,17 @@
 #include <cmath>
 #include <complex>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Antiderivative.h"
 #include "modules/Derivative.h"
 #include "modules/NumericSupport.h"
 #include "modules/Quadrature.h"
 #include "names/BoundVariables.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 void InitCalculusModule() {}

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
-#include "value/OperatorTable.h"
 #include "modules/Graphics2D.h"
 #include "msg/MessageBox.h"
 #include "platform/Console.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 constexpr int WaitSliceMilliseconds = 50;  // how often a wait looks at the keyboard

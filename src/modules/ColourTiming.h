@@ -1,8 +1,8 @@
 // ColourTiming: the colour and timing module (SETCOLOR, SETBKCOLOR,
 // AXISCOLOR, WAIT).
 //
-// Owns no state: the colours are the 2-D graphics module's. WAIT keeps the interrupt check going while it waits, so
-// ESC ends a wait as it ends any computation.
+// Owns no state: the colours are the 2-D graphics module's. WAIT keeps the interrupt check going
+// while it waits, so ESC ends a wait as it ends any computation.
 #pragma once
 
 struct Value;

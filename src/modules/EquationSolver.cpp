@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProgramState.h"
+#include "compile/ArgumentCompiler.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
-#include "compile/ArgumentCompiler.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/MatrixEngines.h"
 #include "modules/NumericSupport.h"
 #include "msg/MessageBox.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
+#include "platform/ProgramState.h"
+#include "screen/VariablePanel.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 using Complex = std::complex<double>;

@@ -5,15 +5,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/ProgramState.h"
 #include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
@@ -447,4 +447,3 @@ static std::string SaveRescueFile() {
 }
 
 void InitFilesModule() { SaveRescueCopy = SaveRescueFile; }
-

@@ -41,7 +41,6 @@ extern std::string CommandLineWorkFile;
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();
 
-
 // The work-file text of both windows (UTF-8, lines ended by "\n").
 std::string WorkFileText();
 // Splits a work file's text into the two windows' logical lines (code page

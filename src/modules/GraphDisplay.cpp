@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
@@ -13,6 +12,7 @@
 #include "platform/Directories.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
 const PictureModule* PictureOwner = nullptr;
@@ -204,7 +204,8 @@ bool BeginPicture(const PictureModule& module) {
     ResetGraphicsState();
     PictureOwner = &module;
   }
-  GraphNameText = &module == &PlanePictures ? "" : NoCrossHairText;  // CROSSX reads a 2-D picture only
+  GraphNameText =
+      &module == &PlanePictures ? "" : NoCrossHairText;  // CROSSX reads a 2-D picture only
   if (!GraphShowing) {
     GraphShowing = true;
     ShowPicture();

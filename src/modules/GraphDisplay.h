@@ -31,10 +31,10 @@
 
 // What a graphics module lends to its pictures. All routines may be null.
 struct PictureModule {
-  const char* boxText;  // the prompt box's text on the finished picture
+  const char* boxText;   // the prompt box's text on the finished picture
   GraphPlace keptState;  // its last graph in memory: Memory2D or Memory3D
-  bool crossHair;       // the cross-hair shows, the arrows and PgUp/PgDn move it
-                        // and the box shows its coordinates (CoordinatesText)
+  bool crossHair;        // the cross-hair shows, the arrows and PgUp/PgDn move it
+                         // and the box shows its coordinates (CoordinatesText)
   // A key (GetKey numbering) on the finished picture, looked at before the
   // common keys. True when the module took it (it may have drawn its
   // picture anew, or beeped); false leaves the key to the common rules.

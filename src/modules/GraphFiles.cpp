@@ -8,13 +8,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "platform/ProgramState.h"
+#include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
-#include "interp/Dispatch.h"
 #include "modules/GraphDisplay.h"
 #include "modules/GraphExport.h"
 #include "modules/Graphics2D.h"
@@ -26,8 +24,10 @@
 #include "platform/Directories.h"
 #include "platform/Heap.h"
 #include "platform/PngBytes.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 // ORDER: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY,
@@ -256,8 +256,9 @@ bool ReadTextRun(const std::string& rest, TextRun& run) {
   long x = -1, y = -1, colour = -1, vertical = -1, scale = -1;
   std::string hex;
   if (!(in >> x >> y >> colour >> vertical >> scale >> hex) || x < 0 || x >= PictureWidth ||
-      y < 0 || y >= PictureHeight || colour < 0 || colour > 15 || (vertical != 0 && vertical != 1) ||
-      scale < 1 || scale > 10 || hex.size() % 2 || hex.size() > 2 * MaxTextRunLength)
+      y < 0 || y >= PictureHeight || colour < 0 || colour > 15 ||
+      (vertical != 0 && vertical != 1) || scale < 1 || scale > 10 || hex.size() % 2 ||
+      hex.size() > 2 * MaxTextRunLength)
     return false;
   run = TextRun{};
   run.x = static_cast<int>(x);
@@ -350,13 +351,12 @@ StateOfFile ReadGraphState(const std::string& text) {
       g.haveWindow = WindowUsable(n, g.window);
     } else if (key == "axes" && n.size() == 1) {
       g.axes = n[0] != 0;
-    } else if (key == "cross" && n.size() == 2 && n[0] >= 0 && n[0] < PictureWidth &&
-               n[1] >= 0 && n[1] < PictureHeight) {
+    } else if (key == "cross" && n.size() == 2 && n[0] >= 0 && n[0] < PictureWidth && n[1] >= 0 &&
+               n[1] < PictureHeight) {
       g.haveCross = true;
       g.crossX = static_cast<int>(n[0]);
       g.crossY = static_cast<int>(n[1]);
-    } else if (key == "view" && n.size() == 2 && std::isfinite(n[0]) && n[1] >= -90 &&
-               n[1] <= 90) {
+    } else if (key == "view" && n.size() == 2 && std::isfinite(n[0]) && n[1] >= -90 && n[1] <= 90) {
       g.haveView = true;
       g.azimuth = n[0];
       g.elevation = n[1];
@@ -496,8 +496,9 @@ bool ShowLoadedGraph(const GraphPicture& loaded) {
     MapToStandardColours(picture);
     g.background = Black;
   }
-  const PictureModule& module =
-      !coordinates ? ForeignPictures : g.space ? SpacePictures : PlanePictures;
+  const PictureModule& module = !coordinates ? ForeignPictures
+                                : g.space    ? SpacePictures
+                                             : PlanePictures;
   ShowLoadedPicture(module, picture.pixels.data(), g.background, g.runs,
                     coordinates ? g.runCount : 0);
   // The picture's colours become the drawing colours, so what is drawn on

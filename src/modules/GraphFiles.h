@@ -27,7 +27,8 @@ constexpr char GraphStateChunk[] = "qkGs";  // ancillary, private, safe to copy
 constexpr char DefaultGraphFileName[] = "GRAPH.QK";
 constexpr char DefaultPrintFileName[] = "PRINTGRF.QK";
 constexpr char LastGraphFileName[] = "LASTGRAF.___";
-extern std::string LastGraphFile;  // where the last graph goes on disk; deleted at quit when it exists
+extern std::string
+    LastGraphFile;  // where the last graph goes on disk; deleted at quit when it exists
 
 using Palette = std::array<std::array<uint8_t, 3>, 16>;  // red, green, blue of each index
 extern const Palette StandardPalette;                    // the 16 colours BLACK .. WHITE

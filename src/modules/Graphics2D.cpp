@@ -6,13 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics2DDraw.h"
 #include "msg/MessageBox.h"
@@ -20,7 +17,10 @@
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 GraphSettings PictureSettings;
 int DrawingColour = White;

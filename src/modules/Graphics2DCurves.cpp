@@ -5,13 +5,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics2DDraw.h"
 #include "platform/Graphics.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 namespace {

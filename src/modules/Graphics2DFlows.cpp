@@ -6,15 +6,15 @@
 #include <cmath>
 #include <string>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics2DDraw.h"
 #include "platform/Graphics.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 
 namespace {
 
@@ -93,7 +93,8 @@ void DrawBars(const Classes& k) {
 // ---- FIELD --------------------------------------------------------------------------
 
 bool IsBoundName(const Cell* c) {
-  return c && c->kind == CellKind::Name && std::string(c->name).find(static_cast<char>(BoundMark)) != std::string::npos;
+  return c && c->kind == CellKind::Name &&
+         std::string(c->name).find(static_cast<char>(BoundMark)) != std::string::npos;
 }
 
 bool GridSize(Cell* code, int fallback, int& size) {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
 #include "modules/GraphDisplay.h"
@@ -15,6 +14,7 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/PendingError.h"
 #include "screen/StatusLine.h"
 
 Scene3D ShownScene;
@@ -196,7 +196,8 @@ void DrawAxisLabels(const Scene3D& scene, const Projection& view) {
   for (int axis = 0; axis < 3; axis++) {
     const Box3D& box = scene.box;
     double length = box.hi[axis] - box.lo[axis];
-    std::string label = scene.axisName[axis][0] ? scene.axisName[axis] : std::string(1, "XYZ"[axis]);
+    std::string label =
+        scene.axisName[axis][0] ? scene.axisName[axis] : std::string(1, "XYZ"[axis]);
     label += " " + LabelNumber(box.lo[axis], length) + " TO " + LabelNumber(box.hi[axis], length);
     int width = TextWidth(label);
     int bit = 1 << axis, best = -1;

@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/PendingError.h"
-#include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
-#include "value/OperatorTable.h"
+#include "lang/Cells.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 namespace {
@@ -26,26 +26,30 @@ struct Form {
   int slots = 0;            // operands of the layout
   int bound[2] = {};        // pieces declared as bound variables
   int boundCount = 0;
-  int visible = 0;          // pieces 1..visible and the bound ones see the bound names
+  int visible = 0;  // pieces 1..visible and the bound ones see the bound names
 };
 
 // The forms the messages show.
 const char* const Graph3DForms =
     "Write GRAPH3D(f, x = a TO b, y = c TO d) or GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)";
-const char* const Graph3DTrap = "Put \";\" before the second variable when a count or a z range follows: "
-                                "GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)";
+const char* const Graph3DTrap =
+    "Put \";\" before the second variable when a count or a z range follows: "
+    "GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)";
 const char* const ParamG3DForms =
     "Write PARAMG3D(fx, fy, fz, u = a TO b, v = c TO d) or "
     "PARAMG3D(fx, fy, fz, u = a TO b; v = c TO d, x1 TO x2, y1 TO y2, z1 TO z2)";
-const char* const ParamG3DTrap = "Put \";\" before the second variable when a count or a box follows: "
-                                 "PARAMG3D(fx, fy, fz, u = a TO b; v = c TO d, x1 TO x2, "
-                                 "y1 TO y2, z1 TO z2)";
+const char* const ParamG3DTrap =
+    "Put \";\" before the second variable when a count or a box follows: "
+    "PARAMG3D(fx, fy, fz, u = a TO b; v = c TO d, x1 TO x2, "
+    "y1 TO y2, z1 TO z2)";
 const char* const Curve3DForms = "Write CURVE3D(fx, fy, fz, t = a TO b) or CURVE3D(fx, fy, fz, "
                                  "t = a TO b STEP n, x1 TO x2, y1 TO y2, z1 TO z2)";
 const char* const MatrixGForms = "Write MATRIXG(M) or MATRIXG(M, zlo TO zhi)";
 
 // The separator after piece i (1..n-1) of the list.
-std::string_view SeparatorAfter(const SplitList& split, int i) { return TokenView(split.at[i + 1]); }
+std::string_view SeparatorAfter(const SplitList& split, int i) {
+  return TokenView(split.at[i + 1]);
+}
 
 void Put(Form& form, int slot) { form.slot[form.slots++] = slot; }
 void PutRange(Form& form, int first, int count) {

@@ -4,17 +4,17 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Graphics3DArguments.h"
 #include "modules/Matrix.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 namespace {
@@ -46,7 +46,9 @@ bool AddMesh(Scene3D& scene, int columns, int rows) {
   return true;
 }
 
-double* PointOf(Mesh3D& m, int column, int row) { return m.points + 3L * (row * m.columns + column); }
+double* PointOf(Mesh3D& m, int column, int row) {
+  return m.points + 3L * (row * m.columns + column);
+}
 
 // ---- Operands ---------------------------------------------------------------
 
@@ -128,7 +130,7 @@ int OperandArray(Cell* node, Cell** at, int size) {
 
 void SetAxisName(Scene3D& scene, int axis, const Cell* nameCell) {
   std::string name = nameCell && nameCell->kind == CellKind::Name ? StripBoundSuffix(nameCell->name)
-                                                                   : std::string(1, "XYZ"[axis]);
+                                                                  : std::string(1, "XYZ"[axis]);
   name = name.substr(0, sizeof scene.axisName[axis] - 1);
   std::memcpy(scene.axisName[axis], name.c_str(), name.size() + 1);
 }

@@ -19,9 +19,9 @@
 
 struct Cell;
 
-constexpr int MaxGridCount = 200;     // quadrilaterals along one side of a surface
+constexpr int MaxGridCount = 200;  // quadrilaterals along one side of a surface
 constexpr int MaxCurvePoints = 10000;
-constexpr int MaxMeshes = 16;         // surfaces or curves of one graph
+constexpr int MaxMeshes = 16;  // surfaces or curves of one graph
 
 struct Mesh3D {
   int columns = 0, rows = 0;  // points along the first and second parameter; a curve has 1 row
@@ -30,11 +30,11 @@ struct Mesh3D {
 };
 
 struct Scene3D {
-  bool curves = false;             // CURVE3D: polylines; otherwise surfaces of quadrilaterals
-  int count = 0;                   // meshes in use
+  bool curves = false;  // CURVE3D: polylines; otherwise surfaces of quadrilaterals
+  int count = 0;        // meshes in use
   Mesh3D mesh[MaxMeshes];
-  Box3D box{};                     // graph coordinates drawn in the normalised box
-  char axisName[3][13] = {};       // the axes' labels (user names of the variables)
+  Box3D box{};                // graph coordinates drawn in the normalised box
+  char axisName[3][13] = {};  // the axes' labels (user names of the variables)
 };
 
 void FreeScene(Scene3D& scene);

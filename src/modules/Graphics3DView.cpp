@@ -42,8 +42,13 @@ static void Rotate(const Projection& v, const double n[3], double& right, double
 Projection FitProjection(double azimuth, double elevation, int left, int top, int right,
                          int bottom) {
   constexpr double Radians = M_PI / 180;
-  Projection v{std::cos(azimuth * Radians), std::sin(azimuth * Radians),
-               std::cos(elevation * Radians), std::sin(elevation * Radians), 1, 0, 0};
+  Projection v{std::cos(azimuth * Radians),
+               std::sin(azimuth * Radians),
+               std::cos(elevation * Radians),
+               std::sin(elevation * Radians),
+               1,
+               0,
+               0};
   double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
   for (int k = 0; k < 8; k++) {
     double n[3], r, u, d;
@@ -81,7 +86,6 @@ int NearestCorner(const Projection& view) {
 }
 
 void SortFarToNear(const float* depth, int* order, int count) {
-  std::sort(order, order + count, [depth](int a, int b) {
-    return depth[a] != depth[b] ? depth[a] > depth[b] : a < b;
-  });
+  std::sort(order, order + count,
+            [depth](int a, int b) { return depth[a] != depth[b] ? depth[a] > depth[b] : a < b; });
 }

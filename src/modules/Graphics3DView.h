@@ -47,8 +47,7 @@ struct Projection {
 Projection FitProjection(double azimuth, double elevation, int left, int top, int right,
                          int bottom);
 // A normalised point to fractional pixels and its depth.
-void ProjectPoint(const Projection& view, const double n[3], double& px, double& py,
-                  double& depth);
+void ProjectPoint(const Projection& view, const double n[3], double& px, double& py, double& depth);
 
 // The corners of the normalised box, corner k at x = bit 0, y = bit 1 and
 // z = bit 2 of k (clear: low end, set: high end).

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/PendingError.h"
-#include "lang/Cells.h"
 #include "compile/ExpressionCompiler.h"
-#include "value/OperatorTable.h"
+#include "lang/Cells.h"
 #include "lang/Tokenizer.h"
 #include "modules/Graphics3DArguments.h"
 #include "names/NameRules.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "value/OperatorTable.h"
+#include "lang/LineRecord.h"
 #include "modules/Files.h"
 #include "msg/MessageBox.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Directories.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 
 std::vector<HelpTopic> HelpTopics;
 
@@ -20,7 +20,7 @@ namespace {
 
 constexpr char HelpFileMagic[] = "# QK4 help file";  // the first line of a built help file
 constexpr char SeePrefix[] = "See:";
-constexpr size_t MaxHelpLine = 78;  // characters of a line of the text (code page 437)
+constexpr size_t MaxHelpLine = 78;         // characters of a line of the text (code page 437)
 constexpr int PageTop = 3, PageRows = 20;  // rows 3..22 carry a page's text
 constexpr int IndexColumns = 5, IndexColumnWidth = 15;
 constexpr char HelpKeyRow[] =

@@ -4,14 +4,12 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "display/ValueLine.h"
+#include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "interp/Dispatch.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/PrintEcho.h"
 #include "names/BoundVariables.h"
@@ -19,7 +17,9 @@
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 void InitMatrixModule() {}

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "platform/PendingError.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Matrix.h"
+#include "platform/PendingError.h"
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"
+#include "value/OperatorTable.h"
 
 static std::string MatrixOperatorName(int op) { return OperatorTable[op].name; }
 

@@ -3,23 +3,23 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "display/FormulaWriter.h"
+#include "interp/Dispatch.h"
 #include "interp/InputLine.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "interp/Dispatch.h"
+#include "lang/LineRecord.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixArithmetic.h"
 #include "msg/MessageBox.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
-#include "lang/LineRecord.h"
 #include "platform/Keyboard.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
+#include "value/OperatorTable.h"
 
 void InitMatrixEditorModule() {}
 

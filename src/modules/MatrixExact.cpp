@@ -6,16 +6,16 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/MatrixEngines.h"
 #include "msg/MessageBox.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

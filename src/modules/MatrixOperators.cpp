@@ -4,14 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "platform/PendingError.h"
-#include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "interp/Dispatch.h"
+#include "lang/Cells.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/MatrixEngines.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 void InitMatrixOperatorsModule() {}

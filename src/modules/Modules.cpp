@@ -3,36 +3,36 @@
 #include <iterator>
 #include <string>
 
-#include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
-#include "modules/BraceLiteral.h"
-#include "modules/Calculus.h"
-#include "modules/ConfigFile.h"
-#include "modules/GraphDisplay.h"
-#include "modules/GraphFiles.h"
-#include "modules/GraphicsArguments.h"
-#include "modules/RoutineCheck.h"
 #include "compile/ModuleCompilers.h"
 #include "display/FormulaWriter.h"
-#include "msg/ModuleOutput.h"
-#include "screen/EditorModules.h"
+#include "interp/ListString.h"
+#include "interp/Statement.h"
+#include "lang/Cells.h"
+#include "modules/BraceLiteral.h"
+#include "modules/Calculus.h"
 #include "modules/ColourTiming.h"
+#include "modules/ConfigFile.h"
 #include "modules/EquationSolver.h"
 #include "modules/Files.h"
+#include "modules/GraphDisplay.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
+#include "modules/GraphicsArguments.h"
 #include "modules/Help.h"
-#include "interp/ListString.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixEditor.h"
 #include "modules/MatrixOperators.h"
 #include "modules/Polynomial.h"
 #include "modules/PrintEcho.h"
+#include "modules/RoutineCheck.h"
 #include "modules/StartUp.h"
-#include "interp/Statement.h"
 #include "modules/Utility.h"
 #include "msg/MessageBox.h"
+#include "msg/ModuleOutput.h"
+#include "screen/EditorModules.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 constexpr char BigDisplayNoticeText[] = "Preparing Big Number for Display";
 
@@ -122,4 +122,3 @@ void InitModules() {
   for (const ModuleInit& m : Inits)
     m.init();
 }
-

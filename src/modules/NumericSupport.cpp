@@ -2,15 +2,15 @@
 
 #include <cmath>
 
-#include "platform/PendingError.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
+#include "platform/PendingError.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 std::string OperatorText(int op) { return OperatorTable[op].name; }
 

@@ -9,24 +9,24 @@
 #include <string>
 
 #include "interp/Evaluator.h"
+#include "interp/ListString.h"
+#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "modules/Calculus.h"
 #include "modules/ColourTiming.h"
 #include "modules/EquationSolver.h"
 #include "modules/GraphDisplay.h"
-#include "modules/Graphics2D.h"
 #include "modules/GraphFiles.h"
+#include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
-#include "interp/ListString.h"
 #include "modules/Matrix.h"
 #include "modules/MatrixEditor.h"
 #include "modules/MatrixOperators.h"
 #include "modules/Modules.h"
 #include "modules/Polynomial.h"
 #include "modules/PrintEcho.h"
-#include "modules/ValueFiles.h"
-#include "interp/Statement.h"
 #include "modules/Utility.h"
+#include "modules/ValueFiles.h"
 #include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
 #include "screen/StatusLine.h"
@@ -39,54 +39,156 @@
 // ---------------------------------------------------------------- commands
 
 #define ROW(name) static void name(bool valuesOnly, bool final, Cell* node, Cell*& result)
-#define UNUSED (void)valuesOnly, (void)final, (void)node, (void)result
+#define UNUSED (void)valuesOnly, (void) final, (void)node, (void)result
 
-ROW(TableRow) { UNUSED; TableCommand(node); }
-ROW(SolveRow) { UNUSED; SolveCommand(node); }
-ROW(FsolveRow) { UNUSED; FsolveCommand(node); }
-ROW(SolvePolyRow) { UNUSED; SolvePolyFunction(node, result); }
-ROW(EvalPolyRow) { UNUSED; EvalPolyFunction(final, node, result); }
-ROW(ImplicitRow) { UNUSED; ImplicitCommand(node, result); }
-ROW(GraphRow) { UNUSED; GraphCommand(node); }
-ROW(DrawingRow) { UNUSED; DrawingCommand(node); }
+ROW(TableRow) {
+  UNUSED;
+  TableCommand(node);
+}
+ROW(SolveRow) {
+  UNUSED;
+  SolveCommand(node);
+}
+ROW(FsolveRow) {
+  UNUSED;
+  FsolveCommand(node);
+}
+ROW(SolvePolyRow) {
+  UNUSED;
+  SolvePolyFunction(node, result);
+}
+ROW(EvalPolyRow) {
+  UNUSED;
+  EvalPolyFunction(final, node, result);
+}
+ROW(ImplicitRow) {
+  UNUSED;
+  ImplicitCommand(node, result);
+}
+ROW(GraphRow) {
+  UNUSED;
+  GraphCommand(node);
+}
+ROW(DrawingRow) {
+  UNUSED;
+  DrawingCommand(node);
+}
 // The file module's graph and work-file commands are not carried yet.
-ROW(LoadGraphRow) { UNUSED; LoadGraphCommand(node); }
-ROW(SaveGraphRow) { UNUSED; SaveGraphCommand(node); }
-ROW(SaveRow) { UNUSED; SaveOrPrintCommand(node, false); }
-ROW(PrintRow) { UNUSED; SaveOrPrintCommand(node, true); }
-ROW(LoadRow) { UNUSED; LoadCommand(node); }
-ROW(PrintGraphRow) { UNUSED; PrintGraph(); }
-ROW(FrequenciesRow) { UNUSED; FrequencyFunction(node, result, false); }
-ROW(HistogramRow) { UNUSED; FrequencyFunction(node, result, true); }
-ROW(ForgetRow) { UNUSED; ForgetCommand(node); }
-ROW(InRow) { UNUSED; IntegrateFunction(node, result, false); }
-ROW(FinRow) { UNUSED; FinFunction(node, result); }
-ROW(IntegRow) { UNUSED; IntegrateFunction(node, result, true); }
-ROW(DifRow) { UNUSED; DifFunction(final, node, result); }
-ROW(DiffgRow) { UNUSED; DiffGraphFunction(node, result); }
-ROW(ListRow) { UNUSED; ListFunction(node, result, final); }
-ROW(MatrixRow) { UNUSED; MatrixFunction(node, result, final); }
-ROW(MeditRow) { UNUSED; MatrixEditCommand(node); }
-ROW(SpecialMatrixRow) { UNUSED; SpecialMatrix(node, result, final); }
+ROW(LoadGraphRow) {
+  UNUSED;
+  LoadGraphCommand(node);
+}
+ROW(SaveGraphRow) {
+  UNUSED;
+  SaveGraphCommand(node);
+}
+ROW(SaveRow) {
+  UNUSED;
+  SaveOrPrintCommand(node, false);
+}
+ROW(PrintRow) {
+  UNUSED;
+  SaveOrPrintCommand(node, true);
+}
+ROW(LoadRow) {
+  UNUSED;
+  LoadCommand(node);
+}
+ROW(PrintGraphRow) {
+  UNUSED;
+  PrintGraph();
+}
+ROW(FrequenciesRow) {
+  UNUSED;
+  FrequencyFunction(node, result, false);
+}
+ROW(HistogramRow) {
+  UNUSED;
+  FrequencyFunction(node, result, true);
+}
+ROW(ForgetRow) {
+  UNUSED;
+  ForgetCommand(node);
+}
+ROW(InRow) {
+  UNUSED;
+  IntegrateFunction(node, result, false);
+}
+ROW(FinRow) {
+  UNUSED;
+  FinFunction(node, result);
+}
+ROW(IntegRow) {
+  UNUSED;
+  IntegrateFunction(node, result, true);
+}
+ROW(DifRow) {
+  UNUSED;
+  DifFunction(final, node, result);
+}
+ROW(DiffgRow) {
+  UNUSED;
+  DiffGraphFunction(node, result);
+}
+ROW(ListRow) {
+  UNUSED;
+  ListFunction(node, result, final);
+}
+ROW(MatrixRow) {
+  UNUSED;
+  MatrixFunction(node, result, final);
+}
+ROW(MeditRow) {
+  UNUSED;
+  MatrixEditCommand(node);
+}
+ROW(SpecialMatrixRow) {
+  UNUSED;
+  SpecialMatrix(node, result, final);
+}
 ROW(RandomRow) {
   if (final)
     RandomNumbers(node, result);
   else
     KeepRandom(valuesOnly, node, result);
 }
-ROW(Graph3DRow) { UNUSED; Graph3DCommand(node); }
-ROW(EvalRow) { UNUSED; SetError("Use EVAL only at the beginning of a definition"); }
-ROW(DiagRow) { UNUSED; DiagFunction(node, result, final); }
-ROW(VectorRow) { UNUSED; VectorFunction(node, result, final); }
-ROW(SortRow) { UNUSED; SortFunction(node, result, final); }
-ROW(FieldRow) { UNUSED; FieldCommand(node); }
-ROW(TrajRow) { UNUSED; TrajectoryFunction(node, result, false); }
+ROW(Graph3DRow) {
+  UNUSED;
+  Graph3DCommand(node);
+}
+ROW(EvalRow) {
+  UNUSED;
+  SetError("Use EVAL only at the beginning of a definition");
+}
+ROW(DiagRow) {
+  UNUSED;
+  DiagFunction(node, result, final);
+}
+ROW(VectorRow) {
+  UNUSED;
+  VectorFunction(node, result, final);
+}
+ROW(SortRow) {
+  UNUSED;
+  SortFunction(node, result, final);
+}
+ROW(FieldRow) {
+  UNUSED;
+  FieldCommand(node);
+}
+ROW(TrajRow) {
+  UNUSED;
+  TrajectoryFunction(node, result, false);
+}
 ROW(LevelcRow) {
   UNUSED;
   TrajectoryFunction(node, result, true);
   FreeCells(result);
 }
-ROW(DisplayRow) { UNUSED; DisplayValue(node); }
+ROW(DisplayRow) {
+  UNUSED;
+  DisplayValue(node);
+}
 
 // ---------------------------------------------------------------- statements
 
@@ -95,26 +197,71 @@ static void MarkerResult(ValueKind kind, Cell*& result) {
   result->value.kind = kind;
 }
 
-ROW(EndRow) { UNUSED; MarkerResult(ValueKind::End, result); }
-ROW(IfRow) { UNUSED; IfStatement(node, result); }
-ROW(ElseRow) { UNUSED; MarkerResult(ValueKind::Else, result); }
-ROW(WhileRow) { UNUSED; WhileStatement(node, result); }
-ROW(RepeatRow) { UNUSED; RepeatStatement(result); }
-ROW(UntilRow) { UNUSED; UntilStatement(node, result); }
-ROW(ForRow) { UNUSED; ForStatement(node, result); }
-ROW(UnexpectedRow) { UNUSED; SetError(std::string(OperatorName(node->op)) + " unexpected"); }
-ROW(InputRow) { UNUSED; InputStatement(node); }
-ROW(WriteRow) { UNUSED; WriteStatement(node); }
-ROW(ReturnRow) { UNUSED; ReturnStatement(node, result); }
-ROW(GraphicsRow) { UNUSED; ShowGraphicsScreen(); }
-ROW(TextRow) { UNUSED; ShowTextScreen(); }
-ROW(PauseRow) { UNUSED; PauseCommand(); }
+ROW(EndRow) {
+  UNUSED;
+  MarkerResult(ValueKind::End, result);
+}
+ROW(IfRow) {
+  UNUSED;
+  IfStatement(node, result);
+}
+ROW(ElseRow) {
+  UNUSED;
+  MarkerResult(ValueKind::Else, result);
+}
+ROW(WhileRow) {
+  UNUSED;
+  WhileStatement(node, result);
+}
+ROW(RepeatRow) {
+  UNUSED;
+  RepeatStatement(result);
+}
+ROW(UntilRow) {
+  UNUSED;
+  UntilStatement(node, result);
+}
+ROW(ForRow) {
+  UNUSED;
+  ForStatement(node, result);
+}
+ROW(UnexpectedRow) {
+  UNUSED;
+  SetError(std::string(OperatorName(node->op)) + " unexpected");
+}
+ROW(InputRow) {
+  UNUSED;
+  InputStatement(node);
+}
+ROW(WriteRow) {
+  UNUSED;
+  WriteStatement(node);
+}
+ROW(ReturnRow) {
+  UNUSED;
+  ReturnStatement(node, result);
+}
+ROW(GraphicsRow) {
+  UNUSED;
+  ShowGraphicsScreen();
+}
+ROW(TextRow) {
+  UNUSED;
+  ShowTextScreen();
+}
+ROW(PauseRow) {
+  UNUSED;
+  PauseCommand();
+}
 
 // ---------------------------------------------------------------- switches, which give no value
 
 static void SetNotice(const char* text) { ResultNotice = text; }
 
-ROW(EraseRow) { UNUSED; EraseGraphics(); }
+ROW(EraseRow) {
+  UNUSED;
+  EraseGraphics();
+}
 ROW(AxisOnRow) {
   UNUSED;
   PictureSettings.axes = true;
@@ -125,13 +272,34 @@ ROW(AxisOffRow) {
   PictureSettings.axes = false;
   SetNotice("Axes will not show on next graphics screen");
 }
-ROW(BeepRow) { UNUSED; BeepCommand(); }
-ROW(DegreeRow) { UNUSED; SetDegreeMode(); }
-ROW(RadianRow) { UNUSED; SetRadianMode(); }
-ROW(ThickLineRow) { UNUSED; SetThickness(2); }
-ROW(ThinLineRow) { UNUSED; SetThickness(1); }
-ROW(ThickTextRow) { UNUSED; SetThickness(3); }
-ROW(ThinTextRow) { UNUSED; SetThickness(4); }
+ROW(BeepRow) {
+  UNUSED;
+  BeepCommand();
+}
+ROW(DegreeRow) {
+  UNUSED;
+  SetDegreeMode();
+}
+ROW(RadianRow) {
+  UNUSED;
+  SetRadianMode();
+}
+ROW(ThickLineRow) {
+  UNUSED;
+  SetThickness(2);
+}
+ROW(ThinLineRow) {
+  UNUSED;
+  SetThickness(1);
+}
+ROW(ThickTextRow) {
+  UNUSED;
+  SetThickness(3);
+}
+ROW(ThinTextRow) {
+  UNUSED;
+  SetThickness(4);
+}
 ROW(KeepLineRow) {
   UNUSED;
   PictureSettings.varyLines = false;
@@ -142,8 +310,14 @@ ROW(VaryLineRow) {
   PictureSettings.varyLines = true;
   SetNotice("Line style or color will change automatically");
 }
-ROW(WordWrapOnRow) { UNUSED; WordWrap = true; }
-ROW(WordWrapOffRow) { UNUSED; WordWrap = false; }
+ROW(WordWrapOnRow) {
+  UNUSED;
+  WordWrap = true;
+}
+ROW(WordWrapOffRow) {
+  UNUSED;
+  WordWrap = false;
+}
 
 // ---------------------------------------------------------------- constants
 
@@ -218,15 +392,23 @@ ROW(ConstantRow) {
 
 // The settings of 210..219 on a plain value: the result stays UNDEFINED.
 static Value PrecisionSetting(const Value& v) { return SetDisplayPrecision(v), UndefinedValue; }
-static Value IntegrationToleranceSetting(const Value& v) { return SetIntegrationTolerance(v), UndefinedValue; }
-static Value IntegrationDepthSetting(const Value& v) { return SetIntegrationDepth(v), UndefinedValue; }
+static Value IntegrationToleranceSetting(const Value& v) {
+  return SetIntegrationTolerance(v), UndefinedValue;
+}
+static Value IntegrationDepthSetting(const Value& v) {
+  return SetIntegrationDepth(v), UndefinedValue;
+}
 static Value SolveToleranceSetting(const Value& v) { return SetSolveTolerance(v), UndefinedValue; }
 static Value WaitSetting(const Value& v) { return WaitCommand(v), UndefinedValue; }
 static Value ColourSetting(const Value& v) { return SetColourCommand(v, 1), UndefinedValue; }
-static Value BackgroundColourSetting(const Value& v) { return SetColourCommand(v, 2), UndefinedValue; }
+static Value BackgroundColourSetting(const Value& v) {
+  return SetColourCommand(v, 2), UndefinedValue;
+}
 static Value AxisColourSetting(const Value& v) { return SetColourCommand(v, 3), UndefinedValue; }
 static Value LineStyleSetting(const Value& v) { return LineStyleCommand(v), UndefinedValue; }
-static Value MatrixToleranceSetting(const Value& v) { return SetMatrixToleranceValue(v), UndefinedValue; }
+static Value MatrixToleranceSetting(const Value& v) {
+  return SetMatrixToleranceValue(v), UndefinedValue;
+}
 
 static Value LeftDivide(const Value& a, const Value& b) { return DivideValues(b, a); }
 
@@ -495,11 +677,16 @@ constexpr DispatchRow DispatchTable[OperatorRowCount] = {
 // counts say of its number, so that the compiler (which reads the groups)
 // and the evaluator (which reads the class) agree on every row.
 static constexpr OperatorClass ClassOf(int op) {
-  if (op == OP_NO_OP || OperatorTable[op].alias) return OperatorClass::None;
-  if (IsStatementKeyword(op)) return OperatorClass::Statement;
-  if (IsSpecialArgumentOp(op)) return OperatorClass::Command;
-  if (IsNoOperandOp(op)) return OperatorClass::NoOperand;
-  if (IsOneOperandOp(op)) return OperatorClass::Unary;
+  if (op == OP_NO_OP || OperatorTable[op].alias)
+    return OperatorClass::None;
+  if (IsStatementKeyword(op))
+    return OperatorClass::Statement;
+  if (IsSpecialArgumentOp(op))
+    return OperatorClass::Command;
+  if (IsNoOperandOp(op))
+    return OperatorClass::NoOperand;
+  if (IsOneOperandOp(op))
+    return OperatorClass::Unary;
   return OperatorClass::Binary;
 }
 
@@ -516,10 +703,13 @@ static constexpr bool RowsFollowTheOperatorTable() {
     if (row.kind != OperatorClass::Binary && row.binary != nullptr)
       return false;
     int count = OperatorTable[op].count;
-    if (row.kind == OperatorClass::NoOperand && count != 0) return false;
+    if (row.kind == OperatorClass::NoOperand && count != 0)
+      return false;
     // The postfix operators (², ! and ") count 0: their operand is written before them.
-    if (row.kind == OperatorClass::Unary && count != 1 && count != 0) return false;
-    if (row.kind == OperatorClass::Binary && count < 2) return false;
+    if (row.kind == OperatorClass::Unary && count != 1 && count != 0)
+      return false;
+    if (row.kind == OperatorClass::Binary && count < 2)
+      return false;
   }
   return true;
 }

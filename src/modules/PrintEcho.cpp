@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/ProgramState.h"
-#include "value/OperatorTable.h"
+#include "lang/LineRecord.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
 #include "modules/GraphDisplay.h"
@@ -17,8 +16,9 @@
 #include "platform/CodePage.h"
 #include "platform/Directories.h"
 #include "platform/Printer.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

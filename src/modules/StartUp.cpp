@@ -134,7 +134,7 @@ void DrawCalculatorScreen() {
   PutText(31, 1, " QK Calculator ", Attrs.title);
   Sides(2, 24, 1);
   Sides(2, 24, ScreenColumns);
-  HorizontalRule(5, 204, 185);  // ╠ ╣
+  HorizontalRule(5, 204, 185);   // ╠ ╣
   Put(50, 5, 203, Attrs.frame);  // ╦
   Sides(6, 22, 50);
   PutText(58, 5, " Variables ", Attrs.title);

@@ -5,30 +5,30 @@
 #include <random>
 #include <string>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "display/NumberFormat.h"
-#include "modules/MatrixOperators.h"
-#include "platform/Heap.h"
 #include "display/ValueLine.h"
+#include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
+#include "interp/ListString.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "interp/ListString.h"
-#include "interp/Dispatch.h"
-#include "names/NameRules.h"
+#include "modules/MatrixOperators.h"
 #include "names/BoundVariables.h"
-#include "screen/VariablePanel.h"
+#include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 #include "value/ValueRecord.h"
-#include "platform/Keyboard.h"
 
 static uint64_t RandomState = 0;  // the generator's whole state
 
@@ -38,7 +38,6 @@ void InitUtilityModule() {
   std::random_device device;
   SeedRandom((static_cast<uint64_t>(device()) << 32) ^ device());
 }
-
 
 // A whole real constant in lo..hi into n; false otherwise.
 static bool WholeIn(const Value& v, int lo, int hi, int& n) {
@@ -92,9 +91,7 @@ static bool PagePause() {
   return GetKey() != EscapeKey;
 }
 
-static void PrintLine(const std::string& cp437) {
-  WriteStdoutLine(cp437);
-}
+static void PrintLine(const std::string& cp437) { WriteStdoutLine(cp437); }
 
 static void OpenTable(TableView& view) {
   view.screen = !BatchMode;

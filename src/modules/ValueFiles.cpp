@@ -5,27 +5,27 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
 #include "display/FormulaWriter.h"
 #include "display/NumberFormat.h"
 #include "interp/Evaluator.h"
+#include "interp/InputLine.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
+#include "lang/LineRecord.h"
 #include "modules/Files.h"
 #include "modules/Matrix.h"
 #include "modules/PrintEcho.h"
-#include "interp/InputLine.h"
 #include "msg/MessageBox.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/CodePage.h"
-#include "platform/Printer.h"
-#include "lang/LineRecord.h"
-#include "screen/StatusLine.h"
-#include "value/BigNumber.h"
-#include "value/ValueRecord.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
+#include "platform/Printer.h"
+#include "platform/RunSignals.h"
+#include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
+#include "value/ValueRecord.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "msg/ModuleOutput.h"
 #include "platform/CodePage.h"
@@ -12,6 +11,7 @@
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
@@ -35,11 +35,11 @@ struct BoxSlot {
 struct GraphicsBoxSlot {
   GraphicsRect viewport;  // in force before the box
   bool clip;
-  GraphicsRect box;       // where the box is
-  GraphicsImage image;    // the pixels under it; a heap block
+  GraphicsRect box;     // where the box is
+  GraphicsImage image;  // the pixels under it; a heap block
   TextRun runs[MaxTextRuns];
   int runCount;
-  int x, y, colour;       // the graphics position and drawing colour before the box
+  int x, y, colour;  // the graphics position and drawing colour before the box
 };
 
 // The boxes open now: on the text screen up to LastError, on the graphics
@@ -64,17 +64,20 @@ constexpr int GraphicsLineStep = 20;
 // The first line's start in the innermost box's text area (x 5 when no box
 // is open: text written on the picture itself).
 int BoxTextX() {
-  if (LastGraphicsError < 0) return 5;
+  if (LastGraphicsError < 0)
+    return 5;
   return GraphicsTextLeft -
          (Boxes.boxInside.left - Boxes.graphicsSlots[LastGraphicsError].box.left);
 }
 int BoxTextY() {
-  if (LastGraphicsError < 0) return 5;
+  if (LastGraphicsError < 0)
+    return 5;
   return GraphicsFirstLine - (Boxes.boxInside.top - Boxes.graphicsSlots[LastGraphicsError].box.top);
 }
 
 [[noreturn]] void HaltWholeScreen(const char* line) {
-  if (GraphShowing) HidePicture();
+  if (GraphShowing)
+    HidePicture();
   SetWindow(1, 1, ScreenColumns, ScreenRows);
   ClearWindow();
   WriteText(line);
@@ -106,8 +109,10 @@ constexpr AltSymbol AltSymbols[] = {
 };
 
 void OpenTextBox() {
-  if (++LastError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
-  if (LargestFreeBlock() < 4300) HaltWholeScreen("Halting because of insufficient memory");
+  if (++LastError > MaxOpenBoxes - 1)
+    HaltWholeScreen("Too many messages--halting");
+  if (LargestFreeBlock() < 4300)
+    HaltWholeScreen("Halting because of insufficient memory");
   Boxes.slots[LastError] = {WindowLeft(),   WindowTop(), WindowRight(),
                             WindowBottom(), WhereX(),    WhereY()};
   SaveScreen();
@@ -115,7 +120,8 @@ void OpenTextBox() {
 }
 
 void OpenGraphicsBox(bool doubleFrame) {
-  if (++LastGraphicsError > MaxOpenBoxes - 1) HaltWholeScreen("Too many messages--halting");
+  if (++LastGraphicsError > MaxOpenBoxes - 1)
+    HaltWholeScreen("Too many messages--halting");
   GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
   s.colour = GetDrawColour();
   SetDrawColour(GraphBoxColour);
@@ -125,7 +131,8 @@ void OpenGraphicsBox(bool doubleFrame) {
   s.clip = ViewportClips();
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
   s.box = GraphBoxRect;
-  if (NotEnoughMemory(ImageBytes(s.box))) HaltWholeScreen("Halting because of insufficient memory");
+  if (NotEnoughMemory(ImageBytes(s.box)))
+    HaltWholeScreen("Halting because of insufficient memory");
   GetImage(s.box, s.image);
   s.runCount = TextRunCount;
   std::memcpy(s.runs, TextRuns, sizeof TextRuns);
@@ -139,7 +146,8 @@ void OpenGraphicsBox(bool doubleFrame) {
   int w = s.box.right - s.box.left, h = s.box.bottom - s.box.top;
   DrawRectangle({0, 0, w, h});
   int inset = doubleFrame ? 5 : 2;
-  if (doubleFrame) DrawRectangle({3, 3, w - 3, h - 3});
+  if (doubleFrame)
+    DrawRectangle({3, 3, w - 3, h - 3});
   SetLineStyle(style, 0, thickness);
   SetWriteMode(mode);
   Boxes.boxInside = {s.box.left + inset, s.box.top + inset, s.box.right - inset,
@@ -188,12 +196,15 @@ void PassKeyToGraphics(int key) {
 }
 
 void ReadAnswerLine(std::string& answer, bool doubleFrame) {
-  if (doubleFrame) WriteOutput(CarriageReturnText);
+  if (doubleFrame)
+    WriteOutput(CarriageReturnText);
   answer.clear();
   for (;;) {
     int key = ReadSymbolKey();
-    if (key == Keys::Enter && KeyWasPasted()) continue;  // a box takes a paste's characters only
-    if (key == Keys::Enter) break;
+    if (key == Keys::Enter && KeyWasPasted())
+      continue;  // a box takes a paste's characters only
+    if (key == Keys::Enter)
+      break;
     if (key == Keys::Escape) {
       answer = EscapeAnswer;
       break;
@@ -261,7 +272,8 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   }
   ShowLabel(text, "  ");
   if (openBox) {
-    if (GraphShowing) ShowPicture();
+    if (GraphShowing)
+      ShowPicture();
     return;
   }
   // Only a box that waits throws away what was typed ahead: an open box
@@ -272,7 +284,8 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
   bool pointing = GraphShowing && !doubleFrame && !keyBox;
   if (pointing)
     ModuleOutput.toggleCrossHair();
-  if (GraphShowing) ShowPicture();
+  if (GraphShowing)
+    ShowPicture();
   if (keyBox) {
     int k = GetKey();
     key = k >= 255 ? 0 : static_cast<uint8_t>(k);
@@ -285,7 +298,8 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
 }
 
 int BoxTextColumn(std::string_view text, bool keyBox) {
-  if (keyBox && text.size() < 68) return static_cast<int>(69 - text.size()) / 2;
+  if (keyBox && text.size() < 68)
+    return static_cast<int>(69 - text.size()) / 2;
   return 2;
 }
 
@@ -331,8 +345,10 @@ void AskKey(std::string_view text, uint8_t& key) {
 void AskChoice(std::string_view text, uint8_t& key) {
   for (;;) {
     AskKey(text, key);
-    if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 32);
-    if (key == Keys::Enter || key == Keys::Escape || key == 'N' || key == 'Y') break;
+    if (key >= 'a' && key <= 'z')
+      key = static_cast<uint8_t>(key - 32);
+    if (key == Keys::Enter || key == Keys::Escape || key == 'N' || key == 'Y')
+      break;
   }
   if (EchoOn)
     ModuleOutput.echoLine(key == Keys::Escape  ? EscapeAnswer
@@ -382,7 +398,8 @@ static void WriteGraphicsText(std::string_view text) {
   std::string piece;  // written as one text, so the cell displays print it as one run
   int x = GetX();
   auto flush = [&] {
-    if (!piece.empty()) OutText(piece);
+    if (!piece.empty())
+      OutText(piece);
     piece.clear();
   };
   for (char c : text) {
@@ -392,7 +409,8 @@ static void WriteGraphicsText(std::string_view text) {
       MoveTo(BoxTextX(), GetY() + GraphicsLineStep);
       x = BoxTextX();
     }
-    if (c == '\r') continue;
+    if (c == '\r')
+      continue;
     piece += c;
     x += w;
   }
@@ -419,14 +437,16 @@ void WriteOutputEchoed(std::string_view text) {
 
 void WriteOutputLine(std::string_view text) {
   WriteOutputEchoed(text);
-  if (!GraphShowing) WriteText("\r\n");
+  if (!GraphShowing)
+    WriteText("\r\n");
   if (EchoOn)
     ModuleOutput.echoLine(" ");
 }
 
 void ShowValueLine(const Cell* value) {
   std::string line = "  " + ValueLine(value, true, 54);
-  if (line.size() > 60) line.resize(60);
+  if (line.size() > 60)
+    line.resize(60);
   WriteOutput(line);
   if (EchoOn)
     ModuleOutput.echoLine(line);
@@ -442,14 +462,17 @@ void ShowLabel(std::string_view text, std::string_view prefix) {
 
 int ReadSymbolKey() {
   int c = ReadKey();
-  if (c != 0) return c;
+  if (c != 0)
+    return c;
   int code = ReadKey();
-  if (int symbol = AltLetterSymbol(code)) return symbol;
+  if (int symbol = AltLetterSymbol(code))
+    return symbol;
   return Keys::TwoCode(code);
 }
 
 int AltLetterSymbol(int secondCode) {
   for (const AltSymbol& a : AltSymbols)
-    if (a.code == secondCode) return a.symbol;
+    if (a.code == secondCode)
+      return a.symbol;
   return 0;
 }

@@ -21,7 +21,7 @@
 struct Cell;
 
 constexpr int MaxOpenBoxes = 6;
-extern const std::string OpenBoxMarker;  // the answer that opens a box and leaves it open
+extern const std::string OpenBoxMarker;   // the answer that opens a box and leaves it open
 constexpr char EscapeAnswer[] = "<ESC>";  // the answer of a line box closed with ESC
 extern int LastError;
 extern int LastGraphicsError;  // the innermost open box on the graphics screen, -1 when none

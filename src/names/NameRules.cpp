@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "lang/Tokenizer.h"
 #include "names/VariableStore.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 
 std::string BoundVariables[MaxBoundVariables + 1];
 int LastLocalVar = 0;

@@ -25,8 +25,8 @@
 struct EditLine;
 struct VariableRecord;
 
-constexpr int MaxBoundVariables = 20;     // bound variables alive in one entry
-constexpr int MaxParameters = 20;         // parameters of a one-line function
+constexpr int MaxBoundVariables = 20;  // bound variables alive in one entry
+constexpr int MaxParameters = 20;      // parameters of a one-line function
 constexpr int BoundSuffixLength = 3;
 
 // Entries 1..LastLocalVar hold internal names; entry 0 is unused.

@@ -6,12 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/PendingError.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 #include "value/ValueRecord.h"
 
 VariableRecord* VariableTop = nullptr;
@@ -63,7 +63,6 @@ uint32_t NameSymbol(std::string_view name) {
 
 uint32_t RecordsRemoved = 0;
 
-
 uint32_t CellSymbol(const Cell* cell) {
   if (!cell->symbol)
     cell->symbol = NameSymbol(cell->name);
@@ -85,8 +84,8 @@ void AllNamesChanged() {
 
 namespace {
 
-constexpr int CreateTextWidth = 30;    // width of the cell text in CreateVariable's message
-constexpr int DefineTextWidth = 50;    // width of the cell text in DefineName's message
+constexpr int CreateTextWidth = 30;  // width of the cell text in CreateVariable's message
+constexpr int DefineTextWidth = 50;  // width of the cell text in DefineName's message
 
 bool IsNameCell(const Cell* cell) { return cell && cell->kind == CellKind::Name; }
 

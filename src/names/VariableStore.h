@@ -40,7 +40,7 @@ struct VariableRecord {
   // substituted (its number for the state of the names then); 0: no note.
   // The store only keeps it, and clears it whenever the value changes.
   uint32_t settledMark = 0;
-  Cell* code = nullptr;                // function: compiled right-hand side (owned)
+  Cell* code = nullptr;  // function: compiled right-hand side (owned)
 };
 
 // The name's entry and the settled mark lie in what was padding: a record
@@ -89,8 +89,9 @@ struct NameEntry {
 };
 uint32_t NameSymbol(std::string_view name);  // the entry's number, made on first use
 inline NameEntry& NameEntryOf(uint32_t symbol);
-uint32_t CellSymbol(const Cell* cell);       // the name cell's entry, noted in the cell
-inline void NameChanged(const VariableRecord* record);  // its name's lookups may find another record
+uint32_t CellSymbol(const Cell* cell);  // the name cell's entry, noted in the cell
+inline void
+NameChanged(const VariableRecord* record);  // its name's lookups may find another record
 void AllNamesChanged();
 // Every NameChanged and AllNamesChanged adds 1: while it stands still, no
 // lookup of any name can find another record than before.
@@ -142,7 +143,6 @@ void ClearVariables();
 // Number of records in the whole store.
 int VariableCount();
 
-
 namespace NameEntries {
 extern NameEntry* Table;  // indexed by symbol; entry 0 unused
 }
@@ -150,7 +150,8 @@ inline NameEntry& NameEntryOf(uint32_t symbol) { return NameEntries::Table[symbo
 inline void NameChanged(const VariableRecord* record) {
   ++NameChanges;
   if (record->symbol && ++NameEntries::Table[record->symbol].shape == 0)
-    NameEntries::Table[record->symbol].shape = 1;  // 0 is the shape of a cell that found nothing yet
+    NameEntries::Table[record->symbol].shape =
+        1;  // 0 is the shape of a cell that found nothing yet
 }
 inline VariableRecord* BoundRecord(const Cell* cell) {
   return cell->symbol && cell->boundShape == NameEntries::Table[cell->symbol].shape

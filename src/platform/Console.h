@@ -17,8 +17,9 @@ constexpr int ScreenColumns = 80;
 constexpr int ScreenRows = 25;
 
 struct ScreenCell {
-  uint8_t ch = ' ';     // code page 437 character
-  uint8_t attr = 0x07;  // attribute: foreground in the low nibble, background in bits 4-6, blink bit 7
+  uint8_t ch = ' ';  // code page 437 character
+  uint8_t attr =
+      0x07;  // attribute: foreground in the low nibble, background in bits 4-6, blink bit 7
 };
 
 // The text screen; index [row][column], both 0-based.
@@ -29,7 +30,7 @@ void InitConsole();  // blank screen, whole-screen window, cursor at 1,1, attrib
 
 // Console window by 1-based corners (column, row); out-of-range corners are clipped.
 void SetWindow(int x1, int y1, int x2, int y2);
-int WindowLeft();    // 1-based screen column of the window's left edge
+int WindowLeft();  // 1-based screen column of the window's left edge
 int WindowTop();
 int WindowRight();
 int WindowBottom();
@@ -48,10 +49,10 @@ void GotoXY(int x, int y);  // 1-based inside the window; ignored when outside i
 int WhereX();               // cursor column inside the window, 1-based
 int WhereY();
 
-void ClearWindow();       // fills the window with blanks in TextAttr; cursor to 1,1
-void ClearToLineEnd();    // from the cursor to the window's right edge; cursor stays
-void InsertRow();         // inserts a blank row at the cursor row; rows below move down
-void DeleteRow();         // deletes the cursor row; rows below move up, a blank row at the bottom
+void ClearWindow();     // fills the window with blanks in TextAttr; cursor to 1,1
+void ClearToLineEnd();  // from the cursor to the window's right edge; cursor stays
+void InsertRow();       // inserts a blank row at the cursor row; rows below move down
+void DeleteRow();       // deletes the cursor row; rows below move up, a blank row at the bottom
 
 // Writes CP437 text at the cursor in TextAttr, wrapping at the window's right
 // edge and scrolling the window up at its bottom. Code 13 returns to column 1,

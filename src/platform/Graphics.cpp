@@ -118,7 +118,8 @@ void Plot(int ax, int ay, int colour, WriteMode mode) {
   if (!Drawable(ax, ay))
     return;
   uint8_t& p = FrameBuffer[ay][ax];
-  p = mode == WriteMode::Xor ? static_cast<uint8_t>((p ^ colour) & 15) : static_cast<uint8_t>(colour);
+  p = mode == WriteMode::Xor ? static_cast<uint8_t>((p ^ colour) & 15)
+                             : static_cast<uint8_t>(colour);
 }
 
 uint8_t FillPixel(int ax, int ay) {
@@ -221,7 +222,7 @@ void StartChain(int x, int y) {
   Drawing.chainOpen = false;
 }
 
-} // namespace
+}  // namespace
 
 void ResetGraphicsState() {
   Drawing.view = WholeFrame;
@@ -321,7 +322,8 @@ void DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 void DrawRectangle(GraphicsRect r) {
-  GraphicsPoint corners[4] = {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+  GraphicsPoint corners[4] = {
+      {r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
   if (r.left == r.right || r.top == r.bottom)
     DrawLine(r.left, r.top, r.right, r.bottom);
   else
@@ -553,7 +555,7 @@ void RecordTextRun(int ax, int ay, std::string_view text) {
   std::memcpy(t.text, text.data(), t.length);
 }
 
-} // namespace
+}  // namespace
 
 void OutTextXY(int x, int y, std::string_view text) {
   int along = TextWidth(text), across = TextHeight(text);

@@ -19,14 +19,28 @@
 #include <cstdint>
 #include <string_view>
 
-constexpr int FrameWidth = 640;   // the logical picture: PNG files have exactly this size
+constexpr int FrameWidth = 640;  // the logical picture: PNG files have exactly this size
 constexpr int FrameHeight = 480;
 constexpr int FrameColours = 16;  // palette indices 0..15, named as the colour words name them
 
 // ORDER: the colour numbers of BLACK .. WHITE (0 .. 15).
 enum ColourNumber : uint8_t {
-  Black, Blue, Green, Cyan, Red, Magenta, Brown, LightGray,
-  DarkGray, LightBlue, LightGreen, LightCyan, LightRed, LightMagenta, Yellow, White
+  Black,
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Brown,
+  LightGray,
+  DarkGray,
+  LightBlue,
+  LightGreen,
+  LightCyan,
+  LightRed,
+  LightMagenta,
+  Yellow,
+  White
 };
 
 struct PaletteColour {
@@ -100,15 +114,26 @@ int GetY();
 // Lines include both end points. LineTo and LineRel move the position.
 void LineTo(int x, int y);
 void LineRel(int dx, int dy);
-void DrawLine(int x1, int y1, int x2, int y2);  // position unchanged
-void DrawRectangle(GraphicsRect r);             // outline in the line style
+void DrawLine(int x1, int y1, int x2, int y2);             // position unchanged
+void DrawRectangle(GraphicsRect r);                        // outline in the line style
 void DrawPolygon(const GraphicsPoint* points, int count);  // closed outline
 
 // ---- Fills ---------------------------------------------------------------
 // ORDER: the fill pattern numbers 0 .. 11, as FILL numbers them; User = 12.
 enum class FillPattern : uint8_t {
-  Empty, Solid, Line, LightSlash, Slash, BackSlash, LightBackSlash,
-  Hatch, CrossHatch, Interleave, WideDot, CloseDot, User
+  Empty,
+  Solid,
+  Line,
+  LightSlash,
+  Slash,
+  BackSlash,
+  LightBackSlash,
+  Hatch,
+  CrossHatch,
+  Interleave,
+  WideDot,
+  CloseDot,
+  User
 };
 // Fills put `colour` where the pattern bit is set and index 0 where it is
 // clear (Empty: all 0). Patterns are anchored to the framebuffer, so
@@ -174,7 +199,7 @@ struct TextRun {
   int x, y;        // absolute framebuffer pixel of the text's top left (bottom left when vertical)
   uint8_t colour;  // colour index
   bool vertical;
-  uint8_t scale;   // the text size it was drawn in (each glyph 8*scale pixels square)
+  uint8_t scale;  // the text size it was drawn in (each glyph 8*scale pixels square)
   uint8_t length;
   char text[MaxTextRunLength];  // code page 437, not terminated
 };

@@ -70,7 +70,7 @@ void ReadDa1(const CsiReply& r, TerminalGraphics& g) {
       g.sixel = true;
 }
 
-} // namespace
+}  // namespace
 
 std::string TerminalQueries(const TerminalFacts& facts) {
   return std::string(facts.tmux ? "" : KittyQuery) + OtherQueries;
@@ -101,7 +101,8 @@ TerminalGraphics ParseTerminalReplies(std::string_view replies, const TerminalFa
     }
   }
   if (!cellTold) {
-    int width = textWidth ? textWidth : facts.pixelWidth, height = textWidth ? textHeight : facts.pixelHeight;
+    int width = textWidth ? textWidth : facts.pixelWidth,
+        height = textWidth ? textHeight : facts.pixelHeight;
     if (width > 0 && height > 0 && facts.cols > 0 && facts.rows > 0 && width / facts.cols > 0 &&
         height / facts.rows > 0) {
       g.cellWidth = width / facts.cols;
@@ -158,7 +159,8 @@ TerminalGraphics ProbeTerminal(int inFd, int outFd, const TerminalFacts& facts, 
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   // DA1 is asked last and every terminal answers it, so its reply ends the wait.
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
     if (left.count() <= 0)
       break;
     pollfd p = {inFd, POLLIN, 0};

@@ -22,19 +22,19 @@ enum class GraphicsMode : uint8_t {
 };
 
 struct TerminalFacts {
-  bool tmux = false;          // $TMUX is set: no raw pixel protocols
-  bool utf8 = false;          // the locale's codeset is UTF-8
-  bool linuxConsole = false;  // TERM=linux
-  int cols = 80, rows = 25;   // TIOCGWINSZ cells
+  bool tmux = false;                    // $TMUX is set: no raw pixel protocols
+  bool utf8 = false;                    // the locale's codeset is UTF-8
+  bool linuxConsole = false;            // TERM=linux
+  int cols = 80, rows = 25;             // TIOCGWINSZ cells
   int pixelWidth = 0, pixelHeight = 0;  // TIOCGWINSZ pixels, 0 when unknown
 };
 
 struct TerminalGraphics {
   GraphicsMode mode = GraphicsMode::Ascii;
-  bool kittyAnswered = false;  // "\e_Gi=31;OK\e\\" came back
-  bool sixel = false;          // the DA1 reply lists 4
-  bool da1 = false;            // a DA1 reply came at all
-  int cellWidth = 8, cellHeight = 16;     // pixels of one cell
+  bool kittyAnswered = false;                 // "\e_Gi=31;OK\e\\" came back
+  bool sixel = false;                         // the DA1 reply lists 4
+  bool da1 = false;                           // a DA1 reply came at all
+  int cellWidth = 8, cellHeight = 16;         // pixels of one cell
   int sixelMaxWidth = 0, sixelMaxHeight = 0;  // XTSMGRAPHICS maximum, 0 when not told
 };
 

@@ -2,10 +2,10 @@
 // the --png output (see GraphicsDisplay.h).
 #include "platform/GraphicsDisplay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 #include "platform/Graphics.h"
@@ -23,13 +23,14 @@ struct ModeName {
 };
 // ORDER: GraphicsMode.
 constexpr ModeName ModeNames[] = {
-    {"auto", GraphicsMode::Auto},   {"kitty", GraphicsMode::Kitty}, {"sixel", GraphicsMode::Sixel},
-    {"braille", GraphicsMode::Braille}, {"cells", GraphicsMode::Cells}, {"ascii", GraphicsMode::Ascii},
+    {"auto", GraphicsMode::Auto},   {"kitty", GraphicsMode::Kitty},
+    {"sixel", GraphicsMode::Sixel}, {"braille", GraphicsMode::Braille},
+    {"cells", GraphicsMode::Cells}, {"ascii", GraphicsMode::Ascii},
     {"none", GraphicsMode::None},
 };
 
 constexpr int ProbeMilliseconds = 500;  // a terminal that has not answered by then answers nothing
-constexpr int PictureRows = 24;         // the picture never touches the last row: an image there scrolls
+constexpr int PictureRows = 24;  // the picture never touches the last row: an image there scrolls
 constexpr int PictureColumns = 80;
 
 // What the graphics display settled and what it has sent: one terminal, one
@@ -57,7 +58,7 @@ std::string PngFileName(int n) {
   return name;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseGraphicsMode(std::string_view word, GraphicsMode& mode) {
   for (const ModeName& m : ModeNames)
@@ -158,7 +159,7 @@ std::string KittyImage(uint32_t id) {
   return EncodeKitty(png, id, PictureColumns, PictureRows);
 }
 
-} // namespace
+}  // namespace
 
 bool PicturePixelsSent() {
   return Display.active == GraphicsMode::Kitty || Display.active == GraphicsMode::Sixel;
@@ -174,7 +175,8 @@ void PresentPicture(bool resized) {
   if (resized)
     ReadCellSize();
   // Saved and restored around the image, so curses' idea of the cursor stays right.
-  std::string out = "\x1b[?2026h\x1b" "7\x1b[1;1H";
+  std::string out = "\x1b[?2026h\x1b"
+                    "7\x1b[1;1H";
   if (Display.active == GraphicsMode::Kitty) {
     uint32_t old = Display.kittyId;
     Display.kittyId =
@@ -185,7 +187,8 @@ void PresentPicture(bool resized) {
   } else {
     out += SixelImage();
   }
-  out += "\x1b" "8\x1b[?2026l";
+  out += "\x1b"
+         "8\x1b[?2026l";
   WriteAll(out);
   Display.presented = true;
   Display.presentedSum = sum;
@@ -200,11 +203,13 @@ void ErasePresentedPicture() {
     return;
   }
   // Erasing the screen does not remove sixel pixels everywhere: blanks written over them do.
-  std::string out = "\x1b" "7\x1b[0m";
+  std::string out = "\x1b"
+                    "7\x1b[0m";
   std::string blanks(PictureColumns, ' ');
   for (int row = 1; row <= PictureRows; row++)
     out += "\x1b[" + std::to_string(row) + ";1H" + blanks;
-  out += "\x1b" "8";
+  out += "\x1b"
+         "8";
   WriteAll(out);
 }
 

@@ -11,7 +11,9 @@
 void DisplayPalette(PaletteColour out[FrameColours]) {
   bool mono = DisplayMaxColour() == 1;
   for (int i = 0; i < FrameColours; i++)
-    out[i] = i == 0 ? GraphicsPalette[GetBackColour()] : mono ? GraphicsPalette[White] : GraphicsPalette[i];
+    out[i] = i == 0 ? GraphicsPalette[GetBackColour()]
+             : mono ? GraphicsPalette[White]
+                    : GraphicsPalette[i];
 }
 
 namespace {
@@ -30,7 +32,7 @@ uint8_t BlockInk(const uint8_t* source, int x0, int x1, int y0, int y1) {
   return best;
 }
 
-} // namespace
+}  // namespace
 
 void ScalePictureOf(const uint8_t* source, int width, int height, ScaledPicture& out) {
   FreeScaledPicture(out);
@@ -39,10 +41,12 @@ void ScalePictureOf(const uint8_t* source, int width, int height, ScaledPicture&
   out.pixels = static_cast<uint8_t*>(HeapTake(static_cast<size_t>(out.width) * out.height));
   for (int y = 0; y < out.height; y++) {
     int y0 = static_cast<int>(static_cast<long>(y) * FrameHeight / out.height);
-    int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long>(y + 1) * FrameHeight / out.height));
+    int y1 =
+        std::max(y0 + 1, static_cast<int>(static_cast<long>(y + 1) * FrameHeight / out.height));
     for (int x = 0; x < out.width; x++) {
       int x0 = static_cast<int>(static_cast<long>(x) * FrameWidth / out.width);
-      int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long>(x + 1) * FrameWidth / out.width));
+      int x1 =
+          std::max(x0 + 1, static_cast<int>(static_cast<long>(x + 1) * FrameWidth / out.width));
       out.pixels[y * out.width + x] = BlockInk(source, x0, x1, y0, y1);
     }
   }
@@ -57,8 +61,8 @@ void FreeScaledPicture(ScaledPicture& picture) {
   picture = ScaledPicture{};
 }
 
-bool EncodePng(const uint8_t* pixels, int width, int height, const PaletteColour palette[FrameColours],
-               std::string& out) {
+bool EncodePng(const uint8_t* pixels, int width, int height,
+               const PaletteColour palette[FrameColours], std::string& out) {
   PngPicture png;
   png.width = width;
   png.height = height;
@@ -87,7 +91,7 @@ void AppendSixelRun(std::string& out, char ch, int n) {
 
 int Percent(uint8_t v) { return (v * 100 + 127) / 255; }
 
-} // namespace
+}  // namespace
 
 std::string EncodeSixel(const uint8_t* pixels, int width, int height,
                         const PaletteColour palette[FrameColours]) {
@@ -136,7 +140,8 @@ std::string EncodeSixel(const uint8_t* pixels, int width, int height,
 }
 
 std::string Base64(std::string_view bytes) {
-  static constexpr char Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char Digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((bytes.size() + 2) / 3 * 4);
   for (size_t i = 0; i < bytes.size(); i += 3) {
@@ -250,7 +255,7 @@ void PutTextRuns(CellKind kind, int cols, int rows, PictureCell* out) {
   }
 }
 
-} // namespace
+}  // namespace
 
 void PictureToCells(CellKind kind, int cols, int rows, PictureCell* out) {
   ScaledPicture dots;
@@ -280,7 +285,8 @@ std::string CellsToText(const PictureCell* cells, int cols, int rows) {
   std::string text;
   for (int r = 0; r < rows; r++) {
     int end = cols;
-    while (end > 0 && (cells[r * cols + end - 1].ch == U' ' || cells[r * cols + end - 1].ch == 0x2800))
+    while (end > 0 &&
+           (cells[r * cols + end - 1].ch == U' ' || cells[r * cols + end - 1].ch == 0x2800))
       end--;
     for (int c = 0; c < end; c++)
       AppendUtf8(text, cells[r * cols + c].ch);

@@ -30,8 +30,8 @@ void FreeScaledPicture(ScaledPicture& picture);
 
 // A PNG of 4-bit palette indices with an sRGB chunk (platform/PngBytes).
 // False when libpng refuses, with `out` empty.
-bool EncodePng(const uint8_t* pixels, int width, int height, const PaletteColour palette[FrameColours],
-               std::string& out);
+bool EncodePng(const uint8_t* pixels, int width, int height,
+               const PaletteColour palette[FrameColours], std::string& out);
 
 // A complete sixel image (DCS ... ST) with 16 colour registers in percent,
 // raster attributes of 1:1 and the exact size, and runs as "!n".

@@ -24,10 +24,10 @@ constexpr long DefaultHeapBudget = 64L * 1024 * 1024;  // enough for real work
 
 void SetHeapBudget(long bytes);
 long HeapBudget();
-long HeapUse();          // bytes now taken
-long FreeHeap();         // budget - use (may go below zero when callers ignore the reserve)
-long LargestFreeBlock(); // the largest single block that could still be taken
-long HeapBlocks();       // blocks now taken (tests use it to find leaks)
+long HeapUse();           // bytes now taken
+long FreeHeap();          // budget - use (may go below zero when callers ignore the reserve)
+long LargestFreeBlock();  // the largest single block that could still be taken
+long HeapBlocks();        // blocks now taken (tests use it to find leaks)
 
 void* HeapTake(size_t bytes);  // never null (the process aborts if the system is out)
 void HeapGive(void* block);    // null is allowed
@@ -36,8 +36,8 @@ void* HeapResize(void* block, size_t bytes);
 // Makes GMP allocate through this accountant.
 void RouteBigNumbersThroughHeap();
 
-void MarkStackBase();    // records the current stack position as the base
-long StackLeft();        // bytes of stack still usable below the current frame
+void MarkStackBase();  // records the current stack position as the base
+long StackLeft();      // bytes of stack still usable below the current frame
 
 // True when less than 4,096 bytes of stack are left or the free heap is below
 // n + 5,000: asked before taking memory, so that the reserve stays for the

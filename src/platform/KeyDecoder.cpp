@@ -82,7 +82,7 @@ constexpr KeySequence KeySequences[] = {
 constexpr size_t MaxSequenceLength = 16;  // a longer CSI is dropped, not waited for
 // Terminal replies that arrive late (DA1 lists many features; a kitty reply
 // carries a message) are waited for up to these lengths and then dropped.
-constexpr size_t MaxReplyLength = 128;       // "ESC [ ? ..." replies
+constexpr size_t MaxReplyLength = 128;         // "ESC [ ? ..." replies
 constexpr size_t MaxStringReplyLength = 4096;  // "ESC _ ... ESC \\" (APC) replies
 
 // The column of a ModifiedKey for the xterm modifier parameter (1 + shift 1,

@@ -49,7 +49,8 @@ constexpr ModifiedKey DelKey = {Keys::Del, Keys::Del, Tk(147), Tk(163)};
 constexpr ModifiedKey EnterKey = {Keys::Enter, Keys::Enter, Keys::CtrlJ, Tk(28)};
 constexpr ModifiedKey EscKey = {Keys::Escape, Keys::Escape, Keys::Escape, Tk(1)};
 constexpr ModifiedKey TabKey = {Keys::Tab, Tk(15), Tk(148), Tk(165)};
-constexpr ModifiedKey BackspaceKey = {Keys::Backspace, Keys::Backspace, Keys::CtrlBackspace, Tk(14)};
+constexpr ModifiedKey BackspaceKey = {Keys::Backspace, Keys::Backspace, Keys::CtrlBackspace,
+                                      Tk(14)};
 // F1 to F12: index 0 is F1.
 constexpr ModifiedKey FunctionKeys[12] = {
     {Tk(59), Tk(84), Tk(94), Tk(104)},    {Tk(60), Tk(85), Tk(95), Tk(105)},

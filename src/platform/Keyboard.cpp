@@ -173,7 +173,8 @@ bool WaitForKeys(int milliseconds) {
 }
 
 void DiscardTypedAhead() {
-  if (!HeadlessRunning()) ClearKeys();
+  if (!HeadlessRunning())
+    ClearKeys();
 }
 
 int GetKey() {

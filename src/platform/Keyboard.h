@@ -55,9 +55,9 @@ inline constexpr int AltY = TwoCode(21);
 inline constexpr int F1 = TwoCode(59), F2 = TwoCode(60), F3 = TwoCode(61), F4 = TwoCode(62),
                      F5 = TwoCode(63), F6 = TwoCode(64), F7 = TwoCode(65), F8 = TwoCode(66),
                      F9 = TwoCode(67), F10 = TwoCode(68);
-inline constexpr int Home = TwoCode(71), Up = TwoCode(72), PgUp = TwoCode(73),
-                     Left = TwoCode(75), Right = TwoCode(77), End = TwoCode(79),
-                     Down = TwoCode(80), PgDn = TwoCode(81), Ins = TwoCode(82), Del = TwoCode(83);
+inline constexpr int Home = TwoCode(71), Up = TwoCode(72), PgUp = TwoCode(73), Left = TwoCode(75),
+                     Right = TwoCode(77), End = TwoCode(79), Down = TwoCode(80), PgDn = TwoCode(81),
+                     Ins = TwoCode(82), Del = TwoCode(83);
 inline constexpr int ShiftF3 = TwoCode(86), ShiftF4 = TwoCode(87), ShiftF5 = TwoCode(88),
                      ShiftF6 = TwoCode(89), ShiftF7 = TwoCode(90), ShiftF8 = TwoCode(91),
                      ShiftF9 = TwoCode(92), ShiftF10 = TwoCode(93);
@@ -87,7 +87,7 @@ struct MouseEvent {
 namespace KeyQueue {
 extern std::atomic<int> QueuedCodes;  // the number of codes waiting, pasted ones too
 extern std::atomic<int> TypedCodes;   // of those, the typed ones (not pasted); no lock needed
-}
+}  // namespace KeyQueue
 // A typed code is waiting (a memory read: the evaluator looks at every step).
 // Pasted text waiting does not count: it is for the editor, not for the poll.
 inline bool KeyPressed() { return KeyQueue::TypedCodes.load(std::memory_order_acquire) > 0; }
@@ -119,7 +119,7 @@ void ClearKeys();
 // Throws away keys typed ahead on a real keyboard (message boxes do this
 // before they wait). A key script's keys are the user's deliberate answers,
 // so while headless nothing is thrown away.
-void DiscardTypedAhead();               // empties the queue
+void DiscardTypedAhead();  // empties the queue
 
 // Backends: blocks until the queue holds a code or `milliseconds` have passed
 // (a negative time waits without limit); true when a code is waiting.

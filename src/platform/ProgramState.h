@@ -17,7 +17,7 @@
 struct Cell;
 struct EditLine;
 
-constexpr int MaxLabelLength = 50;    // ResultLabel
+constexpr int MaxLabelLength = 50;  // ResultLabel
 
 extern std::string ResultLabel;  // text a run returns to show instead of a value
 extern Cell* ResultValue;        // value chain a run returns for display; owned by the loop

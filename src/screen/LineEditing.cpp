@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/ProgramState.h"
 #include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 

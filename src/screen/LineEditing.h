@@ -20,11 +20,11 @@ extern bool Recalling;  // a text buffer is being typed back: no auto-indent
 void InsertCharacter(uint8_t c);  // typed character, in insert or overwrite mode
 void DeleteAtCursor();            // Del; joins the next line at a line end (subroutine window)
 void Backspace();
-void DeleteToRowStart();   // Ctrl-B
-void DeleteToRowEnd();     // Ctrl-T
-void BreakLine();          // Tab: break here, keeping the indentation
-void SplitLine();          // Enter as in the subroutine window
-void InsertLineAbove();    // Ctrl-J
+void DeleteToRowStart();  // Ctrl-B
+void DeleteToRowEnd();    // Ctrl-T
+void BreakLine();         // Tab: break here, keeping the indentation
+void SplitLine();         // Enter as in the subroutine window
+void InsertLineAbove();   // Ctrl-J
 void WordLeft();
 void WordRight();
 void DeleteWordLeft();

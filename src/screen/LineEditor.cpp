@@ -5,20 +5,20 @@
 #include <iterator>
 #include <string_view>
 
-#include "platform/ProgramState.h"
 #include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
-#include "screen/VariablePanel.h"
 #include "platform/Backend.h"
 #include "platform/CodePage.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
 #include "screen/EditorModules.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 #include "screen/TextBuffers.h"
+#include "screen/VariablePanel.h"
 
 EditorModuleRoutines EditorModules;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "compile/StatementCompiler.h"
-#include "platform/Console.h"
 #include "lang/LineRecord.h"
+#include "platform/Console.h"
 
 int CursorX = 1, CursorY = 1;
 int LineLength = 0;

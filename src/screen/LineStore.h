@@ -27,7 +27,7 @@ constexpr int SubHeaderLeft = 2, SubHeaderRight = 79, SubHeaderTop = 2, SubHeade
 
 extern int CursorX, CursorY;  // 1-based inside the line area
 extern int LineLength;        // characters of the logical line under the cursor, at most 2048
-extern bool InsertMode;        // starts true; toggled by Ins
+extern bool InsertMode;       // starts true; toggled by Ins
 extern bool EntryDirty;       // the logical line under the cursor changed since compiled or left
 
 // Geometry of the current window's line area (screen columns and rows).

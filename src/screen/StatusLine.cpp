@@ -6,16 +6,16 @@
 #include <new>
 #include <string>
 
-#include "platform/ProgramState.h"
-#include "lang/Cells.h"
 #include "compile/StatementCompiler.h"
+#include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "lang/LineRecord.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 #include "value/Settings.h"
 
@@ -26,20 +26,14 @@ int HeaderLeft = CalcHeaderLeft, HeaderTop = CalcHeaderTop, HeaderRight = CalcHe
 
 namespace {
 
-
 // The three last-graph place labels, 20 characters each.
 const std::string PlaceInMemory = "Last Graph in Memory";
 const std::string PlaceOnDisk = "\xC1Last Graph on Disk\xD9";
 const std::string PlaceNotSaved = "Last Graph Not Saved";
 
-
 }  // namespace
 
-
-
 void Beep() { Tone(500, 100); }
-
-
 
 std::string FreeMemoryText(long bytes) {
   std::string text = std::to_string(bytes);

@@ -12,7 +12,7 @@
 #include "platform/Console.h"   // the saved-screen stack, DrawFrame, PutScreenChar
 #include "platform/Heap.h"      // NotEnoughMemory
 #include "platform/Keyboard.h"  // GetKey
-#include "screen/LineStore.h"     // the screens' areas
+#include "screen/LineStore.h"   // the screens' areas
 
 struct Cell;
 enum class WindowId : uint8_t;
@@ -44,7 +44,6 @@ inline GraphPlace MovedToMemory(GraphPlace p) {
 extern bool InCalculatorScreen;  // which screen image is showing
 // The header area of the current window (set with its geometry).
 extern int HeaderLeft, HeaderTop, HeaderRight, HeaderBottom;
-
 
 void Beep();
 // On the calculator screen (and no graph showing): writes the free heap

@@ -3,18 +3,18 @@
 
 #include <new>
 
-#include "lang/Cells.h"
 #include "compile/StatementCompiler.h"
+#include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "screen/LineEditing.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
 #include "value/ValueRecord.h"
 
 namespace {

@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"
 #include "platform/Console.h"
+#include "platform/ProgramState.h"
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 

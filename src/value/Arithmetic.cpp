@@ -306,8 +306,7 @@ bool RealModOf(Real6 a, Real6 b, Real6& r) {
     return true;
   }
   Real6 q, product;
-  return RealIntDivOf(a, b, q) && RealProductOf(q, b, product) &&
-         RealSumOf(a, Negate(product), r);
+  return RealIntDivOf(a, b, q) && RealProductOf(q, b, product) && RealSumOf(a, Negate(product), r);
 }
 
 Value RealMod(Real6 a, Real6 b) {

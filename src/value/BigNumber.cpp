@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/Heap.h"
+#include "platform/Keyboard.h"
 #include "platform/PendingError.h"
 #include "platform/RunSignals.h"
 #include "value/OperatorTable.h"
-#include "platform/Heap.h"
-#include "platform/Keyboard.h"
 
 constexpr char TooLargeMessage[] = "Big number is too large";
 constexpr char NoMemoryMessage[] = "Not enough memory for this big number";

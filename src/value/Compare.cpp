@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/PendingError.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "value/Arithmetic.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 constexpr double SignedLimit = 2147483648.0;  // 2^31: integer kinds above 2^31 - 1 read as negative
 

@@ -14,8 +14,8 @@
 #include <numbers>
 
 #include "platform/PendingError.h"
-#include "value/BigNumber.h"
 #include "value/Arithmetic.h"
+#include "value/BigNumber.h"
 #include "value/Settings.h"
 
 // ---- constants ----

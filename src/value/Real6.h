@@ -24,8 +24,8 @@
 #include <string>
 #include <string_view>
 
-constexpr int Real6Bias = 129;          // exponent byte of 2^0
-constexpr int Real6FractionBits = 39;   // stored fraction bits (plus the implied 1)
+constexpr int Real6Bias = 129;         // exponent byte of 2^0
+constexpr int Real6FractionBits = 39;  // stored fraction bits (plus the implied 1)
 constexpr int Real6SignificandBits = 40;
 
 struct Real6 {
@@ -66,11 +66,13 @@ inline bool RoundQuick(double p, int lostSign, Real6& out) {
   constexpr uint64_t Mask = (uint64_t{1} << DroppedDoubleBits) - 1;
   uint64_t bits = std::bit_cast<uint64_t>(p);
   int exponent = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
-  if (p == 0 || exponent < -127 || exponent > 125) return false;
+  if (p == 0 || exponent < -127 || exponent > 125)
+    return false;
   uint64_t dropped = bits & Mask;
   uint64_t kept = bits >> DroppedDoubleBits;
   bool up = dropped > Half;
-  if (dropped == Half) up = lostSign == 0 ? (kept & 1) != 0 : (lostSign > 0) == (p > 0);
+  if (dropped == Half)
+    up = lostSign == 0 ? (kept & 1) != 0 : (lostSign > 0) == (p > 0);
   // A carry out of the significand moves into the exponent, as it should.
   out = Real6{std::bit_cast<double>((kept + (up ? 1 : 0)) << DroppedDoubleBits)};
   return true;
@@ -152,6 +154,6 @@ std::string FixedText(Real6 x, int f);
 std::string StandardText(Real6 x, int width);
 
 // Constants of the library.
-extern const Real6 Real6Max;      // largest magnitude of the format, about 1.7E38
-extern const Real6 Real6Min;      // smallest non-zero magnitude, about 2.9E-39
-extern const Real6 Real6Limit;    // 1E37 rounded to Real6 (9.999999999997E36): the kept range
+extern const Real6 Real6Max;    // largest magnitude of the format, about 1.7E38
+extern const Real6 Real6Min;    // smallest non-zero magnitude, about 2.9E-39
+extern const Real6 Real6Limit;  // 1E37 rounded to Real6 (9.999999999997E36): the kept range

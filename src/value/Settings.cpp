@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "platform/RunSignals.h"
 #include "platform/Console.h"
+#include "platform/RunSignals.h"
 
 bool DegreeMode = false;
 

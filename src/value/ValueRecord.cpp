@@ -6,8 +6,8 @@
 #include <cstring>
 #include <numbers>
 
-#include "platform/PendingError.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 
 // ---- the digits a BigNumber owns (GMP integers in heap blocks) ----
 
@@ -111,13 +111,16 @@ Value NewStringValue(std::string_view text) {
 }
 
 std::string StringText(const Value& v) {
-  if (v.kind != ValueKind::String || !v.text) return {};
+  if (v.kind != ValueKind::String || !v.text)
+    return {};
   return std::string(reinterpret_cast<const char*>(v.text + 1), v.text[0]);
 }
 
 void ReleaseValue(Value& v) {
-  if (v.kind == ValueKind::String && v.text) HeapGive(v.text);
-  if (v.kind == ValueKind::BigNumber) ReleaseBigNumber(v);
+  if (v.kind == ValueKind::String && v.text)
+    HeapGive(v.text);
+  if (v.kind == ValueKind::BigNumber)
+    ReleaseBigNumber(v);
   v = UndefinedValue;
 }
 
@@ -143,13 +146,15 @@ bool IsNumericKind(ValueKind k) { return k <= ValueKind::BigNumber; }
 bool IsIntegerKind(ValueKind k) { return k == ValueKind::HexInteger || k == ValueKind::BinInteger; }
 
 bool IsWholeReal(Real6 x) {
-  if (x.x < -2147483647.0 || x.x > 2147483647.0) return x.x == -2147483648.0;
+  if (x.x < -2147483647.0 || x.x > 2147483647.0)
+    return x.x == -2147483648.0;
   int32_t n = 0;
   return TruncToInt32(x, n) && static_cast<double>(n) == x.x;
 }
 
 bool IsWhole(const Value& v) {
-  if (IsIntegerKind(v.kind)) return true;
+  if (IsIntegerKind(v.kind))
+    return true;
   if (v.kind != ValueKind::Real && !(v.kind == ValueKind::Complex && IsZeroReal(v.im)))
     return false;
   return IsWholeReal(v.re);
@@ -158,6 +163,7 @@ bool IsWhole(const Value& v) {
 bool IsZero(const Value& v) {
   if (IsFloatKind(v.kind))
     return IsZeroReal(v.re) && (v.kind != ValueKind::Complex || IsZeroReal(v.im));
-  if (v.kind == ValueKind::BigNumber) return v.a.length == 0 && v.b.length == 0;
+  if (v.kind == ValueKind::BigNumber)
+    return v.a.length == 0 && v.b.length == 0;
   return false;
 }

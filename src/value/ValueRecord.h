@@ -27,8 +27,8 @@ enum class ValueKind : uint8_t {
   BigNumber = 4,   // exact (a + b*i) / c
   Boolean = 5,     // TRUE when re != 0; made as -1 and 0
   Undefined = 6,
-  String = 7,      // text
-  IfTrue = 8,      // 8..19: markers of the statement machinery
+  String = 7,  // text
+  IfTrue = 8,  // 8..19: markers of the statement machinery
   IfFalse = 9,
   End = 10,
   Else = 11,
@@ -45,19 +45,19 @@ constexpr int HighestValueKind = 20;  // the value-to-text routine accepts up to
 
 // One big integer of a BigNumber; its digits belong to the big-number module.
 struct BigPart {
-  uint8_t positive = 1;     // non-zero for positive, zero for negative
-  int16_t length = 0;       // digit units; 0: the integer is zero (for c: no denominator)
-  void* digits = nullptr;   // owned and laid out by the big-number module
+  uint8_t positive = 1;    // non-zero for positive, zero for negative
+  int16_t length = 0;      // digit units; 0: the integer is zero (for c: no denominator)
+  void* digits = nullptr;  // owned and laid out by the big-number module
 };
 
 constexpr int TextBlockSize = 256;  // a string's block: length byte + 255 characters
 
 struct Value {
   ValueKind kind = ValueKind::Undefined;
-  Real6 re;                    // numeric kinds 0,1,2,3,5
-  Real6 im;                    // Complex only; zero otherwise
+  Real6 re;                       // numeric kinds 0,1,2,3,5
+  Real6 im;                       // Complex only; zero otherwise
   unsigned char* text = nullptr;  // String: 256-byte block, text[0] = length; may be absent
-  BigPart a, b, c;             // BigNumber only
+  BigPart a, b, c;                // BigNumber only
 };
 
 extern const Value ImaginaryUnitValue, MinusOneValue, ZeroValue, OneValue, TwoValue, ThreeValue,

@@ -155,7 +155,8 @@ TEST_F(BatchTest, OutputKeepsNulCharacters) {
   // TABLE writes its rows with the same writer.
   testing::internal::CaptureStdout();
   EXPECT_TRUE(RunBatchEntry("TABLE(CHR(x), x, 0, 0, 1)"));
-  EXPECT_NE(testing::internal::GetCapturedStdout().find(std::string("'\0'\n", 4)), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find(std::string("'\0'\n", 4)),
+            std::string::npos);
 }
 
 TEST_F(BatchTest, ExitStatus) {

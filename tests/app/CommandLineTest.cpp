@@ -18,9 +18,18 @@ const OptionCase PictureOptions[] = {
     {{"--graphics", "sixel"}, "", "", GraphicsMode::Sixel},
     {{"--graphics", "ascii"}, "", "", GraphicsMode::Ascii},
     {{"--graphics", "auto"}, "", "", GraphicsMode::Auto},
-    {{"--graphics", "Braille"}, "qk: --graphics needs auto, kitty, sixel, braille or ascii", "", GraphicsMode::Auto},
-    {{"--graphics", "none"}, "qk: --graphics needs auto, kitty, sixel, braille or ascii", "", GraphicsMode::Auto},
-    {{"--graphics"}, "qk: --graphics needs auto, kitty, sixel, braille or ascii", "", GraphicsMode::Auto},
+    {{"--graphics", "Braille"},
+     "qk: --graphics needs auto, kitty, sixel, braille or ascii",
+     "",
+     GraphicsMode::Auto},
+    {{"--graphics", "none"},
+     "qk: --graphics needs auto, kitty, sixel, braille or ascii",
+     "",
+     GraphicsMode::Auto},
+    {{"--graphics"},
+     "qk: --graphics needs auto, kitty, sixel, braille or ascii",
+     "",
+     GraphicsMode::Auto},
     {{"--png"}, "qk: --png needs a file", "", GraphicsMode::Auto},
     {{"--png", ""}, "qk: --png needs a file", "", GraphicsMode::Auto},
 };
@@ -80,4 +89,4 @@ TEST(CommandLine, CheckAndStrict) {
   }
 }
 
-} // namespace
+}  // namespace

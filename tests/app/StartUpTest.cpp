@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/CommandLine.h"
-#include "platform/PendingError.h"
 #include "app/StartUp.h"
 #include "modules/Modules.h"
+#include "platform/PendingError.h"
 
 TEST(StartUp, OverlayLoaderMessages) {
   EXPECT_EQ(OverlayLoadMessage(false, 1000000, true), "Cannot load overlay file QK4.OVR");
@@ -15,11 +15,25 @@ TEST(StartUp, OverlayLoaderMessages) {
 }
 
 TEST(StartUp, ModulesInitialiseInTheFixedOrder) {
-  const char* expected[] = {"colour and timing", "printing and echo", "big number",
-                            "polynomial", "matrix operators", "matrix", "3-D graphics", "help",
-                            "file", "equation solver", "2-D graphics", "statement",
-                            "list and string", "utility", "matrix editor", "calculus", "start-up"};
-  for (int i = 0; i < 17; ++i) EXPECT_STREQ(ModuleOrder[i], expected[i]);
+  const char* expected[] = {"colour and timing",
+                            "printing and echo",
+                            "big number",
+                            "polynomial",
+                            "matrix operators",
+                            "matrix",
+                            "3-D graphics",
+                            "help",
+                            "file",
+                            "equation solver",
+                            "2-D graphics",
+                            "statement",
+                            "list and string",
+                            "utility",
+                            "matrix editor",
+                            "calculus",
+                            "start-up"};
+  for (int i = 0; i < 17; ++i)
+    EXPECT_STREQ(ModuleOrder[i], expected[i]);
 }
 
 TEST(StartUp, FirstErrorWins) {
@@ -62,13 +76,16 @@ TEST(CommandLine, Parses) {
   };
   for (const LineCase& c : cases) {
     std::string joined;
-    for (const std::string& a : c.args) joined += a + " ";
+    for (const std::string& a : c.args)
+      joined += a + " ";
     SCOPED_TRACE(joined);
     CommandLine cl;
     std::string error;
     EXPECT_EQ(ParseCommandLine(c.args, cl, error), c.ok);
-    if (c.ok) EXPECT_EQ(cl.mode, c.mode);
-    else EXPECT_FALSE(error.empty());
+    if (c.ok)
+      EXPECT_EQ(cl.mode, c.mode);
+    else
+      EXPECT_FALSE(error.empty());
   }
   CommandLine cl;
   std::string error;

@@ -8,18 +8,18 @@
 #include <initializer_list>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "display/FormulaWriter.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "modules/Matrix.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 #include "value/Settings.h"
 
 namespace {
@@ -120,8 +120,10 @@ TEST_F(Writing, ParenthesesOfBinaryOperators) {
       {Chs(K(-3)), "-(-3)"},
       {Op(OP_LT, Op(OP_PLUS, N("A"), K(1)), N("B")), "A+1<B"},
       {Op(OP_LT, N("A"), Op(OP_EQ, N("B"), N("C"))), "A<(B==C)"},
-      {Op(OP_LE, N("X"), K(2)), "X\xF3" "2"},
-      {Op(OP_GE, N("X"), K(2)), "X\xF2" "2"},
+      {Op(OP_LE, N("X"), K(2)), "X\xF3"
+                                "2"},
+      {Op(OP_GE, N("X"), K(2)), "X\xF2"
+                                "2"},
       {Op(OP_NE, N("X"), K(2)), "X<>2"},
       {Op(OP_BAR, Op(OP_LT, N("A"), N("B")), N("C")), "(A<B)|C"},
       {Op(OP_LT, Op(OP_BAR, N("A"), N("B")), N("C")), "A|B<C"},

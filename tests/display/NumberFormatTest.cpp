@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
 #include "display/NumberFormat.h"
-#include "value/BigNumber.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
+#include "value/BigNumber.h"
 #include "value/Settings.h"
 
 namespace {

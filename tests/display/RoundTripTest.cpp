@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "platform/PendingError.h"
+#include "compile/StatementCompiler.h"
 #include "display/FormulaWriter.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "compile/StatementCompiler.h"
-#include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "screen/LineStore.h"
+#include "value/OperatorTable.h"
 
 namespace {
 
@@ -136,10 +136,13 @@ const TripCase Formulas[] = {
     {"x AND NOT y", "X AND NOT(Y)"},
     {"(NOT a)*b", "(NOT(A))*B"},
     {"NOT (a==b)", "NOT(A==B)"},
-    {"a<b AND c>=d", "A<B AND C\xF2" "D"},
-    {"x<=2", "X\xF3" "2"},
+    {"a<b AND c>=d", "A<B AND C\xF2"
+                     "D"},
+    {"x<=2", "X\xF3"
+             "2"},
     {"x\xF3y", "X\xF3Y"},
-    {"x>=2 OR x<>3", "X\xF2" "2 OR X<>3"},
+    {"x>=2 OR x<>3", "X\xF2"
+                     "2 OR X<>3"},
     {"x==y==z", "X==Y==Z"},
     {"a|b<c", "A|B<C"},
     {"(a<b)|c", "(A<B)|C"},

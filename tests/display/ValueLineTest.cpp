@@ -10,17 +10,17 @@
 #include <sstream>
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "display/ValueLine.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "modules/Matrix.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/Printer.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "app/MainLoop.h"
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
+#include "compile/StatementCompiler.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 #include "value/Settings.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "lang/Cells.h"
 #include "app/BatchSession.h"
+#include "lang/Cells.h"
 #include "names/VariableStore.h"
 #include "value/ValueRecord.h"
 

@@ -5,8 +5,8 @@
 #include "interp/EntryRunner.h"
 #include "interp/Evaluator.h"
 #include "platform/Console.h"
-#include "screen/StatusLine.h"
 #include "platform/ProgramState.h"
+#include "screen/StatusLine.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <random>
 #include <string>
 
-#include "platform/PendingError.h"
 #include "display/FormulaWriter.h"
 #include "interp/Evaluator.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 namespace {
@@ -552,7 +552,9 @@ struct FormulaMaker {
     static const double numbers[] = {0, 1, 2, 3, -1, -2, 0.5};
     return Below(3) ? N(names[Below(3)]) : C(numbers[Below(7)]);
   }
-  Cell* Operand() { return !made.empty() && Below(2) ? CopyCell(made[Below(int(made.size()))]) : Leaf(); }
+  Cell* Operand() {
+    return !made.empty() && Below(2) ? CopyCell(made[Below(int(made.size()))]) : Leaf();
+  }
   Cell* Next() {
     static const int binary[] = {OP_PLUS, OP_MINUS, OP_TIMES, OP_DIVIDE, OP_POWER};
     int pick = Below(7);
@@ -581,8 +583,8 @@ TEST_F(Simplifier, OperatorsWithoutRulesKeepTheirOperandAsItStands) {
   const int keep[] = {OP_SIN, OP_COS, OP_EXP, OP_LN, OP_SQRT, OP_ABS, OP_INT, OP_FACT, OP_ATANH};
   for (int op : keep)
     EXPECT_TRUE(PassesKeepOperator(op)) << OperatorName(op);
-  for (int op : {OP_NOT, OP_CHS, OP_SQUARE, OP_SQRT_ALIAS, OP_LNGAMMA, OP_PLUS, OP_TIMES,
-                 OP_POWER, OP_MINUS, OP_DIVIDE})
+  for (int op : {OP_NOT, OP_CHS, OP_SQUARE, OP_SQRT_ALIAS, OP_LNGAMMA, OP_PLUS, OP_TIMES, OP_POWER,
+                 OP_MINUS, OP_DIVIDE})
     EXPECT_FALSE(PassesKeepOperator(op)) << OperatorName(op);
 
   FormulaMaker maker;
@@ -618,8 +620,8 @@ TEST_F(Simplifier, OperatorsWithoutRulesKeepTheirOperandAsItStands) {
       Cell* full = nullptr;
       SymbolicApply(true, op, grown, nullptr, full);
       Cell* moved = NewOpCell(op, CopyCell(grown), nullptr);
-      ASSERT_TRUE(SameCells(full, moved)) << Prefix(grown) << " under " << OperatorName(op)
-                                          << ": " << Prefix(full);
+      ASSERT_TRUE(SameCells(full, moved))
+          << Prefix(grown) << " under " << OperatorName(op) << ": " << Prefix(full);
       FreeCells(moved);
       FreeCells(grown);
       grown = full;

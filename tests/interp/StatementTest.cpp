@@ -17,9 +17,9 @@
 #include "interp/EntryRunner.h"
 #include "interp/Simplifier.h"
 #include "platform/Printer.h"
+#include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
 #include "screen/LineStore.h"
-#include "platform/ProgramState.h"
 
 namespace {
 
@@ -135,8 +135,8 @@ TEST_F(StatementTest, ProceduresWriteAndNestedLoopsExit) {
   Window({"PROCEDURE NULS", "WRITE('a'|CHR(0)|'b', 1)", "END"});
   EXPECT_EQ(Output("NULS"), std::string("a\0b1\n", 5) + "Subroutine Procedure executed");
   // A RETURN alone leaves a procedure early; in a function it gives UNDEFINED.
-  Window({"PROCEDURE EARLY(a)", "IF a > 1", "RETURN", "END", "WRITE(a)", "END",
-          "FUNCTION NOTHING", "RETURN", "END"});
+  Window({"PROCEDURE EARLY(a)", "IF a > 1", "RETURN", "END", "WRITE(a)", "END", "FUNCTION NOTHING",
+          "RETURN", "END"});
   EXPECT_EQ(Output("EARLY(1)"), "1\nSubroutine Procedure executed");
   EXPECT_EQ(Output("EARLY(5)"), "Subroutine Procedure executed");
   EXPECT_EQ(Output("NOTHING()"), "UNDEFINED");
@@ -268,10 +268,10 @@ TEST_F(StatementTest, ACallInAFormulaRunsOnce) {
       text.emplace_back(rest.substr(0, cut));
       rest = cut == std::string_view::npos ? "" : rest.substr(cut + 1);
     }
-    for (const char* line : {"RETURN {r, calls}", "END", "FUNCTION TWICE(x)",
-                             "calls = calls + 1", "RETURN 2*x", "END", "FUNCTION PAIR(x)",
-                             "calls = calls + 1", "RETURN {x, x}", "END", "FUNCTION NONE(x)",
-                             "calls = calls + 1", "RETURN", "END"})
+    for (const char* line :
+         {"RETURN {r, calls}", "END", "FUNCTION TWICE(x)", "calls = calls + 1", "RETURN 2*x", "END",
+          "FUNCTION PAIR(x)", "calls = calls + 1", "RETURN {x, x}", "END", "FUNCTION NONE(x)",
+          "calls = calls + 1", "RETURN", "END"})
       text.emplace_back(line);
     WindowOf(text);
     EXPECT_EQ(RunText("CASE"), c.shown) << c.lines;
@@ -317,10 +317,10 @@ TEST_F(StatementTest, AFormulaFunctionSeesWhatItsCallWouldSee) {
     const char* entry;
     const char* shown;
   } cases[] = {
-      {"OUTER(5)", "14"},       // the calculator's b
-      {"OUTERC(5)", "4+C"},     // no c to be seen: a formula
-      {"USES(3)", "10233"},     // 9+10 + 3 + 101*101+10
-      {"a", "100"},             // the parameter left the calculator's a alone
+      {"OUTER(5)", "14"},    // the calculator's b
+      {"OUTERC(5)", "4+C"},  // no c to be seen: a formula
+      {"USES(3)", "10233"},  // 9+10 + 3 + 101*101+10
+      {"a", "100"},          // the parameter left the calculator's a alone
   };
   for (const Case& c : cases)
     EXPECT_EQ(RunText(c.entry), c.shown) << c.entry;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "platform/PendingError.h"
+#include "lang/LineRecord.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "lang/Cells.h"
-#include "value/OperatorTable.h"
 #include "compile/StatementCompiler.h"
-#include "value/BigNumber.h"
-#include "names/NameRules.h"
+#include "lang/Cells.h"
 #include "lang/LineRecord.h"
+#include "names/NameRules.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

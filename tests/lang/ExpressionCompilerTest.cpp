@@ -5,8 +5,8 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "platform/PendingError.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
+#include "compile/StatementCompiler.h"
 #include "display/FormulaWriter.h"
 #include "lang/CompileTestSupport.h"
-#include "compile/StatementCompiler.h"
-#include "platform/Heap.h"
 #include "lang/LineRecord.h"
+#include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "screen/LineStore.h"
 
 namespace {
@@ -24,8 +24,7 @@ const FormCase Layouts[] = {
     {"GRAPH3D(x*y, x = -1 TO 1, y = 0 TO 2)", "GRAPH3D(*(X~, Y~), X~, CHS(1), 1, Y~, 0, 2)"},
     // The ranges see the outer X and Y, not the bound ones.
     {"GRAPH3D(x+y, x = y TO 1, y = x TO 2)", "GRAPH3D(+(X~, Y~), X~, Y, 1, Y~, X, 2)"},
-    {"GRAPH3D(x, x = 0 TO 1; y = 0 TO 2, -1 TO 1)",
-     "GRAPH3D(X~, X~, 0, 1, Y~, 0, 2, CHS(1), 1)"},
+    {"GRAPH3D(x, x = 0 TO 1; y = 0 TO 2, -1 TO 1)", "GRAPH3D(X~, X~, 0, 1, Y~, 0, 2, CHS(1), 1)"},
     {"GRAPH3D(x, x = 0 TO 1 STEP 30, y = 0 TO 2 STEP 20)",
      "GRAPH3D(X~, X~, 0, 1, Y~, 0, 2, UNDEFINED, UNDEFINED, 30, 20)"},
     {"GRAPH3D(x, x = 0 TO 1 STEP 30, y = 0 TO 2)",
@@ -41,7 +40,8 @@ const FormCase Layouts[] = {
     {"GRAPH3D(x, x, 0, 1, 30, y, 0, 2, 20)",
      "GRAPH3D(X~, X~, 0, 1, Y~, 0, 2, UNDEFINED, UNDEFINED, 30, 20)"},
     {"GR3(x, x = 0 TO 1, y = 0 TO 2)", "GRAPH3D(X~, X~, 0, 1, Y~, 0, 2)"},
-    {"PARAMG3D(u, v, u*v, u = 0 TO 1, v = 0 TO 2)", "PARAMG3D(U~, V~, *(U~, V~), U~, 0, 1, V~, 0, 2)"},
+    {"PARAMG3D(u, v, u*v, u = 0 TO 1, v = 0 TO 2)",
+     "PARAMG3D(U~, V~, *(U~, V~), U~, 0, 1, V~, 0, 2)"},
     {"PARAMG3D(u, v, 1, u = 0 TO 1; v = 0 TO 2, -1 TO 1, -2 TO 2, 0 TO 3)",
      "PARAMG3D(U~, V~, 1, U~, 0, 1, V~, 0, 2, CHS(1), 1, CHS(2), 2, 0, 3)"},
     {"PARAMG3D(u, v, 1, u = 0 TO 1 STEP 10, v = 0 TO 2 STEP 12)",
@@ -66,9 +66,8 @@ const FormCase Messages[] = {
     {"GRAPH3D(x, x = 0 TO 1, y = 0 TO 2 STEP 5)",
      "error: Put \";\" before the second variable when a count or a z range follows: "
      "GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)"},
-    {"GRAPH3D(x, x = 0 TO 1)",
-     "error: Write GRAPH3D(f, x = a TO b, y = c TO d) or "
-     "GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)"},
+    {"GRAPH3D(x, x = 0 TO 1)", "error: Write GRAPH3D(f, x = a TO b, y = c TO d) or "
+                               "GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)"},
     {"GRAPH3D(x, x = 0 TO 1; y = 0 TO 2, 0 TO 5, 1, 2, 3)",
      "error: Write GRAPH3D(f, x = a TO b, y = c TO d) or "
      "GRAPH3D(f, x = a TO b; y = c TO d, zlo TO zhi)"},
@@ -76,7 +75,8 @@ const FormCase Messages[] = {
     {"GRAPH3D()", "error: GRAPH3D expects arguments"},
     {"GRAPH3D", "error: GRAPH3D expects arguments"},
     {"PARAMG3D(u, v, 1, u = 0 TO 1, v = 0 TO 2, 0 TO 1, 0 TO 1, 0 TO 1)",
-     "error: Put \";\" before the second variable when a count or a box follows: PARAMG3D(fx, fy, fz, "
+     "error: Put \";\" before the second variable when a count or a box follows: PARAMG3D(fx, fy, "
+     "fz, "
      "u = a TO b; v = c TO d, x1 TO x2, y1 TO y2, z1 TO z2)"},
     {"PARAMG3D(u, v, 1, u = 0 TO 1)",
      "error: Write PARAMG3D(fx, fy, fz, u = a TO b, v = c TO d) or PARAMG3D(fx, fy, fz, "

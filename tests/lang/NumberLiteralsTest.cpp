@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
 #include "lang/NumberLiterals.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "value/ValueRecord.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "CompileTestSupport.h"
-#include "platform/PendingError.h"
 #include "compile/StatementCompiler.h"
+#include "lang/LineRecord.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 
 namespace {
 

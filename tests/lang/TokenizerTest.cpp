@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
+#include "lang/LineRecord.h"
 #include "lang/Tokenizer.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 
 namespace {
 

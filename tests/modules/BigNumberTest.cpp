@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/PendingError.h"
-#include "platform/RunSignals.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
+#include "platform/PendingError.h"
+#include "platform/RunSignals.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 #include "value/ValueFixture.h"
 
 namespace {

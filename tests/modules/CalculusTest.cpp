@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/BatchSession.h"
-#include "interp/EntryRunner.h"
 #include "compile/StatementCompiler.h"
+#include "interp/EntryRunner.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "screen/LineStore.h"

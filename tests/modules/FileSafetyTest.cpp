@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
-#include "platform/ProgramState.h"
-#include "modules/Files.h"
-#include "screen/LineEditor.h"
 #include "lang/LineRecord.h"
+#include "modules/Files.h"
+#include "platform/ProgramState.h"
+#include "screen/LineEditor.h"
 #include "screen/LineStore.h"
 
 namespace fs = std::filesystem;

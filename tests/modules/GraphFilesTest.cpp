@@ -28,8 +28,8 @@
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/Printer.h"
-#include "screen/StatusLine.h"
 #include "platform/ProgramState.h"
+#include "screen/StatusLine.h"
 
 namespace {
 
@@ -454,8 +454,8 @@ TEST_F(LastGraphMoves, MissingFileStaysOnDisk) {
 // PRINTGRAPH's questions: N is told that only three kinds print and asked
 // again; H then sends the HP raster of the picture to the printer sink.
 TEST_F(LastGraphMoves, PrintQuestions) {
-  std::filesystem::path sink = std::filesystem::temp_directory_path() /
-                               ("qk-test-printer-" + std::to_string(getpid()));
+  std::filesystem::path sink =
+      std::filesystem::temp_directory_path() / ("qk-test-printer-" + std::to_string(getpid()));
   std::filesystem::remove(sink);
   PrinterSink = PrinterSinkKind::Device;
   PrinterTarget = sink.string();

@@ -14,8 +14,8 @@
 #include "modules/GraphDisplay.h"
 #include "msg/MessageBox.h"
 #include "platform/Graphics.h"
-#include "screen/StatusLine.h"
 #include "platform/ProgramState.h"
+#include "screen/StatusLine.h"
 
 namespace {
 

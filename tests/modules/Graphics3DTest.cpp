@@ -21,8 +21,8 @@
 #include "platform/Graphics.h"
 #include "platform/GraphicsDisplay.h"
 #include "platform/Keyboard.h"
-#include "screen/StatusLine.h"
 #include "platform/ProgramState.h"
+#include "screen/StatusLine.h"
 
 namespace {
 
@@ -260,8 +260,7 @@ TEST_F(Graphics3DTest, ShortMemoryRefusesTheGraph) {
   for (long spare = 1200000; spare > 0; spare -= 60000) {
     SCOPED_TRACE(spare);
     SetHeapBudget(HeapUse() + spare);
-    std::string result =
-        Draw("GRAPH3D(x*y, x = -1 TO 1 STEP 100, y = -1 TO 1 STEP 100)");
+    std::string result = Draw("GRAPH3D(x*y, x = -1 TO 1 STEP 100, y = -1 TO 1 STEP 100)");
     SetHeapBudget(budget);
     if (result.empty()) {
       drawn++;
@@ -309,7 +308,8 @@ TEST_F(Graphics3DTest, PngOfASurfaceReadsBack) {
   for (int y = 0; y < FrameHeight; y++)
     for (int x = 0; x < FrameWidth; x++) {
       const PaletteColour& want = palette[FrameBuffer[y][x]];
-      const unsigned char* got = reinterpret_cast<const unsigned char*>(&rgb[3 * (y * FrameWidth + x)]);
+      const unsigned char* got =
+          reinterpret_cast<const unsigned char*>(&rgb[3 * (y * FrameWidth + x)]);
       wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
       surface += FrameBuffer[y][x] == White;
     }

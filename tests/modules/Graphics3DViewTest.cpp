@@ -37,8 +37,8 @@ const CornerCase Corners[] = {
 
 TEST(Graphics3DView, CornersOnPixels) {
   for (const CornerCase& c : Corners) {
-    SCOPED_TRACE(testing::Message() << "A " << c.azimuth << " E " << c.elevation << " corner "
-                                    << c.corner);
+    SCOPED_TRACE(testing::Message()
+                 << "A " << c.azimuth << " E " << c.elevation << " corner " << c.corner);
     Projection view = FitProjection(c.azimuth, c.elevation, c.left, c.top, c.right, c.bottom);
     double n[3], px, py, depth;
     BoxCorner(c.corner, n);

@@ -14,8 +14,8 @@
 #include "modules/GraphDisplay.h"
 #include "modules/Graphics3D.h"
 
-#include "value/OperatorTable.h"
 #include "platform/CodePage.h"
+#include "value/OperatorTable.h"
 
 namespace {
 
@@ -134,8 +134,8 @@ TEST(Help, HelpFileRoundTrip) {
   std::string many = "@ INDEX x\n";
   for (int i = 0; i < 3; ++i)
     many += "See: ALPHABETICAL BETAVERSION GAMMARAYS DELTAWAVE EPSILONS ZETAFUNC ETA\n";
-  for (const char* k : {"ALPHABETICAL", "BETAVERSION", "GAMMARAYS", "DELTAWAVE", "EPSILONS",
-                        "ZETAFUNC", "ETA"})
+  for (const char* k :
+       {"ALPHABETICAL", "BETAVERSION", "GAMMARAYS", "DELTAWAVE", "EPSILONS", "ZETAFUNC", "ETA"})
     many += std::string("@ ") + k + " y\n";
   std::vector<HelpTopic> wide, wideAgain;
   ASSERT_TRUE(ParseHelpText(many, wide, error)) << error;

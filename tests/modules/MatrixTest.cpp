@@ -165,10 +165,8 @@ const BatchCase Operators[] = {
     {"DET({1E30,1;1,1E30})", "UNDEFINED\n", ""},
     {"{1,UNDEFINED;3,4}^-1", "UNDEFINED\n", ""},
     // Whole numbers past 100 rows are solved in floats rather than exactly.
-    {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 101, j=1 TO 101)+9*EYE(101))^-1)[1,1])", "FALSE\n",
-     ""},
-    {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 100, j=1 TO 100)+9*EYE(100))^-1)[1,1])", "TRUE\n",
-     ""},
+    {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 101, j=1 TO 101)+9*EYE(101))^-1)[1,1])", "FALSE\n", ""},
+    {"ISBIGNUM(((MATRIX((i*j) MOD 7, i=1 TO 100, j=1 TO 100)+9*EYE(100))^-1)[1,1])", "TRUE\n", ""},
 };
 
 TEST_F(Matrices, Operators) { RunSession(Operators); }
@@ -241,7 +239,8 @@ const BatchCase Decompositions[] = {
     // EVALPOLY at a matrix, from a list or a formula: Horner with products.
     {"EVALPOLY(CHARPOLY({1,2;3,4}), {1,2;3,4})", "{0,0;0,0}\n", ""},
     {"EVALPOLY(x^2+1, {1,2;3,4})", "{8,10;15,23}\n", ""},
-    {"EVALPOLY({1,2;3,4}, 2)", "", "The coefficients of EVALPOLY are a list or a formula, not a matrix\n"},
+    {"EVALPOLY({1,2;3,4}, 2)", "",
+     "The coefficients of EVALPOLY are a list or a formula, not a matrix\n"},
 };
 
 TEST_F(Matrices, Decompositions) { RunSession(Decompositions); }

@@ -130,7 +130,7 @@ TEST_F(ValueFiles, LargeValuesRoundTrip) {
   EXPECT_EQ(Run("K[1000]==L[1000] AND K[1]==L[1]"), "TRUE");
   EXPECT_EQ(Run("SAVE('k', K)"), "Value saved in k");
   EXPECT_EQ(FileText("k"), FileText("l"));  // every digit came back
-  Run("B=-&1000!/&7");  // 2568 digits over 7
+  Run("B=-&1000!/&7");                      // 2568 digits over 7
   EXPECT_EQ(Run("SAVE('b', B)"), "Value saved in b");
   EXPECT_EQ(Run("LOAD('b', C)"), "C loaded from b");
   EXPECT_EQ(Run("C==B AND ISBIGNUM(C)"), "TRUE");

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "platform/ProgramState.h"
 #include "msg/MessageBox.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/Keyboard.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // Each test starts on a blank screen with the start-up screen saved, as the
 // program does, and checks that every box it opened is closed again.
 class MessageBoxes : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     InitConsole();
     ClearKeys();
@@ -37,7 +37,8 @@ void Type(const std::string& script) {
 
 std::string ScreenRow(int row) {
   std::string s;
-  for (int c = 0; c < ScreenColumns; ++c) s += static_cast<char>(TextScreen[row - 1][c].ch);
+  for (int c = 0; c < ScreenColumns; ++c)
+    s += static_cast<char>(TextScreen[row - 1][c].ch);
   return s;
 }
 
@@ -122,7 +123,8 @@ TEST_F(MessageBoxes, BoxRestoresWhatItCovered) {
 TEST_F(MessageBoxes, SeventhBoxHalts) {
   EXPECT_EXIT(
       {
-        for (int i = 0; i < 7; ++i) OpenMessage("box");
+        for (int i = 0; i < 7; ++i)
+          OpenMessage("box");
       },
       ::testing::ExitedWithCode(0), "");
 }

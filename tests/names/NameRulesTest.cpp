@@ -3,15 +3,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
+#include "lang/LineRecord.h"
 #include "lang/Tokenizer.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 #include "screen/LineStore.h"
+#include "value/OperatorTable.h"
 
 namespace {
 

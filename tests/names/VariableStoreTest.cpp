@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
+#include "lang/LineRecord.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
-#include "lang/LineRecord.h"
+#include "platform/PendingError.h"
 #include "screen/LineStore.h"
 #include "screen/VariablePanel.h"
 #include "value/ValueRecord.h"

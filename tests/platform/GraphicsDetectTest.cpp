@@ -21,20 +21,23 @@ struct ReplyCase {
 };
 
 const ReplyCase Replies[] = {
-    {"kitty 0.26.5", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[4;500;720t\x1b[?62;c", false, true, false, 720, 500,
-     GraphicsMode::Kitty, 9, 20},
-    {"kitty, DA1 first", "\x1b[?62;c\x1b_Gi=31;OK\x1b\\", false, true, false, 0, 0, GraphicsMode::Kitty, 8, 16},
+    {"kitty 0.26.5", "\x1b_Gi=31;OK\x1b\\\x1b[6;20;9t\x1b[4;500;720t\x1b[?62;c", false, true, false,
+     720, 500, GraphicsMode::Kitty, 9, 20},
+    {"kitty, DA1 first", "\x1b[?62;c\x1b_Gi=31;OK\x1b\\", false, true, false, 0, 0,
+     GraphicsMode::Kitty, 8, 16},
     {"kitty refusing", "\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\\x1b[?62;c", false, true, false, 0, 0,
      GraphicsMode::Braille, 8, 16},
-    {"xterm -ti vt340", "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;16;22;28c", false, true, false, 484, 329,
+    {"xterm -ti vt340", "\x1b[?2;0;1000;1000S\x1b[?63;1;2;4;6;9;15;16;22;28c", false, true, false,
+     484, 329, GraphicsMode::Sixel, 6, 13},
+    {"xterm vt340, window ops allowed",
+     "\x1b[6;13;6t\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c", false, true, false, 484, 329,
      GraphicsMode::Sixel, 6, 13},
-    {"xterm vt340, window ops allowed", "\x1b[6;13;6t\x1b[4;325;480t\x1b[?63;1;2;4;6;9;15;16;22;28c", false,
-     true, false, 484, 329, GraphicsMode::Sixel, 6, 13},
-    {"xterm default (vt420)", "\x1b[?1;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false, true, false, 484, 329,
-     GraphicsMode::Braille, 6, 13},
-    {"mlterm 3.9.0", "\x1b[6;22;10t\x1b[4;550;800t\x1b[?1;3;0S\x1b[?63;1;2;3;4;6;7;15;18;22;29c", false, true,
-     false, 800, 550, GraphicsMode::Sixel, 10, 22},
-    {"tmux 3.3a", "\x1b[8;80;24t\x1b[?1;2c", true, true, false, 480, 312, GraphicsMode::Braille, 6, 12},
+    {"xterm default (vt420)", "\x1b[?1;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false, true,
+     false, 484, 329, GraphicsMode::Braille, 6, 13},
+    {"mlterm 3.9.0", "\x1b[6;22;10t\x1b[4;550;800t\x1b[?1;3;0S\x1b[?63;1;2;3;4;6;7;15;18;22;29c",
+     false, true, false, 800, 550, GraphicsMode::Sixel, 10, 22},
+    {"tmux 3.3a", "\x1b[8;80;24t\x1b[?1;2c", true, true, false, 480, 312, GraphicsMode::Braille, 6,
+     12},
     {"tmux 3.5a with sixel", "\x1b[6;13;6t\x1b[?2;3;0S\x1b[?1;2;4c", true, true, false, 480, 312,
      GraphicsMode::Sixel, 6, 13},
     {"tmux passing a kitty reply", "\x1b_Gi=31;OK\x1b\\\x1b[?1;2c", true, true, false, 0, 0,
@@ -115,4 +118,4 @@ TEST(GraphicsDetect, ModeWords) {
   EXPECT_FALSE(ParseGraphicsMode("", m));
 }
 
-} // namespace
+}  // namespace

@@ -146,7 +146,8 @@ TEST(GraphicsKitty, ChunksOfAtMost4096WithMoreFlags) {
       ASSERT_EQ(all.compare(at, 3, "\x1b_G"), 0);
       size_t semi = all.find(';', at), end = all.find("\x1b\\", at);
       ASSERT_NE(end, std::string::npos);
-      std::string keys = all.substr(at + 3, semi - at - 3), data = all.substr(semi + 1, end - semi - 1);
+      std::string keys = all.substr(at + 3, semi - at - 3),
+                  data = all.substr(semi + 1, end - semi - 1);
       bool last = end + 2 == all.size();
       EXPECT_LE(data.size(), KittyChunk);
       if (chunks == 0) {
@@ -234,7 +235,8 @@ TEST_F(GraphicsEncodeTest, PngFilesAreNumberedAndNeverLeftHalfWritten) {
 
   std::string message;
   EXPECT_FALSE(WriteFramePng((dir / "missing" / "x.png").string(), message));
-  EXPECT_EQ(message.rfind("Cannot write " + (dir / "missing" / "x.png").string() + ": ", 0), 0u) << message;
+  EXPECT_EQ(message.rfind("Cannot write " + (dir / "missing" / "x.png").string() + ": ", 0), 0u)
+      << message;
   SetPngOutput("");
   NotePictureShown();  // no file: nothing happens
   size_t files = 0;
@@ -305,11 +307,10 @@ TEST_F(GraphicsEncodeTest, BrailleGoldenText) {
   OutTextXY(60, 130, "Hi");
   PictureCell cells[12 * 4];
   PictureToCells(CellKind::Braille, 12, 4, cells);
-  EXPECT_EQ(CellsToText(cells, 12, 4),
-            "⡏⠉⠉⠉⠉⠉⠉⠉⠉⣩⠝⢻\n"
-            "⡇Hi⠀⠀⠀⣠⠔⠋⠀⠀⢸\n"
-            "⡇⠀⠀⣠⠔⠋⠀⠀⠀⠀⠀⢸\n"
-            "⣧⣔⣋⣀⣀⣀⣀⣀⣀⣀⣀⣸\n");
+  EXPECT_EQ(CellsToText(cells, 12, 4), "⡏⠉⠉⠉⠉⠉⠉⠉⠉⣩⠝⢻\n"
+                                       "⡇Hi⠀⠀⠀⣠⠔⠋⠀⠀⢸\n"
+                                       "⡇⠀⠀⣠⠔⠋⠀⠀⠀⠀⠀⢸\n"
+                                       "⣧⣔⣋⣀⣀⣀⣀⣀⣀⣀⣀⣸\n");
   PictureToCells(CellKind::Ascii, 12, 4, cells);
   EXPECT_EQ(CellsToText(cells, 12, 4), "************\n*Hi   ***  *\n*  ***     *\n************\n");
   long blocks = HeapBlocks();
@@ -331,4 +332,4 @@ TEST_F(GraphicsEncodeTest, MonochromeShowsEveryInkInWhite) {
   EXPECT_EQ(DisplayMaxColour(), 15);
 }
 
-} // namespace
+}  // namespace

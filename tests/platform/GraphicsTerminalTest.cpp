@@ -78,4 +78,4 @@ TEST(GraphicsTerminal, PictureRowsAndTheWayBack) {
   ChooseGraphicsDisplay(-1, -1);
 }
 
-} // namespace
+}  // namespace

@@ -44,8 +44,9 @@ int CountSet(int x0, int y0, int x1, int y1) {
 struct OctantCase {
   int dx, dy;
 };
-const OctantCase Octants[] = {{7, 3}, {3, 7}, {-3, 7}, {-7, 3}, {-7, -3}, {-3, -7}, {3, -7}, {7, -3},
-                              {7, 0}, {0, 7}, {-7, 0}, {0, -7}, {5, 5},  {-5, 5}, {0, 0}};
+const OctantCase Octants[] = {{7, 3},   {3, 7},  {-3, 7}, {-7, 3}, {-7, -3},
+                              {-3, -7}, {3, -7}, {7, -3}, {7, 0},  {0, 7},
+                              {-7, 0},  {0, -7}, {5, 5},  {-5, 5}, {0, 0}};
 
 // Both end points are drawn, one pixel per step of the major axis, each
 // next to the one before, whichever way the line runs.
@@ -105,16 +106,15 @@ TEST_F(GraphicsTest, ThickLinesWidenAcrossTheirMajorAxis) {
   DrawLine(1, 1, 5, 1);
   DrawLine(8, 1, 8, 4);
   DrawLine(1, 5, 4, 7);
-  EXPECT_EQ(Pixels(0, 0, 10, 9),
-            "0FFFFF0000|"
-            "0FFFFF0FFF|"
-            "0FFFFF0FFF|"
-            "0000000FFF|"
-            "0F00000FFF|"
-            "0FFF000000|"
-            "0FFFF00000|"
-            "00FFF00000|"
-            "0000F00000");
+  EXPECT_EQ(Pixels(0, 0, 10, 9), "0FFFFF0000|"
+                                 "0FFFFF0FFF|"
+                                 "0FFFFF0FFF|"
+                                 "0000000FFF|"
+                                 "0F00000FFF|"
+                                 "0FFF000000|"
+                                 "0FFFF00000|"
+                                 "00FFF00000|"
+                                 "0000F00000");
 }
 
 TEST_F(GraphicsTest, ViewportClipsAndShiftsTheOrigin) {
@@ -161,11 +161,10 @@ TEST_F(GraphicsTest, FloodFillStopsAtDiagonalBorders) {
   SetFillStyle(FillPattern::Solid, Blue);
   SetViewport({0, 0, 9, 9}, true);
   FloodFill(7, 1, Red);
-  EXPECT_EQ(Pixels(0, 0, 10, 10),
-            "4111111111|0411111111|0041111111|0004111111|0000411111|"
-            "0000041111|0000004111|0000000411|0000000041|0000000004");
+  EXPECT_EQ(Pixels(0, 0, 10, 10), "4111111111|0411111111|0041111111|0004111111|0000411111|"
+                                  "0000041111|0000004111|0000000411|0000000041|0000000004");
   long blocks = HeapBlocks();
-  FloodFill(3, 3, Red);  // on the border: nothing
+  FloodFill(3, 3, Red);    // on the border: nothing
   FloodFill(50, 50, Red);  // outside the viewport: nothing
   EXPECT_EQ(HeapBlocks(), blocks);
   EXPECT_EQ(GetPixel(0, 9), 0);
@@ -267,7 +266,8 @@ TEST_F(GraphicsTest, TextIsTheFontsBits) {
   SetTextStyle(TextDirection::Horizontal, 2);
   OutTextXY(0, 0, "\xDB");  // the full block
   std::string block = GlyphBits(0xDB);
-  EXPECT_EQ(CountSet(0, 0, 20, 20), 4 * static_cast<int>(std::count(block.begin(), block.end(), 'F')));
+  EXPECT_EQ(CountSet(0, 0, 20, 20),
+            4 * static_cast<int>(std::count(block.begin(), block.end(), 'F')));
   EXPECT_EQ(TextWidth("ab"), 32);
 
   // Vertical: turned a quarter left, reading upwards from (x, y).
@@ -386,4 +386,4 @@ TEST_F(GraphicsTest, ATapIsToldEveryFigureAtItsPrecision) {
                   "T135,110:ab L10,20-31,40 ");
 }
 
-} // namespace
+}  // namespace

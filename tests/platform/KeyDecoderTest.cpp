@@ -215,13 +215,13 @@ TEST(KeyDecoder, EndlessSequenceIsDropped) {
 // Replies to the display queries that come late are no keys: dropped whole,
 // whatever their length, and the key typed after them still counts.
 const SequenceCase TerminalReplies[] = {
-    {"\x1b[?63;1;2;4;6;9;15;16;22;28cx", "120"},           // DA1 of a sixel xterm
+    {"\x1b[?63;1;2;4;6;9;15;16;22;28cx", "120"},  // DA1 of a sixel xterm
     {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28;52;98cx", "120"},
-    {"\x1b[6;20;9tx", "120"},                               // cell size
-    {"\x1b[?2;0;1000;1000Sx", "120"},                       // sixel geometry
-    {"\x1b_Gi=31;OK\x1b\\x", "120"},                       // kitty
+    {"\x1b[6;20;9tx", "120"},          // cell size
+    {"\x1b[?2;0;1000;1000Sx", "120"},  // sixel geometry
+    {"\x1b_Gi=31;OK\x1b\\x", "120"},   // kitty
     {"\x1b_Gi=7;ENOENT:no such image\ax", "120"},
-    {"\x1b_Gi=31;O", "27 95 71 105 61 51 49 59 79"},         // cut short: as typed
+    {"\x1b_Gi=31;O", "27 95 71 105 61 51 49 59 79"},  // cut short: as typed
 };
 
 TEST(KeyDecoder, TerminalRepliesAreSwallowed) {
@@ -229,7 +229,8 @@ TEST(KeyDecoder, TerminalRepliesAreSwallowed) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     EXPECT_EQ(DecodeAll(c.bytes), c.codes);
     if (std::string(c.codes) == "120") {  // one byte short of the whole reply: wait for the rest
-      EXPECT_EQ(DecodeKey(c.bytes.substr(0, c.bytes.size() - 2), false).status, DecodeStatus::NeedMore);
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, c.bytes.size() - 2), false).status,
+                DecodeStatus::NeedMore);
     }
   }
 }

@@ -23,8 +23,8 @@ TEST(ClipboardKeys, CtrlKCopiesTheLastValue) {
 // The logical line under the cursor, its pieces joined as the compiler
 // reads them (a Tab's break only lays the line out; its indent stays), in UTF-8.
 TEST(ClipboardKeys, AltKCopiesTheLogicalLine) {
-  EXPECT_EXIT(RunProgram("1+2<Tab>+3√4<Home><A-K>", ReportClipboard),
-              ::testing::ExitedWithCode(0), "^\\[1\\+2 \\+3√4\\]\n$");
+  EXPECT_EXIT(RunProgram("1+2<Tab>+3√4<Home><A-K>", ReportClipboard), ::testing::ExitedWithCode(0),
+              "^\\[1\\+2 \\+3√4\\]\n$");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Console.h"
 #include "lang/LineRecord.h"
+#include "platform/Console.h"
 #include "screen/LineStore.h"
 #include "screen/ProgramRun.h"
 

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/Console.h"
 #include "lang/LineRecord.h"
+#include "platform/Console.h"
 #include "screen/LineStore.h"
 #include "screen/ProgramRun.h"
 

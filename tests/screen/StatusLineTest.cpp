@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/ProgramState.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
+#include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
 TEST(StatusLine, SavedScreensComeBackExactly) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "lang/LineRecord.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 #include "screen/TextBuffers.h"
 

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
-#include "screen/VariablePanel.h"
 #include "names/VariableStore.h"
 #include "platform/Console.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "screen/StatusLine.h"
+#include "screen/VariablePanel.h"
 #include "value/ValueRecord.h"
 
 namespace {

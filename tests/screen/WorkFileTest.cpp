@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
+#include "lang/LineRecord.h"
 #include "modules/Files.h"
 #include "platform/Heap.h"
 #include "screen/LineEditor.h"
-#include "lang/LineRecord.h"
 #include "screen/LineStore.h"
 
 namespace {

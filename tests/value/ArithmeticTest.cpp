@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/PendingError.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
-#include "value/Functions.h"
+#include "value/BigNumber.h"
 #include "value/Compare.h"
+#include "value/Functions.h"
+#include "value/OperatorTable.h"
 #include "value/ValueFixture.h"
 
 namespace {
@@ -121,9 +121,10 @@ TEST_F(Arithmetic, DivAndModTruncateTowardZero) {
 // what the rounded steps give: trunc(a / b) and a - trunc(a / b) * b, each
 // rounded to 40 bits, to the bit (zero always +0).
 TEST_F(Arithmetic, DivAndModOfWholeRealsMatchTheRoundedSteps) {
-  const double values[] = {0, 1, -1, 2, -2, 3, -3, 7, -7, 10, 4095, -4096, 65537, 999999,
-                           -1000001, 1073741823, -1073741824, 2147483646, 2147483647,
-                           -2147483647, -2147483648.0};
+  const double values[] = {
+      0,        1,          -1,          2,          -2,         3,           -3,
+      7,        -7,         10,          4095,       -4096,      65537,       999999,
+      -1000001, 1073741823, -1073741824, 2147483646, 2147483647, -2147483647, -2147483648.0};
   for (double a : values)
     for (double b : values) {
       if (b == 0)

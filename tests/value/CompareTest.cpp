@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/PendingError.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
 #include "value/Arithmetic.h"
-#include "value/Functions.h"
+#include "value/BigNumber.h"
 #include "value/Compare.h"
+#include "value/Functions.h"
+#include "value/OperatorTable.h"
 #include "value/ValueFixture.h"
 
 namespace {

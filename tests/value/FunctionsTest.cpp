@@ -11,9 +11,9 @@
 #include <numbers>
 #include <string>
 
+#include "platform/Heap.h"
 #include "platform/PendingError.h"
 #include "value/BigNumber.h"
-#include "platform/Heap.h"
 #include "value/Settings.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/Console.h"
 #include "platform/PendingError.h"
 #include "platform/RunSignals.h"
-#include "platform/Console.h"
 #include "value/Settings.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/Heap.h"
 #include "platform/PendingError.h"
 #include "value/BigNumber.h"
-#include "platform/Heap.h"
 #include "value/ValueRecord.h"
 
 // Every test must give back every block it took (text blocks and big digits).

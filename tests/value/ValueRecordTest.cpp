@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "platform/PendingError.h"
 #include "lang/Cells.h"
-#include "value/OperatorTable.h"
-#include "value/BigNumber.h"
 #include "modules/Matrix.h"
 #include "platform/Heap.h"
+#include "platform/PendingError.h"
+#include "value/BigNumber.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 namespace {
 
 // Every test must give back every block it took.
 class ValueRecord : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     ErrorText.clear();
     blocks = HeapBlocks();
@@ -94,7 +94,8 @@ TEST_F(ValueRecord, CellPredicates) {
   EXPECT_TRUE(CellIsUndefined(u));
   EXPECT_FALSE(CellIsZero(name));
   EXPECT_FALSE(CellIsWhole(name));
-  for (Cell* c : {one, minus, t, f, u, five, name, big}) FreeCells(c);
+  for (Cell* c : {one, minus, t, f, u, five, name, big})
+    FreeCells(c);
 }
 
 // A tree with every owning kind: strings, big numbers, names with
@@ -116,7 +117,8 @@ static Cell* BuildTree() {
   sub->items->next->next = NewNameCell("%%", nullptr);
   Cell* m = NewMatrixCell(2, 2);
   for (int i = 1; i <= 2; ++i)
-    for (int j = 1; j <= 2; ++j) MatrixElement(m, i, j) = NewValueCell(RealValue(i * 10.0 + j));
+    for (int j = 1; j <= 2; ++j)
+      MatrixElement(m, i, j) = NewValueCell(RealValue(i * 10.0 + j));
   Cell* form = NewCell(CellKind::MatrixForm);
   form->rowsChain = NewCell(CellKind::Row);
   form->rowsChain->element = NewValueCell(OneValue);
@@ -194,7 +196,8 @@ namespace {
 TEST_F(ValueRecord, DeepFormulasAreCopiedOrRefusedAndFreed) {
   // -(-(-(...1))) nested far deeper than the stack could recurse.
   Cell* deep = NewValueCell(OneValue);
-  for (int i = 0; i < 1000000; ++i) deep = NewOpCell(OP_CHS, deep, nullptr);
+  for (int i = 0; i < 1000000; ++i)
+    deep = NewOpCell(OP_CHS, deep, nullptr);
   Cell* copy = CopyCells(deep);
   EXPECT_TRUE(copy != nullptr || ErrorText == "Not enough memory to complete this operation");
   FreeCells(copy);
