@@ -459,7 +459,14 @@ static bool NameMayCall(const Cell* c) {
          (meaning.op && DispatchTable[meaning.op].kind != OperatorClass::NoOperand);
 }
 
-bool MayChangeValues(const Cell* c) {
+// A chain nested deeper than this is taken to change values without a look
+// inside: the walk meets its own depth limit there, and the look must not
+// overflow the stack first (LOAD of {150/v, ...} into v grew one that did).
+constexpr int MaxChangeLookDepth = 200;
+
+static bool MayChangeValuesWithin(const Cell* c, int depth) {
+  if (depth > MaxChangeLookDepth)
+    return c != nullptr;
   for (; c; c = c->next) {
     switch (c->kind) {
     case CellKind::Constant:
@@ -472,15 +479,15 @@ bool MayChangeValues(const Cell* c) {
     case CellKind::Operator:
       if (DispatchTable[c->op].kind == OperatorClass::NoOperand)
         break;  // a constant or a switch
-      if (!IsPureOperator(c->op) || MayChangeValues(c->operands))
+      if (!IsPureOperator(c->op) || MayChangeValuesWithin(c->operands, depth + 1))
         return true;
       break;
     case CellKind::List:
-      if (MayChangeValues(c->elements))
+      if (MayChangeValuesWithin(c->elements, depth + 1))
         return true;
       break;
     case CellKind::Sublist:
-      if (MayChangeValues(c->items))
+      if (MayChangeValuesWithin(c->items, depth + 1))
         return true;
       break;
     default:
@@ -489,6 +496,8 @@ bool MayChangeValues(const Cell* c) {
   }
   return false;
 }
+
+bool MayChangeValues(const Cell* c) { return MayChangeValuesWithin(c, 0); }
 
 void RunTwoOperands(bool valuesOnly, bool final, Cell* node, Cell*& result) {
   int op = node->op;

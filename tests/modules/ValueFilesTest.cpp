@@ -264,3 +264,13 @@ TEST_F(ValueFiles, OnlyAllowedPrinterCommandsRun) {
 }
 
 }  // namespace
+
+// A loaded value that names its own variable ({150/v, ...} into v) recurses
+// when it is read: the run stops with the depth message, as a typed one
+// does. The look for operands that could change a variable once went past
+// the stack before the walk's own limit was met.
+TEST_F(ValueFiles, ValueNamingItsOwnVariableStopsAtTheDepthLimit) {
+  WriteFile("self.qk", "{15E+1/v,3.6E+1,4.9E+1,6.4E+1INE+30}\n");
+  EXPECT_EQ(Run("LOAD('self.qk', v)"), "V loaded from self.qk");
+  EXPECT_EQ(Run("v"), "Formula is too complex to evaluate--check for infinite recursion");
+}
