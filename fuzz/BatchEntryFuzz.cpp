@@ -2,14 +2,12 @@
 // is a few lines of UTF-8, run one after another as `qk --batch` runs them,
 // in one session that starts empty; the sanitizers report what goes wrong.
 // Built by clang only (cmake -DQK_FUZZ=ON with CXX=clang++; see fuzz/README.md).
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "EntryWatchdog.h"
 #include "app/Batch.h"
 #include "app/StartUp.h"
 #include "interp/Evaluator.h"
@@ -25,26 +23,6 @@
 namespace {
 
 constexpr size_t MaxLinesPerInput = 16;  // a session, not a long script
-// An entry may rightly compute for minutes (SUM(k^2, k, 1, 10000002) took
-// 51 s under the fuzzer's instrumentation and failed the brief run as a
-// timeout); after this long it is stopped by ESC, as a user would.
-constexpr auto EntryPatience = std::chrono::seconds(2);
-
-using Clock = std::chrono::steady_clock;
-std::atomic<Clock::rep> EntryStart{0};  // when the running entry began; 0 while none runs
-
-// Types ESC into a run that has gone on longer than EntryPatience.
-void Watchdog() {
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Clock::rep start = EntryStart.load();
-    if (start && Clock::now().time_since_epoch().count() - start >
-                     std::chrono::duration_cast<Clock::duration>(EntryPatience).count()) {
-      EntryStart.store(0);
-      PushKey(Keys::Escape);
-    }
-  }
-}
 
 }  // namespace
 
@@ -57,7 +35,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   BatchMode = true;
   InitConsole();
   StartProgram();
-  std::thread(Watchdog).detach();
+  StartWatchdog();
   return 0;
 }
 
@@ -72,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = end + 1;
     if (line.find_first_not_of(" \t\r") == std::string::npos)
       continue;
-    EntryStart.store(Clock::now().time_since_epoch().count());
+    EntryStarted();
     RunBatchEntry(line);
-    EntryStart.store(0);
+    EntryEnded();
     ClearKeys();  // an ESC that came after the entry ended
   }
   ClearVariables();

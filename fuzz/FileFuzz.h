@@ -5,18 +5,16 @@
 // Each target includes this once (it defines the fuzzer's initialisation).
 #pragma once
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include <unistd.h>
 
+#include "EntryWatchdog.h"
 #include "app/Batch.h"
 #include "app/StartUp.h"
 #include "interp/Evaluator.h"
@@ -31,24 +29,8 @@
 
 namespace filefuzz {
 
-// An entry that computes longer than this is stopped by ESC, as a user would.
-constexpr auto EntryPatience = std::chrono::seconds(2);
-using Clock = std::chrono::steady_clock;
-inline std::atomic<Clock::rep> EntryStart{0};  // 0 while no entry runs
-inline std::string Folder;                     // the process's own folder, ending in "/"
-inline FILE* Messages = nullptr;               // what the entries wrote on standard error
-
-inline void Watchdog() {
-  for (;;) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    Clock::rep start = EntryStart.load();
-    if (start && Clock::now().time_since_epoch().count() - start >
-                     std::chrono::duration_cast<Clock::duration>(EntryPatience).count()) {
-      EntryStart.store(0);
-      PushKey(Keys::Escape);
-    }
-  }
-}
+inline std::string Folder;        // the process's own folder, ending in "/"
+inline FILE* Messages = nullptr;  // what the entries wrote on standard error
 
 // The session: standard output thrown away, standard error kept in a file
 // that each input's check reads, the working directory a folder of its own.
@@ -66,7 +48,7 @@ inline void StartSession() {
   BatchMode = true;
   InitConsole();
   StartProgram();
-  std::thread(Watchdog).detach();
+  StartWatchdog();
 }
 
 // `bytes` written to the file `name` of the folder; its full name.
@@ -83,9 +65,9 @@ inline std::string WriteInput(const char* name, const uint8_t* data, size_t size
 
 // One entry, as `qk -e` runs it.
 inline void RunEntry(const std::string& entry) {
-  EntryStart.store(Clock::now().time_since_epoch().count());
+  EntryStarted();
   RunBatchEntry(entry);
-  EntryStart.store(0);
+  EntryEnded();
   ClearKeys();  // an ESC that came after the entry ended
 }
 
