@@ -10,9 +10,9 @@ import argparse
 import os
 import random
 import re
-import subprocess
 import sys
-import tempfile
+
+from fuzzcase import keep_failure, run_case
 
 PICTURE_KEYS = ["<Up>", "<Down>", "<Left>", "<Right>", "<PgUp>", "<PgDn>", "<C-Left>",
                 "<C-Right>", "<C-Z>", "<C-U>", "<F9>", "<S-F9>", "<F2>", "<F7>", "<Esc>",
@@ -27,7 +27,6 @@ ENTRIES = ["GRAPH(SIN(x), x)<Enter>", "DOTGRAPH(1/x, x)<Enter>", "SKETCH(x^2-1, 
            "LOADGRAPH('g.qk')<Enter>", "SAVEGRAPH('g.qk')<Enter>", "ERASE<Enter>",
            "WINDOW(0, 1E-30, 0, 1E-30)<Enter>", "WINDOW(-1E37, 1E37, -1, 1)<Enter>",
            "MEDIT(m)<Enter>", "m = {1, 2; 3, 4}<Enter>", "AXISOFF<Enter>", "SETBKCOLOR(15)<Enter>"]
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "BUG")
 TOKEN = re.compile(r"<<|<[^<>]+>|.", re.S)
 
 
@@ -85,28 +84,11 @@ def main():
         # The seeds themselves first, as they are, then mutations of them.
         text = "".join(seeds[n]) if n < len(seeds) else mutate(rng, rng.choice(seeds), seeds,
                                                                rng.randrange(1, a.mutations + 1))
-        with tempfile.TemporaryDirectory() as work:
-            path = os.path.join(work, "fuzz.keys")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            try:
-                r = subprocess.run([qk, "--keys", path, "--dump"], cwd=work, capture_output=True,
-                                   timeout=a.timeout)
-                out = r.stdout.decode("utf-8", "replace") + r.stderr.decode("utf-8", "replace")
-                why = None
-                if r.returncode != 0:
-                    why = "exit status %d" % r.returncode
-                else:
-                    why = next((m for m in SANITIZER_MARKS if m in out), None)
-            except subprocess.TimeoutExpired:
-                why, out = "timeout", ""
+        why, out = run_case("fuzz.keys", text, lambda path: [qk, "--keys", path, "--dump"],
+                            a.timeout)
         if why:
             failures += 1
-            os.makedirs(a.out, exist_ok=True)
-            kept = os.path.join(a.out, "seed%d-%d.keys" % (seed, n))
-            with open(kept, "w", encoding="utf-8") as f:
-                f.write(text)
-            print("FAIL (%s): %s\n%s" % (why, kept, out[-2000:]), file=sys.stderr)
+            keep_failure(a.out, "seed%d-%d.keys" % (seed, n), text, why, out)
     print("fuzz_graph_keys: %d scripts from %d seeds, seed %d, %d failed" %
           (a.count, len(seeds), seed, failures))
     return 1 if failures else 0

@@ -5,9 +5,9 @@ kept in the output folder (replay: qk --keys FILE --dump)."""
 import argparse
 import os
 import random
-import subprocess
 import sys
-import tempfile
+
+from fuzzcase import keep_failure, run_case
 
 NAMED = ["<Enter>", "<Esc>", "<Tab>", "<BS>", "<Del>", "<Ins>", "<Home>", "<End>", "<Up>",
          "<Down>", "<Left>", "<Right>", "<PgUp>", "<PgDn>", "<C-Left>", "<C-Right>",
@@ -18,7 +18,6 @@ NAMED = ["<Enter>", "<Esc>", "<Tab>", "<BS>", "<Del>", "<Ins>", "<Home>", "<End>
 WORDS = ["x", "y", "1", "2.5", "+", "-", "*", "/", "^", "(", ")", ",", "=", "==", "'a'", " ",
          "SIN(", "LIST(", "SUM(", "k", "IF ", "WHILE ", "END", "FOR i = 1 TO 3", "PROCEDURE P",
          "RETURN ", "DISPLAY(", "TRUE", "×", "€", "π", "&10^40", "!", "[1]", "{1,2;3,4}"]
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "BUG")
 
 
 def script(rng, keys):
@@ -44,28 +43,10 @@ def main():
     failures = 0
     for n in range(a.count):
         text = script(rng, a.keys)
-        with tempfile.TemporaryDirectory() as work:
-            path = os.path.join(work, "fuzz.keys")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            try:
-                r = subprocess.run([qk, "--keys", path], cwd=work, capture_output=True,
-                                   timeout=a.timeout)
-                out = r.stdout.decode("utf-8", "replace") + r.stderr.decode("utf-8", "replace")
-                why = None
-                if r.returncode != 0:
-                    why = "exit status %d" % r.returncode
-                else:
-                    why = next((m for m in SANITIZER_MARKS if m in out), None)
-            except subprocess.TimeoutExpired:
-                why, out = "timeout", ""
+        why, out = run_case("fuzz.keys", text, lambda path: [qk, "--keys", path], a.timeout)
         if why:
             failures += 1
-            os.makedirs(a.out, exist_ok=True)
-            kept = os.path.join(a.out, "seed%d-%d.keys" % (seed, n))
-            with open(kept, "w", encoding="utf-8") as f:
-                f.write(text)
-            print("FAIL (%s): %s\n%s" % (why, kept, out[-2000:]), file=sys.stderr)
+            keep_failure(a.out, "seed%d-%d.keys" % (seed, n), text, why, out)
     print("fuzz_keys: %d scripts of %d keys, seed %d, %d failed" % (a.count, a.keys, seed, failures))
     return 1 if failures else 0
 

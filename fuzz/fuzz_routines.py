@@ -6,11 +6,10 @@ are kept in the output folder with the call that failed."""
 import argparse
 import os
 import random
-import subprocess
 import sys
-import tempfile
 
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "BUG")
+from fuzzcase import keep_failure, run_case
+
 NAMES = ["x", "y", "n", "k", "s", "v"]
 
 
@@ -83,31 +82,14 @@ def main():
         text = work_file(rng, a.lines)
         calls = ["%s%d(%s)" % (rng.choice("FP"), rng.randrange(3), expression(rng))
                  for _ in range(3)]
-        with tempfile.TemporaryDirectory() as work:
-            path = os.path.join(work, "W.QK")
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text)
-            args = [qk, path]
-            for c in calls:
-                args += ["-e", c]
-            try:
-                r = subprocess.run(args, cwd=work, capture_output=True, timeout=a.timeout)
-                out = r.stdout.decode("utf-8", "replace") + r.stderr.decode("utf-8", "replace")
-                why = None
-                if r.returncode not in (0, 1):
-                    why = "exit status %d" % r.returncode
-                else:
-                    why = next((m for m in SANITIZER_MARKS if m in out), None)
-            except subprocess.TimeoutExpired:
-                why, out = "timeout", ""
+        entries = [word for c in calls for word in ("-e", c)]
+        # A failing entry exits 1, as it should; anything else is a fault.
+        why, out = run_case("W.QK", text, lambda path: [qk, path] + entries, a.timeout,
+                            statuses=(0, 1))
         if why:
             failures += 1
-            os.makedirs(a.out, exist_ok=True)
-            kept = os.path.join(a.out, "seed%d-%d.qk" % (seed, n))
-            with open(kept, "w", encoding="utf-8") as f:
-                f.write(text)
-            print("FAIL (%s): %s %s\n%s" % (why, kept, " ".join("-e '%s'" % c for c in calls),
-                                           out[-2000:]), file=sys.stderr)
+            keep_failure(a.out, "seed%d-%d.qk" % (seed, n), text, why, out,
+                         " " + " ".join("-e '%s'" % c for c in calls))
     print("fuzz_routines: %d work files, seed %d, %d failed" % (a.count, seed, failures))
     return 1 if failures else 0
 
