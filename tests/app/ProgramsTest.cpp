@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ShellCommand.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -88,19 +90,6 @@ const Program Programs[] = {
       {"LISTG((0, 6), (0.16, 0.16 + 6*1.98))", "\n"}},
      1},
 };
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p)
-    return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-    out.append(buffer, n);
-  int raw = pclose(p);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
 
 std::string Quoted(const std::string& s) {
   std::string out = "'";

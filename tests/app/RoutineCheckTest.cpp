@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/ShellCommand.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,20 +44,6 @@ const CheckCase Cases[] = {
      "STRUCTURE.QK:10: LOCAL is not a statement word: every name but the parameters is global "
      "(help: SCOPE)\n"},
 };
-
-// Runs a shell command; its standard output and exit status.
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p)
-    return out;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-    out.append(buffer, n);
-  int raw = pclose(p);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
 
 TEST(RoutineCheck, ReportsEachWorkFile) {
   fs::path dir = fs::path(__FILE__).parent_path() / "checks";
