@@ -61,5 +61,9 @@ clean:
 	rm -rf $(BUILD) $(SANBUILD) $(BENCHBUILD) $(FUZZBUILD)
 
 # Whole programs against python3 and bc -l, in one interleaved run (bench/README.md).
+# The system's python3 runs the comparison (and is the peer it times); a
+# version manager's python3 first on PATH is a script that starts another.
+SYSTEM_PYTHON := $(shell test -x /usr/bin/python3 && echo /usr/bin/python3 || echo python3)
+
 bench-whole: build
-	python3 bench/whole/compare.py --qk $(BUILD)/qk
+	$(SYSTEM_PYTHON) bench/whole/compare.py --qk $(BUILD)/qk
