@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/ValueLine.h"
+#include "interp/CompiledSum.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/PlainForm.h"
@@ -16,6 +17,7 @@
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
+#include "platform/Keyboard.h"
 #include "platform/PendingError.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
@@ -273,19 +275,67 @@ static void FoldTerm(bool final, Fold& f, Cell* term) {
   f.total = Combine(final, f.op, f.total, term);
 }
 
-// ForEachIndexValue's loop for Σ and PRODUCT: a term of plain numbers in
-// compact form is worked out on the numbers by the engine, with the steps
-// its evaluation would count, and a Real joins the running value without a
-// cell; any other term is evaluated as ever.
+// The index's values as RangeValue gives them. A range of whole numbers
+// within 2^39 of 0 takes them on the double (exact there, and so what
+// RangeValue's rounding gives), the others through RangeValue.
+struct IndexValues {
+  bool whole = false;
+  double start = 0, step = 0;
+};
+
+static IndexValues IndexValuesOf(const BoundRange& range) {
+  constexpr long double Exact = 549755813888.0L;  // 2^39
+  IndexValues v;
+  v.start = ToDouble(range.start);
+  v.step = ToDouble(range.step);
+  long double last = v.start + static_cast<long double>(range.count - 1) * v.step;
+  v.whole = range.count > 0 && IsWholeReal(range.start) && IsWholeReal(range.step) &&
+            std::fabs(v.start) <= Exact && std::fabs(last) <= Exact;
+  return v;
+}
+
+static double IndexValue(const IndexValues& v, const BoundRange& range, int32_t k) {
+  return v.whole ? v.start + k * v.step : ToDouble(RangeValue(range, k));
+}
+
+// ForEachIndexValue's loop for Σ and PRODUCT. A term the plain path can
+// take in compiled form (interp/CompiledSum) is worked out so while its
+// values are Reals, the index in a register (the bound variable is not
+// given the values), its polls counted as the walk counts them; from the
+// first term it cannot give, the terms are worked out as below. A key
+// waiting leaves that term to the evaluation below, which reads it.
+// Otherwise a term of plain numbers in compact form is worked out on the
+// numbers by the engine, with the steps its evaluation would count, and a
+// Real joins the running value without a cell; any other term is
+// evaluated as ever.
 static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const BoundRange& range,
                           Fold& f) {
   BoundVariable bound;
   if (!BindVariable(index, bound))
     return;
-  PlainForm* form = final ? NewPlainForm(expression) : nullptr;  // EVAL keeps the walk
+  CompiledTerm compiled;
+  bool fast =
+      final && f.plain && PlainPathOpen() && CompileTerm(expression, bound.record, compiled);
+  IndexValues values = IndexValuesOf(range);
+  PlainForm* form = nullptr;
+  bool formMade = false;
   PlainRun run;
+  bool times = f.op == OP_TIMES;
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    if (fast && !KeyPressed()) {
+      double x;
+      if (TermValue(compiled, IndexValue(values, range, k), x)) [[likely]] {
+        CountPolls(compiled.steps);
+        f.number = times ? f.number * x : f.number + x;
+        continue;
+      }
+      fast = false;  // this term and the rest go the ways below
+    }
     SetBoundReal(bound, RangeValue(range, k));
+    if (!formMade && final) {
+      form = NewPlainForm(expression);  // EVAL keeps the walk
+      formMade = true;
+    }
     PlainNumber n;
     long steps = 0;
     if (form && PlainRunOpen(run) && PlainFormValue(form, n, steps) == 1) {
@@ -294,7 +344,7 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
         n.kind = ValueKind::Real;  // as the copy of a term is
       if (f.plain && n.kind == ValueKind::Real) {
         long double x = ToDouble(n.re);
-        f.number = f.op == OP_TIMES ? f.number * x : f.number + x;
+        f.number = times ? f.number * x : f.number + x;
         continue;
       }
       Value v;

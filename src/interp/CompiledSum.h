@@ -1,0 +1,68 @@
+// CompiledSum: the term of a sum, a product or a list over a bound index,
+// compiled once for the run of the operation to a short array of
+// instructions on Reals in registers, and worked out for each value of the
+// index by one loop with a switch.
+//
+// A term is compiled when it is made of Real constants, the index, names
+// of variables holding a Real and the operators the plain path takes on
+// two Reals (+ - * / \ DIV MOD ^) or on one through its routine (SIN, LN,
+// SQRT, ...). Such a term is pure: it reads the index and the variables
+// and changes nothing, so the variables' numbers are read once, when it is
+// compiled, and a term whose value cannot be had so (a result that is not
+// defined, a value that is no Real, a routine that reports) is left, from
+// its start, to the caller's general path, which does all of it. A whole
+// power is worked out by the products and the quotient of the squaring in
+// RealWholePowerOf's order (the exponent is a constant), so to the bit.
+// The caller counts the term's polls: `steps`, the cells of the term, as
+// the general walk counts them.
+//
+// Owns nothing but the record of one term, which its caller keeps for
+// the run (on the C++ stack: it takes no heap). Sets no error of its own.
+#pragma once
+
+#include <cstdint>
+
+struct Cell;
+struct VariableRecord;
+
+// One instruction: `to` = x op y on the registers (y unused by the
+// one-operand kinds).
+enum class TermOp : uint8_t {
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  IntDivide,
+  Modulo,
+  Times1,    // 1 * x: the first product of the squaring (the guard of a product)
+  Power,     // x ^ y for any y: a whole one on the numbers, another by the row's routine
+  Function,  // the one-operand routine of operator `routine` on x
+};
+
+struct TermInstruction {
+  TermOp op;
+  uint8_t to, x, y;
+  uint8_t routine;  // Function, Power: the operator's number
+};
+
+constexpr int TermInstructions = 64;
+constexpr int TermRegisters = 96;
+
+// The record of one compiled term: its instructions and its registers,
+// register 0 the index, the constants' registers filled when compiled.
+struct CompiledTerm {
+  int count = 0;      // instructions
+  int registers = 1;  // registers in use
+  int result = 0;     // the register of the term's value
+  long steps = 0;     // the term's cells: the polls the general walk counts for it
+  TermInstruction code[TermInstructions];
+  double value[TermRegisters];
+};
+
+// Compiles `expression` (the operation's first operand) over the bound
+// index whose record is `index`. False when it cannot be compiled.
+bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTerm& term);
+
+// The term's value for the index `x` (a Real): true with `out`, a Real;
+// false where the general path must work the term out.
+bool TermValue(CompiledTerm& term, double x, double& out);
