@@ -10,6 +10,64 @@
 
 namespace {
 
+// The state of this part: one record, changed by this file alone.
+struct CompiledSumState {
+  long termsTaken = 0;  // CompiledTermsTaken
+};
+constinit CompiledSumState SumState{};
+
+// x ^ y on two Reals as the plain path takes the power: a whole y by the
+// squaring (0 ^ 0 is not defined), any other by the row's routine.
+bool PowerOf(int op, Real6 x, Real6 y, Real6& r) {
+  if (IsWholeReal(y))
+    return !(IsZeroReal(x) && IsZeroReal(y)) && RealWholePowerOf(x, y, r);
+  Value a = RealValue(x), b = RealValue(y);
+  Value v = DispatchTable[op].binary(a, b);
+  bool real = v.kind == ValueKind::Real && ErrorText.empty();
+  ErrorText.clear();  // a report is the general path's to make
+  if (real)
+    r = v.re;
+  ReleaseValue(v);
+  return real;
+}
+
+// One instruction on the registers: false where its value is no Real.
+[[gnu::always_inline]] inline bool Execute(const TermInstruction& i, const double* reg,
+                                           double& out) {
+  Real6 a{reg[i.x]}, b{reg[i.y]}, r;
+  bool defined;
+  switch (i.op) {
+  case TermOp::Add:
+    defined = RealSumOf(a, b, r);
+    break;
+  case TermOp::Subtract:
+    defined = RealSumOf(a, Negate(b), r);
+    break;
+  case TermOp::Multiply:
+    defined = RealProductOf(a, b, r);
+    break;
+  case TermOp::Divide:
+    defined = RealQuotientOf(a, b, r);
+    break;
+  case TermOp::IntDivide:
+    defined = RealIntDivOf(a, b, r);
+    break;
+  case TermOp::Modulo:
+    defined = RealModOf(a, b, r);
+    break;
+  case TermOp::Times1:
+    defined = RealProductOf(Real6{1.0}, a, r);
+    break;
+  case TermOp::Power:
+    defined = PowerOf(i.routine, a, b, r);
+    break;
+  default:  // Function
+    return PlainForms::RealUnary(i.routine, a.x, out);
+  }
+  out = r.x;
+  return defined;
+}
+
 // The operators a term takes, by their plain class: the classes of two
 // Reals, whose results the instructions work out as the value routines do.
 struct ClassOp {
@@ -43,18 +101,33 @@ bool ConstantRegister(CompiledTerm& term, double x, uint8_t& r) {
   if (!NewRegister(term, r))
     return false;
   term.value[r] = x;
+  term.constant[r] = true;
   return true;
 }
 
+// An instruction on operands that are all constants is worked out now
+// (the term is pure), its value a constant; one whose value is no Real
+// leaves the term to the general path.
 bool Emit(CompiledTerm& term, TermOp op, uint8_t x, uint8_t y, uint8_t routine, uint8_t& to) {
+  TermInstruction i{op, 0, x, y, routine};
+  bool unary = op == TermOp::Function || op == TermOp::Times1;
+  if (term.constant[x] && (unary || term.constant[y])) {
+    double r;
+    return Execute(i, term.value, r) && ConstantRegister(term, r, to);
+  }
   if (term.count == TermInstructions || !NewRegister(term, to))
     return false;
-  term.code[term.count++] = TermInstruction{op, to, x, y, routine};
+  i.to = to;
+  term.code[term.count++] = i;
   return true;
 }
 
 // x ^ k for a whole constant k, as RealWholePowerOf steps: the quotient of
-// a negative exponent, then a product or a squaring for each bit.
+// a negative exponent, then a product or a squaring for each bit. The
+// first product is 1 * base: on a base that is a product or a quotient
+// of these steps it is the base itself (their results are inside the
+// guard, so within the product's exponent limit, and exact in 40 bits),
+// and no instruction.
 bool EmitWholePower(CompiledTerm& term, uint8_t x, double k, uint8_t& to) {
   uint8_t base = x;
   if (k < 0) {
@@ -67,8 +140,10 @@ bool EmitWholePower(CompiledTerm& term, uint8_t x, double k, uint8_t& to) {
   bool started = false;
   while (n > 0) {
     if (n % 2 == 1) {
-      if (!(started ? Emit(term, TermOp::Multiply, to, base, 0, to)
-                    : Emit(term, TermOp::Times1, base, 0, 0, to)))
+      if (!started && base != x)
+        to = base;
+      else if (!(started ? Emit(term, TermOp::Multiply, to, base, 0, to)
+                         : Emit(term, TermOp::Times1, base, 0, 0, to)))
         return false;
       started = true;
       n -= 1;
@@ -103,11 +178,9 @@ bool AddOperator(CompiledTerm& term, const Cell* code, const VariableRecord* ind
   const Cell* second = first->next;
   if (!row || !second || !AddCell(term, first, index, x))
     return false;
-  int before = term.count;
   if (!AddCell(term, second, index, y))
     return false;
-  bool constant = y != 0 && term.count == before;  // a leaf that is not the index
-  if (row->op == TermOp::Power && constant) {
+  if (row->op == TermOp::Power && term.constant[y]) {
     double k = term.value[y];
     if (k != 0 && k >= -UnrolledPowerLimit && k <= UnrolledPowerLimit && IsWholeReal(Real6{k}))
       return EmitWholePower(term, x, k, where);
@@ -159,68 +232,16 @@ bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTe
   return true;
 }
 
-namespace {
-
-// x ^ y on two Reals as the plain path takes the power: a whole y by the
-// squaring (0 ^ 0 is not defined), any other by the row's routine.
-bool PowerOf(int op, Real6 x, Real6 y, Real6& r) {
-  if (IsWholeReal(y))
-    return !(IsZeroReal(x) && IsZeroReal(y)) && RealWholePowerOf(x, y, r);
-  Value a = RealValue(x), b = RealValue(y);
-  Value v = DispatchTable[op].binary(a, b);
-  bool real = v.kind == ValueKind::Real && ErrorText.empty();
-  ErrorText.clear();  // a report is the general path's to make
-  if (real)
-    r = v.re;
-  ReleaseValue(v);
-  return real;
-}
-
-}  // namespace
-
 bool TermValue(CompiledTerm& term, double x, double& out) {
   double* reg = term.value;
   reg[0] = x;
   const TermInstruction* end = term.code + term.count;
-  for (const TermInstruction* i = term.code; i != end; ++i) {
-    Real6 a{reg[i->x]}, b{reg[i->y]}, r;
-    bool defined;
-    switch (i->op) {
-    case TermOp::Add:
-      defined = RealSumOf(a, b, r);
-      break;
-    case TermOp::Subtract:
-      defined = RealSumOf(a, Negate(b), r);
-      break;
-    case TermOp::Multiply:
-      defined = RealProductOf(a, b, r);
-      break;
-    case TermOp::Divide:
-      defined = RealQuotientOf(a, b, r);
-      break;
-    case TermOp::IntDivide:
-      defined = RealIntDivOf(a, b, r);
-      break;
-    case TermOp::Modulo:
-      defined = RealModOf(a, b, r);
-      break;
-    case TermOp::Times1:
-      defined = RealProductOf(Real6{1.0}, a, r);
-      break;
-    case TermOp::Power:
-      defined = PowerOf(i->routine, a, b, r);
-      break;
-    case TermOp::Function: {
-      double d;
-      defined = PlainForms::RealUnary(i->routine, a.x, d);
-      r = Real6{d};
-      break;
-    }
-    }
-    if (!defined)
+  for (const TermInstruction* i = term.code; i != end; ++i)
+    if (!Execute(*i, reg, reg[i->to]))
       return false;
-    reg[i->to] = r.x;
-  }
   out = reg[term.result];
   return true;
 }
+
+void CountCompiledTerms(long terms) { SumState.termsTaken += terms; }
+long CompiledTermsTaken() { return SumState.termsTaken; }

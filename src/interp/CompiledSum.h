@@ -16,8 +16,10 @@
 // The caller counts the term's polls: `steps`, the cells of the term, as
 // the general walk counts them.
 //
-// Owns nothing but the record of one term, which its caller keeps for
-// the run (on the C++ stack: it takes no heap). Sets no error of its own.
+// The record of a term is its caller's, kept for the run of the operation
+// (on the C++ stack: it takes no heap). Owns one record of its own state
+// (CompiledSum.cpp): the count of the terms worked out so, which the
+// tests read. Sets no error of its own.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +59,7 @@ struct CompiledTerm {
   long steps = 0;     // the term's cells: the polls the general walk counts for it
   TermInstruction code[TermInstructions];
   double value[TermRegisters];
+  bool constant[TermRegisters];  // the register holds a constant (compiling)
 };
 
 // Compiles `expression` (the operation's first operand) over the bound
@@ -66,3 +69,8 @@ bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTe
 // The term's value for the index `x` (a Real): true with `out`, a Real;
 // false where the general path must work the term out.
 bool TermValue(CompiledTerm& term, double x, double& out);
+
+// The terms worked out by TermValue for the callers since the program
+// started: each caller adds its own when its run ends.
+void CountCompiledTerms(long terms);
+long CompiledTermsTaken();

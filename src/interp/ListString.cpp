@@ -321,10 +321,12 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
   bool formMade = false;
   PlainRun run;
   bool times = f.op == OP_TIMES;
+  long taken = 0;  // terms worked out by the compiled form
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
     if (fast && !KeyPressed()) {
       double x;
       if (TermValue(compiled, IndexValue(values, range, k), x)) [[likely]] {
+        ++taken;
         CountPolls(compiled.steps);
         f.number = times ? f.number * x : f.number + x;
         continue;
@@ -363,6 +365,7 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
     }
     FoldTerm(final, f, term);
   }
+  CountCompiledTerms(taken);
   FreePlainForm(form);
   UnbindVariable(bound);
 }
