@@ -207,16 +207,91 @@ static Cell* RangeAsFormula(int op, Cell* operands, Cell* bounds) {
   return formula;
 }
 
+// The index's values as RangeValue gives them. A range of whole numbers
+// within 2^39 of 0 takes them on the double (exact there, and so what
+// RangeValue's rounding gives), the others through RangeValue.
+struct IndexValues {
+  bool whole = false;
+  double start = 0, step = 0;
+};
+
+static IndexValues IndexValuesOf(const BoundRange& range) {
+  constexpr long double Exact = 549755813888.0L;  // 2^39
+  IndexValues v;
+  v.start = ToDouble(range.start);
+  v.step = ToDouble(range.step);
+  long double last = v.start + static_cast<long double>(range.count - 1) * v.step;
+  v.whole = range.count > 0 && IsWholeReal(range.start) && IsWholeReal(range.step) &&
+            std::fabs(v.start) <= Exact && std::fabs(last) <= Exact;
+  return v;
+}
+
+static double IndexValue(const IndexValues& v, const BoundRange& range, int32_t k) {
+  return v.whole ? v.start + k * v.step : ToDouble(RangeValue(range, k));
+}
+
+// The compiled form's run (interp/CompiledSum) over the terms from k on:
+// `take(x)` for the value x, a Real, of each term it gives, its polls
+// counted as the walk counts them; the bound variable is not given the
+// index's values. Gives the number of the first term it did not take:
+// where that term's value is no Real, `fast` is cleared (the rest is the
+// general path's); where a key is waiting, or (with `takesHeap`, a term
+// that makes a cell) the plain path is no longer open, the general path
+// takes that term, which polls, and may call this again for the next.
+// It holds the compiled form on its own frame, which the evaluations of
+// the general path never lie above.
+template <class Take>
+[[gnu::noinline]] static int32_t
+TakeCompiledTerms(const Cell* expression, const VariableRecord* index, const BoundRange& range,
+                  int32_t k, bool takesHeap, bool& fast, Take take) {
+  CompiledTerm term;
+  if (!PlainPathOpen()) {
+    fast = KeyPressed();  // a key is read, and the next term tried again; the trace stays on
+    return k;
+  }
+  if (!CompileTerm(expression, index, term)) {
+    fast = false;
+    return k;
+  }
+  IndexValues values = IndexValuesOf(range);
+  int32_t first = k;
+  for (; k < range.count; ++k) {
+    if (takesHeap ? !PlainPathOpen() : KeyPressed())
+      break;
+    double x;
+    if (!TermValue(term, IndexValue(values, range, k), x)) {
+      fast = false;
+      break;
+    }
+    CountPolls(term.steps);
+    take(x);
+  }
+  CountCompiledTerms(k - first);
+  return k;
+}
+
 // Runs `visit` on a fresh value of `expression` for every value of the
 // index named by `index` (a name cell with the internal name) over `range`.
 // The index is a variable of its own while this runs and is removed after.
+// A term the compiled form gives is a cell of its Real, as the plain
+// path makes it (`visit` takes every such term).
 template <class Visit>
 static void ForEachIndexValue(bool final, Cell* expression, const Cell* index,
                               const BoundRange& range, Visit visit) {
   BoundVariable bound;
   if (!BindVariable(index, bound))
     return;
+  bool fast = final;  // EVAL keeps the walk
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    if (fast) {
+      k = TakeCompiledTerms(expression, bound.record, range, k, true, fast, [&](double x) {
+        Cell* c = NewCell(CellKind::Constant);
+        c->value = RealValue(Real6{x});
+        visit(c);
+      });
+      if (k == range.count)
+        break;
+    }
     SetBoundReal(bound, RangeValue(range, k));
     Cell* term = EvaluateCopy(expression, final);
     if (!ErrorText.empty()) {
@@ -275,67 +350,31 @@ static void FoldTerm(bool final, Fold& f, Cell* term) {
   f.total = Combine(final, f.op, f.total, term);
 }
 
-// The index's values as RangeValue gives them. A range of whole numbers
-// within 2^39 of 0 takes them on the double (exact there, and so what
-// RangeValue's rounding gives), the others through RangeValue.
-struct IndexValues {
-  bool whole = false;
-  double start = 0, step = 0;
-};
-
-static IndexValues IndexValuesOf(const BoundRange& range) {
-  constexpr long double Exact = 549755813888.0L;  // 2^39
-  IndexValues v;
-  v.start = ToDouble(range.start);
-  v.step = ToDouble(range.step);
-  long double last = v.start + static_cast<long double>(range.count - 1) * v.step;
-  v.whole = range.count > 0 && IsWholeReal(range.start) && IsWholeReal(range.step) &&
-            std::fabs(v.start) <= Exact && std::fabs(last) <= Exact;
-  return v;
-}
-
-static double IndexValue(const IndexValues& v, const BoundRange& range, int32_t k) {
-  return v.whole ? v.start + k * v.step : ToDouble(RangeValue(range, k));
-}
-
-// ForEachIndexValue's loop for Σ and PRODUCT. A term the plain path can
-// take in compiled form (interp/CompiledSum) is worked out so while its
-// values are Reals, the index in a register (the bound variable is not
-// given the values), its polls counted as the walk counts them; from the
-// first term it cannot give, the terms are worked out as below. A key
-// waiting leaves that term to the evaluation below, which reads it.
-// Otherwise a term of plain numbers in compact form is worked out on the
-// numbers by the engine, with the steps its evaluation would count, and a
-// Real joins the running value without a cell; any other term is
-// evaluated as ever.
+// ForEachIndexValue's loop for Σ and PRODUCT. A term the compiled form
+// gives (TakeCompiledTerms) joins the running value as a Real. Any other
+// term of plain numbers in compact form is worked out on the numbers by
+// the engine, with the steps its evaluation would count, and a Real joins
+// the running value without a cell; any other term is evaluated as ever.
 static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const BoundRange& range,
                           Fold& f) {
   BoundVariable bound;
   if (!BindVariable(index, bound))
     return;
-  CompiledTerm compiled;
-  bool fast =
-      final && f.plain && PlainPathOpen() && CompileTerm(expression, bound.record, compiled);
-  IndexValues values = IndexValuesOf(range);
   PlainForm* form = nullptr;
   bool formMade = false;
   PlainRun run;
   bool times = f.op == OP_TIMES;
-  long taken = 0;  // terms worked out by the compiled form
+  bool fast = final;  // EVAL keeps the walk
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
-    if (fast && !KeyPressed()) {
-      double x;
-      if (TermValue(compiled, IndexValue(values, range, k), x)) [[likely]] {
-        ++taken;
-        CountPolls(compiled.steps);
-        f.number = times ? f.number * x : f.number + x;
-        continue;
-      }
-      fast = false;  // this term and the rest go the ways below
+    if (fast && f.plain) {
+      k = TakeCompiledTerms(expression, bound.record, range, k, false, fast,
+                            [&](double x) { f.number = times ? f.number * x : f.number + x; });
+      if (k == range.count)
+        break;
     }
     SetBoundReal(bound, RangeValue(range, k));
     if (!formMade && final) {
-      form = NewPlainForm(expression);  // EVAL keeps the walk
+      form = NewPlainForm(expression);
       formMade = true;
     }
     PlainNumber n;
@@ -365,7 +404,6 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
     }
     FoldTerm(final, f, term);
   }
-  CountCompiledTerms(taken);
   FreePlainForm(form);
   UnbindVariable(bound);
 }

@@ -133,6 +133,12 @@ const SumCase Sums[] = {
     {"SUM(SUM(i*j^2, j, 1, i), i, 1, 30)", true},  // the inner sums, the outer index a variable
     {"SUM(INT(i*1E9) + i, i, 1, 5)", true},        // a routine that reports
     {"SUM(1/i^2, i, 1, 20000)", true},             // a long run: the Working line's refreshes
+    {"LIST(i, i, 0, 1, 0.1)", true},               // the index's values themselves
+    {"LIST(i, i, 1E13, 1E13 + 48)", true},
+    {"LIST(i^2 - 1/i + 2*SIN(i), i, 1, 50)", true},
+    {"LIST(1/(i - 2), i, 1, 4)", true},  // UNDEFINED, then the general path
+    {"LIST(3, i, 1, 4)", true},
+    {"LIST(x + i, i, 1, 3)", false},
 };
 
 TEST_F(CompiledSumTest, SumsMatchTheWalk) {
