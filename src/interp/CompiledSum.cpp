@@ -189,8 +189,9 @@ bool AddOperator(CompiledTerm& term, const Cell* code, const VariableRecord* ind
                       : Emit(term, row->op, x, y, code->op, where);
 }
 
-// A leaf: a Real constant, the index, or a variable holding a Real (read
-// now: nothing the term does can change it).
+// A leaf: a Real constant, the index, or a variable or a parameter holding
+// a Real, read now as the plain path reads it (nothing the term does can
+// change it).
 bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, uint8_t& where) {
   ++term.steps;
   switch (code->kind) {
@@ -198,21 +199,20 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
     if (code->value.kind != ValueKind::Real || !IsZeroReal(code->value.im))
       return false;
     return ConstantRegister(term, ToDouble(code->value.re), where);
-  case CellKind::Name: {
+  case CellKind::Name:
     if (code->args)
       return false;
-    const VariableRecord* record = FindVariableOf(code);
-    if (record && record == index) {
+    if (FindVariableOf(code) == index) {
       where = 0;
       return true;
     }
-    if (!record || record->kind != VariableRecordKind)
+    [[fallthrough]];
+  case CellKind::Parameter: {
+    PlainNumber n;
+    long steps = 0;
+    if (!PlainNumberInRun(code, n, steps) || n.kind != ValueKind::Real || !IsZeroReal(n.im))
       return false;
-    const Cell* value = record->value;
-    if (!value || value->kind != CellKind::Constant || value->value.kind != ValueKind::Real ||
-        !IsZeroReal(value->value.im))
-      return false;
-    return ConstantRegister(term, ToDouble(value->value.re), where);
+    return ConstantRegister(term, ToDouble(n.re), where);
   }
   case CellKind::Operator:
     return AddOperator(term, code, index, where);
@@ -226,7 +226,7 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
 bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTerm& term) {
   term = CompiledTerm{};
   uint8_t where = 0;
-  if (!expression || !AddCell(term, expression, index, where))
+  if (!expression || !index || Engine.binding || !AddCell(term, expression, index, where))
     return false;
   term.result = where;
   return true;

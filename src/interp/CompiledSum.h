@@ -1,25 +1,28 @@
-// CompiledSum: the term of a sum, a product or a list over a bound index,
-// compiled once for the run of the operation to a short array of
-// instructions on Reals in registers, and worked out for each value of the
-// index by one loop with a switch.
+// CompiledSum: the term of a sum, a product or a list over a bound index
+// (SUM, PRODUCT, LIST: interp/ListString runs them), compiled once for the
+// run of the operation to a short array of instructions on Reals in
+// registers, and worked out for each value of the index by one loop with a
+// switch.
 //
 // A term is compiled when it is made of Real constants, the index, names
 // of variables holding a Real and the operators the plain path takes on
-// two Reals (+ - * / \ DIV MOD ^) or on one through its routine (SIN, LN,
-// SQRT, ...). Such a term is pure: it reads the index and the variables
-// and changes nothing, so the variables' numbers are read once, when it is
-// compiled, and a term whose value cannot be had so (a result that is not
-// defined, a value that is no Real, a routine that reports) is left, from
-// its start, to the caller's general path, which does all of it. A whole
-// power is worked out by the products and the quotient of the squaring in
-// RealWholePowerOf's order (the exponent is a constant), so to the bit.
-// The caller counts the term's polls: `steps`, the cells of the term, as
-// the general walk counts them.
+// two Reals (+ - * / DIV MOD ^) or on one through its row's routine (SIN,
+// LN, SQRT, ...). Such a term is pure: it reads the index and the
+// variables and changes nothing. So the variables' numbers are read once,
+// when it is compiled, an operator whose operands are all constants is
+// worked out then, and a term whose value cannot be had so (a result that
+// is not defined, a value that is no Real, a routine that reports, which
+// the general path reports) is left, from its start, to the caller's
+// general path, which does all of it. A whole power by a constant
+// exponent is worked out by the products and the quotient of the squaring
+// in RealWholePowerOf's order, so to the bit; any other power as the plain
+// path takes it. The caller counts each term's polls: `steps`, the cells
+// of the term, as the general walk counts them.
 //
 // The record of a term is its caller's, kept for the run of the operation
-// (on the C++ stack: it takes no heap). Owns one record of its own state
-// (CompiledSum.cpp): the count of the terms worked out so, which the
-// tests read. Sets no error of its own.
+// (on the C++ stack: it takes no heap). This part owns one record of its
+// own state (CompiledSum.cpp): the count of the terms worked out so, which
+// the tests read. Sets no error of its own.
 #pragma once
 
 #include <cstdint>

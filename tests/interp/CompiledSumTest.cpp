@@ -16,6 +16,7 @@
 
 #include "interp/EntryRunner.h"
 #include "platform/Printer.h"
+#include "screen/LineStore.h"
 #include "value/Arithmetic.h"
 
 namespace {
@@ -23,13 +24,24 @@ namespace {
 class CompiledSumTest : public InterpTest {
 protected:
   std::string trace;
+  std::vector<EditLine*> lines;  // the subroutine window, one piece a line
+  EditLine* oldFirst = nullptr;
   void SetUp() override {
     InterpTest::SetUp();
     trace = TempFileFor("trace.txt");
+    oldFirst = SubroutineSlot.firstLine;
   }
   void TearDown() override {
+    for (EditLine* line : lines)
+      FreeLine(line);
+    SubroutineSlot.firstLine = oldFirst;
     std::remove(trace.c_str());
     InterpTest::TearDown();
+  }
+  // Makes `text` the subroutine window and compiles its lines.
+  void Window(const std::vector<std::string>& text) {
+    lines = CompiledSubroutineLines(text);
+    SubroutineSlot.firstLine = lines.front();
   }
 };
 
@@ -155,6 +167,27 @@ TEST_F(CompiledSumTest, VariablesAndSettingsMatchTheWalk) {
   ExpectSameAsTheWalk("SUM(c*i, i, 1, 3)", false, trace);
   RunText("DEGREE");
   ExpectSameAsTheWalk("SUM(SIN(i)*COS(2*i), i, 0, 720, 7.5)", true, trace);
+}
+
+// Sums in FUNCTIONs: a parameter read by the term, a variable of the
+// routine, sums in a loop.
+TEST_F(CompiledSumTest, SumsInRoutinesMatchTheWalk) {
+  Window({
+      "FUNCTION ZETA(s, n)",
+      "RETURN SUM(1/i^s + s*i, i, 1, n)",
+      "END",
+      "FUNCTION INNER(m)",
+      "t = 0",
+      "FOR k = 1 TO m",
+      "t = t + SUM(k/i, i, 1, k) + PRODUCT(1 + t/i, i, 1, 3)",
+      "END",
+      "RETURN t",
+      "END",
+  });
+  ExpectSameAsTheWalk("ZETA(2, 500)", true, trace);
+  ExpectSameAsTheWalk("ZETA(2.5, 100)", true, trace);
+  ExpectSameAsTheWalk("INNER(30)", true, trace);
+  ExpectSameAsTheWalk("ZETA(x, 3)", false, trace);
 }
 
 // A whole power by a constant exponent is the squaring's products and
