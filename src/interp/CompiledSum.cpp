@@ -55,8 +55,9 @@ bool PowerOf(int op, Real6 x, Real6 y, Real6& r) {
   case TermOp::Modulo:
     defined = RealModOf(a, b, r);
     break;
-  case TermOp::Times1:
-    defined = RealProductOf(Real6{1.0}, a, r);
+  case TermOp::Times1:  // RealProductOf(1, a): a itself, exact in 40 bits, or beyond the guard
+    r = a;
+    defined = !BeyondGuard(a);
     break;
   case TermOp::Power:
     defined = PowerOf(i.routine, a, b, r);

@@ -39,7 +39,7 @@ enum class TermOp : uint8_t {
   Divide,
   IntDivide,
   Modulo,
-  Times1,    // 1 * x: the first product of the squaring (the guard of a product)
+  Times1,    // 1 * x: the first product of the squaring (x within the guard, else not defined)
   Power,     // x ^ y for any y: a whole one on the numbers, another by the row's routine
   Function,  // the one-operand routine of operator `routine` on x
 };

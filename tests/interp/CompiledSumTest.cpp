@@ -194,8 +194,9 @@ TEST_F(CompiledSumTest, SumsInRoutinesMatchTheWalk) {
 // quotient: the same bits as RealWholePowerOf, and UNDEFINED where it is,
 // for a table of bases and exponents and random ones.
 TEST_F(CompiledSumTest, WholePowersMatchTheSquaring) {
-  std::vector<double> bases = {0,    1,   -1,    2,    0.5,  3,      -3,    1.1,
-                               1E-5, 1E5, 3E-39, 1E18, 9E36, -7E-20, 1E-30, 1.0000001};
+  std::vector<double> bases = {
+      0,     1,    -1,   2,      0.5,   3,         -3,   1.1,  1E-5, 1E5,
+      3E-39, 1E18, 9E36, -7E-20, 1E-30, 1.0000001, 2E37, -1E38};  // the last two past the guard
   std::vector<long> exponents = {1,  2,  3,  4,  5,  7,  8,    15,      16,      31,
                                  33, -1, -2, -3, -8, -9, 1023, 1048576, -1048576};
   std::mt19937_64 random(26);
@@ -217,12 +218,13 @@ TEST_F(CompiledSumTest, WholePowersMatchTheSquaring) {
     Real6 x = ToReal6(base), expected;
     b->value->value = RealValue(x);
     bool defined = RealWholePowerOf(x, Real6{double(k)}, expected);
-    std::string entry = "SUM(i^" + std::to_string(k) + ", i, b, b)";
+    std::string entry = "LIST(i^" + std::to_string(k) + ", i, b, b)";  // the term itself
     Outcome o = RunEntry(entry, false, trace);
-    std::string want;
+    std::string want = "(";
     Cell c;
     c.value = defined ? RealValue(expected) : UndefinedValue;
     BitsOf(&c, want);
+    want += ")";
     EXPECT_EQ(o.bits, want) << base << " ^ " << k;
   }
 }
