@@ -165,6 +165,7 @@ TEST_F(CompiledSumTest, VariablesAndSettingsMatchTheWalk) {
   RunText("c = (1, 2)");
   ExpectSameAsTheWalk("SUM(a*i^a + b^i + i^b, i, 1, 50)", true, trace);
   ExpectSameAsTheWalk("SUM(c*i, i, 1, 3)", false, trace);
+  ExpectSameAsTheWalk("SUM(a, i, 1, 4) + LENGTH(LIST(b, i, 1, 3))", true, trace);  // a leaf alone
   RunText("DEGREE");
   ExpectSameAsTheWalk("SUM(SIN(i)*COS(2*i), i, 0, 720, 7.5)", true, trace);
 }
