@@ -246,7 +246,7 @@ TakeCompiledTerms(const Cell* expression, const VariableRecord* index, const Bou
                   int32_t k, bool takesHeap, bool& fast, Take take) {
   CompiledTerm term;
   if (!PlainPathOpen()) {
-    fast = KeyPressed();  // a key is read, and the next term tried again; the trace stays on
+    fast = KeyPressed();  // a key: this term is the general path's, the next tried again
     return k;
   }
   if (!CompileTerm(expression, index, term)) {
