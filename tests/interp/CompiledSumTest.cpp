@@ -230,6 +230,30 @@ TEST_F(CompiledSumTest, WholePowersMatchTheSquaring) {
   }
 }
 
+// Keys that are not ESC, typed while a long sum runs compiled: each leaves
+// the term it came at to the walk, which reads it (and drops it), and the
+// terms after it run compiled again; the value and the polls are those of
+// the same sum without keys.
+TEST_F(CompiledSumTest, KeysLeaveTheirTermsToTheWalk) {
+  const char* entry = "SUM(1/i^2, i, 1, 1E7)";
+  ClearKeys();
+  Outcome quiet = RunEntry(entry, false, trace);
+  long before = CompiledTermsTaken();
+  std::thread typist([] {
+    for (int k = 0; k < 3; ++k) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      PushKey('a');
+    }
+  });
+  Outcome typed = RunEntry(entry, false, trace);
+  typist.join();
+  long taken = CompiledTermsTaken() - before;
+  EXPECT_EQ(typed.bits, quiet.bits);
+  EXPECT_EQ(typed.polls, quiet.polls);
+  EXPECT_LT(taken, 10000000L);  // a term or more went to the walk
+  EXPECT_GE(taken, 10000000L - 3);
+}
+
 // ESC stops a long sum whose terms run compiled, within a term.
 TEST_F(CompiledSumTest, EscapeStopsACompiledSum) {
   ClearKeys();
