@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/ValueLine.h"
+#include "interp/CompiledSum.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/PlainForm.h"
@@ -16,6 +17,7 @@
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "names/VariableStore.h"
+#include "platform/Keyboard.h"
 #include "platform/PendingError.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
@@ -205,16 +207,91 @@ static Cell* RangeAsFormula(int op, Cell* operands, Cell* bounds) {
   return formula;
 }
 
+// The index's values as RangeValue gives them. A range of whole numbers
+// within 2^39 of 0 takes them on the double (exact there, and so what
+// RangeValue's rounding gives), the others through RangeValue.
+struct IndexValues {
+  bool whole = false;
+  double start = 0, step = 0;
+};
+
+static IndexValues IndexValuesOf(const BoundRange& range) {
+  constexpr long double Exact = 549755813888.0L;  // 2^39
+  IndexValues v;
+  v.start = ToDouble(range.start);
+  v.step = ToDouble(range.step);
+  long double last = v.start + static_cast<long double>(range.count - 1) * v.step;
+  v.whole = range.count > 0 && IsWholeReal(range.start) && IsWholeReal(range.step) &&
+            std::fabs(v.start) <= Exact && std::fabs(last) <= Exact;
+  return v;
+}
+
+static double IndexValue(const IndexValues& v, const BoundRange& range, int32_t k) {
+  return v.whole ? v.start + k * v.step : ToDouble(RangeValue(range, k));
+}
+
+// The compiled form's run (interp/CompiledSum) over the terms from k on:
+// `take(x)` for the value x, a Real, of each term it gives, its polls
+// counted as the walk counts them; the bound variable is not given the
+// index's values. Gives the number of the first term it did not take:
+// where that term's value is no Real, `fast` is cleared (the rest is the
+// general path's); where a key is waiting, or (with `takesHeap`, a term
+// that makes a cell) the plain path is no longer open, the general path
+// takes that term, which polls, and may call this again for the next.
+// It holds the compiled form on its own frame, which the evaluations of
+// the general path never lie above.
+template <class Take>
+[[gnu::noinline]] static int32_t
+TakeCompiledTerms(const Cell* expression, const VariableRecord* index, const BoundRange& range,
+                  int32_t k, bool takesHeap, bool& fast, Take take) {
+  CompiledTerm term;
+  if (!PlainPathOpen()) {
+    fast = KeyPressed();  // a key: this term is the general path's, the next tried again
+    return k;
+  }
+  if (!CompileTerm(expression, index, term)) {
+    fast = false;
+    return k;
+  }
+  IndexValues values = IndexValuesOf(range);
+  int32_t first = k;
+  for (; k < range.count; ++k) {
+    if (takesHeap ? !PlainPathOpen() : KeyPressed())
+      break;
+    double x;
+    if (!TermValue(term, IndexValue(values, range, k), x)) {
+      fast = false;
+      break;
+    }
+    CountPolls(term.steps);
+    take(x);
+  }
+  CountCompiledTerms(k - first);
+  return k;
+}
+
 // Runs `visit` on a fresh value of `expression` for every value of the
 // index named by `index` (a name cell with the internal name) over `range`.
 // The index is a variable of its own while this runs and is removed after.
+// A term the compiled form gives is a cell of its Real, as the plain
+// path makes it (`visit` takes every such term).
 template <class Visit>
 static void ForEachIndexValue(bool final, Cell* expression, const Cell* index,
                               const BoundRange& range, Visit visit) {
   BoundVariable bound;
   if (!BindVariable(index, bound))
     return;
+  bool fast = final;  // EVAL keeps the walk
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    if (fast) {
+      k = TakeCompiledTerms(expression, bound.record, range, k, true, fast, [&](double x) {
+        Cell* c = NewCell(CellKind::Constant);
+        c->value = RealValue(Real6{x});
+        visit(c);
+      });
+      if (k == range.count)
+        break;
+    }
     SetBoundReal(bound, RangeValue(range, k));
     Cell* term = EvaluateCopy(expression, final);
     if (!ErrorText.empty()) {
@@ -273,19 +350,33 @@ static void FoldTerm(bool final, Fold& f, Cell* term) {
   f.total = Combine(final, f.op, f.total, term);
 }
 
-// ForEachIndexValue's loop for Σ and PRODUCT: a term of plain numbers in
-// compact form is worked out on the numbers by the engine, with the steps
-// its evaluation would count, and a Real joins the running value without a
-// cell; any other term is evaluated as ever.
+// ForEachIndexValue's loop for Σ and PRODUCT. A term the compiled form
+// gives (TakeCompiledTerms) joins the running value as a Real. Any other
+// term of plain numbers in compact form is worked out on the numbers by
+// the engine, with the steps its evaluation would count, and a Real joins
+// the running value without a cell; any other term is evaluated as ever.
 static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const BoundRange& range,
                           Fold& f) {
   BoundVariable bound;
   if (!BindVariable(index, bound))
     return;
-  PlainForm* form = final ? NewPlainForm(expression) : nullptr;  // EVAL keeps the walk
+  PlainForm* form = nullptr;
+  bool formMade = false;
   PlainRun run;
+  bool times = f.op == OP_TIMES;
+  bool fast = final;  // EVAL keeps the walk
   for (int32_t k = 0; k < range.count && ErrorText.empty(); ++k) {
+    if (fast && f.plain) {
+      k = TakeCompiledTerms(expression, bound.record, range, k, false, fast,
+                            [&](double x) { f.number = times ? f.number * x : f.number + x; });
+      if (k == range.count)
+        break;
+    }
     SetBoundReal(bound, RangeValue(range, k));
+    if (!formMade && final) {
+      form = NewPlainForm(expression);
+      formMade = true;
+    }
     PlainNumber n;
     long steps = 0;
     if (form && PlainRunOpen(run) && PlainFormValue(form, n, steps) == 1) {
@@ -294,7 +385,7 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
         n.kind = ValueKind::Real;  // as the copy of a term is
       if (f.plain && n.kind == ValueKind::Real) {
         long double x = ToDouble(n.re);
-        f.number = f.op == OP_TIMES ? f.number * x : f.number + x;
+        f.number = times ? f.number * x : f.number + x;
         continue;
       }
       Value v;

@@ -9,11 +9,7 @@
 #include "platform/PendingError.h"
 #include "value/BigNumber.h"
 
-constexpr int ProductExponentLimit = 123;  // 2^123 is about 1.06E37, just past the guard
-constexpr int QuotientExponentLimit = 122;
 constexpr double SignedLimit = 2147483648.0;  // 2^31: integer kinds above it read as negative
-
-static bool BeyondGuard(Real6 x) { return AbsReal(x) > Real6Limit; }
 
 static bool BothReal(const Value& a, const Value& b) {
   return a.kind == ValueKind::Real && b.kind == ValueKind::Real;
@@ -73,11 +69,6 @@ static bool NumericPair(const Value& a, const Value& b) {
 }
 
 // ---- addition and subtraction ----
-
-bool RealSumOf(Real6 a, Real6 b, Real6& r) {
-  r = a + b;
-  return !BeyondGuard(r);
-}
 
 static Value RealOrUndefined(bool defined, Real6 r) {
   return defined ? RealValue(r) : UndefinedValue;
@@ -139,13 +130,6 @@ static bool ProductFits(Real6 x, Real6 y, int limit) {
   return BinaryExponent(x) + BinaryExponent(y) <= limit;
 }
 
-bool RealProductOf(Real6 a, Real6 b, Real6& r) {
-  if (!ProductFits(a, b, ProductExponentLimit - 1))
-    return false;
-  r = a * b;
-  return !BeyondGuard(r);
-}
-
 Value RealProduct(Real6 a, Real6 b) {
   Real6 r;
   return RealOrUndefined(RealProductOf(a, b, r), r);
@@ -187,15 +171,6 @@ Value SquareValue(const Value& a) { return MultiplyValues(a, a); }
 // e(x) + e(y) - e(n) below the product limit: x * y / n cannot overflow.
 static bool ScaledFits(Real6 x, Real6 y, Real6 n) {
   return BinaryExponent(x) + BinaryExponent(y) - BinaryExponent(n) < ProductExponentLimit;
-}
-
-bool RealQuotientOf(Real6 a, Real6 b, Real6& r) {
-  if (IsZeroReal(b))
-    return false;
-  if (BinaryExponent(a) - BinaryExponent(b) > QuotientExponentLimit)
-    return false;
-  r = a / b;
-  return !BeyondGuard(r);
 }
 
 Value RealQuotient(Real6 a, Real6 b) {

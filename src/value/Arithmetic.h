@@ -27,10 +27,11 @@ Value RealQuotient(Real6 a, Real6 b);
 Value RealIntDiv(Real6 a, Real6 b);  // DIV, both Real
 Value RealMod(Real6 a, Real6 b);     // MOD, both Real
 // The same rules on bare numbers: the Real result in r, or false where the
-// result is UNDEFINED.
-bool RealSumOf(Real6 a, Real6 b, Real6& r);
-bool RealProductOf(Real6 a, Real6 b, Real6& r);
-bool RealQuotientOf(Real6 a, Real6 b, Real6& r);
+// result is UNDEFINED. The sum, the product and the quotient are inline
+// (below): they are the inner steps of the plain paths' loops.
+inline bool RealSumOf(Real6 a, Real6 b, Real6& r);
+inline bool RealProductOf(Real6 a, Real6 b, Real6& r);
+inline bool RealQuotientOf(Real6 a, Real6 b, Real6& r);
 bool RealIntDivOf(Real6 a, Real6 b, Real6& r);
 bool RealModOf(Real6 a, Real6 b, Real6& r);
 Value SubtractValues(const Value& a, const Value& b);
@@ -67,3 +68,31 @@ Value MultiplyReleasingFirst(Value& a, const Value& b);
 Value DivideReleasingFirst(Value& a, const Value& b);
 Value DivideReleasingSecond(const Value& a, Value& b);
 Value SquareReleasing(Value& a);
+
+// ---- the bare-number rules of +, * and /, inline
+
+constexpr int ProductExponentLimit = 123;  // 2^123 is about 1.06E37, just past the guard
+constexpr int QuotientExponentLimit = 122;
+
+inline bool BeyondGuard(Real6 x) { return AbsReal(x) > Real6Limit; }
+
+inline bool RealSumOf(Real6 a, Real6 b, Real6& r) {
+  r = a + b;
+  return !BeyondGuard(r);
+}
+
+inline bool RealProductOf(Real6 a, Real6 b, Real6& r) {
+  if (BinaryExponent(a) + BinaryExponent(b) > ProductExponentLimit - 1)
+    return false;
+  r = a * b;
+  return !BeyondGuard(r);
+}
+
+inline bool RealQuotientOf(Real6 a, Real6 b, Real6& r) {
+  if (IsZeroReal(b))
+    return false;
+  if (BinaryExponent(a) - BinaryExponent(b) > QuotientExponentLimit)
+    return false;
+  r = a / b;
+  return !BeyondGuard(r);
+}
