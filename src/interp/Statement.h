@@ -80,9 +80,7 @@ void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainN
                           Cell*& result);
 // The calls in progress (0 between entries).
 int ProcedureDepth();
-// The lines of FOR loops that ran on the numbers in slots (lines of plain
-// assignments of Reals), since the program started.
-long LinesRunOnSlots();
+
 // A number for the outermost call in progress, new for each (0 when no
 // call is in progress). The lines of the subroutine window stay as they are
 // while it lasts, so what a name found among them may be noted for it.
