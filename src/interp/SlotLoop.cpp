@@ -1,5 +1,6 @@
 #include "interp/SlotLoop.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "interp/Calls.h"
@@ -43,6 +44,15 @@ enum class SlotOp : uint8_t {
   IntDivide,
   Modulo,
   Power,
+  // the same, the value the last of a line: assigned to slot `aux` (Assign)
+  AddLine,
+  SubtractLine,
+  MultiplyLine,
+  DivideLine,
+  LeftDivideLine,
+  IntDivideLine,
+  ModuloLine,
+  PowerLine,
   Unary,     // d = the row's routine of operator `code` on x (a Real, or hands over)
   Call,      // d = the compiled FUNCTION of call `aux` on its argument registers
   Assign,    // the line's polls; slot d = x
@@ -59,6 +69,7 @@ enum class SlotOp : uint8_t {
 // Flags of an instruction.
 constexpr uint8_t Back = 1;    // Jump, Test: a loop's turn (a key waiting hands over at `aux`)
 constexpr uint8_t Branch = 2;  // its step is an ELSE IF taken as a branch of its IF
+constexpr uint8_t Calls = 4;   // Assign, Test, ForStart: its step made calls, their polls first
 
 struct SlotInstruction {
   SlotOp op;
@@ -181,6 +192,8 @@ struct LoopCompiler {
   void Emit(SlotInstruction ins) {
     ins.at = atStep;
     ins.flags |= flags;
+    if (ins.op == SlotOp::Call)
+      flags |= Calls;  // the instructions after it in the step count its polls
     lc.code.push_back(ins);
   }
   void JumpTo(SlotInstruction ins, size_t step, bool branch) {
@@ -310,8 +323,18 @@ void LoopCompiler::StepAt(size_t k) {
       return;
     }
     int x = Value(code, cells);
+    int slot = SlotOf(record);
+    SlotInstruction* last = lc.code.empty() ? nullptr : &lc.code.back();
+    if (last && last->at == atStep && last->op <= SlotOp::Power && last->d == x &&
+        !(flags & Calls)) {
+      // The line's last operator assigns its value itself.
+      last->op = static_cast<SlotOp>(int(last->op) + int(SlotOp::AddLine) - int(SlotOp::Add));
+      last->aux = slot;
+      last->polls = static_cast<int32_t>(cells);
+      return;
+    }
     SlotInstruction ins{SlotOp::Assign};
-    ins.d = uint16_t(SlotOf(record));
+    ins.d = uint16_t(slot);
     ins.x = uint16_t(x);
     ins.polls = static_cast<int32_t>(cells);
     Emit(ins);
@@ -465,6 +488,7 @@ struct ActiveFor {
   int index;  // its NestedFor
   double from, end, step, last;
   long turns;
+  bool whole;  // WholeCount
 };
 
 // What the slots hold for a variable's record since the run started.
@@ -490,6 +514,27 @@ inline bool EndPoll() {
 
 inline Real6 R(double d) { return Real6{d}; }
 
+// A count of whole numbers (from, end and step whole, the values within
+// 2^38 and the step below 10^8) is worked out on doubles as it stands:
+// from + turns * step is exact, so it is ForValueAt's whole number (a zero
+// is from + -from, +0), and a value past the end by at least 1 is past it
+// by at least 10^-8 steps, beyond ForInRange's allowance.
+inline bool WholeCount(double from, double end, double step) {
+  constexpr double Span = 274877906944.0;  // 2^38
+  return from == std::trunc(from) && end == std::trunc(end) && step == std::trunc(step) &&
+         std::fabs(from) <= Span && std::fabs(end) <= Span && std::fabs(step) < 1e8;
+}
+inline double CountValue(double from, long turns, double step, bool whole) {
+  if (whole) [[likely]]
+    return from + static_cast<double>(turns) * step;
+  return ToDouble(ForValueAt(from, turns, step));
+}
+inline bool CountInRange(double v, double end, double step, bool whole) {
+  if (whole) [[likely]]
+    return step > 0 ? v <= end : v >= end;
+  return ForInRange(v, end, step);
+}
+
 size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop>& loops,
                    PlainRun& run, const SlotLoopRunner& runner) {
   double r[Registers];
@@ -508,6 +553,7 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
   double from = ToDouble(loops[top].from.re), last = ToDouble(loops[top].last.re);
   const double end = ToDouble(loops[top].end.re), by = ToDouble(loops[top].step.re);
   long turns = loops[top].turns;
+  bool whole = WholeCount(from, end, by);
   bool topDone = false;
   uint8_t wrote[MaxSlots] = {};
   ActiveFor active[MaxNested];
@@ -563,11 +609,20 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
   auto fail = [&](const SlotInstruction& ins) {
     return handOver(size_t(ins.at), !KeyPressed(), (ins.flags & Branch) != 0);
   };
-  auto countPending = [&] {
-    if (pendingPolls | pendingShown) {
+  auto countPending = [&](const SlotInstruction& ins) {
+    if (ins.flags & Calls) [[unlikely]] {
       CountPollsShown(pendingPolls, pendingShown);
       pendingPolls = pendingShown = 0;
     }
+  };
+  // A line's value assigned: its polls (the calls' first), the slot written.
+  auto assign = [&](const SlotInstruction& ins, int slot, double value, long polls) {
+    countPending(ins);
+    CountPolls(polls);
+    r[slot] = value;
+    wrote[slot] = LineWrote | (wrote[slot] & LoopEver);
+    lastTarget = slot;
+    ++linesRun;
   };
 
   for (const SlotInstruction* ins = code;;) {
@@ -579,6 +634,13 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
         !PlainForms::RealArithmetic(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]), out))            \
       return fail(*ins);                                                                           \
     r[ins->d] = ToDouble(out);                                                                     \
+    ++ins;                                                                                         \
+    break;                                                                                         \
+  case SlotOp::NAME##Line:                                                                         \
+    if (!PlainForms::RealByRealTakes(PlainClass::NAME, R(r[ins->y])) ||                            \
+        !PlainForms::RealArithmetic(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]), out))            \
+      return fail(*ins);                                                                           \
+    assign(*ins, ins->aux, ToDouble(out), ins->polls);                                                   \
     ++ins;                                                                                         \
     break;
       SLOT_ARITHMETIC(Add)
@@ -616,16 +678,11 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       break;
     }
     case SlotOp::Assign:
-      countPending();
-      CountPolls(ins->polls);
-      r[ins->d] = r[ins->x];
-      wrote[ins->d] = LineWrote | (wrote[ins->d] & LoopEver);
-      lastTarget = ins->d;
-      ++linesRun;
+      assign(*ins, ins->d, r[ins->x], ins->polls);
       ++ins;
       break;
     case SlotOp::Test:
-      countPending();
+      countPending(*ins);
       CountPolls(ins->polls);
       if (PlainForms::RealComparison(ins->cls, R(r[ins->x]), R(r[ins->y]))) {
         ++ins;
@@ -648,7 +705,7 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       double step = r[ins->d];
       if (step == 0 || activeCount == MaxNested)
         return fail(*ins);
-      countPending();
+      countPending(*ins);
       CountPolls(ins->polls);
       const NestedFor& nested = lc.fors[size_t(ins->aux)];
       double start = r[ins->x], limit = r[ins->y];
@@ -658,7 +715,8 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
         ins = code + ins->target;
         break;
       }
-      active[activeCount++] = ActiveFor{ins->aux, start, limit, step, start, 0};
+      active[activeCount++] =
+          ActiveFor{ins->aux, start, limit, step, start, 0, WholeCount(start, limit, step)};
       ++ins;
       break;
     }
@@ -670,13 +728,14 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       if (r[slot] != a.last) {
         a.from = r[slot];  // the body set the variable: count on from there
         a.turns = 0;
+        a.whole = WholeCount(a.from, a.end, a.step);
       }
       ++a.turns;
-      double next = ToDouble(ForValueAt(a.from, a.turns, a.step));
+      double next = CountValue(a.from, a.turns, a.step, a.whole);
       r[slot] = next;
       wrote[slot] = LoopWrote | LoopEver;
       a.last = next;
-      if (ForInRange(next, a.end, a.step)) {
+      if (CountInRange(next, a.end, a.step, a.whole)) {
         ins = code + ins->target;
       } else {
         --activeCount;
@@ -694,13 +753,14 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       if (r[variable] != last) {
         from = r[variable];
         turns = 0;
+        whole = WholeCount(from, end, by);
       }
       ++turns;
-      double next = ToDouble(ForValueAt(from, turns, by));
+      double next = CountValue(from, turns, by, whole);
       r[variable] = next;
       wrote[variable] = LoopWrote | LoopEver;
       last = next;
-      if (!ForInRange(next, end, by)) {
+      if (!CountInRange(next, end, by, whole)) {
         loops.pop_back();
         topDone = true;
         return handOver(e + 1, false, false);
