@@ -640,7 +640,7 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
     if (!PlainForms::RealByRealTakes(PlainClass::NAME, R(r[ins->y])) ||                            \
         !PlainForms::RealArithmetic(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]), out))            \
       return fail(*ins);                                                                           \
-    assign(*ins, ins->aux, ToDouble(out), ins->polls);                                                   \
+    assign(*ins, ins->aux, ToDouble(out), ins->polls);                                             \
     ++ins;                                                                                         \
     break;
       SLOT_ARITHMETIC(Add)

@@ -71,6 +71,20 @@ protected:
   }
 };
 
+// The numbers a variable holds, exactly (the shown value has 7 digits).
+std::string ExactValue(std::string name) {
+  for (char& ch : name)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const VariableRecord* record = FindVariable(name);
+  const Cell* v = record ? record->value : nullptr;
+  if (!v)
+    return "none";
+  std::ostringstream out;
+  out << int(v->kind) << ' ' << int(v->value.kind) << ' ' << std::hexfloat << ToDouble(v->value.re)
+      << ' ' << ToDouble(v->value.im) << (v->next ? " ..." : "");
+  return out.str();
+}
+
 const std::initializer_list<const char*> Recursion = {
     "FUNCTION FACT(n)",  //
     "IF n <= 1",         //
@@ -832,6 +846,28 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN q + j",
       "END",
+      "FUNCTION WIDE(n)",  // counts on the edges of whole numbers
+      "q = 0",
+      "FOR r = -2^38 TO 2^38 STEP 2^36 + n",
+      "q = q + r / 1E9",
+      "END",
+      "FOR r = 1 TO 10.9999999999",
+      "q = q + r",
+      "END",
+      "FOR r = 5 TO -5 STEP -3",
+      "q = q * 2 + r",
+      "END",
+      "FOR r = 0 TO 3E8 STEP 1E8 - n",
+      "q = q + r / 1E6",
+      "END",
+      "FOR r = 0 TO 3E8 STEP 1E8",
+      "q = q + r / 1E7",
+      "END",
+      "FOR r = 2^38 + 1 TO 2^38 + 5",
+      "q = q + 1",
+      "END",
+      "RETURN q",
+      "END",
       "FUNCTION DEEPER(n)",  // calls compiled, then left to the runner
       "q = 0",
       "FOR p = 1 TO n",
@@ -876,6 +912,7 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"NOSTEP(5)", false, true, "q j p"},
       {"MOVES(4)", false, true, "q j p"},
       {"DEEPER(9)", true, true, "q p"},
+      {"WIDE(1)", false, true, "q r"},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
@@ -907,7 +944,7 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
         if (ch != ' ') {
           name += ch;
         } else if (!name.empty()) {
-          left[traced] += name + "=" + RunText(name.c_str()) + " ";
+          left[traced] += name + "=" + ExactValue(name) + " ";
           name.clear();
         }
     }
