@@ -441,8 +441,8 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshe
 
 }  // namespace
 
-bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
-                     PlainNumber& value, long& polls, long& refreshes) {
+bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineStepsSource stepsOf,
+                         CompiledCall& call) {
   if (Compiled.generalBelow) {
     if (depth > Compiled.generalBelow)
       return false;
@@ -475,29 +475,59 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
     Compiled.frames.resize(CompiledFramesKept);
   }
   const Routine& r = Compiled.routines[entry];
-  int k = 0;
-  for (const Cell* v = values; v; v = v->next, ++k) {
-    if (k == r.parameters || v->kind != CellKind::Constant || v->value.kind != ValueKind::Real ||
-        !IsZeroReal(v->value.im))
-      return false;
-    Compiled.stack[k] = v->value.re;
-  }
-  if (k != r.parameters || r.parameters + r.height >= int(StackKept) || !CallsStillHold())
+  if (arguments != r.parameters || r.parameters + r.height >= int(StackKept) || !CallsStillHold())
     return false;
+  call = CompiledCall{entry, depth};
+  return true;
+}
+
+bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
+                       long& polls, long& refreshes) {
+  if (KeyPressed())
+    return false;
+  const Routine& r = Compiled.routines[call.entry];
+  Real6* stack = Compiled.stack.data();
+  for (int k = 0; k < r.parameters; ++k)
+    stack[k] = arguments[k];
   // No deeper than the general runner could go from here, with room to
   // spare: it gives up on a recursion deeper than its stack allows.
   long levels = (StackLeft() - EvaluationStackReserve) / GeneralLevelBytes;
   int framesAllowed = static_cast<int>(std::min<long>(levels, CompiledFramesKept - 1));
   Real6 v;
   bool tooDeep = false;
-  if (framesAllowed <= 0 || !Run(entry, framesAllowed, v, polls, refreshes, tooDeep)) {
+  if (framesAllowed <= 0 || !Run(call.entry, framesAllowed, v, polls, refreshes, tooDeep)) {
     if (tooDeep || framesAllowed <= 0)
-      Compiled.generalBelow = depth;
+      Compiled.generalBelow = call.depth;
     return false;
   }
   ++Compiled.runs;
   value = PlainNumber{ValueKind::Real, v, Real6{}};
   return true;
+}
+
+bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
+                     PlainNumber& value, long& polls, long& refreshes) {
+  int count = 0;
+  for (const Cell* v = values; v; v = v->next)
+    ++count;
+  CompiledCall call;
+  if (!PrepareCompiledCall(procedure, count, depth, stepsOf, call))
+    return false;
+  Real6 held[8];
+  std::vector<Real6> more;
+  Real6* arguments = held;
+  if (count > 8) {
+    more.resize(size_t(count));
+    arguments = more.data();
+  }
+  int k = 0;
+  for (const Cell* v = values; v; v = v->next, ++k) {
+    if (v->kind != CellKind::Constant || v->value.kind != ValueKind::Real ||
+        !IsZeroReal(v->value.im))
+      return false;
+    arguments[k] = v->value.re;
+  }
+  return CompiledCallValue(call, arguments, value, polls, refreshes);
 }
 
 long CompiledRuns() { return Compiled.runs; }

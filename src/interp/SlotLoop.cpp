@@ -85,8 +85,9 @@ struct SlotInstruction {
 
 struct SlotCall {
   EditLine* procedure;
-  Cell* values;  // one constant cell per argument (owned), filled for each call
-  int first, count;
+  int first, count;       // its argument registers in LoopCode::arguments
+  CompiledCall compiled;  // prepared in the run numbered `prepared`
+  uint32_t prepared = 0;
 };
 
 struct NestedFor {
@@ -106,7 +107,8 @@ struct LoopCode {
   VariableRecord* records[MaxSlots];
   double constants[MaxConstants];
   std::vector<SlotInstruction> code;
-  std::vector<uint16_t> arguments;  // the calls' argument registers
+  std::vector<uint16_t> arguments;     // the calls' argument registers
+  Real6 argumentValues[MaxArguments];  // a call's arguments on their way
   std::vector<SlotCall> calls;
   std::vector<NestedFor> fors;
 };
@@ -116,13 +118,12 @@ struct SlotLoopState {
   LoopCode loops[LoopsKept];
   int replace = 0;  // the next to give up its place
   long linesRun = 0;
+  uint32_t runs = 0;  // runs of compiled loops, numbered from 1
 };
 
 SlotLoopState Slots;
 
 void ClearCode(LoopCode& lc) {
-  for (SlotCall& call : lc.calls)
-    FreeCells(call.values);
   lc.calls.clear();
   lc.code.clear();
   lc.arguments.clear();
@@ -267,14 +268,7 @@ int LoopCompiler::Call(const Cell* c, long& cells) {
   }
   if (!ok)
     return 0;
-  Cell* values = nullptr;
-  for (int k = 0; k < count; ++k) {
-    Cell* v = NewCell(CellKind::Constant);
-    v->value.kind = ValueKind::Real;
-    v->next = values;
-    values = v;
-  }
-  lc.calls.push_back({procedure, values, first, count});
+  lc.calls.push_back({procedure, first, count, {}, 0});
   int d = Temporary();
   SlotInstruction ins{SlotOp::Call};
   ins.d = uint16_t(d);
@@ -546,6 +540,9 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
   if (!PlainRunOpen(run))
     return f + 1;
   std::memcpy(r + ConstantBase, lc.constants, sizeof(double) * size_t(lc.constantCount));
+  if (++Slots.runs == 0)
+    Slots.runs = 1;
+  const uint32_t runNumber = Slots.runs;
   ForgetCallsOfLine(runner.depth);
   const size_t top = loops.size() - 1;
   const size_t e = plan.steps[f].jump - 1;
@@ -661,14 +658,22 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       break;
     }
     case SlotOp::Call: {
-      const SlotCall& call = lc.calls[size_t(ins->aux)];
+      // CompiledValueOf's checks once in a run (what they look at stands
+      // still while it lasts), then each call on the arguments' numbers.
+      SlotCall& call = lc.calls[size_t(ins->aux)];
+      if (call.prepared != runNumber) {
+        if (!PrepareCompiledCall(call.procedure, call.count, runner.depth + 1, runner.stepsOf,
+                                 call.compiled))
+          return fail(*ins);
+        call.prepared = runNumber;
+      }
+      Real6* arguments = lc.argumentValues;
       const uint16_t* argument = lc.arguments.data() + call.first;
-      for (Cell* v = call.values; v; v = v->next)
-        v->value.re = Real6{r[*argument++]};
+      for (int k = 0; k < call.count; ++k)
+        arguments[k] = Real6{r[argument[k]]};
       PlainNumber value;
       long polls = 0, refreshes = 0;
-      if (!CompiledValueOf(call.procedure, call.values, runner.depth + 1, runner.stepsOf, value,
-                           polls, refreshes))
+      if (!CompiledCallValue(call.compiled, arguments, value, polls, refreshes))
         return fail(*ins);
       r[ins->d] = ToDouble(value.re);
       pendingPolls += polls;
