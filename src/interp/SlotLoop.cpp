@@ -11,6 +11,7 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
+#include "names/NameRules.h"
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
@@ -147,6 +148,17 @@ VariableRecord* RecordOf(const Cell* name) {
   return record && record->kind == VariableRecordKind ? record : nullptr;
 }
 
+// The FUNCTION of the window a call names, as EvaluateName finds it (no
+// record of the name bound, no built-in word of it), or null.
+EditLine* CalledFunction(const Cell* call) {
+  if (EditLine* known = KnownProcedureOf(call))
+    return known;
+  if (BoundRecord(call))
+    return nullptr;
+  GlobalMeaning meaning = ClassifyGlobalName(call->name);
+  return !meaning.record && !meaning.op ? meaning.procedure : nullptr;
+}
+
 // Whether a call of `procedure` takes its arguments' values (the runner's
 // rule: a FUNCTION, as many arguments as parameters, none a %-parameter).
 bool TakesValues(const EditLine* procedure, const Cell* arguments) {
@@ -168,7 +180,6 @@ struct LoopCompiler {
   const Plan& plan;
   size_t f, e;
   bool ok = true;
-  bool again = false;  // refused for now: a call the runner has not made yet
   int temporary = TemporaryBase;
   int32_t atStep = 0;
   uint8_t flags = 0;
@@ -254,10 +265,7 @@ int LoopCompiler::Value(const Cell* c, long& cells) {
 // A call of a FUNCTION of the window that the plain path would make now,
 // by its compiled form.
 int LoopCompiler::Call(const Cell* c, long& cells) {
-  EditLine* procedure = KnownProcedureOf(c);
-  if (!procedure && NamesAFunction(c))
-    again = true;  // known once the runner has made the call
-  if (!TakesValues(procedure, c->args))
+  if (!TakesValues(CalledFunction(c), c->args))
     return ok = false, 0;
   int first = static_cast<int>(lc.arguments.size()), count = 0;
   for (const Cell* a = c->args; a && ok; a = a->next, ++count) {
@@ -268,7 +276,7 @@ int LoopCompiler::Call(const Cell* c, long& cells) {
   }
   if (!ok)
     return 0;
-  lc.calls.push_back({procedure, first, count, {}, 0});
+  lc.calls.push_back({CalledFunction(c), first, count, {}, 0});
   int d = Temporary();
   SlotInstruction ins{SlotOp::Call};
   ins.d = uint16_t(d);
@@ -459,8 +467,6 @@ void CompileLoop(LoopCode& lc, const Plan& plan, size_t f, const Cell* variable)
     c.StepAt(k);
   if (!c.ok) {
     ClearCode(lc);
-    if (c.again)
-      lc.forStep = nullptr;  // compiled again when next met
     return;
   }
   for (auto [ins, step] : c.toInOrder)

@@ -868,11 +868,15 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN q",
       "END",
-      "FUNCTION DEEPER(n)",  // calls compiled, then left to the runner
+      "FUNCTION DEEPER(n)",  // calls compiled, then one too deep for them
       "q = 0",
       "FOR p = 1 TO n",
-      "IF DEPTH(p * 150) > 0",
-      "q = q + DEPTH(p * 150)",
+      "IF DEPTH(p) > 0",
+      "IF p < n",
+      "q = q + DEPTH(p)",
+      "ELSE",
+      "q = q + DEPTH(1100)",
+      "END",
       "END",
       "END",
       "RETURN q",
