@@ -54,10 +54,16 @@ enum class SlotOp : uint8_t {
   IntDivideLine,
   ModuloLine,
   PowerLine,
-  Unary,     // d = the row's routine of operator `code` on x (a Real, or hands over)
-  Call,      // d = the compiled FUNCTION of call `aux` on its argument registers
-  Assign,    // the line's polls; slot d = x
-  Test,      // the condition's polls; x cls y, or on to `target`
+  Unary,   // d = the row's routine of operator `code` on x (a Real, or hands over)
+  Call,    // d = the compiled FUNCTION of call `aux` on its argument registers
+  Assign,  // the line's polls; slot d = x
+  // the condition's polls; x compared with y holds, or on to `target`
+  TestLess,
+  TestGreater,
+  TestLessOrEqual,
+  TestGreaterOrEqual,
+  TestEqual,
+  TestNotEqual,
   Jump,      // `polls` polls; on to `target`
   ForStart,  // a FOR of the body: from x to y by d (its polls first); none: to `target`
   ForEnd,    // its END: the next turn, back to `target`
@@ -299,7 +305,8 @@ bool LoopCompiler::Condition(const Cell* code, int op, long& cells, SlotInstruct
   ++cells;
   int rx = Value(x, cells);
   int ry = ok ? Value(x->next, cells) : 0;
-  test = SlotInstruction{SlotOp::Test, cls};
+  test = SlotInstruction{
+      static_cast<SlotOp>(int(SlotOp::TestLess) + int(cls) - int(PlainClass::Less)), cls};
   test.x = uint16_t(rx);
   test.y = uint16_t(ry);
   return ok;
@@ -314,7 +321,7 @@ void LoopCompiler::StepAt(size_t k) {
   flags = 0;
   temporary = TemporaryBase;
   long cells = 0;
-  SlotInstruction test{SlotOp::Test};
+  SlotInstruction test{SlotOp::TestLess};
   switch (step.kind) {
   case StepKind::Line: {
     const Cell* target = line->targets;
@@ -692,17 +699,25 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       assign(*ins, ins->d, r[ins->x], ins->polls);
       ++ins;
       break;
-    case SlotOp::Test:
-      countPending(*ins);
-      CountPolls(ins->polls);
-      if (PlainForms::RealComparison(ins->cls, R(r[ins->x]), R(r[ins->y]))) {
-        ++ins;
-        break;
-      }
-      if ((ins->flags & Back) && KeyPressed())
-        return handOver(size_t(ins->aux), false, false);
-      ins = code + ins->target;
-      break;
+#define SLOT_TEST(NAME)                                                                            \
+  case SlotOp::Test##NAME:                                                                         \
+    countPending(*ins);                                                                            \
+    CountPolls(ins->polls);                                                                        \
+    if (PlainForms::RealComparison(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]))) {                \
+      ++ins;                                                                                       \
+      break;                                                                                       \
+    }                                                                                              \
+    if ((ins->flags & Back) && KeyPressed())                                                       \
+      return handOver(size_t(ins->aux), false, false);                                             \
+    ins = code + ins->target;                                                                      \
+    break;
+      SLOT_TEST(Less)
+      SLOT_TEST(Greater)
+      SLOT_TEST(LessOrEqual)
+      SLOT_TEST(GreaterOrEqual)
+      SLOT_TEST(Equal)
+      SLOT_TEST(NotEqual)
+#undef SLOT_TEST
     case SlotOp::Jump:
       if (ins->polls)
         CountPolls(ins->polls);
