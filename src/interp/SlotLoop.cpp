@@ -221,6 +221,13 @@ struct LoopCompiler {
   int Value(const Cell* c, long& cells);
   int Call(const Cell* c, long& cells);
   bool Condition(const Cell* code, int op, long& cells, SlotInstruction& test);
+  void Line(const EditLine* line);
+  void Test(const Step& step, int op, size_t to, bool branch);
+  void Else(const Step& step, size_t k);
+  void Turn(size_t to);
+  void Exit(const Step& step);
+  void For(const Step& step);
+  void EndFor(const Step& step, size_t k);
   void StepAt(size_t k);
 };
 
@@ -302,7 +309,7 @@ bool LoopCompiler::Condition(const Cell* code, int op, long& cells, SlotInstruct
   const Cell* x = c ? c->operands : nullptr;
   if (cls < PlainClass::Less || !x || !x->next || x->next->next)
     return ok = false;
-  ++cells;
+  ++cells;  // the comparison's cell
   int rx = Value(x, cells);
   int ry = ok ? Value(x->next, cells) : 0;
   test = SlotInstruction{
@@ -312,140 +319,151 @@ bool LoopCompiler::Condition(const Cell* code, int op, long& cells, SlotInstruct
   return ok;
 }
 
+// line: name "=" formula
+void LoopCompiler::Line(const EditLine* line) {
+  const Cell* target = line->targets;
+  const Cell* code = line->code;
+  VariableRecord* record = nullptr;
+  if (line->state != StatePlain || !target || target->kind != CellKind::Name || !code ||
+      code->next || !(record = RecordOf(target))) {
+    ok = false;
+    return;
+  }
+  long cells = 0;
+  int x = Value(code, cells);
+  int slot = SlotOf(record);
+  SlotInstruction* last = lc.code.empty() ? nullptr : &lc.code.back();
+  if (last && last->at == atStep && last->op <= SlotOp::Power && last->d == x && !(flags & Calls)) {
+    // The line's last operator assigns its value itself.
+    last->op = static_cast<SlotOp>(int(last->op) + int(SlotOp::AddLine) - int(SlotOp::Add));
+    last->aux = slot;
+    last->polls = static_cast<int32_t>(cells);
+    return;
+  }
+  SlotInstruction ins{SlotOp::Assign};
+  ins.d = uint16_t(slot);
+  ins.x = uint16_t(x);
+  ins.polls = static_cast<int32_t>(cells);
+  Emit(ins);
+}
+
+// IF, WHILE, UNTIL or ELSE IF (`op`): a test of its condition, on to step
+// `to` when it does not hold; the statement's own step counted but for
+// ELSE IF's (TakeBranch counts the condition alone).
+void LoopCompiler::Test(const Step& step, int op, size_t to, bool branch) {
+  long cells = op == OP_ELSE ? 0 : 1;
+  SlotInstruction test{SlotOp::TestLess};
+  if (!Condition(step.line->code, op, cells, test))
+    return;
+  test.polls = static_cast<int32_t>(cells);
+  if (step.kind == StepKind::Until) {
+    test.flags = Back;
+    test.aux = static_cast<int32_t>(to);
+  }
+  JumpTo(test, to, branch);
+}
+
+// ELSE: in order, on past the END of its IF; as a branch of it, its
+// condition (a plain ELSE's constant TRUE one step, as the plain path takes it).
+void LoopCompiler::Else(const Step& step, size_t k) {
+  JumpTo({SlotOp::Jump}, step.chainEnd + 1, false);
+  asBranch[k - f] = static_cast<int>(lc.code.size());
+  flags = Branch;
+  const Cell* code = step.line->code;
+  bool condition =
+      code && code->kind == CellKind::Operator && code->op == OP_ELSE && code->operands;
+  if (!step.plainElse && condition) {
+    Test(step, OP_ELSE, step.jump, true);
+    return;
+  }
+  SlotInstruction ins{SlotOp::Jump};
+  ins.polls = step.plainElse ? 1 : 0;
+  JumpTo(ins, k + 1, false);
+}
+
+// A turn of a loop: on to `to`, where a key waiting hands over.
+void LoopCompiler::Turn(size_t to) {
+  SlotInstruction ins{SlotOp::Jump};
+  ins.flags = Back;
+  ins.aux = static_cast<int32_t>(to);
+  JumpTo(ins, to, false);
+}
+
+// EXIT: of the loop compiled, of a FOR of the body, or of a WHILE or REPEAT.
+void LoopCompiler::Exit(const Step& step) {
+  if (step.jump == e + 1 && step.kind == StepKind::ExitFor)
+    Emit({SlotOp::TopExit});
+  else if (step.jump > e)
+    ok = false;
+  else
+    JumpTo({step.kind == StepKind::ExitFor ? SlotOp::ExitFor : SlotOp::Jump}, step.jump, false);
+}
+
+// for: "FOR" name "=" start "TO" end ["STEP" step] (the step supplied):
+// the statement's step and its limits' cells.
+void LoopCompiler::For(const Step& step) {
+  const Cell* code = step.line->code;
+  const Cell* variable =
+      code && code->kind == CellKind::Operator && code->op == OP_FOR ? code->operands : nullptr;
+  const Cell* start = variable ? variable->next : nullptr;
+  VariableRecord* record = variable ? RecordOf(variable) : nullptr;
+  if (!record || !start || !start->next || !start->next->next || start->next->next->next ||
+      step.jump > e) {
+    ok = false;
+    return;
+  }
+  long cells = 1;
+  SlotInstruction ins{SlotOp::ForStart};
+  ins.x = uint16_t(Value(start, cells));
+  ins.y = uint16_t(ok ? Value(start->next, cells) : 0);
+  ins.d = uint16_t(ok ? Value(start->next->next, cells) : 0);
+  ins.polls = static_cast<int32_t>(cells);
+  ins.aux = static_cast<int32_t>(lc.fors.size());
+  lc.fors.push_back({const_cast<Cell*>(variable), SlotOf(record)});
+  JumpTo(ins, step.jump, false);
+}
+
+// The END of a FOR: the loop compiled's, or one of the body's.
+void LoopCompiler::EndFor(const Step& step, size_t k) {
+  if (k == e) {
+    Emit({SlotOp::TopEnd});
+    return;
+  }
+  SlotInstruction ins{SlotOp::ForEnd};
+  JumpTo(ins, step.jump, false);
+}
+
 void LoopCompiler::StepAt(size_t k) {
   const Step& step = plan.steps[k];
-  const EditLine* line = step.line;
-  const Cell* code = line->code;
   inOrder[k - f] = asBranch[k - f] = static_cast<int>(lc.code.size());
   atStep = static_cast<int32_t>(k);
   flags = 0;
   temporary = TemporaryBase;
-  long cells = 0;
-  SlotInstruction test{SlotOp::TestLess};
   switch (step.kind) {
-  case StepKind::Line: {
-    const Cell* target = line->targets;
-    VariableRecord* record = nullptr;
-    if (line->state != StatePlain || !target || target->kind != CellKind::Name || !code ||
-        code->next || !(record = RecordOf(target))) {
-      ok = false;
-      return;
-    }
-    int x = Value(code, cells);
-    int slot = SlotOf(record);
-    SlotInstruction* last = lc.code.empty() ? nullptr : &lc.code.back();
-    if (last && last->at == atStep && last->op <= SlotOp::Power && last->d == x &&
-        !(flags & Calls)) {
-      // The line's last operator assigns its value itself.
-      last->op = static_cast<SlotOp>(int(last->op) + int(SlotOp::AddLine) - int(SlotOp::Add));
-      last->aux = slot;
-      last->polls = static_cast<int32_t>(cells);
-      return;
-    }
-    SlotInstruction ins{SlotOp::Assign};
-    ins.d = uint16_t(slot);
-    ins.x = uint16_t(x);
-    ins.polls = static_cast<int32_t>(cells);
-    Emit(ins);
-    return;
-  }
+  case StepKind::Line:
+    return Line(step.line);
   case StepKind::If:
-    if (Condition(code, OP_IF, cells, test)) {
-      test.polls = static_cast<int32_t>(cells + 1);  // and the statement's own step
-      JumpTo(test, step.jump, true);
-    }
-    return;
-  case StepKind::Else: {
-    JumpTo({SlotOp::Jump}, step.chainEnd + 1, false);
-    asBranch[k - f] = static_cast<int>(lc.code.size());
-    flags = Branch;
-    const Cell* condition =
-        code && code->kind == CellKind::Operator && code->op == OP_ELSE ? code->operands : nullptr;
-    if (step.plainElse || !condition) {
-      SlotInstruction ins{SlotOp::Jump};
-      ins.polls = step.plainElse ? 1 : 0;  // the constant TRUE, as the plain path takes it
-      JumpTo(ins, k + 1, false);
-    } else if (Condition(code, OP_ELSE, cells, test)) {
-      test.polls = static_cast<int32_t>(cells);
-      JumpTo(test, step.jump, true);
-    }
-    return;
-  }
+    return Test(step, OP_IF, step.jump, true);
+  case StepKind::Else:
+    return Else(step, k);
   case StepKind::EndIf:
   case StepKind::Repeat:
     return;
   case StepKind::While:
-    if (Condition(code, OP_WHILE, cells, test)) {
-      test.polls = static_cast<int32_t>(cells + 1);
-      JumpTo(test, step.jump, false);
-    }
-    return;
-  case StepKind::EndWhile: {
-    SlotInstruction ins{SlotOp::Jump};
-    ins.flags = Back;
-    ins.aux = static_cast<int32_t>(step.jump);
-    JumpTo(ins, step.jump, false);
-    return;
-  }
+    return Test(step, OP_WHILE, step.jump, false);
+  case StepKind::EndWhile:
+    return Turn(step.jump);
   case StepKind::Until:
-    if (Condition(code, OP_UNTIL, cells, test)) {
-      test.polls = static_cast<int32_t>(cells + 1);
-      test.flags = Back;
-      test.aux = static_cast<int32_t>(step.jump);
-      JumpTo(test, step.jump, false);
-    }
-    return;
+    return Test(step, OP_UNTIL, step.jump, false);
   case StepKind::Exit:
-    if (step.jump > e)
-      ok = false;
-    else
-      JumpTo({SlotOp::Jump}, step.jump, false);
-    return;
   case StepKind::ExitFor:
-    if (step.jump == e + 1)
-      Emit({SlotOp::TopExit});
-    else if (step.jump <= e)
-      JumpTo({SlotOp::ExitFor}, step.jump, false);
-    else
-      ok = false;
-    return;
-  case StepKind::For: {
-    // FOR v = start TO end STEP s: the statement's step and its limits' cells.
-    const Cell* variable =
-        code && code->kind == CellKind::Operator && code->op == OP_FOR ? code->operands : nullptr;
-    const Cell* start = variable ? variable->next : nullptr;
-    VariableRecord* record = variable ? RecordOf(variable) : nullptr;
-    if (!record || !start || !start->next || !start->next->next || start->next->next->next ||
-        step.jump > e) {
-      ok = false;
-      return;
-    }
-    cells = 1;
-    int x = Value(start, cells);
-    int y = ok ? Value(start->next, cells) : 0;
-    int s = ok ? Value(start->next->next, cells) : 0;
-    SlotInstruction ins{SlotOp::ForStart};
-    ins.x = uint16_t(x);
-    ins.y = uint16_t(y);
-    ins.d = uint16_t(s);
-    ins.polls = static_cast<int32_t>(cells);
-    ins.aux = static_cast<int32_t>(lc.fors.size());
-    lc.fors.push_back({const_cast<Cell*>(variable), SlotOf(record)});
-    JumpTo(ins, step.jump, false);
-    return;
-  }
+    return Exit(step);
+  case StepKind::For:
+    return For(step);
   case StepKind::EndFor:
-    if (k == e) {
-      Emit({SlotOp::TopEnd});
-    } else {
-      SlotInstruction ins{SlotOp::ForEnd};
-      ins.aux = static_cast<int32_t>(step.jump);  // the first step of its body
-      JumpTo(ins, step.jump, false);
-    }
-    return;
+    return EndFor(step, k);
   case StepKind::Return:
-    Emit({SlotOp::Leave});
-    return;
+    return Emit({SlotOp::Leave});
   default:  // a statement, a line run as an entry: the runner's
     ok = false;
     return;
@@ -490,14 +508,6 @@ void CompileLoop(LoopCode& lc, const Plan& plan, size_t f, const Cell* variable)
 
 // ---- the run
 
-// A FOR loop of the body in progress: as ForLoop, in registers.
-struct ActiveFor {
-  int index;  // its NestedFor
-  double from, end, step, last;
-  long turns;
-  bool whole;  // WholeCount
-};
-
 // What the slots hold for a variable's record since the run started.
 constexpr uint8_t LineWrote = 1;  // a line assigned it last
 constexpr uint8_t LoopWrote = 2;  // a FOR gave it its value last
@@ -531,128 +541,244 @@ inline bool WholeCount(double from, double end, double step) {
   return from == std::trunc(from) && end == std::trunc(end) && step == std::trunc(step) &&
          std::fabs(from) <= Span && std::fabs(end) <= Span && std::fabs(step) < 1e8;
 }
-inline double CountValue(double from, long turns, double step, bool whole) {
-  if (whole) [[likely]]
-    return from + static_cast<double>(turns) * step;
-  return ToDouble(ForValueAt(from, turns, step));
-}
-inline bool CountInRange(double v, double end, double step, bool whole) {
-  if (whole) [[likely]]
-    return step > 0 ? v <= end : v >= end;
-  return ForInRange(v, end, step);
-}
 
-size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop>& loops,
-                   PlainRun& run, const SlotLoopRunner& runner) {
-  double r[Registers];
-  for (int k = 0; k < lc.slotCount; ++k) {
-    if (!HoldsOneReal(lc.records[k]))
-      return f + 1;
-    r[k] = ToDouble(lc.records[k]->value->value.re);
+// A FOR loop's count in registers, as ForLoop holds it.
+struct Count {
+  double from = 0, end = 0, step = 1, last = 0;
+  long turns = 0;
+  bool whole = false;  // WholeCount
+
+  Count() = default;
+  Count(double start, double limit, double by, long turned, double given)
+      : from(start), end(limit), step(by), last(given), turns(turned),
+        whole(WholeCount(start, limit, by)) {}
+  // NextFor's count for the variable's value `v`: a value the body gave it
+  // restarts the count from there; true while the next is in range.
+  [[gnu::always_inline]] bool Next(double& v) {
+    if (v != last) {
+      from = v;
+      turns = 0;
+      whole = WholeCount(from, end, step);
+    }
+    ++turns;
+    v = whole ? from + static_cast<double>(turns) * step : ToDouble(ForValueAt(from, turns, step));
+    last = v;
+    if (whole) [[likely]]
+      return step > 0 ? v <= end : v >= end;
+    return ForInRange(v, end, step);
   }
-  if (!PlainRunOpen(run))
-    return f + 1;
-  std::memcpy(r + ConstantBase, lc.constants, sizeof(double) * size_t(lc.constantCount));
-  if (++Slots.runs == 0)
-    Slots.runs = 1;
-  const uint32_t runNumber = Slots.runs;
-  ForgetCallsOfLine(runner.depth);
-  const size_t top = loops.size() - 1;
-  const size_t e = plan.steps[f].jump - 1;
-  // The loop's count in registers.
-  double from = ToDouble(loops[top].from.re), last = ToDouble(loops[top].last.re);
-  const double end = ToDouble(loops[top].end.re), by = ToDouble(loops[top].step.re);
-  long turns = loops[top].turns;
-  bool whole = WholeCount(from, end, by);
+  ForLoop Record(Cell* variable) const {
+    return ForLoop{variable, RealValue(Real6{end}), RealValue(Real6{step}), RealValue(Real6{from}),
+                   turns,    RealValue(Real6{last})};
+  }
+};
+
+// A FOR loop of the body in progress.
+struct ActiveFor {
+  int index;  // its NestedFor
+  Count count;
+};
+
+// One run of a compiled loop: the registers, what the slots' records are
+// owed, the counts of the loops in progress, the polls of calls not yet counted.
+struct SlotRun {
+  LoopCode& lc;
+  const Plan& plan;
+  std::vector<ForLoop>& loops;
+  PlainRun& plain;
+  const SlotLoopRunner& runner;
+  size_t top;  // the loop's record in `loops`
+  uint32_t number;
+  Count count;
   bool topDone = false;
-  uint8_t wrote[MaxSlots] = {};
-  ActiveFor active[MaxNested];
   int activeCount = 0;
   int lastTarget = -1;
   bool called = false;
   long pendingPolls = 0, pendingShown = 0, linesRun = 0;
-  const SlotInstruction* code = lc.code.data();
-  const int variable = lc.variable;
+  uint8_t wrote[MaxSlots] = {};
+  ActiveFor active[MaxNested];
+  double r[Registers];
 
-  // The records take the slots' numbers as the steps would have left them,
-  // the loop stack as the runner would have it at step `next`.
-  auto handOver = [&](size_t next, bool failed, bool viaBranch) -> size_t {
-    for (int k = 0; k < lc.slotCount; ++k) {
-      if (!wrote[k])
-        continue;
-      VariableRecord* record = lc.records[k];
-      Value& v = record->value->value;
-      v.kind = ValueKind::Real;
-      v.re = Real6{r[k]};
-      v.im = Real6{};
-      if ((wrote[k] & LoopEver) || record->shownText)
-        DropShownText(record);
-    }
-    if (!topDone) {
-      ForLoop& loop = loops[top];
-      loop.from = RealValue(Real6{from});
-      loop.turns = turns;
-      loop.last = RealValue(Real6{last});
-      for (int k = 0; k < activeCount; ++k) {
-        const ActiveFor& a = active[k];
-        loops.push_back(ForLoop{lc.fors[size_t(a.index)].variable, RealValue(Real6{a.end}),
-                                RealValue(Real6{a.step}), RealValue(Real6{a.from}), a.turns,
-                                RealValue(Real6{a.last})});
-      }
-    }
-    if (lastTarget >= 0) {
-      ResolveParameters = true;
-      ResultNotice.clear();
-      if (CurrentWindow == WindowId::Calculator) {
-        LastAssigned = lc.records[lastTarget];
-        LastAssignedByName = true;
-      }
-    } else if (called) {
-      ResultNotice.clear();  // as after a FUNCTION called by name
-    }
-    Slots.linesRun += linesRun;
-    run.open = false;
-    if (failed && ++lc.failures >= FailuresKept)
-      lc.takes = false;  // refused from now on, as the lines and the store stand
-    return viaBranch ? runner.takeBranch(plan, next, run) : next;
-  };
-  auto fail = [&](const SlotInstruction& ins) {
-    return handOver(size_t(ins.at), !KeyPressed(), (ins.flags & Branch) != 0);
-  };
-  auto countPending = [&](const SlotInstruction& ins) {
+  SlotRun(LoopCode& code, const Plan& p, std::vector<ForLoop>& l, PlainRun& run,
+          const SlotLoopRunner& by, uint32_t n)
+      : lc(code), plan(p), loops(l), plain(run), runner(by), top(l.size() - 1), number(n),
+        count(ToDouble(l.back().from.re), ToDouble(l.back().end.re), ToDouble(l.back().step.re),
+              l.back().turns, ToDouble(l.back().last.re)) {}
+
+  size_t HandOver(size_t next, bool failed, bool viaBranch);
+  // The step the slots could not take (a key waiting makes it no failure).
+  size_t Fail(const SlotInstruction& ins) {
+    return HandOver(size_t(ins.at), !KeyPressed(), (ins.flags & Branch) != 0);
+  }
+  // The loop compiled ends: the runner goes on at `next`.
+  size_t Finish(size_t next) {
+    loops.pop_back();
+    topDone = true;
+    return HandOver(next, false, false);
+  }
+  // A loop's turn (Back) with a key waiting.
+  static bool KeyAtTurn(const SlotInstruction& ins) { return (ins.flags & Back) && KeyPressed(); }
+  void CountPending(const SlotInstruction& ins) {
     if (ins.flags & Calls) [[unlikely]] {
       CountPollsShown(pendingPolls, pendingShown);
       pendingPolls = pendingShown = 0;
     }
-  };
+  }
+  template <PlainClass C>
+  [[gnu::always_inline]] bool Arithmetic(const SlotInstruction& ins, double& out) {
+    Real6 v;
+    if (!PlainForms::RealByRealTakes(C, R(r[ins.y])) ||
+        !PlainForms::RealArithmetic(C, R(r[ins.x]), R(r[ins.y]), v))
+      return false;
+    out = ToDouble(v);
+    return true;
+  }
   // A line's value assigned: its polls (the calls' first), the slot written.
-  auto assign = [&](const SlotInstruction& ins, int slot, double value, long polls) {
-    countPending(ins);
-    CountPolls(polls);
+  [[gnu::always_inline]] void Assign(const SlotInstruction& ins, int slot, double value) {
+    CountPending(ins);
+    CountPolls(ins.polls);
     r[slot] = value;
     wrote[slot] = LineWrote | (wrote[slot] & LoopEver);
     lastTarget = slot;
     ++linesRun;
-  };
+  }
+  template <PlainClass C> [[gnu::always_inline]] bool Holds(const SlotInstruction& ins) {
+    CountPending(ins);
+    CountPolls(ins.polls);
+    return PlainForms::RealComparison(C, R(r[ins.x]), R(r[ins.y]));
+  }
+  bool Call(const SlotInstruction& ins);
+  bool StartFor(const SlotInstruction& ins);
+  // The END of the FOR started last in the body: true for another turn.
+  [[gnu::always_inline]] bool NextInner() {
+    ActiveFor& a = active[activeCount - 1];
+    int slot = lc.fors[size_t(a.index)].slot;
+    bool more = a.count.Next(r[slot]);
+    wrote[slot] = LoopWrote | LoopEver;
+    activeCount -= !more;
+    return more;
+  }
+  [[gnu::always_inline]] bool NextTop() {
+    bool more = count.Next(r[lc.variable]);
+    wrote[lc.variable] = LoopWrote | LoopEver;
+    return more;
+  }
+};
 
+// The records take the slots' numbers as the steps would have left them,
+// the loop stack as the runner would have it at step `next` (reached as a
+// branch of an IF: the runner's TakeBranch goes on from that ELSE).
+size_t SlotRun::HandOver(size_t next, bool failed, bool viaBranch) {
+  for (int k = 0; k < lc.slotCount; ++k) {
+    if (!wrote[k])
+      continue;
+    VariableRecord* record = lc.records[k];
+    Value& v = record->value->value;
+    v.kind = ValueKind::Real;
+    v.re = Real6{r[k]};
+    v.im = Real6{};
+    if ((wrote[k] & LoopEver) || record->shownText)
+      DropShownText(record);
+  }
+  if (!topDone) {
+    ForLoop& loop = loops[top];
+    loop = count.Record(loop.variable);
+    for (int k = 0; k < activeCount; ++k)
+      loops.push_back(active[k].count.Record(lc.fors[size_t(active[k].index)].variable));
+  }
+  if (lastTarget >= 0) {
+    ResolveParameters = true;
+    ResultNotice.clear();
+    if (CurrentWindow == WindowId::Calculator) {
+      LastAssigned = lc.records[lastTarget];
+      LastAssignedByName = true;
+    }
+  } else if (called) {
+    ResultNotice.clear();  // as after a FUNCTION called by name
+  }
+  Slots.linesRun += linesRun;
+  plain.open = false;
+  if (failed && ++lc.failures >= FailuresKept)
+    lc.takes = false;  // refused from now on, as the lines and the store stand
+  return viaBranch ? runner.takeBranch(plan, next, plain) : next;
+}
+
+// A call by the FUNCTION's compiled form: CompiledValueOf's checks once in
+// a run (what they look at stands still while it lasts), then the call on
+// the arguments' numbers. Its polls wait for the step's own.
+bool SlotRun::Call(const SlotInstruction& ins) {
+  SlotCall& call = lc.calls[size_t(ins.aux)];
+  if (call.prepared != number) {
+    if (!PrepareCompiledCall(call.procedure, call.count, runner.depth + 1, runner.stepsOf,
+                             call.compiled))
+      return false;
+    call.prepared = number;
+  }
+  Real6* arguments = lc.argumentValues;
+  const uint16_t* argument = lc.arguments.data() + call.first;
+  for (int k = 0; k < call.count; ++k)
+    arguments[k] = Real6{r[argument[k]]};
+  PlainNumber value;
+  long polls = 0, refreshes = 0;
+  if (!CompiledCallValue(call.compiled, arguments, value, polls, refreshes))
+    return false;
+  r[ins.d] = ToDouble(value.re);
+  pendingPolls += polls;
+  pendingShown += refreshes;
+  called = true;
+  return true;
+}
+
+// StartFor: the variable set to the start (its polls first), and a turn
+// when the start is in range. (A STEP of 0 is the runner's to report.)
+bool SlotRun::StartFor(const SlotInstruction& ins) {
+  CountPending(ins);
+  CountPolls(ins.polls);
+  const NestedFor& nested = lc.fors[size_t(ins.aux)];
+  double start = r[ins.x], limit = r[ins.y], step = r[ins.d];
+  r[nested.slot] = start;
+  wrote[nested.slot] = LoopWrote | LoopEver;
+  if (!ForInRange(start, limit, step))
+    return false;
+  active[activeCount++] = ActiveFor{ins.aux, Count(start, limit, step, 0, start)};
+  return true;
+}
+
+// Runs the loop compiled in `lc` from the first line of its body: the step
+// the runner goes on with.
+size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop>& loops,
+                   PlainRun& plain, const SlotLoopRunner& runner) {
+  for (int k = 0; k < lc.slotCount; ++k)
+    if (!HoldsOneReal(lc.records[k]))
+      return f + 1;
+  if (!PlainRunOpen(plain))
+    return f + 1;
+  if (++Slots.runs == 0)
+    Slots.runs = 1;
+  SlotRun run(lc, plan, loops, plain, runner, Slots.runs);
+  double* r = run.r;
+  for (int k = 0; k < lc.slotCount; ++k)
+    r[k] = ToDouble(lc.records[k]->value->value.re);
+  std::memcpy(r + ConstantBase, lc.constants, sizeof(double) * size_t(lc.constantCount));
+  ForgetCallsOfLine(runner.depth);
+  const size_t e = plan.steps[f].jump - 1;
+  const SlotInstruction* code = lc.code.data();
   for (const SlotInstruction* ins = code;;) {
-    Real6 out;
     switch (ins->op) {
 #define SLOT_ARITHMETIC(NAME)                                                                      \
   case SlotOp::NAME:                                                                               \
-    if (!PlainForms::RealByRealTakes(PlainClass::NAME, R(r[ins->y])) ||                            \
-        !PlainForms::RealArithmetic(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]), out))            \
-      return fail(*ins);                                                                           \
-    r[ins->d] = ToDouble(out);                                                                     \
+    if (!run.Arithmetic<PlainClass::NAME>(*ins, r[ins->d]))                                        \
+      return run.Fail(*ins);                                                                       \
     ++ins;                                                                                         \
     break;                                                                                         \
-  case SlotOp::NAME##Line:                                                                         \
-    if (!PlainForms::RealByRealTakes(PlainClass::NAME, R(r[ins->y])) ||                            \
-        !PlainForms::RealArithmetic(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]), out))            \
-      return fail(*ins);                                                                           \
-    assign(*ins, ins->aux, ToDouble(out), ins->polls);                                             \
+  case SlotOp::NAME##Line: {                                                                       \
+    double v;                                                                                      \
+    if (!run.Arithmetic<PlainClass::NAME>(*ins, v))                                                \
+      return run.Fail(*ins);                                                                       \
+    run.Assign(*ins, ins->aux, v);                                                                 \
     ++ins;                                                                                         \
-    break;
+    break;                                                                                         \
+  }
       SLOT_ARITHMETIC(Add)
       SLOT_ARITHMETIC(Subtract)
       SLOT_ARITHMETIC(Multiply)
@@ -662,53 +788,28 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       SLOT_ARITHMETIC(Modulo)
       SLOT_ARITHMETIC(Power)
 #undef SLOT_ARITHMETIC
-    case SlotOp::Unary: {
-      double v;
-      if (!PlainForms::RealUnary(ins->code, r[ins->x], v))
-        return fail(*ins);
-      r[ins->d] = v;
+    case SlotOp::Unary:
+      if (!PlainForms::RealUnary(ins->code, r[ins->x], r[ins->d]))
+        return run.Fail(*ins);
       ++ins;
       break;
-    }
-    case SlotOp::Call: {
-      // CompiledValueOf's checks once in a run (what they look at stands
-      // still while it lasts), then each call on the arguments' numbers.
-      SlotCall& call = lc.calls[size_t(ins->aux)];
-      if (call.prepared != runNumber) {
-        if (!PrepareCompiledCall(call.procedure, call.count, runner.depth + 1, runner.stepsOf,
-                                 call.compiled))
-          return fail(*ins);
-        call.prepared = runNumber;
-      }
-      Real6* arguments = lc.argumentValues;
-      const uint16_t* argument = lc.arguments.data() + call.first;
-      for (int k = 0; k < call.count; ++k)
-        arguments[k] = Real6{r[argument[k]]};
-      PlainNumber value;
-      long polls = 0, refreshes = 0;
-      if (!CompiledCallValue(call.compiled, arguments, value, polls, refreshes))
-        return fail(*ins);
-      r[ins->d] = ToDouble(value.re);
-      pendingPolls += polls;
-      pendingShown += refreshes;
-      called = true;
+    case SlotOp::Call:
+      if (!run.Call(*ins))
+        return run.Fail(*ins);
       ++ins;
       break;
-    }
     case SlotOp::Assign:
-      assign(*ins, ins->d, r[ins->x], ins->polls);
+      run.Assign(*ins, ins->d, r[ins->x]);
       ++ins;
       break;
 #define SLOT_TEST(NAME)                                                                            \
   case SlotOp::Test##NAME:                                                                         \
-    countPending(*ins);                                                                            \
-    CountPolls(ins->polls);                                                                        \
-    if (PlainForms::RealComparison(PlainClass::NAME, R(r[ins->x]), R(r[ins->y]))) {                \
+    if (run.Holds<PlainClass::NAME>(*ins)) {                                                       \
       ++ins;                                                                                       \
       break;                                                                                       \
     }                                                                                              \
-    if ((ins->flags & Back) && KeyPressed())                                                       \
-      return handOver(size_t(ins->aux), false, false);                                             \
+    if (SlotRun::KeyAtTurn(*ins))                                                                  \
+      return run.HandOver(size_t(ins->aux), false, false);                                         \
     ins = code + ins->target;                                                                      \
     break;
       SLOT_TEST(Less)
@@ -721,85 +822,35 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
     case SlotOp::Jump:
       if (ins->polls)
         CountPolls(ins->polls);
-      if ((ins->flags & Back) && KeyPressed())
-        return handOver(size_t(ins->aux), false, false);
+      if (SlotRun::KeyAtTurn(*ins))
+        return run.HandOver(size_t(ins->aux), false, false);
       ins = code + ins->target;
       break;
-    case SlotOp::ForStart: {
-      // StartFor: the limits (a STEP of 0 is the runner's to report), the
-      // variable set to the start, and a turn when the start is in range.
-      double step = r[ins->d];
-      if (step == 0 || activeCount == MaxNested)
-        return fail(*ins);
-      countPending(*ins);
-      CountPolls(ins->polls);
-      const NestedFor& nested = lc.fors[size_t(ins->aux)];
-      double start = r[ins->x], limit = r[ins->y];
-      r[nested.slot] = start;
-      wrote[nested.slot] = LoopWrote | LoopEver;
-      if (!ForInRange(start, limit, step)) {
-        ins = code + ins->target;
-        break;
-      }
-      active[activeCount++] =
-          ActiveFor{ins->aux, start, limit, step, start, 0, WholeCount(start, limit, step)};
-      ++ins;
+    case SlotOp::ForStart:
+      if (r[ins->d] == 0 || run.activeCount == MaxNested)
+        return run.Fail(*ins);
+      ins = run.StartFor(*ins) ? ins + 1 : code + ins->target;
       break;
-    }
-    case SlotOp::ForEnd: {
+    case SlotOp::ForEnd:
       if (!EndPoll())
-        return handOver(size_t(ins->at), false, false);
-      ActiveFor& a = active[activeCount - 1];
-      int slot = lc.fors[size_t(a.index)].slot;
-      if (r[slot] != a.last) {
-        a.from = r[slot];  // the body set the variable: count on from there
-        a.turns = 0;
-        a.whole = WholeCount(a.from, a.end, a.step);
-      }
-      ++a.turns;
-      double next = CountValue(a.from, a.turns, a.step, a.whole);
-      r[slot] = next;
-      wrote[slot] = LoopWrote | LoopEver;
-      a.last = next;
-      if (CountInRange(next, a.end, a.step, a.whole)) {
-        ins = code + ins->target;
-      } else {
-        --activeCount;
-        ++ins;
-      }
+        return run.HandOver(size_t(ins->at), false, false);
+      ins = run.NextInner() ? code + ins->target : ins + 1;
       break;
-    }
     case SlotOp::ExitFor:
-      --activeCount;
+      --run.activeCount;
       ins = code + ins->target;
       break;
-    case SlotOp::TopEnd: {
+    case SlotOp::TopEnd:
       if (!EndPoll())
-        return handOver(e, false, false);
-      if (r[variable] != last) {
-        from = r[variable];
-        turns = 0;
-        whole = WholeCount(from, end, by);
-      }
-      ++turns;
-      double next = CountValue(from, turns, by, whole);
-      r[variable] = next;
-      wrote[variable] = LoopWrote | LoopEver;
-      last = next;
-      if (!CountInRange(next, end, by, whole)) {
-        loops.pop_back();
-        topDone = true;
-        return handOver(e + 1, false, false);
-      }
+        return run.HandOver(e, false, false);
+      if (!run.NextTop())
+        return run.Finish(e + 1);
       ins = code;
       break;
-    }
     case SlotOp::TopExit:
-      loops.pop_back();
-      topDone = true;
-      return handOver(plan.steps[size_t(ins->at)].jump, false, false);
+      return run.Finish(plan.steps[size_t(ins->at)].jump);
     case SlotOp::Leave:
-      return handOver(size_t(ins->at), false, false);
+      return run.HandOver(size_t(ins->at), false, false);
     }
   }
 }
