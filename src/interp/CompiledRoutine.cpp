@@ -342,7 +342,8 @@ bool CallsStillHold() {
 // Runs routine `entry` on the arguments in the stack's first slots: true
 // with its value and its lines' polls; false when it met what it does not
 // take (nothing it did can be seen).
-bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshes, bool& tooDeep) {
+[[gnu::noinline]] bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshes,
+                           bool& tooDeep) {
   const Instruction* code = Compiled.code.data();
   Real6* stack = Compiled.stack.data();
   CallFrame* frames = Compiled.frames.data();
@@ -481,14 +482,10 @@ bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineS
   return true;
 }
 
-bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
-                       long& polls, long& refreshes) {
-  if (KeyPressed())
-    return false;
-  const Routine& r = Compiled.routines[call.entry];
-  Real6* stack = Compiled.stack.data();
-  for (int k = 0; k < r.parameters; ++k)
-    stack[k] = arguments[k];
+namespace {
+
+// The prepared call on the arguments in the stack's first slots.
+bool RunCall(const CompiledCall& call, PlainNumber& value, long& polls, long& refreshes) {
   // No deeper than the general runner could go from here, with room to
   // spare: it gives up on a recursion deeper than its stack allows.
   long levels = (StackLeft() - EvaluationStackReserve) / GeneralLevelBytes;
@@ -505,6 +502,18 @@ bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNu
   return true;
 }
 
+}  // namespace
+
+bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
+                       long& polls, long& refreshes) {
+  if (KeyPressed())
+    return false;
+  Real6* stack = Compiled.stack.data();
+  for (int k = 0, n = Compiled.routines[call.entry].parameters; k < n; ++k)
+    stack[k] = arguments[k];
+  return RunCall(call, value, polls, refreshes);
+}
+
 bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
                      PlainNumber& value, long& polls, long& refreshes) {
   int count = 0;
@@ -513,21 +522,14 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
   CompiledCall call;
   if (!PrepareCompiledCall(procedure, count, depth, stepsOf, call))
     return false;
-  Real6 held[8];
-  std::vector<Real6> more;
-  Real6* arguments = held;
-  if (count > 8) {
-    more.resize(size_t(count));
-    arguments = more.data();
-  }
   int k = 0;
   for (const Cell* v = values; v; v = v->next, ++k) {
     if (v->kind != CellKind::Constant || v->value.kind != ValueKind::Real ||
         !IsZeroReal(v->value.im))
       return false;
-    arguments[k] = v->value.re;
+    Compiled.stack[k] = v->value.re;
   }
-  return CompiledCallValue(call, arguments, value, polls, refreshes);
+  return RunCall(call, value, polls, refreshes);
 }
 
 long CompiledRuns() { return Compiled.runs; }
