@@ -18,6 +18,9 @@
 // cleared screen that the first WRITE of a call brings up and that waits for
 // a key when the outermost call ends. In batch mode WRITE prints on standard
 // output and INPUT reads standard input.
+// A FOR loop whose body is of plain numbers runs on slots (interp/SlotLoop):
+// the runner hands it the plan and the loop stack where the body starts and
+// goes on at the step it gives back. The plan's records are RoutinePlan.h's.
 // Errors: a failing line, a block without its END, an ELSE, UNTIL or EXIT
 // without its opening statement, a wrong argument count, a condition that is
 // neither TRUE nor FALSE, a FOR with a zero STEP: the message is the pending
