@@ -342,8 +342,7 @@ bool CallsStillHold() {
 // Runs routine `entry` on the arguments in the stack's first slots: true
 // with its value and its lines' polls; false when it met what it does not
 // take (nothing it did can be seen).
-[[gnu::noinline]] bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshes,
-                           bool& tooDeep) {
+bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshes, bool& tooDeep) {
   const Instruction* code = Compiled.code.data();
   Real6* stack = Compiled.stack.data();
   CallFrame* frames = Compiled.frames.data();
@@ -442,15 +441,18 @@ bool CallsStillHold() {
 
 }  // namespace
 
-bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineStepsSource stepsOf,
-                         CompiledCall& call) {
+namespace {
+
+// CompiledValueOf's checks before the run: the routine's index, or -1.
+[[gnu::always_inline]] inline int PreparedEntry(EditLine* procedure, int arguments, int depth,
+                                                RoutineStepsSource stepsOf) {
   if (Compiled.generalBelow) {
     if (depth > Compiled.generalBelow)
-      return false;
+      return -1;
     Compiled.generalBelow = 0;
   }
   if (!ErrorText.empty() || !PlainPathOpen() || Engine.callsHeld)
-    return false;
+    return -1;
   if (Compiled.lines != LineChanges) {  // a line compiled anew: its cells are others
     ForgetCompiledRoutines();
     Compiled.lines = LineChanges;
@@ -467,34 +469,32 @@ bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineS
     Compiled.routines.resize(routines, Routine{nullptr});
     Compiled.code.resize(code);
     Compiled.calls.resize(calls);
-    return false;
+    return -1;
   }
   if (entry < 0 || !ErrorText.empty())
-    return false;
+    return -1;
   if (Compiled.stack.empty()) {
     Compiled.stack.resize(StackKept);
     Compiled.frames.resize(CompiledFramesKept);
   }
   const Routine& r = Compiled.routines[entry];
   if (arguments != r.parameters || r.parameters + r.height >= int(StackKept) || !CallsStillHold())
-    return false;
-  call = CompiledCall{entry, depth};
-  return true;
+    return -1;
+  return entry;
 }
 
-namespace {
-
-// The prepared call on the arguments in the stack's first slots.
-bool RunCall(const CompiledCall& call, PlainNumber& value, long& polls, long& refreshes) {
+// The routine `entry` run on the arguments in the stack's first slots.
+[[gnu::always_inline]] inline bool RunPrepared(int entry, int depth, PlainNumber& value,
+                                               long& polls, long& refreshes) {
   // No deeper than the general runner could go from here, with room to
   // spare: it gives up on a recursion deeper than its stack allows.
   long levels = (StackLeft() - EvaluationStackReserve) / GeneralLevelBytes;
   int framesAllowed = static_cast<int>(std::min<long>(levels, CompiledFramesKept - 1));
   Real6 v;
   bool tooDeep = false;
-  if (framesAllowed <= 0 || !Run(call.entry, framesAllowed, v, polls, refreshes, tooDeep)) {
+  if (framesAllowed <= 0 || !Run(entry, framesAllowed, v, polls, refreshes, tooDeep)) {
     if (tooDeep || framesAllowed <= 0)
-      Compiled.generalBelow = call.depth;
+      Compiled.generalBelow = depth;
     return false;
   }
   ++Compiled.runs;
@@ -504,23 +504,13 @@ bool RunCall(const CompiledCall& call, PlainNumber& value, long& polls, long& re
 
 }  // namespace
 
-bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
-                       long& polls, long& refreshes) {
-  if (KeyPressed())
-    return false;
-  Real6* stack = Compiled.stack.data();
-  for (int k = 0, n = Compiled.routines[call.entry].parameters; k < n; ++k)
-    stack[k] = arguments[k];
-  return RunCall(call, value, polls, refreshes);
-}
-
 bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
                      PlainNumber& value, long& polls, long& refreshes) {
   int count = 0;
   for (const Cell* v = values; v; v = v->next)
     ++count;
-  CompiledCall call;
-  if (!PrepareCompiledCall(procedure, count, depth, stepsOf, call))
+  int entry = PreparedEntry(procedure, count, depth, stepsOf);
+  if (entry < 0)
     return false;
   int k = 0;
   for (const Cell* v = values; v; v = v->next, ++k) {
@@ -529,7 +519,26 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
       return false;
     Compiled.stack[k] = v->value.re;
   }
-  return RunCall(call, value, polls, refreshes);
+  return RunPrepared(entry, depth, value, polls, refreshes);
+}
+
+bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineStepsSource stepsOf,
+                         CompiledCall& call) {
+  int entry = PreparedEntry(procedure, arguments, depth, stepsOf);
+  if (entry < 0)
+    return false;
+  call = CompiledCall{entry, depth};
+  return true;
+}
+
+bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
+                       long& polls, long& refreshes) {
+  if (KeyPressed())
+    return false;
+  Real6* stack = Compiled.stack.data();
+  for (int k = 0, n = Compiled.routines[call.entry].parameters; k < n; ++k)
+    stack[k] = arguments[k];
+  return RunPrepared(call.entry, call.depth, value, polls, refreshes);
 }
 
 long CompiledRuns() { return Compiled.runs; }
