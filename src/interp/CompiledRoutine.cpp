@@ -441,15 +441,18 @@ bool Run(int entry, int framesAllowed, Real6& value, long& polls, long& refreshe
 
 }  // namespace
 
-bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
-                     PlainNumber& value, long& polls, long& refreshes) {
+namespace {
+
+// CompiledValueOf's checks before the run: the routine's index, or -1.
+[[gnu::always_inline]] inline int PreparedEntry(EditLine* procedure, int arguments, int depth,
+                                                RoutineStepsSource stepsOf) {
   if (Compiled.generalBelow) {
     if (depth > Compiled.generalBelow)
-      return false;
+      return -1;
     Compiled.generalBelow = 0;
   }
   if (!ErrorText.empty() || !PlainPathOpen() || Engine.callsHeld)
-    return false;
+    return -1;
   if (Compiled.lines != LineChanges) {  // a line compiled anew: its cells are others
     ForgetCompiledRoutines();
     Compiled.lines = LineChanges;
@@ -466,24 +469,23 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
     Compiled.routines.resize(routines, Routine{nullptr});
     Compiled.code.resize(code);
     Compiled.calls.resize(calls);
-    return false;
+    return -1;
   }
   if (entry < 0 || !ErrorText.empty())
-    return false;
+    return -1;
   if (Compiled.stack.empty()) {
     Compiled.stack.resize(StackKept);
     Compiled.frames.resize(CompiledFramesKept);
   }
   const Routine& r = Compiled.routines[entry];
-  int k = 0;
-  for (const Cell* v = values; v; v = v->next, ++k) {
-    if (k == r.parameters || v->kind != CellKind::Constant || v->value.kind != ValueKind::Real ||
-        !IsZeroReal(v->value.im))
-      return false;
-    Compiled.stack[k] = v->value.re;
-  }
-  if (k != r.parameters || r.parameters + r.height >= int(StackKept) || !CallsStillHold())
-    return false;
+  if (arguments != r.parameters || r.parameters + r.height >= int(StackKept) || !CallsStillHold())
+    return -1;
+  return entry;
+}
+
+// The routine `entry` run on the arguments in the stack's first slots.
+[[gnu::always_inline]] inline bool RunPrepared(int entry, int depth, PlainNumber& value,
+                                               long& polls, long& refreshes) {
   // No deeper than the general runner could go from here, with room to
   // spare: it gives up on a recursion deeper than its stack allows.
   long levels = (StackLeft() - EvaluationStackReserve) / GeneralLevelBytes;
@@ -498,6 +500,45 @@ bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, Routine
   ++Compiled.runs;
   value = PlainNumber{ValueKind::Real, v, Real6{}};
   return true;
+}
+
+}  // namespace
+
+bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
+                     PlainNumber& value, long& polls, long& refreshes) {
+  int count = 0;
+  for (const Cell* v = values; v; v = v->next)
+    ++count;
+  int entry = PreparedEntry(procedure, count, depth, stepsOf);
+  if (entry < 0)
+    return false;
+  int k = 0;
+  for (const Cell* v = values; v; v = v->next, ++k) {
+    if (v->kind != CellKind::Constant || v->value.kind != ValueKind::Real ||
+        !IsZeroReal(v->value.im))
+      return false;
+    Compiled.stack[k] = v->value.re;
+  }
+  return RunPrepared(entry, depth, value, polls, refreshes);
+}
+
+bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineStepsSource stepsOf,
+                         CompiledCall& call) {
+  int entry = PreparedEntry(procedure, arguments, depth, stepsOf);
+  if (entry < 0)
+    return false;
+  call = CompiledCall{entry, depth};
+  return true;
+}
+
+bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
+                       long& polls, long& refreshes) {
+  if (KeyPressed())
+    return false;
+  Real6* stack = Compiled.stack.data();
+  for (int k = 0, n = Compiled.routines[call.entry].parameters; k < n; ++k)
+    stack[k] = arguments[k];
+  return RunPrepared(call.entry, call.depth, value, polls, refreshes);
 }
 
 long CompiledRuns() { return Compiled.runs; }

@@ -69,6 +69,22 @@ using RoutineStepsSource = bool (*)(EditLine* procedure, std::vector<RoutineStep
 bool CompiledValueOf(EditLine* procedure, const Cell* values, int depth, RoutineStepsSource stepsOf,
                      PlainNumber& value, long& polls, long& refreshes);
 
+// CompiledValueOf in two halves, for a caller that makes one call again and
+// again on Reals while nothing it depends on moves (the lines, the names,
+// the store and heap, the trace, the routine depth: a FOR loop on slots):
+// the call prepared once, with `arguments` values, at routine depth
+// `depth` (false, and nothing prepared, where CompiledValueOf would give
+// up before the run), then each value on its arguments (one Real per
+// parameter), as CompiledValueOf gives it.
+struct CompiledCall {
+  int entry = -1;
+  int depth = 0;
+};
+bool PrepareCompiledCall(EditLine* procedure, int arguments, int depth, RoutineStepsSource stepsOf,
+                         CompiledCall& call);
+bool CompiledCallValue(const CompiledCall& call, const Real6* arguments, PlainNumber& value,
+                       long& polls, long& refreshes);
+
 // The compiled runs that gave their value, since the program started.
 long CompiledRuns();
 

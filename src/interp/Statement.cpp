@@ -16,7 +16,9 @@
 #include "interp/InputLine.h"
 #include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
+#include "interp/RoutinePlan.h"
 #include "interp/RunEntry.h"
+#include "interp/SlotLoop.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
@@ -408,48 +410,6 @@ void InputStatement(Cell* node) {
 
 namespace {
 
-// What the runner does at a line of a routine.
-enum class StepKind : uint8_t {
-  Line,       // an assignment, expression or definition: run as an entry
-  Statement,  // INPUT, WRITE, GRAPHICS, TEXT, PAUSE: evaluated, the value dropped
-  If,         // false: to `jump`, the next ELSE or the END
-  Else,       // reached in order: the branch before it ran, on to `chainEnd` + 1
-  EndIf,
-  While,     // false: to `jump`, past the END
-  EndWhile,  // back to `jump`, the WHILE
-  Repeat,
-  Until,    // false: back to `jump`, the first line after REPEAT
-  For,      // no turn at all: to `jump`, past the END
-  EndFor,   // another turn: back to `jump`, the first line of the body
-  Exit,     // to `jump`, past the innermost loop
-  ExitFor,  // the same, leaving a FOR
-  Return,
-  EndRoutine,
-};
-
-struct Step {
-  EditLine* line = nullptr;  // first piece of the logical line (owned by the window)
-  StepKind kind = StepKind::Line;
-  size_t jump = 0;      // as StepKind says
-  size_t chainEnd = 0;  // Else: the END of its IF
-  // Line: its formula, If/While/Until: its condition in compact form (owned;
-  // null when it has none), made when the step first runs with the lines as
-  // they stood then (LineChanges).
-  mutable PlainForm* form = nullptr;
-  mutable bool formMade = false;
-  mutable bool plainLine = false;  // Line: an assignment of a formula to a name
-  bool plainElse = false;          // Else: no IF after it (its condition is the constant TRUE)
-  mutable uint32_t formLines = 0;
-};
-
-// The lines of one routine with their jumps, found once per outermost call.
-struct Plan {
-  std::vector<Step> steps;
-  // A FUNCTION whose first line returns a formula without calls in it
-  // (1), or not (0); -1 until asked.
-  mutable int8_t returnsFormula = -1;
-};
-
 // A block whose END (or UNTIL) has not been met yet while a plan is built.
 struct OpenBlock {
   StepKind kind;              // If, While, Repeat or For
@@ -681,8 +641,6 @@ const Plan* PlanOf(EditLine* heading) {
   LastPlan = plan;
   return plan;
 }
-
-void ForgetLoopOnSlots();
 
 void DropPlans() {
   for (auto& [heading, plan] : Plans)
@@ -921,19 +879,6 @@ void CloseFrame(Frame& frame) {
 
 // ---------------------------------------------------------------- the runner
 
-// A FOR loop in progress: its variable and its limits, fixed when it started.
-// The variable's values are reckoned from where the count started, not by
-// adding the step again and again, so that 0 TO 1 STEP 0.1 keeps its eleven
-// turns; a value the body gave the variable restarts the count from there.
-struct ForLoop {
-  Cell* variable;  // the FOR line's variable cell (in its code)
-  Value end;       // plain reals; they own nothing
-  Value step;
-  Value from;      // where the count started
-  long turns = 0;  // steps taken since then
-  Value last;      // the value the loop gave the variable last
-};
-
 // IF, WHILE and UNTIL on a condition that is a plain TRUE or FALSE: the
 // marker the statement would leave, decided without the statement's cells.
 // `op` is the statement the step was planned for.
@@ -987,11 +932,9 @@ bool MarkerIs(const Step& step, int op, ValueKind kind, PlainRun& run) {
   return StatementMarkerIs(code, kind);
 }
 
-// A small allowance forgives the rounding of a fractional step at the end.
+// Whether v is still within the loop's range.
 bool InRange(const Value& v, const ForLoop& loop) {
-  long double past =
-      (static_cast<long double>(ToDouble(v.re)) - ToDouble(loop.end.re)) / ToDouble(loop.step.re);
-  return past <= 1e-9L;
+  return ForInRange(ToDouble(v.re), ToDouble(loop.end.re), ToDouble(loop.step.re));
 }
 
 // The loop variable takes v; a real already there is overwritten in place.
@@ -1026,18 +969,6 @@ bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
 }
 
 // At the END of a FOR: the variable steps on; true for another turn.
-// from + turns * step rounded to a Real: a whole number up to 2^39 is one as
-// it stands (zero as +0, as ToReal6 gives it), the commonest count.
-Real6 LoopValue(long double v) {
-  constexpr long double Whole = 549755813888.0L;  // 2^39: within the 40-bit significand
-  if (v != 0 && v >= -Whole && v <= Whole) {
-    auto k = static_cast<int64_t>(v);
-    if (static_cast<long double>(k) == v)
-      return Real6{static_cast<double>(k)};
-  }
-  return ToReal6(v);
-}
-
 // The next turn of the innermost loop; false when it is done. `tookHeap`:
 // the variable's value was not overwritten in place.
 bool NextFor(std::vector<ForLoop>& loops, bool& tookHeap) {
@@ -1057,8 +988,7 @@ bool NextFor(std::vector<ForLoop>& loops, bool& tookHeap) {
     loop.turns = 0;
   }
   ++loop.turns;
-  Value next = RealValue(LoopValue(ToDouble(loop.from.re) +
-                                   loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
+  Value next = RealValue(ForValueAt(ToDouble(loop.from.re), loop.turns, ToDouble(loop.step.re)));
   tookHeap = record->value->next != nullptr;
   SetLoopVariable(record, next);
   loop.last = next;
@@ -1243,276 +1173,14 @@ inline bool FormHolds(const Step& step, PlainRun& run, bool& holds) {
   return true;
 }
 
-// ---- FOR loops on slots
-//
-// A FOR loop whose body is lines assigning formulas of Reals to names (the
-// lines' compact forms in the runner's common case: every name found, the
-// operators Real-by-Real arithmetic) runs on a copy of its variables' numbers
-// in slots, turn after turn, with the very routines, order and polls of the
-// steps it stands for. The records get the numbers back when it stops: at
-// the end of the loop, or at the step it cannot take (a result that is not
-// defined, a key waiting, a poll that does more than count) with the loop's
-// count as NextFor left it; the runner goes on from that step, so nothing is
-// done twice. Tried where the body starts (after the FOR, and after an END
-// that turns again), and only while no lookup could find another record.
+}  // namespace
 
-constexpr int LoopSlots = 16;
-constexpr int LoopLines = 16;
+static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps);
 
-// One body line: its operators on slots and constants, the slot it writes.
-struct SlotOperand {
-  FormSource source;  // Stack, Constant or Variable (a slot)
-  uint8_t slot;
-  double constant;
-};
-struct SlotOperator {
-  PlainClass cls;
-  SlotOperand x, y;
-};
-struct SlotLine {
-  int first = 0, count = 0;  // its operators in LoopCode::operators
-  int target = 0;
-  long steps = 0;
-};
+namespace {
 
-// The loop of the FOR step last compiled so (one: the innermost loop of a
-// nest is the one entered again and again), made for the store's shape
-// `names` and the lines as of `lines`.
-struct LoopCode {
-  const Step* forStep = nullptr;
-  uint64_t names = 0;
-  uint32_t lines = 0;
-  bool takes = false;
-  int slotCount = 0, lineCount = 0;
-  int variable = 0;  // the FOR variable's slot
-  VariableRecord* records[LoopSlots];
-  SlotLine body[LoopLines];
-  std::vector<SlotOperator> operators;
-  long linesRun = 0;  // since the program started
-};
-LoopCode Loop;
-
-void ForgetLoopOnSlots() { Loop.forStep = nullptr; }
-
-int LoopSlotOf(LoopCode& lc, VariableRecord* record) {
-  for (int k = 0; k < lc.slotCount; ++k)
-    if (lc.records[k] == record)
-      return k;
-  if (lc.slotCount == LoopSlots)
-    return -1;
-  lc.records[lc.slotCount] = record;
-  return lc.slotCount++;
-}
-
-// Whether the FOR at `f` has a body the slots take, as its forms stand now.
-bool CompileLoop(const Plan& plan, size_t f, const ForLoop& loop) {
-  LoopCode& lc = Loop;
-  lc.forStep = &plan.steps[f];
-  lc.names = NameChanges;
-  lc.lines = LineChanges;
-  lc.takes = false;
-  lc.slotCount = lc.lineCount = 0;
-  lc.operators.clear();
-  size_t e = plan.steps[f].jump - 1;
-  if (e <= f + 1 || e >= plan.steps.size() || plan.steps[e].kind != StepKind::EndFor ||
-      plan.steps[e].jump != f + 1 || e - f - 1 > size_t(LoopLines))
-    return false;
-  // A name finds its record so once a lookup has bound it: asked again
-  // until then.
-  VariableRecord* variable = BoundRecord(loop.variable);
-  if (!variable || variable->kind != VariableRecordKind) {
-    lc.forStep = nullptr;
-    return false;
-  }
-  lc.variable = LoopSlotOf(lc, variable);
-  for (size_t k = f + 1; k < e; ++k) {
-    const Step& step = plan.steps[k];
-    if (step.kind != StepKind::Line)
-      return false;
-    const PlainForm* form = WithForm(step).form;
-    if (!step.plainLine || !form || form->dead || form->operatorCount < 1)
-      return false;
-    if (!form->fast || form->names != NameChanges) {
-      if (!form->resolved || form->names != NameChanges)
-        lc.forStep = nullptr;  // asked again once the runner has resolved it
-      return false;
-    }
-    VariableRecord* target = BoundRecord(step.line->targets);
-    if (!target || target->kind != VariableRecordKind) {
-      lc.forStep = nullptr;
-      return false;
-    }
-    SlotLine& line = lc.body[lc.lineCount++];
-    line.first = static_cast<int>(lc.operators.size());
-    line.count = form->operatorCount;
-    line.steps = form->steps;
-    for (int o = 0; o < form->operatorCount; ++o) {
-      const FormOperator& fo = form->operators[o];
-      if (fo.cls < PlainClass::Add || fo.cls > PlainClass::Power)
-        return false;
-      SlotOperator so{fo.cls, {}, {}};
-      for (int side = 0; side < 2; ++side) {
-        const FormOperand& from = side ? fo.y : fo.x;
-        SlotOperand& to = side ? so.y : so.x;
-        to.source = from.source;
-        to.slot = 0;
-        to.constant = 0;
-        if (from.source == FormSource::Constant) {
-          to.constant = ToDouble(form->constants[from.slot].re);
-        } else if (from.source == FormSource::Variable) {
-          int slot = LoopSlotOf(lc, const_cast<VariableRecord*>(form->records[from.slot]));
-          if (slot < 0)
-            return false;
-          to.slot = static_cast<uint8_t>(slot);
-        } else if (from.source != FormSource::Stack) {
-          return false;
-        }
-      }
-      lc.operators.push_back(so);
-    }
-    line.target = LoopSlotOf(lc, target);
-    if (line.target < 0)
-      return false;
-  }
-  lc.takes = true;
-  return true;
-}
-
-bool HoldsOneReal(const VariableRecord* record) {
-  const Cell* v = record->value;
-  return v && !v->next && v->kind == CellKind::Constant && v->value.kind == ValueKind::Real &&
-         IsZeroReal(v->value.im);
-}
-
-// The FOR loop on top of `loops`, planned at `f`, from the first line of its
-// body; the step the runner goes on with (`f` + 1 when the slots do not
-// take it).
-[[gnu::noinline]] size_t RunLoopOnSlotsNow(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
-                                           PlainRun& run);
-
-// The loop refused already, as the lines and the store stand, costs a look.
-[[gnu::noinline]] size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops,
-                                        PlainRun& run) {
-  if (Loop.forStep == &plan.steps[f] && !Loop.takes && Loop.names == NameChanges &&
-      Loop.lines == LineChanges)
-    return f + 1;
-  return RunLoopOnSlotsNow(plan, f, loops, run);
-}
-
-size_t RunLoopOnSlotsNow(const Plan& plan, size_t f, std::vector<ForLoop>& loops, PlainRun& run) {
-  const Step* forStep = &plan.steps[f];
-  if (!EvaluatingInput || loops.empty() || loops.back().variable != forStep->line->code->operands)
-    return f + 1;
-  LoopCode& lc = Loop;
-  if (lc.forStep != forStep || lc.names != NameChanges || lc.lines != LineChanges) {
-    if (!CompileLoop(plan, f, loops.back()))
-      return f + 1;
-  }
-  if (!lc.takes)
-    return f + 1;
-  double slots[LoopSlots];
-  for (int k = 0; k < lc.slotCount; ++k) {
-    if (!HoldsOneReal(lc.records[k]))
-      return f + 1;
-    slots[k] = ToDouble(lc.records[k]->value->value.re);
-  }
-  if (!PlainRunOpen(run))
-    return f + 1;
-  ForgetCallsOfLine(Depth);
-  ForLoop& loop = loops.back();
-  const size_t e = forStep->jump - 1;
-  const SlotOperator* ops = lc.operators.data();
-  bool written[LoopSlots] = {};
-  bool loopWrote = false;
-  int lastTarget = -1;
-  size_t at = f + 1;
-  // The records take the slots' numbers as the steps would have left them.
-  auto handOver = [&](size_t next) {
-    for (int k = 0; k < lc.slotCount; ++k) {
-      VariableRecord* record = lc.records[k];
-      if (k == lc.variable && loopWrote) {
-        record->value->value = RealValue(Real6{slots[k]});
-        DropShownText(record);
-      } else if (written[k]) {
-        Value& v = record->value->value;
-        v.kind = ValueKind::Real;
-        v.re = Real6{slots[k]};
-        v.im = Real6{};
-        if (record->shownText)
-          DropShownText(record);
-      }
-    }
-    if (lastTarget >= 0) {
-      ResolveParameters = true;
-      ResultNotice.clear();
-      if (CurrentWindow == WindowId::Calculator)
-        NoteAssignedName(lc.records[lastTarget]);
-    }
-    return next;
-  };
-  for (;;) {
-    for (int l = 0; l < lc.lineCount; ++l, ++at) {
-      if (KeyPressed())
-        return handOver(at);
-      const SlotLine& line = lc.body[l];
-      const SlotOperator* o = ops + line.first;
-      const SlotOperator* last = o + line.count - 1;
-      double held[FormStack];
-      int top = 0;
-      double r = 0;
-      for (;; ++o) {
-        double xd, yd;
-        yd = o->y.source == FormSource::Stack      ? held[--top]
-             : o->y.source == FormSource::Constant ? o->y.constant
-                                                   : slots[o->y.slot];
-        xd = o->x.source == FormSource::Stack      ? held[--top]
-             : o->x.source == FormSource::Constant ? o->x.constant
-                                                   : slots[o->x.slot];
-        PlainNumber unused;
-        if (PlainForms::RealOperator(o->cls, xd, yd, r, unused) != 1)
-          return handOver(at);  // the general path decides, and reports
-        if (o == last)
-          break;
-        held[top++] = r;
-      }
-      CountPolls(line.steps);
-      ++lc.linesRun;
-      slots[line.target] = ToDouble(Real6{r});
-      written[line.target] = true;
-      lastTarget = line.target;
-    }
-    // The END: NextFor's poll when it only counts, then the count on.
-    if (!RoomToEvaluate(EvaluationStackReserve) || KeyPressed() || !ErrorText.empty() ||
-        PollCount + 1 >= PollsPerRefresh)
-      return handOver(e);
-    ++PollCount;
-    if (slots[lc.variable] != ToDouble(loop.last.re)) {
-      // The record's value as the steps would have left it.
-      Value from = RealValue(Real6{slots[lc.variable]});
-      if (!loopWrote) {
-        from = lc.records[lc.variable]->value->value;
-        from.kind = ValueKind::Real;
-        from.re = Real6{slots[lc.variable]};
-        from.im = Real6{};
-      }
-      loop.from = from;
-      loop.turns = 0;
-    }
-    ++loop.turns;
-    Value next = RealValue(LoopValue(
-        ToDouble(loop.from.re) + loop.turns * static_cast<long double>(ToDouble(loop.step.re))));
-    slots[lc.variable] = ToDouble(next.re);
-    loopWrote = true;
-    written[lc.variable] = false;  // the loop's write stands for the body's
-    loop.last = next;
-    if (!InRange(next, loop)) {
-      loops.pop_back();
-      run.open = false;
-      return handOver(e + 1);
-    }
-    at = f + 1;
-  }
-}
+// What a FOR loop on slots uses of the runner's.
+SlotLoopRunner LoopRunner() { return SlotLoopRunner{Depth, RoutineStepsOf, TakeBranch}; }
 
 // Carries out the step at `at`; the step to go on with. The steps that
 // evaluate through the general path, poll or may take heap leave the run's
@@ -1558,7 +1226,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   }
   case StepKind::For:
     run.open = false;
-    return StartFor(code, loops) ? RunLoopOnSlots(plan, at, loops, run) : step.jump;
+    return StartFor(code, loops) ? RunLoopOnSlots(plan, at, loops, run, LoopRunner()) : step.jump;
   case StepKind::EndFor: {
     // Its poll moves nothing the plain path's checks look at but a key,
     // which they look at for every step, or an error, which ends the loop.
@@ -1566,7 +1234,7 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
     bool more = NextFor(loops, tookHeap);
     if (tookHeap || !more)
       run.open = false;
-    return more ? RunLoopOnSlots(plan, step.jump - 1, loops, run) : at + 1;
+    return more ? RunLoopOnSlots(plan, step.jump - 1, loops, run, LoopRunner()) : at + 1;
   }
   case StepKind::ExitFor:
     loops.pop_back();
@@ -1625,8 +1293,6 @@ void FinishOutermostCall(bool fromCalculator) {
 }
 
 }  // namespace
-
-long LinesRunOnSlots() { return Loop.linesRun; }
 
 int ProcedureDepth() { return Depth; }
 

@@ -18,6 +18,9 @@
 // cleared screen that the first WRITE of a call brings up and that waits for
 // a key when the outermost call ends. In batch mode WRITE prints on standard
 // output and INPUT reads standard input.
+// A FOR loop whose body is of plain numbers runs on slots (interp/SlotLoop):
+// the runner hands it the plan and the loop stack where the body starts and
+// goes on at the step it gives back. The plan's records are RoutinePlan.h's.
 // Errors: a failing line, a block without its END, an ELSE, UNTIL or EXIT
 // without its opening statement, a wrong argument count, a condition that is
 // neither TRUE nor FALSE, a FOR with a zero STEP: the message is the pending
@@ -80,9 +83,7 @@ void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainN
                           Cell*& result);
 // The calls in progress (0 between entries).
 int ProcedureDepth();
-// The lines of FOR loops that ran on the numbers in slots (lines of plain
-// assignments of Reals), since the program started.
-long LinesRunOnSlots();
+
 // A number for the outermost call in progress, new for each (0 when no
 // call is in progress). The lines of the subroutine window stay as they are
 // while it lasts, so what a name found among them may be noted for it.

@@ -7,6 +7,7 @@
 
 #include "TempFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "interp/CompiledRoutine.h"
 #include "interp/EntryRunner.h"
 #include "interp/Simplifier.h"
+#include "interp/SlotLoop.h"
 #include "platform/Printer.h"
 #include "platform/ProgramState.h"
 #include "screen/LineEditor.h"
@@ -68,6 +70,20 @@ protected:
     return -1;
   }
 };
+
+// The numbers a variable holds, exactly (the shown value has 7 digits).
+std::string ExactValue(std::string name) {
+  for (char& ch : name)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const VariableRecord* record = FindVariable(name);
+  const Cell* v = record ? record->value : nullptr;
+  if (!v)
+    return "none";
+  std::ostringstream out;
+  out << int(v->kind) << ' ' << int(v->value.kind) << ' ' << std::hexfloat << ToDouble(v->value.re)
+      << ' ' << ToDouble(v->value.im) << (v->next ? " ..." : "");
+  return out.str();
+}
 
 const std::initializer_list<const char*> Recursion = {
     "FUNCTION FACT(n)",  //
@@ -725,6 +741,146 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN q",
       "END",
+      // Bodies of blocks, nested FOR loops and calls, on slots.
+      "FUNCTION COLLATZ(m)",
+      "c = 0",
+      "FOR p = 1 TO m",
+      "v = p",
+      "WHILE v <> 1",
+      "IF v MOD 2 == 0",
+      "v = v DIV 2",
+      "ELSE",
+      "v = 3*v + 1",
+      "END",
+      "c = c + 1",
+      "END",
+      "END",
+      "RETURN c",
+      "END",
+      "FUNCTION HYP(a, b)",
+      "RETURN a*a + b*b",
+      "END",
+      "FUNCTION GRID(m)",  // the inner limits from the outer variable
+      "g = 0",
+      "FOR p = 1 TO m",
+      "FOR j = p TO m STEP 0.5",
+      "g = g + HYP(p, j) / SQRT(j)",
+      "END",
+      "END",
+      "RETURN g",
+      "END",
+      "FUNCTION CHAIN(n)",  // ELSE IF, a plain ELSE, REPEAT, EXIT
+      "u = 0",
+      "FOR p = 1 TO n",
+      "IF p MOD 3 == 0",
+      "u = u + 1",
+      "ELSE IF p MOD 3 == 1",
+      "u = u * 2",
+      "ELSE",
+      "u = u - SIN(p)",
+      "END",
+      "w = 0",
+      "REPEAT",
+      "w = w + 1",
+      "IF w > 3",
+      "EXIT",
+      "END",
+      "UNTIL w * p > 7",
+      "u = u + w",
+      "IF u > 1E5",
+      "EXIT",
+      "END",
+      "END",
+      "RETURN u + p",
+      "END",
+      "FUNCTION PICK(n)",  // an ELSE IF that divides by zero at p = 5
+      "q = 0",
+      "FOR p = 1 TO n",
+      "IF p == 2",
+      "q = q + 1",
+      "ELSE IF 1/(p - 5) > 0",
+      "q = q + 10",
+      "END",
+      "END",
+      "RETURN q",
+      "END",
+      "FUNCTION FIND(n)",  // EXIT from a nested FOR, RETURN from the body
+      "b = 0",
+      "FOR p = 1 TO n",
+      "FOR j = 1 TO p",
+      "IF j == 3",
+      "EXIT",
+      "END",
+      "b = b + j",
+      "END",
+      "IF b > 40",
+      "RETURN b * 1000 + p",
+      "END",
+      "END",
+      "RETURN -b",
+      "END",
+      "FUNCTION ROOTS(n)",  // SQRT leaves the Reals at p = 4
+      "q = 0",
+      "FOR p = 1 TO n",
+      "w = SQRT(3 - p)",
+      "q = q + w",
+      "END",
+      "RETURN q",
+      "END",
+      "FUNCTION NOSTEP(n)",  // a nested FOR with a STEP of 0 at p = 3
+      "q = 0",
+      "FOR p = 1 TO n",
+      "FOR j = 1 TO 2 STEP 3 - p",
+      "q = q + j",
+      "END",
+      "END",
+      "RETURN q",
+      "END",
+      "FUNCTION MOVES(n)",  // the body moves the nested FOR's variable
+      "q = 0",
+      "FOR p = 1 TO n",
+      "FOR j = 1 TO 10",
+      "j = j + p / 2",
+      "q = q + j",
+      "END",
+      "END",
+      "RETURN q + j",
+      "END",
+      "FUNCTION WIDE(n)",  // counts on the edges of whole numbers
+      "q = 0",
+      "FOR r = -2^38 TO 2^38 STEP 2^36 + n",
+      "q = q + r / 1E9",
+      "END",
+      "FOR r = 1 TO 10.9999999999",
+      "q = q + r",
+      "END",
+      "FOR r = 5 TO -5 STEP -3",
+      "q = q * 2 + r",
+      "END",
+      "FOR r = 0 TO 3E8 STEP 1E8 - n",
+      "q = q + r / 1E6",
+      "END",
+      "FOR r = 0 TO 3E8 STEP 1E8",
+      "q = q + r / 1E7",
+      "END",
+      "FOR r = 2^38 + 1 TO 2^38 + 5",
+      "q = q + 1",
+      "END",
+      "RETURN q",
+      "END",
+      "FUNCTION DEEPER(n)",  // calls compiled, then one too deep for them
+      "q = 0",
+      "FOR p = 1 TO n",
+      "IF DEPTH(p) > 0",
+      "IF p < n",
+      "q = q + DEPTH(p)",
+      "ELSE",
+      "q = q + DEPTH(1100)",
+      "END",
+      "END",
+      "END",
+      "RETURN q",
+      "END",
   });
   struct Case {
     const char* entry;
@@ -744,18 +900,28 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"FIB(x)", false},
       {"H(5)", false},
       {"SQ(1000)", false, true, "s r"},
-      {"SQ(0) + SQ(1)", false, false, "s r"},  // one turn: the runner's
+      {"SQ(0) + SQ(1)", false, true, "s r"},  // one turn
       {"TENTHS(8)", false, true, "u w r j"},
       {"JUMPS(30)", false, true, "w r"},
       {"BYZERO(9)", false, true, "q w r"},
       {"GROWS(30)", false, true, "b r"},
       {"TWICE(3)", false, true, "r"},
       {"SLOWER(40)", false, false, "q r"},
+      {"COLLATZ(30)", false, true, "c v p"},
+      {"GRID(6)", true, true, "g p j"},
+      {"CHAIN(40)", false, true, "u w p"},
+      {"PICK(9)", false, true, "q p"},
+      {"FIND(20)", false, true, "b j p"},
+      {"ROOTS(6)", false, true, "q w p"},
+      {"NOSTEP(5)", false, true, "q j p"},
+      {"MOVES(4)", false, true, "q j p"},
+      {"DEEPER(9)", true, true, "q p"},
+      {"WIDE(1)", false, true, "q r"},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
   RunText("0");
-  for (const char* name : {"s", "r", "j", "u", "w", "q", "b"})
+  for (const char* name : {"s", "r", "j", "u", "w", "q", "b", "c", "v", "p", "g"})
     RunText((std::string(name) + " = 0").c_str());
   int variables = VariableCount();
   for (const Case& c : cases) {
@@ -782,7 +948,7 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
         if (ch != ' ') {
           name += ch;
         } else if (!name.empty()) {
-          left[traced] += name + "=" + RunText(name.c_str()) + " ";
+          left[traced] += name + "=" + ExactValue(name) + " ";
           name.clear();
         }
     }
@@ -1307,6 +1473,40 @@ TEST_F(StatementTest, EscapeStopsAForLoopOnSlotsAtAStep) {
   // Stopped before s's line, before t's, or at the END.
   std::string at = RunText("s - r") + " " + RunText("t - 2*s");
   EXPECT_TRUE(at == "-1 0" || at == "0 -2" || at == "0 0") << at;
+
+  // A body of WHILE and IF stops at a step too: each turn adds 1 to s,
+  // counts w from 0 to 3 and adds 2 to t where w is 1.
+  Window({
+      "PROCEDURE SPINS",
+      "s = 0",
+      "t = 0",
+      "FOR r = 1 TO 1E9",
+      "s = s + 1",
+      "w = 0",
+      "WHILE w < 3",
+      "IF w == 1",
+      "t = t + 2",
+      "END",
+      "w = w + 1",
+      "END",
+      "END",
+      "END",
+  });
+  ClearKeys();
+  before = LinesRunOnSlots();
+  std::thread spinner([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushKey(27);
+  });
+  shown = RunText("SPINS");
+  spinner.join();
+  EXPECT_EQ(shown, "error: Computing interrupted--press any key to continue");
+  EXPECT_GT(LinesRunOnSlots(), before);
+  EXPECT_NE(RunText("s"), "0");
+  // (s - r, t - 2*s, w) at each step the runner could stop at.
+  at = RunText("s - r") + " " + RunText("t - 2*s") + " " + RunText("w");
+  const char* steps[] = {"0 -2 3", "0 -2 0", "0 -2 1", "0 0 1", "0 0 2", "0 0 3", "-1 0 3"};
+  EXPECT_NE(std::find(std::begin(steps), std::end(steps), at), std::end(steps)) << at;
 }
 
 // A million turns of a loop that assigns numbers leave the heap as it was:
