@@ -43,10 +43,10 @@ static std::string UndefinedCall(const Cell* c) {
 }
 
 // What --strict refuses in a run that succeeded, or "".
-static std::string StrictFault() {
+static std::string StrictFault(const Cell* value) {
   if (!FunctionWithoutValue.empty())
     return "FUNCTION " + FunctionWithoutValue + " ended without RETURN: its value is UNDEFINED";
-  std::string name = UndefinedCall(ResultValue);
+  std::string name = UndefinedCall(value);
   if (!name.empty())
     return name + " is called, but no routine, function or variable defines it";
   return {};
@@ -80,27 +80,28 @@ bool RunBatchEntry(const std::string& utf8) {
     FreeDetachedLine(entry);
     return true;
   }
-  RunPassEntry(entry);
+  PassResult result;
+  RunPassEntry(entry, result);
   if (!ErrorText.empty()) {
     PrintLines(stderr, ErrorText);
     ok = false;
   } else {
-    if (!ResultLabel.empty())
-      PrintLines(stdout, ResultLabel);
-    else if (ResultValue)
-      PrintLines(stdout, ValueLine(ResultValue, false, WholeValueWidth));
+    if (!result.label.empty())
+      PrintLines(stdout, result.label);
+    else if (result.value)
+      PrintLines(stdout, ValueLine(result.value, false, WholeValueWidth));
     else
       PrintLines(stdout, "");
     if (!NoticeText.empty())
       PrintLines(stdout, NoticeText);
     if (StrictBatch)
-      if (std::string fault = StrictFault(); !fault.empty()) {
+      if (std::string fault = StrictFault(result.value); !fault.empty()) {
         std::fflush(stdout);
         PrintLines(stderr, fault);
         ok = false;
       }
   }
-  FreeCells(ResultValue);
+  FreeCells(result.value);
   FreeDetachedLine(entry);
   return ok;
 }

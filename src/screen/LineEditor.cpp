@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "compile/StatementCompiler.h"
 #include "lang/LineRecord.h"
@@ -28,6 +30,11 @@ namespace {
 struct EditorState {
   bool firstCall = true;   // the start's work file is still to be asked for
   long pastedLeftOut = 0;  // characters of the paste being read that found no room
+  bool quitting = false;   // the quit prompt was answered: ReadEntry returns null from now on
+  // The last result of the calculator window as a batch run prints it (UTF-8,
+  // the label or the whole value on one line), for Ctrl-K; the main loop
+  // hands it over with KeepResultForCopy.
+  std::string lastResult;
 };
 EditorState Editor;
 
@@ -40,9 +47,9 @@ bool OnLockedLine() { return CurrentLine->locked; }
 
 // Ctrl-K: the last result, whole, as a batch run prints it, to the clipboard.
 void CopyLastResult() {
-  if (LastResultText.empty())
+  if (Editor.lastResult.empty())
     return Beep();
-  CopyToClipboard(LastResultText);
+  CopyToClipboard(Editor.lastResult);
 }
 
 // Alt-K: the logical line under the cursor to the clipboard (user breaks,
@@ -299,6 +306,8 @@ void HandleKey(int key) {
     CharacterKey(key);
 }
 
+void KeepResultForCopy(std::string utf8) { Editor.lastResult = std::move(utf8); }
+
 EditLine* ReadEntry() {
   if (Editor.firstCall)
     StartWithWorkFile();
@@ -314,7 +323,7 @@ EditLine* ReadEntry() {
     }
     if (key != Keys::Enter) {
       HandleKey(key);
-      if (QuitRequested)
+      if (Editor.quitting)
         return nullptr;
       continue;
     }
@@ -363,6 +372,6 @@ void QuitPrompt() {
   if (key == 'Y')
     EditorModules.saveWorkFile(1, true, failed, false);
   if (key != Keys::Escape && !failed)
-    QuitRequested = true;
+    Editor.quitting = true;
   PlaceCursor();
 }

@@ -54,9 +54,7 @@ protected:
     EXPECT_EQ(HeapBlocks(), blocks);
     StopBackend();
     ClearKeys();
-    QuitRequested = true;
     RestoreStartupScreen();
-    QuitRequested = false;
   }
   static void Type(const std::string& script) {
     std::string message;

@@ -23,9 +23,7 @@ protected:
   void TearDown() override {
     EXPECT_EQ(LastError, -1);
     StopBackend();
-    QuitRequested = true;
     RestoreStartupScreen();
-    QuitRequested = false;
   }
 };
 
