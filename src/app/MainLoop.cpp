@@ -46,15 +46,15 @@ void RunPassEntry(EditLine* entry, PassResult& result) {
 
 // Redraws the entry just finished (from the line above the cursor) in the normal colour.
 static void RedrawEntry() {
-  if (CurrentLine->prev && CursorY > 1)
-    DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
+  if (CurrentLine->prev && Cursor.y > 1)
+    DrawLogicalLine(CurrentLine->prev, Cursor.y - 1, false);
 }
 
 // The failure lies in the subroutine window: take the user to the failing
 // line there and show it highlighted from the start of its logical line.
 static void ShowFailureInSubroutine() {
   SwitchWindow();
-  EntryDirty = false;  // the calculator entry's state must not compile a line here
+  Cursor.entryDirty = false;  // the calculator entry's state must not compile a line here
   if (ErrorLine && ErrorLine->endOfLines) {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
@@ -65,7 +65,7 @@ static void ShowFailureInSubroutine() {
     CursorDown();
   do {
     CursorHome();
-    GotoXY(1, CursorY);
+    GotoXY(1, Cursor.y);
     DrawLineHighlighted(CurrentLine);
     CursorDown();
   } while (CurrentLine->piece > 1);

@@ -177,9 +177,9 @@ void AttachLines(WindowId window, EditLine* lines, bool append) {
   first = lines;
   if (current) {
     CurrentLine = lines;
-    CursorX = CursorY = 1;
-    LineLength = LogicalLength(lines);
-    EntryDirty = false;
+    Cursor.x = Cursor.y = 1;
+    Cursor.lineLength = LogicalLength(lines);
+    Cursor.entryDirty = false;
   } else {
     WindowSlot& slot = SlotOf(window);
     slot.currentLine = lines;

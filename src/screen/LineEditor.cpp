@@ -69,19 +69,19 @@ void CopyCurrentLine() {
 // A click: the cursor to the clicked cell of the line area, as near as the
 // text there allows (a row below the last line goes to the last line).
 void ClickAt(int column, int row) {
-  if (column < AreaLeft || column > AreaRight || row < AreaTop || row > AreaBottom)
+  if (column < Area.left || column > Area.right || row < Area.top || row > Area.bottom)
     return;
-  int target = row - AreaTop + 1;
-  while (CursorY > target && CurrentLine->prev) {
-    int was = CursorY;
+  int target = row - Area.top + 1;
+  while (Cursor.y > target && CurrentLine->prev) {
+    int was = Cursor.y;
     CursorUp();
-    if (CursorY == was && CurrentLine->prev == nullptr)
+    if (Cursor.y == was && CurrentLine->prev == nullptr)
       break;
   }
-  while (CursorY < target && CurrentLine->next)
+  while (Cursor.y < target && CurrentLine->next)
     CursorDown();
   int first = CurrentLine->piece > 1 ? 2 : 1;
-  CursorX = std::clamp(column - AreaLeft + 1, first, DisplayLength(CurrentLine) + 1);
+  Cursor.x = std::clamp(column - Area.left + 1, first, DisplayLength(CurrentLine) + 1);
   PlaceCursor();
 }
 
@@ -114,19 +114,16 @@ void EndOfPaste() {
 }
 
 void PastedKey(int key) {
-  if (key >= 32 && key < TwoCodeKey && key != 127 && LineLength >= MaxLogicalLength &&
+  if (key >= 32 && key < TwoCodeKey && key != 127 && Cursor.lineLength >= MaxLogicalLength &&
       !OnLockedLine())
     Editor.pastedLeftOut++;
   if (key != Keys::Enter)
     return HandleKey(key);
   if (OnLockedLine())
     return;
-  bool quiet = QuietCompiles;
-  Recalling = true;
-  QuietCompiles = true;
+  Cursor.typingBack = true;
   SplitLine();
-  QuietCompiles = quiet;
-  Recalling = false;
+  Cursor.typingBack = false;
 }
 
 // One-code keys.
@@ -311,7 +308,7 @@ void KeepResultForCopy(std::string utf8) { Editor.lastResult = std::move(utf8); 
 EditLine* ReadEntry() {
   if (Editor.firstCall)
     StartWithWorkFile();
-  EntryDirty = false;
+  Cursor.entryDirty = false;
   PlaceCursor();
   for (;;) {
     int key = ReadEditorKey();
@@ -345,15 +342,15 @@ void DeleteLogicalLine() {
   do {
     EditLine* line = CurrentLine;
     CurrentLine = line->next;
-    DeleteLine(line, CursorY);
+    DeleteLine(line, Cursor.y);
   } while (CurrentLine && CurrentLine->piece > 1);
   if (!CurrentLine)
     CurrentLine = NewLine(before, nullptr, 1);
   if (!CurrentLine->prev)
     FirstLine = CurrentLine;
-  LineLength = LogicalLength(CurrentLine);
-  CursorX = std::min(CursorX, DisplayLength(CurrentLine) + 1);
-  EntryDirty = false;
+  Cursor.lineLength = LogicalLength(CurrentLine);
+  Cursor.x = std::min(Cursor.x, DisplayLength(CurrentLine) + 1);
+  Cursor.entryDirty = false;
   if (CurrentWindow == WindowId::Calculator) {
     long figure = 0;
     ShowFreeMemory(figure);

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "screen/LineEditing.h"  // the editing operations, WordWrap, Recalling
-#include "screen/LineStore.h"    // InsertMode
+#include "screen/LineEditing.h"  // the editing operations, WordWrap
+#include "screen/LineStore.h"    // Cursor.insertMode
 
 struct EditLine;
 
