@@ -40,11 +40,11 @@ static int RunBatch(const CommandLine& cl) {
     // The routines of the work file's subroutine window, for the entries to
     // call; a line that does not compile keeps its message for the run
     // instead of a message box that would wait for a key.
-    WorkFileName = cl.workFile;
+    WorkFile.name = cl.workFile;
     LoadWorkFile(false, false);
   }
   // A work file that failed to load fails the run; its entries still run.
-  int failed = LoadFailed ? 1 : 0;
+  int failed = WorkFile.loadFailed ? 1 : 0;
   if (cl.mode == RunMode::Entries)
     return std::max(RunBatchEntries(cl.entries), failed);
   if (cl.batchFile.empty() || cl.batchFile == "-")
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   // The terminal backend settles the display itself, asking the terminal before curses starts.
   if (cl.mode != RunMode::Interactive)
     ChooseGraphicsDisplay(-1, -1);
-  CommandLineWorkFile = cl.workFile;
+  WorkFile.atStart = cl.workFile;
   InitConsole();
   bool batch =
       cl.mode == RunMode::Entries || cl.mode == RunMode::Batch || cl.mode == RunMode::Check;

@@ -326,8 +326,8 @@ void ReadSettingsAtStartUp() {
   // A batch run stays there: its files are the caller's.
   if (BatchMode && CurrentDirectory() != start)
     ChangeDirectory(start);
-  if (!CommandLineWorkFile.empty())
-    CommandLineWorkFile = JoinPath(start, CommandLineWorkFile);
+  if (!WorkFile.atStart.empty())
+    WorkFile.atStart = JoinPath(start, WorkFile.atStart);
   if (skipped.empty())
     return;
   std::string message = std::string(ConfigFileName) + " " + skipped[0] + " (skipped)";

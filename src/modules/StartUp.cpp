@@ -187,6 +187,6 @@ void InitStartUpModule() {
   GotoXY(1, 1);
   // Without a work file on the command line, the default one is the work
   // file, loaded by the editor's first call when it exists.
-  if (CommandLineWorkFile.empty() && !BatchMode && FileExists(DefaultWorkFileName))
-    CommandLineWorkFile = DefaultWorkFileName;
+  if (WorkFile.atStart.empty() && !BatchMode && FileExists(DefaultWorkFileName))
+    WorkFile.atStart = DefaultWorkFileName;
 }
