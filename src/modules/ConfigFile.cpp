@@ -22,12 +22,17 @@
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
 
-std::string ConfigFilePath = ConfigFileName;
-std::string GraphDirectory;
 char PrinterKind = 0;
 bool KeepGraphOnDisk = false;
 
 namespace {
+
+// Where the settings live and where the last graph goes.
+struct ConfigPlaces {
+  std::string file = ConfigFileName;  // QK.CFG in the start-up directory (absolute)
+  std::string graphDirectory;         // where LASTGRAF.___ goes; "" for the working directory
+};
+ConfigPlaces Places;
 
 // The last-graph file follows its directory; a graph already on disk is
 // moved there, so that the quit still finds and deletes it.
@@ -40,7 +45,7 @@ void SetGraphDirectory(const std::string& directory) {
     else
       return ShowMessage("Error in writing file");
   }
-  GraphDirectory = directory;
+  Places.graphDirectory = directory;
   LastGraphFile = file;
 }
 
@@ -217,7 +222,7 @@ const SettingRow SettingRows[] = {
      [] { return CurrentDirectory(); },
      [](std::string_view v) { return v.empty() || ChangeDirectory(std::string(v)); }},
     {"directory.graph", "where the last-graph file goes; empty for the working directory",
-     [] { return GraphDirectory; },
+     [] { return Places.graphDirectory; },
      [](std::string_view v) {
        if (!v.empty() && !IsWritableDirectory(std::string(v)))
          return false;
@@ -312,12 +317,12 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
 
 void ReadSettingsAtStartUp() {
   std::string start = CurrentDirectory();
-  ConfigFilePath = JoinPath(start, ConfigFileName);
-  if (!PathExists(ConfigFilePath))
+  Places.file = JoinPath(start, ConfigFileName);
+  if (!PathExists(Places.file))
     return;
   std::string text;
   std::vector<std::string> skipped;
-  if (!ReadWholeFile(ConfigFilePath, text)) {
+  if (!ReadWholeFile(Places.file, text)) {
     skipped.push_back("the file cannot be read");
   } else {
     ApplySettings(text, skipped);
@@ -352,7 +357,7 @@ void SaveSettingsKey() {
   if (PrinterSink == PrinterSinkKind::Command && !PrinterTarget.empty() &&
       !PrinterCommandAllowed(PrinterTarget))
     AskToAllowPrinterCommand(PrinterTarget);
-  if (!ReplaceFile(ConfigFilePath, SettingsText()))
+  if (!ReplaceFile(Places.file, SettingsText()))
     ShowMessage("Error in writing file");
   else
     ShowMessage(std::string("Settings saved in ") + ConfigFileName);
