@@ -51,13 +51,7 @@ void SetGraphDirectory(const std::string& directory) {
 
 // ---- reading and writing one setting
 
-std::string RealText(Real6 x) {
-  bool digits = ExactDigits;
-  ExactDigits = true;
-  std::string text = FormatReal(x);
-  ExactDigits = digits;
-  return text;
-}
+std::string RealText(Real6 x) { return FormatReal(x, RealDigits::Exact); }
 
 bool ReadReal(std::string_view text, Real6& out) { return ParseReal(text, out); }
 
