@@ -15,8 +15,6 @@
 #include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 
-bool StrictBatch = false;
-
 // Writes a CP437 text as UTF-8 lines; a line feed + carriage return inside
 // it ends a line there.
 static void PrintLines(std::FILE* out, const std::string& cp437) {
@@ -52,7 +50,7 @@ static std::string StrictFault(const Cell* value) {
   return {};
 }
 
-bool RunBatchEntry(const std::string& utf8) {
+bool RunBatchEntry(const std::string& utf8, BatchRule rule) {
   ResetPass();
   std::string text;
   RefusedCharacter refused;
@@ -94,7 +92,7 @@ bool RunBatchEntry(const std::string& utf8) {
       PrintLines(stdout, "");
     if (!NoticeText.empty())
       PrintLines(stdout, NoticeText);
-    if (StrictBatch)
+    if (rule == BatchRule::Strict)
       if (std::string fault = StrictFault(result.value); !fault.empty()) {
         std::fflush(stdout);
         PrintLines(stderr, fault);
@@ -106,14 +104,14 @@ bool RunBatchEntry(const std::string& utf8) {
   return ok;
 }
 
-int RunBatchEntries(const std::vector<std::string>& entries) {
+int RunBatchEntries(const std::vector<std::string>& entries, BatchRule rule) {
   bool ok = true;
   for (const std::string& e : entries)
-    ok = RunBatchEntry(e) && ok;
+    ok = RunBatchEntry(e, rule) && ok;
   return ok ? 0 : 1;
 }
 
-int RunBatchStream(std::istream& in) {
+int RunBatchStream(std::istream& in, BatchRule rule) {
   bool ok = true;
   std::string line;
   while (std::getline(in, line)) {
@@ -121,7 +119,7 @@ int RunBatchStream(std::istream& in) {
       line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos)
       continue;
-    ok = RunBatchEntry(line) && ok;
+    ok = RunBatchEntry(line, rule) && ok;
   }
   return ok ? 0 : 1;
 }

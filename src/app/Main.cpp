@@ -45,16 +45,17 @@ static int RunBatch(const CommandLine& cl) {
   }
   // A work file that failed to load fails the run; its entries still run.
   int failed = WorkFile.loadFailed ? 1 : 0;
+  BatchRule rule = cl.strict ? BatchRule::Strict : BatchRule::Plain;
   if (cl.mode == RunMode::Entries)
-    return std::max(RunBatchEntries(cl.entries), failed);
+    return std::max(RunBatchEntries(cl.entries, rule), failed);
   if (cl.batchFile.empty() || cl.batchFile == "-")
-    return std::max(RunBatchStream(std::cin), failed);
+    return std::max(RunBatchStream(std::cin, rule), failed);
   std::ifstream in(cl.batchFile);
   if (!in) {
     std::fprintf(stderr, "qk: cannot read %s\n", cl.batchFile.c_str());
     return 2;
   }
-  return std::max(RunBatchStream(in), failed);
+  return std::max(RunBatchStream(in, rule), failed);
 }
 
 static bool StartScreen(const CommandLine& cl) {
@@ -119,7 +120,6 @@ int main(int argc, char** argv) {
   StartProgram();
   if (cl.mode == RunMode::Check)
     return CheckWorkFile(cl.checkFile);  // compiles copies, runs nothing
-  StrictBatch = cl.strict;
   if (batch)
     return RunBatch(cl);
   RunMainLoop();
