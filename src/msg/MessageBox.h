@@ -33,7 +33,8 @@ extern int GraphBoxColour;
 // The general box. The answer on entry selects the kind: empty for a key box,
 // OpenBoxMarker for an open box, anything else for a line box (the typed line
 // comes back in it, EscapeAnswer after ESC). `key` is the key that closed a key
-// box (0 for a two-code key).
+// box (0 for a two-code key). While the echo is on, the text and answer of
+// a key or line box go to it; an open box's text does not.
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key);
 void CloseMessageBox();
 // Column inside the box where its text starts: key-box texts under 68
