@@ -194,7 +194,9 @@ char AtCursor() { return CurrentLine->text[static_cast<size_t>(TextPosition() - 
 
 }  // namespace
 
-void InsertCharacter(uint8_t c) {
+// A character at the cursor: inserted, or (unless `insert`) written over
+// the one there.
+static void PutCharacter(uint8_t c, bool insert) {
   if (Cursor.lineLength >= MaxLogicalLength)
     return;
   EditLine* piece = CurrentLine;
@@ -203,7 +205,7 @@ void InsertCharacter(uint8_t c) {
   bool past = p > static_cast<int>(text.size());
   if (p > static_cast<int>(text.size()) + 1)
     text.resize(static_cast<size_t>(p - 1), ' ');
-  if (Cursor.insertMode || past) {
+  if (insert || past) {
     ++Cursor.lineLength;
     text.insert(text.begin() + (p - 1), static_cast<char>(c));
   } else {
@@ -229,6 +231,8 @@ void InsertCharacter(uint8_t c) {
   MarkChanged();
   DropErrorText(CurrentLine);
 }
+
+void InsertCharacter(uint8_t c) { PutCharacter(c, Cursor.insertMode); }
 
 void DeleteAtCursor() {
   std::string& text = CurrentLine->text;
@@ -290,9 +294,8 @@ void DeleteToRowEnd() {
   PlaceCursor();
 }
 
+// The break's blanks are inserted in either mode.
 void BreakLine() {
-  bool insert = Cursor.insertMode;
-  Cursor.insertMode = true;
   EditLine* start = CurrentLine;
   int p = TextPosition();
   int i = 1;
@@ -303,7 +306,7 @@ void BreakLine() {
   for (int guard = 0; (CurrentLine == start || Cursor.x < i) && guard < MaxLogicalLength; ++guard) {
     if (Cursor.lineLength >= MaxLogicalLength)
       break;  // the blank would be ignored
-    InsertCharacter(' ');
+    PutCharacter(' ', true);
   }
   if (CurrentLine != start) {
     if (static_cast<int>(start->text.size()) >= p)
@@ -316,7 +319,6 @@ void BreakLine() {
       DrawLineHighlighted(start);
     }
   }
-  Cursor.insertMode = insert;
   PlaceCursor();
 }
 
