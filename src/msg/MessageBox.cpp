@@ -15,6 +15,7 @@
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
+bool EchoOn = false;
 int LastError = -1;
 int LastGraphicsError = -1;
 GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};

@@ -8,7 +8,7 @@
 // the picture) and put it back when closed. While a graph shows, boxes are
 // drawn into the picture at GraphBoxRect. A seventh
 // box on one screen, or no memory for one, ends the program. Also owns the
-// seam ModuleOutput (msg/ModuleOutput) through which it echoes.
+// seam ModuleOutput (msg/ModuleOutput) through which it echoes while EchoOn.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@
 #include "value/Real6.h"
 
 struct Cell;
+
+// The echo to the document is on: the output writers and the boxes send
+// what they write to it. The echo module (modules/PrintEcho) switches it.
+extern bool EchoOn;
 
 constexpr int MaxOpenBoxes = 6;
 extern const std::string OpenBoxMarker;   // the answer that opens a box and leaves it open

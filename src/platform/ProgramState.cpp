@@ -7,10 +7,8 @@
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 
-bool EchoOn = false;
 bool GraphShowing = false;
 bool EvaluatingInput = false;
-long FreeMemoryFigure = 0;
 
 std::string (*SaveRescueCopy)() = nullptr;
 

@@ -21,6 +21,7 @@
 
 GraphPlace GraphState = GraphPlace::None;
 bool InCalculatorScreen = true;
+long FreeMemoryFigure = 0;
 int HeaderLeft = CalcHeaderLeft, HeaderTop = CalcHeaderTop, HeaderRight = CalcHeaderRight,
     HeaderBottom = CalcHeaderBottom;
 
