@@ -20,7 +20,7 @@ std::string LongEntry() {
     std::string next = entry + " + SIN(a*2)^2 - b[1]";  // 13 tokens a term
     SetInputText(next);
     Tokenize();
-    if (TokenCount > MaxTokens - 13)
+    if (Input.count > MaxTokens - 13)
       break;
     entry = next;
   }
@@ -33,9 +33,9 @@ void TokenizeEntry(benchmark::State& state) {
   for (auto _ : state) {
     SetInputText(entry);
     Tokenize();
-    benchmark::DoNotOptimize(TokenCount);
+    benchmark::DoNotOptimize(Input.count);
   }
-  state.counters["tokens"] = TokenCount;
+  state.counters["tokens"] = Input.count;
 }
 BENCHMARK(TokenizeEntry);
 
@@ -49,7 +49,7 @@ void CompileWholeEntry(benchmark::State& state) {
   }
   if (first->state != StatePlain)
     state.SkipWithError("the entry did not compile");
-  state.counters["tokens"] = TokenCount;
+  state.counters["tokens"] = Input.count;
   FreeDetachedLine(first);
 }
 BENCHMARK(CompileWholeEntry);

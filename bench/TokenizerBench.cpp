@@ -25,9 +25,9 @@ void BM_TokenizeFullEntry(benchmark::State& state) {
     ErrorText.clear();
     SetInputText(entry);
     Tokenize();
-    benchmark::DoNotOptimize(TokenCount);
+    benchmark::DoNotOptimize(Input.count);
   }
-  if (TokenCount != MaxTokens || !ErrorText.empty())
+  if (Input.count != MaxTokens || !ErrorText.empty())
     state.SkipWithError("not a full entry");
   ErrorText.clear();
 }

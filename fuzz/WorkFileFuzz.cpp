@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  WorkFileName = filefuzz::WriteInput("work.qk", data, size);
-  LoadFailed = false;
+  WorkFile.name = filefuzz::WriteInput("work.qk", data, size);
+  WorkFile.loadFailed = false;
   LoadWorkFile(false, false);
   filefuzz::RunEntry("1+1");
   WorkFileText();

@@ -15,8 +15,6 @@
 #include "platform/StandardOutput.h"
 #include "screen/LineStore.h"
 
-bool StrictBatch = false;
-
 // Writes a CP437 text as UTF-8 lines; a line feed + carriage return inside
 // it ends a line there.
 static void PrintLines(std::FILE* out, const std::string& cp437) {
@@ -43,16 +41,16 @@ static std::string UndefinedCall(const Cell* c) {
 }
 
 // What --strict refuses in a run that succeeded, or "".
-static std::string StrictFault() {
+static std::string StrictFault(const Cell* value) {
   if (!FunctionWithoutValue.empty())
     return "FUNCTION " + FunctionWithoutValue + " ended without RETURN: its value is UNDEFINED";
-  std::string name = UndefinedCall(ResultValue);
+  std::string name = UndefinedCall(value);
   if (!name.empty())
     return name + " is called, but no routine, function or variable defines it";
   return {};
 }
 
-bool RunBatchEntry(const std::string& utf8) {
+bool RunBatchEntry(const std::string& utf8, BatchRule rule) {
   ResetPass();
   std::string text;
   RefusedCharacter refused;
@@ -80,39 +78,40 @@ bool RunBatchEntry(const std::string& utf8) {
     FreeDetachedLine(entry);
     return true;
   }
-  RunPassEntry(entry);
+  PassResult result;
+  RunPassEntry(entry, result);
   if (!ErrorText.empty()) {
     PrintLines(stderr, ErrorText);
     ok = false;
   } else {
-    if (!ResultLabel.empty())
-      PrintLines(stdout, ResultLabel);
-    else if (ResultValue)
-      PrintLines(stdout, ValueLine(ResultValue, false, WholeValueWidth));
+    if (!result.label.empty())
+      PrintLines(stdout, result.label);
+    else if (result.value)
+      PrintLines(stdout, ValueLine(result.value, false, WholeValueWidth));
     else
       PrintLines(stdout, "");
     if (!NoticeText.empty())
       PrintLines(stdout, NoticeText);
-    if (StrictBatch)
-      if (std::string fault = StrictFault(); !fault.empty()) {
+    if (rule == BatchRule::Strict)
+      if (std::string fault = StrictFault(result.value); !fault.empty()) {
         std::fflush(stdout);
         PrintLines(stderr, fault);
         ok = false;
       }
   }
-  FreeCells(ResultValue);
+  FreeCells(result.value);
   FreeDetachedLine(entry);
   return ok;
 }
 
-int RunBatchEntries(const std::vector<std::string>& entries) {
+int RunBatchEntries(const std::vector<std::string>& entries, BatchRule rule) {
   bool ok = true;
   for (const std::string& e : entries)
-    ok = RunBatchEntry(e) && ok;
+    ok = RunBatchEntry(e, rule) && ok;
   return ok ? 0 : 1;
 }
 
-int RunBatchStream(std::istream& in) {
+int RunBatchStream(std::istream& in, BatchRule rule) {
   bool ok = true;
   std::string line;
   while (std::getline(in, line)) {
@@ -120,7 +119,7 @@ int RunBatchStream(std::istream& in) {
       line.pop_back();
     if (line.find_first_not_of(" \t") == std::string::npos)
       continue;
-    ok = RunBatchEntry(line) && ok;
+    ok = RunBatchEntry(line, rule) && ok;
   }
   return ok ? 0 : 1;
 }

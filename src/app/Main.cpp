@@ -40,21 +40,22 @@ static int RunBatch(const CommandLine& cl) {
     // The routines of the work file's subroutine window, for the entries to
     // call; a line that does not compile keeps its message for the run
     // instead of a message box that would wait for a key.
-    WorkFileName = cl.workFile;
+    WorkFile.name = cl.workFile;
     LoadWorkFile(false, false);
   }
   // A work file that failed to load fails the run; its entries still run.
-  int failed = LoadFailed ? 1 : 0;
+  int failed = WorkFile.loadFailed ? 1 : 0;
+  BatchRule rule = cl.strict ? BatchRule::Strict : BatchRule::Plain;
   if (cl.mode == RunMode::Entries)
-    return std::max(RunBatchEntries(cl.entries), failed);
+    return std::max(RunBatchEntries(cl.entries, rule), failed);
   if (cl.batchFile.empty() || cl.batchFile == "-")
-    return std::max(RunBatchStream(std::cin), failed);
+    return std::max(RunBatchStream(std::cin, rule), failed);
   std::ifstream in(cl.batchFile);
   if (!in) {
     std::fprintf(stderr, "qk: cannot read %s\n", cl.batchFile.c_str());
     return 2;
   }
-  return std::max(RunBatchStream(in), failed);
+  return std::max(RunBatchStream(in, rule), failed);
 }
 
 static bool StartScreen(const CommandLine& cl) {
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
   // The terminal backend settles the display itself, asking the terminal before curses starts.
   if (cl.mode != RunMode::Interactive)
     ChooseGraphicsDisplay(-1, -1);
-  CommandLineWorkFile = cl.workFile;
+  WorkFile.atStart = cl.workFile;
   InitConsole();
   bool batch =
       cl.mode == RunMode::Entries || cl.mode == RunMode::Batch || cl.mode == RunMode::Check;
@@ -119,7 +120,6 @@ int main(int argc, char** argv) {
   StartProgram();
   if (cl.mode == RunMode::Check)
     return CheckWorkFile(cl.checkFile);  // compiles copies, runs nothing
-  StrictBatch = cl.strict;
   if (batch)
     return RunBatch(cl);
   RunMainLoop();

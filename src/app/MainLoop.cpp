@@ -38,23 +38,23 @@ void ResetPass() {
   ForgetImplicitStarts();
 }
 
-void RunPassEntry(EditLine* entry) {
-  RunCompiledEntry(entry, ResultLabel, ResultValue, true);
+void RunPassEntry(EditLine* entry, PassResult& result) {
+  RunCompiledEntry(entry, result.label, result.value, true);
   if (GraphShowing)
     FinishGraphDisplay();
 }
 
 // Redraws the entry just finished (from the line above the cursor) in the normal colour.
 static void RedrawEntry() {
-  if (CurrentLine->prev && CursorY > 1)
-    DrawLogicalLine(CurrentLine->prev, CursorY - 1, false);
+  if (CurrentLine->prev && Cursor.y > 1)
+    DrawLogicalLine(CurrentLine->prev, Cursor.y - 1, false);
 }
 
 // The failure lies in the subroutine window: take the user to the failing
 // line there and show it highlighted from the start of its logical line.
 static void ShowFailureInSubroutine() {
   SwitchWindow();
-  EntryDirty = false;  // the calculator entry's state must not compile a line here
+  Cursor.entryDirty = false;  // the calculator entry's state must not compile a line here
   if (ErrorLine && ErrorLine->endOfLines) {
     FreeLine(ErrorLine);
     ErrorLine = nullptr;
@@ -65,7 +65,7 @@ static void ShowFailureInSubroutine() {
     CursorDown();
   do {
     CursorHome();
-    GotoXY(1, CursorY);
+    GotoXY(1, Cursor.y);
     DrawLineHighlighted(CurrentLine);
     CursorDown();
   } while (CurrentLine->piece > 1);
@@ -76,24 +76,25 @@ static void ShowFailureInSubroutine() {
 }
 
 // Marks the entry above the cursor as failed: compile state 3 on its first piece.
-static void MarkEntryFailed() {
+static void MarkEntryFailed(PassResult& result) {
   ShowMessage(ErrorText);
-  ResultLabel = " ";
+  result.label = " ";
   if (CurrentLine->prev)
     FirstPiece(CurrentLine->prev)->state = StateError;
 }
 
-static void ShowResultLine() {
+// Shows the result on the message line and frees its value.
+static void ShowResultLine(PassResult& result) {
   ConsoleWindow saved = SaveConsoleWindow();
   SetWindow(MessageLeft, MessageRow, MessageRight, MessageRow);
   GotoXY(1, 1);
   ClearToLineEnd();
-  if (ResultLabel.empty() && ResultValue) {
-    ShowValueLine(ResultValue);
+  if (result.label.empty() && result.value) {
+    ShowValueLine(result.value);
   } else {
-    ShowLabel(ResultLabel, "  ");
+    ShowLabel(result.label, "  ");
   }
-  FreeCells(ResultValue);
+  FreeCells(result.value);
   RestoreConsoleWindow(saved);
 }
 
@@ -119,21 +120,21 @@ void WarnLowMemory(long figure) {
 // its brace form (the file form; the screen's " Matrix(2,2)" would not read
 // back). A label ("Function Defined") is no result to copy and leaves the
 // last one.
-static void KeepLastResult() {
-  if (!ResultLabel.empty() || !ResultValue)
+static void KeepLastResult(const PassResult& result) {
+  if (!result.label.empty() || !result.value)
     return;
   std::string firstLine, text;
   bool overflowed = false;
-  WriteCells(ResultValue, firstLine, text, overflowed, false, true, WholeValueWidth, true, FileMode,
-             nullptr, true);
-  LastResultText = Cp437ToUtf8(text);
+  WriteCells(result.value, firstLine, text, overflowed, false, true, WholeValueWidth, true,
+             FileMode, nullptr, true);
+  KeepResultForCopy(Cp437ToUtf8(text));
 }
 
 // One pass of the loop; false when the user asked to quit.
 static bool RunPass() {
   ResetPass();
   EditLine* entry = ReadEntry();
-  if (QuitRequested)
+  if (!entry)
     return false;
   if (EchoOn)
     EchoEntry(entry);
@@ -141,9 +142,10 @@ static bool RunPass() {
     RedrawEntry();
     return true;
   }
-  RunPassEntry(entry);
+  PassResult result;
+  RunPassEntry(entry, result);
   if (ErrorText.empty()) {
-    KeepLastResult();
+    KeepLastResult(result);
     RedrawEntry();
     if (!NoticeText.empty())
       ShowMessage(NoticeText);
@@ -151,9 +153,9 @@ static bool RunPass() {
     ShowFailureInSubroutine();
     return true;
   } else {
-    MarkEntryFailed();
+    MarkEntryFailed(result);
   }
-  ShowResultLine();
+  ShowResultLine(result);
   ShowFreeMemory(FreeMemoryFigure);
   if (MemoryIsLow(FreeMemoryFigure))
     WarnLowMemory(FreeHeap());

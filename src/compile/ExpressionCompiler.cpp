@@ -42,7 +42,7 @@ bool TokenStartsWith(int k, std::string_view chars) {
   return chars.find(static_cast<char>(FirstCharOfToken(k))) != std::string_view::npos;
 }
 
-void ReportErrorIn() { SetError("Error in: " + InputCopy); }
+void ReportErrorIn() { SetError("Error in: " + Input.copy); }
 
 void ReportCannotInterpret(int first, int last) {
   // As typed: x'a' showed the tokenizer's quote mark.
@@ -94,7 +94,7 @@ bool ScanToken(ScanState& s, int k, int opening) {
 void CompilePower(int first, int last, Cell*& out) {
   int c = FindPower(first, last);
   if (c < 0)
-    return SetError("possible unbalanced parentheses or apostrophes: " + InputCopy);
+    return SetError("possible unbalanced parentheses or apostrophes: " + Input.copy);
   if (c <= first)
     return CompileExpression(first, last, PrimaryLevel, out);
   out = NewOpCell(OP_POWER, nullptr, nullptr);
@@ -110,7 +110,7 @@ void CompilePower(int first, int last, Cell*& out) {
 void CompileBinaryLevel(int first, int last, int level, Cell*& out) {
   int c = FindSplit(first, last, level);
   if (c < 0)
-    return SetError("possible unbalanced parentheses or apostrophes: " + InputCopy);
+    return SetError("possible unbalanced parentheses or apostrophes: " + Input.copy);
   if (c == 0)
     return CompileExpression(first, last, level + 1, out);
   std::string_view t = TokenView(c);
@@ -138,10 +138,10 @@ void CompileList(int first, int last, Cell*& out) {
 
 // The characters of a "&" literal after the "&", trailing blanks excluded.
 std::string_view BigDigits(int k) {
-  int from = TokenStart(k) + 1, to = TokenEnd[k];
+  int from = TokenStart(k) + 1, to = Input.end[k];
   while (to >= from && IsBlank(InputChar(to)))
     to--;
-  return std::string_view(&InputText[from], static_cast<size_t>(std::max(to - from + 1, 0)));
+  return std::string_view(&Input.text[from], static_cast<size_t>(std::max(to - from + 1, 0)));
 }
 
 // number: one token starting with a digit, ".", "#", "$" or "&"
@@ -162,8 +162,8 @@ void CompileNumber(int k, Cell*& out) {
 // trailing blanks included: 'Enter: ' keeps its blank, and ' ' is a string
 // of one blank rather than an empty token.
 void CompileString(int k, Cell*& out) {
-  int length = std::min(TokenEnd[k] - TokenEnd[k - 1], MaxTextLength);
-  Value text = NewStringValue(std::string_view(&InputText[TokenStart(k)], length));
+  int length = std::min(Input.end[k] - Input.end[k - 1], MaxTextLength);
+  Value text = NewStringValue(std::string_view(&Input.text[TokenStart(k)], length));
   out = NewValueCell(text);
   ReleaseValue(text);
 }
@@ -254,7 +254,7 @@ void CompileName(int first, int last, Cell*& out) {
   if (!ErrorText.empty())
     return;
   if (meaning.op != 0) {
-    if (IsCommandRow(meaning.op) && !(first == 1 && last == TokenCount))
+    if (IsCommandRow(meaning.op) && !(first == 1 && last == Input.count))
       return SetError("The command " + std::string(OperatorName(meaning.op)) +
                       " must be the only command on a line");
     SplitList split;
@@ -282,12 +282,12 @@ void CompileName(int first, int last, Cell*& out) {
 }  // namespace
 
 std::string_view TokenView(int k) {
-  if (k < 1 || k > TokenCount)
+  if (k < 1 || k > Input.count)
     return {};
-  int from = TokenStart(k), to = TokenEnd[k];
+  int from = TokenStart(k), to = Input.end[k];
   while (to >= from && IsBlank(InputChar(to)))
     to--;
-  return std::string_view(&InputText[from], static_cast<size_t>(std::max(to - from + 1, 0)));
+  return std::string_view(&Input.text[from], static_cast<size_t>(std::max(to - from + 1, 0)));
 }
 
 void CompileExpression(int first, int last, int level, Cell*& out) {
@@ -382,7 +382,7 @@ void SplitArguments(int first, int last, SplitList& split) {
     if (!ScanToken(s, k, 1) || s.depth != 0 || !IsOneOf(TokenView(k), Separators))
       continue;
     if (n + 1 >= MaxSplitPieces) {
-      SetError("Too complex: " + InputCopy);
+      SetError("Too complex: " + Input.copy);
       break;
     }
     n++;

@@ -35,7 +35,7 @@ struct SplitList {
 };
 
 // The text of token k (1..TokenCount) without its trailing blanks: a view
-// into InputText, good until the next Tokenize. Copies nothing and sets no
+// into Input.text, good until the next Tokenize. Copies nothing and sets no
 // error, so the splitters can test every token cheaply.
 std::string_view TokenView(int k);
 

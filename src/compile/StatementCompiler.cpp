@@ -60,7 +60,7 @@ void CompileFor(int first, int last, Cell*& operands) {
 // and the same for INPUTS and INPUTS@
 void CompileInput(int first, int last, int kw, Cell*& operands) {
   if (last == first || !IsOpenParen(first + 1) || TokenView(last) != ")")
-    return SetError(InputCopy + " has incorrect parentheses");
+    return SetError(Input.copy + " has incorrect parentheses");
   SplitList split;
   SplitArguments(first + 1, last, split);
   int n = split.at[0];
@@ -85,7 +85,7 @@ void CompileInput(int first, int last, int kw, Cell*& operands) {
 // WRITE(expression { "," expression }); the "(" must follow WRITE directly
 void CompileWrite(int first, int last, Cell*& operands) {
   if (last == first || !TokenIs(first + 1, "(") || !TokenIs(last, ")"))
-    return SetError("missing parenthesis in " + InputCopy);
+    return SetError("missing parenthesis in " + Input.copy);
   SplitList split;
   SplitArguments(first + 1, last, split);
   CompileArguments(split, OP_WRITE, first + 1, last, -1, operands, 0);
@@ -98,23 +98,23 @@ void CompileHeading(int first, int last, Cell*& operands) {
     return;
   // "PROCEDURE W()" would define nothing the caller can reach by W or W().
   if (tokens == 4 && IsOpenParen(first + 2) && TokenIs(last, ")"))
-    return SetError("Empty parentheses in " + InputCopy +
+    return SetError("Empty parentheses in " + Input.copy +
                     ": a routine without parameters is "
                     "headed " +
                     InputToken(first) + " " + InputToken(first + 1) + " alone");
   if (tokens <= 4 || !TokenIs(first + 2, "(") || !TokenIs(last, ")"))
-    return SetError("Cannot Interpret " + InputCopy);
+    return SetError("Cannot Interpret " + Input.copy);
   Cell** tail = &operands;
   int k = first + 3;
   for (; k <= last - 1 && ErrorText.empty(); k += 2) {
     unsigned char after = InputChar(TokenStart(k + 1));
     if (after != ',' && after != ')')
-      return SetError("Cannot understand variables in " + InputCopy);
+      return SetError("Cannot understand variables in " + Input.copy);
     *tail = NewNameCell(InputToken(k), nullptr);
     tail = &(*tail)->next;
   }
   if (ErrorText.empty() && !TokenIs(k - 1, ")"))
-    SetError("Cannot interpret " + InputCopy);
+    SetError("Cannot interpret " + Input.copy);
 }
 
 // PROCEDURE name ... and FUNCTION name ...: the target and the parameter count.
@@ -129,9 +129,9 @@ void CompileHeadingTarget(EditLine* line, int kw) {
     return SetError(name + " is a built-in operator");
   line->targets = NewNameCell(name, nullptr);
   int n = 0;
-  if (TokenCount > 4 && TokenIs(3, "(") && TokenIs(TokenCount, ")")) {
+  if (Input.count > 4 && TokenIs(3, "(") && TokenIs(Input.count, ")")) {
     SplitList split;
-    SplitArguments(3, TokenCount, split);
+    SplitArguments(3, Input.count, split);
     n = split.at[0];
   }
   line->state = kw == OP_PROCEDURE ? StateProcedure : StateFunction;
@@ -142,20 +142,20 @@ void CompileHeadingTarget(EditLine* line, int kw) {
 void CompileStatementLine(EditLine* line, WindowId window, int kw) {
   if (window == WindowId::Calculator)
     return SetError("Cannot use " + InputToken(1) + " in calculator mode");
-  if ((kw == OP_PROCEDURE || kw == OP_FUNCTION) && TokenCount >= 2) {
+  if ((kw == OP_PROCEDURE || kw == OP_FUNCTION) && Input.count >= 2) {
     CompileHeadingTarget(line, kw);
   } else {
     line->state = StateStatement;
     line->targets = NewNameCell(AnswerVariable, nullptr);
   }
   if (ErrorText.empty())
-    CompileStatement(1, TokenCount, kw, line->code);
+    CompileStatement(1, Input.count, kw, line->code);
 }
 
 // The parameters of name(p1, ..., pn) = ...; false after an error.
 bool CompileParameters(int n) {
   if (n > MaxParameters) {
-    SetError("Too many local variables: " + InputCopy);
+    SetError("Too many local variables: " + Input.copy);
     return false;
   }
   ParameterCount = n;
@@ -178,7 +178,7 @@ void CompileDefinition(EditLine* line, int eq) {
   bool none = n <= 1 && split.at[2] == split.at[1] + 1;
   for (int i = 1; i <= n && !none; i++)
     if (split.at[i + 1] - split.at[i] != 2)
-      return SetError("incorrect parameters for " + InputCopy);
+      return SetError("incorrect parameters for " + Input.copy);
   int parameters = none ? 0 : n;
   line->extra = static_cast<int16_t>(parameters);
   if (!IsNameToken(1))
@@ -190,7 +190,7 @@ void CompileDefinition(EditLine* line, int eq) {
     return SetError("The reserved word " + InputToken(1) + " cannot be a function name");
   line->targets = NewNameCell(InputToken(1), nullptr);
   if (CompileParameters(parameters))
-    CompileExpression(eq + 1, TokenCount, ListLevel, line->code);
+    CompileExpression(eq + 1, Input.count, ListLevel, line->code);
 }
 
 // target "=" expression | expression; the target is a name or an indexed name
@@ -199,7 +199,7 @@ void CompileAssignment(EditLine* line, int eq) {
   line->state = StatePlain;
   if (eq == 0) {
     line->targets = NewNameCell(AnswerVariable, nullptr);
-    return CompileExpression(1, TokenCount, ListLevel, line->code);
+    return CompileExpression(1, Input.count, ListLevel, line->code);
   }
   if (!IsNameToken(1))
     return SetError(InputToken(1) + " cannot be a variable name");
@@ -209,12 +209,12 @@ void CompileAssignment(EditLine* line, int eq) {
   if (meaning.op)
     return SetError("The reserved word " + InputToken(1) + " cannot be a variable name");
   CompilePrimary(1, eq - 1, line->targets);
-  CompileExpression(eq + 1, TokenCount, ListLevel, line->code);
+  CompileExpression(eq + 1, Input.count, ListLevel, line->code);
 }
 
 // Decides what kind of line the tokens make and compiles it.
 void CompileTokens(EditLine* line, WindowId window) {
-  if (TokenCount == 0) {
+  if (Input.count == 0) {
     line->state = StateEmpty;
     return;
   }
@@ -227,7 +227,7 @@ void CompileTokens(EditLine* line, WindowId window) {
     return CompileDefinition(line, eq);
   if (eq == 0 || eq == 2 || (eq > 4 && TokenIs(2, "[") && TokenIs(eq - 1, "]")))
     return CompileAssignment(line, eq);
-  SetError("Cannot interpret " + InputCopy + " . Should '=' be '=='?");
+  SetError("Cannot interpret " + Input.copy + " . Should '=' be '=='?");
 }
 
 // After an error the line keeps only its message; the pending error ends here.
@@ -262,7 +262,7 @@ int FindAssignment() {
     return 0;
   int depth = 0;
   bool wentBelow = false, inString = false;
-  for (int k = 1; k <= TokenCount; k++) {
+  for (int k = 1; k <= Input.count; k++) {
     // Brackets inside a string are text, as the tokenizer counts them.
     unsigned char c = InputChar(TokenStart(k));
     if (TokenView(k).size() == 1 && (c == OpenQuoteMark || c == CloseQuoteMark)) {
@@ -273,7 +273,7 @@ int FindAssignment() {
       continue;
     if (depth == 0 && TokenView(k) == "=") {
       if (wentBelow)
-        SetError("Unbalanced parentheses before =: " + InputCopy);
+        SetError("Unbalanced parentheses before =: " + Input.copy);
       return k;
     }
     if (IsOpeningBracket(k))

@@ -44,7 +44,8 @@ struct Writer {
   int mode;
   std::FILE* file;
   bool noMark;
-  int key = 0;  // EscKey once the user stopped the output
+  RealDigits digits = RealDigits::Display;  // Exact: written to be loaded again
+  int key = 0;                              // EscKey once the user stopped the output
 };
 
 }  // namespace
@@ -164,17 +165,17 @@ static bool LeftNeedsParens(int op, const Cell* left) {
 
 // A complex constant whose text is a product, as 3î is: after ^, / or any
 // other operator of the products, 3 would be taken alone (X^3î is X^3 times î).
-static bool WrittenAsProduct(const Cell* c) {
+static bool WrittenAsProduct(const Writer& w, const Cell* c) {
   if (!IsComplexConstant(c) || !IsZeroReal(c->value.re))
     return false;
-  std::string im = FormatReal(c->value.im);
+  std::string im = FormatReal(c->value.im, w.digits);
   return im != "1" && im != "-1";
 }
 
-static bool RightNeedsParens(int op, const Cell* right) {
+static bool RightNeedsParens(const Writer& w, int op, const Cell* right) {
   if (IsUnaryMinus(right))
     return true;
-  if (WriterRank(op) <= WriterRank(OP_TIMES) && WrittenAsProduct(right))
+  if (WriterRank(op) <= WriterRank(OP_TIMES) && WrittenAsProduct(w, right))
     return true;
   int big = BigNumberRank(right);
   if (big >= 0 && (op == OP_POWER || big >= WriterRank(op)))
@@ -297,8 +298,8 @@ static void WriteString(Writer& w, const Value& v) {
 
 // A part's digits; a value written to be loaded again keeps its "&", so
 // that it reads back as a big number.
-static std::string BigPartDigits(const BigPart& part) {
-  return ExactDigits ? "&" + BigPartText(part) : BigPartText(part);
+static std::string BigPartDigits(const Writer& w, const BigPart& part) {
+  return w.digits == RealDigits::Exact ? "&" + BigPartText(part) : BigPartText(part);
 }
 
 static void WriteBigNumber(Writer& w, const Value& v) {
@@ -309,17 +310,17 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   if (hasA) {
     if (!v.a.positive)
       NegateText(w.text);
-    w.text += BigPartDigits(v.a);
+    w.text += BigPartDigits(w, v.a);
   }
   if (hasB) {
     if (v.b.positive)
       w.text += '+';
     else
       NegateText(w.text);
-    w.text += BigPartDigits(v.b) + ImaginaryUnit;
+    w.text += BigPartDigits(w, v.b) + ImaginaryUnit;
   }
   if (!hasA && !hasB)
-    w.text += ExactDigits ? "&0" : "0";
+    w.text += w.digits == RealDigits::Exact ? "&0" : "0";
   if (bracket)
     w.text += ')';
   if (!hasC || (!hasA && !hasB))
@@ -327,7 +328,7 @@ static void WriteBigNumber(Writer& w, const Value& v) {
   w.text += '/';
   if (!v.c.positive)
     w.text += "(-";
-  w.text += BigPartDigits(v.c);
+  w.text += BigPartDigits(w, v.c);
   if (!v.c.positive)
     w.text += ')';
 }
@@ -337,7 +338,7 @@ static void WriteConstant(Writer& w, const Value& v) {
     return WriteString(w, v);
   if (v.kind == ValueKind::BigNumber)
     return WriteBigNumber(w, v);
-  std::string s = OutputString(v);
+  std::string s = OutputString(v, w.digits);
   if (!w.text.empty() && w.text.back() == '+' && s.starts_with('-'))
     w.text.pop_back();
   w.text += s;
@@ -419,7 +420,7 @@ static void WriteBinary(Writer& w, const Cell* c) {
   const Cell* left = c->operands;
   const Cell* right = left->next;
   bool wrapLeft = LeftNeedsParens(c->op, left);
-  bool wrapRight = RightNeedsParens(c->op, right);
+  bool wrapRight = RightNeedsParens(w, c->op, right);
   std::string name = WrittenName(c->op);
   bool word = StartsWithLetter(name);
   WriteWrapped(w, left, wrapLeft);
@@ -602,8 +603,9 @@ static void WriteChain(Writer& w, const Cell* chain, bool allCells) {
 
 int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, bool& overflowed,
                bool breakLines, bool allCells, int width, bool quoteStrings, int mode,
-               std::FILE* file, bool noMark) {
-  Writer w{firstLine, text, overflowed, breakLines, width, quoteStrings, mode, file, noMark};
+               std::FILE* file, bool noMark, RealDigits digits) {
+  Writer w{firstLine,    text, overflowed, breakLines, width,
+           quoteStrings, mode, file,       noMark,     digits};
   WriteChain(w, chain, allCells);
   return w.key;
 }

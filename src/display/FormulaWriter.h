@@ -21,6 +21,7 @@
 // recursion".
 #pragma once
 
+#include "display/NumberFormat.h"  // RealDigits
 #include "platform/Keyboard.h"
 
 #include <cstdio>
@@ -51,10 +52,12 @@ extern int WriterLineCount;
 // cleared. Without breakLines the writer stops as soon as `text` is longer
 // than `width`; the caller cuts it.
 // quoteStrings writes strings between apostrophes (doubling those inside).
+// With RealDigits::Exact (a value written to be loaded again) numbers get
+// the digits reading them back needs, and big numbers keep their "&".
 // Returns EscKey when the user stopped the output with Esc, else 0.
 int WriteCells(const Cell* chain, std::string& firstLine, std::string& text, bool& overflowed,
                bool breakLines, bool allCells, int width, bool quoteStrings, int mode,
-               std::FILE* file, bool noMark);
+               std::FILE* file, bool noMark, RealDigits digits = RealDigits::Display);
 
 // The text of a formula tree on one line, unbroken and uncut (tests, messages).
 std::string FormulaText(const Cell* chain, bool allCells = true);

@@ -69,8 +69,6 @@ static std::string CleanNumberText(std::string s) {
   return s;
 }
 
-bool ExactDigits = false;
-
 // The fewest digits (11 at least) that read back as the same Real6: what a
 // saved value needs so that loading it gives the number itself.
 static std::string ExactRealText(Real6 x) {
@@ -84,8 +82,8 @@ static std::string ExactRealText(Real6 x) {
   return CleanNumberText(text);
 }
 
-std::string FormatReal(Real6 x) {
-  if (ExactDigits)
+std::string FormatReal(Real6 x, RealDigits digits) {
+  if (digits == RealDigits::Exact)
     return ExactRealText(x);
   int p = DisplayPrecision();
   if (p == 0)
@@ -123,8 +121,8 @@ std::string FormatBinary(Real6 x) {
   return "#" + digits;
 }
 
-std::string FormatComplex(Real6 re, Real6 im) {
-  std::string i = FormatReal(im);
+std::string FormatComplex(Real6 re, Real6 im, RealDigits digits) {
+  std::string i = FormatReal(im, digits);
   if (IsZeroReal(re)) {
     if (i == "1")
       return ImaginaryUnit;
@@ -132,7 +130,7 @@ std::string FormatComplex(Real6 re, Real6 im) {
       return std::string("-") + ImaginaryUnit;
     return i + ImaginaryUnit;
   }
-  std::string r = FormatReal(re);
+  std::string r = FormatReal(re, digits);
   if (i == "1")
     return r + " + " + ImaginaryUnit;
   if (i == "-1")
@@ -161,12 +159,13 @@ static std::string Cut(std::string s) {
   return s;
 }
 
-std::string OutputString(const Value& value) {
+std::string OutputString(const Value& value, RealDigits digits) {
   switch (value.kind) {
   case ValueKind::Complex:
-    return Cut(IsZeroReal(value.im) ? FormatReal(value.re) : FormatComplex(value.re, value.im));
+    return Cut(IsZeroReal(value.im) ? FormatReal(value.re, digits)
+                                    : FormatComplex(value.re, value.im, digits));
   case ValueKind::Real:
-    return FormatReal(value.re);
+    return FormatReal(value.re, digits);
   case ValueKind::HexInteger:
     return FormatHex(value.re);
   case ValueKind::BinInteger:

@@ -13,8 +13,6 @@
 #include "platform/Printer.h"
 #include "value/OperatorTable.h"
 
-std::string TraceIndent;
-
 static std::string CutToWidth(const std::string& text, int width) {
   return text.substr(0, static_cast<size_t>(width > 3 ? width - 3 : 0)) + "...";
 }
@@ -77,7 +75,10 @@ std::string FirstValueLine(const Cell* chain, bool paging, int width) {
 
 // ---- Trace dump ----
 
-static void TraceLine(const std::string& line) { PrintLine(TraceIndent + line); }
+// A line of the dump, `depth` blanks in (one a level of nesting).
+static void TraceLine(int depth, const std::string& line) {
+  PrintLine(std::string(static_cast<size_t>(depth), ' ') + line);
+}
 
 static std::string Padded(int n, int width) {
   char buffer[16];
@@ -85,79 +86,75 @@ static std::string Padded(int n, int width) {
   return buffer;
 }
 
-static void DumpCell(const Cell* c);
+static void DumpCell(const Cell* c, int depth);
 
 // Up to `limit` cells of a chain (all when negative), one blank further in.
-static void DumpNested(const Cell* chain, int limit = -1) {
-  TraceIndent += ' ';
+static void DumpNested(const Cell* chain, int depth, int limit = -1) {
   for (const Cell* c = chain; c && limit != 0 && !ErrorPending(); c = c->next, --limit)
-    DumpCell(c);
-  TraceIndent.pop_back();
+    DumpCell(c, depth + 1);
 }
 
-static void DumpConstant(const Value& v) {
+static void DumpConstant(const Value& v, int depth) {
   if (IsFloatKind(v.kind) || v.kind == ValueKind::BigNumber || v.kind == ValueKind::Boolean ||
       v.kind == ValueKind::Undefined)
-    TraceLine(OutputString(v));
+    TraceLine(depth, OutputString(v));
 }
 
-static void DumpMatrix(const Cell* m) {
-  TraceLine("MATRIX" + Padded(m->rows, 3) + Padded(m->columns, 3));
+static void DumpMatrix(const Cell* m, int depth) {
+  TraceLine(depth, "MATRIX" + Padded(m->rows, 3) + Padded(m->columns, 3));
   if (!m->matrix)
     return;
-  TraceIndent += ' ';
   for (int i = 1; i <= m->rows && !ErrorPending(); ++i)
     for (int j = 1; j <= m->columns && !ErrorPending(); ++j) {
       const Cell* e = MatrixElement(const_cast<Cell*>(m), i, j);
       if (e)
-        DumpCell(e);
+        DumpCell(e, depth + 1);
       else
-        TraceLine("NIL");
+        TraceLine(depth + 1, "NIL");
     }
-  TraceIndent.pop_back();
 }
 
-static void DumpCell(const Cell* c) {
+static void DumpCell(const Cell* c, int depth) {
   switch (c->kind) {
   case CellKind::Constant:
-    return DumpConstant(c->value);
+    return DumpConstant(c->value, depth);
   case CellKind::Parameter:
-    return TraceLine("*" + Padded(c->index, 2) + "*" + c->name);
+    return TraceLine(depth, "*" + Padded(c->index, 2) + "*" + c->name);
   case CellKind::Name:
-    TraceLine(c->name);
+    TraceLine(depth, c->name);
     if (c->args)
-      DumpNested(c->args);
+      DumpNested(c->args, depth);
     return;
   case CellKind::Operator:
-    TraceLine(OperatorName(c->op));
-    DumpNested(c->operands);
+    TraceLine(depth, OperatorName(c->op));
+    DumpNested(c->operands, depth);
     return;
   case CellKind::List:
-    TraceLine("LIST " + Padded(c->count, 4));
-    DumpNested(c->elements);
+    TraceLine(depth, "LIST " + Padded(c->count, 4));
+    DumpNested(c->elements, depth);
     return;
   case CellKind::Sublist:
-    TraceLine("SUBLIST");
-    DumpNested(c->items, 4);
+    TraceLine(depth, "SUBLIST");
+    DumpNested(c->items, depth, 4);
     return;
   case CellKind::Matrix:
-    return DumpMatrix(c);
+    return DumpMatrix(c, depth);
   case CellKind::MatrixForm:
-    TraceLine("MATRIXFORM");
-    DumpNested(c->rowsChain);
+    TraceLine(depth, "MATRIXFORM");
+    DumpNested(c->rowsChain, depth);
     return;
   case CellKind::Row:
     if (c->element)
-      DumpCell(c->element);
+      DumpCell(c->element, depth);
     if (c->endOfRow)
-      TraceLine("END OF ROW");
+      TraceLine(depth, "END OF ROW");
     return;
   }
 }
 
 void TraceDump(const Cell* chain) {
   if (!chain)
-    return TraceLine("NIL");
+    return TraceLine(0, "NIL");
   for (const Cell* c = chain; c && !ErrorPending(); c = c->next)
-    DumpCell(c);
+    DumpCell(c, 0);
 }

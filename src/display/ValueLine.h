@@ -4,8 +4,7 @@
 // whole on a cleared screen, page by page, ending with "Push any key to
 // continue.". Also the trace dump of cell trees for the printer.
 //
-// Owns TraceIndent, the indentation of the trace dump (one blank a level;
-// it returns to its length after each nested chain).
+// Owns no state; the trace dump indents one blank a level of nesting.
 // FormatChain leaves the console window, the cursor and (after paging) the
 // screen as it found them.
 // Errors: those of the formula writer (display/FormulaWriter.h); the text
@@ -20,8 +19,6 @@ struct Cell;
 
 // A width no value reaches: batch output (-e, --batch) prints values whole.
 constexpr int WholeValueWidth = 1 << 30;
-
-extern std::string TraceIndent;
 
 // The display text of `chain`, at most `width` characters (a longer one is
 // its first width-3 characters and "..."). allCells separates every cell of

@@ -6,11 +6,7 @@
 #include "lang/LineRecord.h"
 #include "platform/PendingError.h"
 
-char InputText[MaxInputLength + WindowDefaultLength + 2];
-int InputLength = 0;
-int TokenEnd[MaxTokens + 1];
-int TokenCount = 0;
-std::string InputCopy;
+TokenizedEntry Input;
 
 namespace {
 
@@ -32,56 +28,56 @@ bool IsHexDigit(unsigned char c) {
 bool IsExponentMark(unsigned char c) { return c == 'E' || c == 'e'; }
 bool IsSign(unsigned char c) { return c == '+' || c == '-'; }
 
-// Removes InputText[pos], moving the rest of the entry one place left.
+// Removes Input.text[pos], moving the rest of the entry one place left.
 void DeleteInputChar(int pos) {
-  std::memmove(&InputText[pos], &InputText[pos + 1], static_cast<size_t>(InputLength - pos));
-  InputLength--;
+  std::memmove(&Input.text[pos], &Input.text[pos + 1], static_cast<size_t>(Input.length - pos));
+  Input.length--;
 }
 
 void AddToken(int end) {
-  TokenCount++;
-  TokenEnd[TokenCount] = end;
+  Input.count++;
+  Input.end[Input.count] = end;
 }
 
 // string literal: ' { character | '' } '
-// Called with InputText[q] the opening apostrophe; leaves q after the
+// Called with Input.text[q] the opening apostrophe; leaves q after the
 // closing one. The contents are a token of their own, possibly empty.
 void ScanString(int& q) {
   // A literal is three tokens; the 300-token array must hold all three.
-  if (TokenCount > MaxTokens - 3) {
-    SetError("Too complex: " + InputCopy);
+  if (Input.count > MaxTokens - 3) {
+    SetError("Too complex: " + Input.copy);
     return;
   }
-  InputText[q] = static_cast<char>(OpenQuoteMark);
+  Input.text[q] = static_cast<char>(OpenQuoteMark);
   AddToken(q);
   q++;
-  while (q <= InputLength) {
-    if (InputChar(q) == Apostrophe && (q == InputLength || InputChar(q + 1) != Apostrophe))
+  while (q <= Input.length) {
+    if (InputChar(q) == Apostrophe && (q == Input.length || InputChar(q + 1) != Apostrophe))
       break;
     if (InputChar(q) == Apostrophe)
       DeleteInputChar(q);  // '' stands for one apostrophe
     q++;
   }
-  if (q > InputLength) {
+  if (q > Input.length) {
     SetError("Unbalanced apostrophes found");
     return;
   }
   AddToken(q - 1);
-  InputText[q] = static_cast<char>(CloseQuoteMark);
+  Input.text[q] = static_cast<char>(CloseQuoteMark);
   AddToken(q);
   q++;
 }
 
-// Whether the number scan takes InputText[q] = c; `start` is the token's
+// Whether the number scan takes Input.text[q] = c; `start` is the token's
 // first position, the flags say what the number has taken so far.
 bool NumberTakes(int q, int start, bool noPoint, bool noExponent) {
   unsigned char c = InputChar(q);
   if (IsDigit(c))
     return true;
   if (noExponent && IsExponentMark(c)) {
-    if (q + 1 <= InputLength && IsDigit(InputChar(q + 1)))
+    if (q + 1 <= Input.length && IsDigit(InputChar(q + 1)))
       return true;
-    return q + 2 <= InputLength && IsSign(InputChar(q + 1)) && IsDigit(InputChar(q + 2));
+    return q + 2 <= Input.length && IsSign(InputChar(q + 1)) && IsDigit(InputChar(q + 2));
   }
   if (c == '.')
     return noPoint && noExponent;
@@ -89,21 +85,21 @@ bool NumberTakes(int q, int start, bool noPoint, bool noExponent) {
 }
 
 // identifier | number | $hex: scans from p, returns the position after the
-// token's last character (p itself when InputText[p] is a delimiter).
+// token's last character (p itself when Input.text[p] is a delimiter).
 int ScanWord(int p, bool& number, bool& hex) {
   int q = p;
   unsigned char first = InputChar(q);
   hex = first == '$';
   number =
       IsDigit(first) || first == '#' || first == '&' ||
-      (first == '.' && (q == InputLength || (InputChar(q + 1) != '*' && InputChar(q + 1) != '/')));
+      (first == '.' && (q == Input.length || (InputChar(q + 1) != '*' && InputChar(q + 1) != '/')));
   bool noExponent = true;
   // A number that starts with its point can take no second one: ".5.3"
   // is then caught as a misplaced point below.
   bool noPoint = !(number && first == '.');
   if (hex || number)
     q++;
-  while (q <= InputLength) {
+  while (q <= Input.length) {
     unsigned char c = InputChar(q);
     if (!number && IsDelimiter(c))
       break;
@@ -120,15 +116,15 @@ int ScanWord(int p, bool& number, bool& hex) {
   return q;
 }
 
-// The rewrites of a token InputText[p .. q-1]: "**" to "^", the
+// The rewrites of a token Input.text[p .. q-1]: "**" to "^", the
 // two-character operators, ":=" to ":", a "(" after a blank to the mark,
 // and upper case for everything else. May move q.
 void RewriteToken(int p, int& q) {
   unsigned char c = InputChar(p);
-  unsigned char next = p < InputLength ? InputChar(p + 1) : 0;
+  unsigned char next = p < Input.length ? InputChar(p + 1) : 0;
   if (c == '*' && next == '*') {
     DeleteInputChar(p + 1);
-    InputText[p] = '^';
+    Input.text[p] = '^';
     return;
   }
   for (std::string_view op : TwoCharOperators)
@@ -141,57 +137,57 @@ void RewriteToken(int p, int& q) {
     return;
   }
   if (c == '(' && p > 1 && IsBlank(InputChar(p - 1))) {
-    InputText[p] = static_cast<char>(SpacedParenMark);
+    Input.text[p] = static_cast<char>(SpacedParenMark);
     return;
   }
   for (int i = p; i < q; i++)
-    if (InputText[i] >= 'a' && InputText[i] <= 'z')
-      InputText[i] = static_cast<char>(InputText[i] - 32);
+    if (Input.text[i] >= 'a' && Input.text[i] <= 'z')
+      Input.text[i] = static_cast<char>(Input.text[i] - 32);
 }
 
-// Ends the token InputText[p .. q-1]: the symbol length limit and the
+// Ends the token Input.text[p .. q-1]: the symbol length limit and the
 // bracket depth. False when an error was reported.
 bool EndToken(int p, int q, int& depth) {
   if (q - p > MaxSymbolLength && InputChar(p) != '&') {
     AddToken(p + MaxSymbolLength - 1);
-    SetError("Input symbol " + std::string(&InputText[p], MaxSymbolLength) +
+    SetError("Input symbol " + std::string(&Input.text[p], MaxSymbolLength) +
              "...\n\ris longer than 34 characters");
     return false;
   }
   AddToken(q - 1);
-  if (IsOpeningBracket(TokenCount))
+  if (IsOpeningBracket(Input.count))
     depth++;
-  else if (IsClosingBracket(TokenCount))
+  else if (IsClosingBracket(Input.count))
     depth--;
   if (depth >= 0)
     return true;
-  SetError("Unbalanced parentheses: " + InputCopy);
+  SetError("Unbalanced parentheses: " + Input.copy);
   return false;
 }
 
 // The text of the last token without its trailing blanks, read without the
 // fault checks of InputToken (the last token is never an empty one).
 std::string_view LastTokenText() {
-  int start = TokenStart(TokenCount);
-  int end = TokenEnd[TokenCount];
+  int start = TokenStart(Input.count);
+  int end = Input.end[Input.count];
   while (end >= start && IsBlank(InputChar(end)))
     end--;
-  return std::string_view(&InputText[start], static_cast<size_t>(std::max(0, end - start + 1)));
+  return std::string_view(&Input.text[start], static_cast<size_t>(std::max(0, end - start + 1)));
 }
 
-// One pass over InputText: fills the tokens. False when it reported an error.
+// One pass over Input.text: fills the tokens. False when it reported an error.
 bool CutTokens() {
-  InputCopy.assign(&InputText[1], static_cast<size_t>(std::min(InputLength, MaxInputCopy)));
-  TokenCount = 0;
-  TokenEnd[0] = 0;
+  Input.copy.assign(&Input.text[1], static_cast<size_t>(std::min(Input.length, MaxInputCopy)));
+  Input.count = 0;
+  Input.end[0] = 0;
   int p = 1;
   int depth = 0;
-  while (p <= InputLength && TokenCount < MaxTokens && ErrorText.empty()) {
-    while (p <= InputLength && IsBlank(InputChar(p)))
+  while (p <= Input.length && Input.count < MaxTokens && ErrorText.empty()) {
+    while (p <= Input.length && IsBlank(InputChar(p)))
       p++;
-    if (p > InputLength)
+    if (p > Input.length)
       break;
-    TokenEnd[TokenCount] = p - 1;  // the previous token absorbs the blanks
+    Input.end[Input.count] = p - 1;  // the previous token absorbs the blanks
     int q = p;
     if (InputChar(q) == Apostrophe) {
       ScanString(q);
@@ -202,10 +198,10 @@ bool CutTokens() {
     }
     bool number = false, hex = false;
     q = ScanWord(p, number, hex);
-    if ((number || hex) && q <= InputLength && InputChar(q) == '.') {
-      AddToken(std::min(q + 1, InputLength));
+    if ((number || hex) && q <= Input.length && InputChar(q) == '.') {
+      AddToken(std::min(q + 1, Input.length));
       SetError("Illegal decimal point in a number " +
-               std::string(&InputText[p], static_cast<size_t>(TokenEnd[TokenCount] - p + 1)));
+               std::string(&Input.text[p], static_cast<size_t>(Input.end[Input.count] - p + 1)));
       return false;
     }
     if (q == p)
@@ -216,10 +212,10 @@ bool CutTokens() {
     p = q;
   }
   // Blanks after the 300th token are no 301st token.
-  while (p <= InputLength && IsBlank(InputChar(p)))
+  while (p <= Input.length && IsBlank(InputChar(p)))
     p++;
-  if (p <= InputLength && ErrorText.empty()) {
-    SetError("Too complex: " + InputCopy);
+  if (p <= Input.length && ErrorText.empty()) {
+    SetError("Too complex: " + Input.copy);
     return false;
   }
   return ErrorText.empty();
@@ -244,18 +240,18 @@ bool IsDelimiter(unsigned char c) {
 void AssembleInput(const EditLine* line, bool keepComments) {
   while (line && line->piece > 1 && line->prev)
     line = line->prev;
-  InputLength = 0;
+  Input.length = 0;
   for (const EditLine* piece = line; piece; piece = piece->next) {
     if (piece != line && piece->piece <= 1)
       break;
     std::string_view text = piece->text;
-    if (InputLength + static_cast<int>(text.size()) > MaxInputLength)
+    if (Input.length + static_cast<int>(text.size()) > MaxInputLength)
       break;
     size_t comment = keepComments ? std::string_view::npos : text.find("//");
     if (comment != std::string_view::npos)
       text = text.substr(0, comment);
-    std::memcpy(&InputText[InputLength + 1], text.data(), text.size());
-    InputLength += static_cast<int>(text.size());
+    std::memcpy(&Input.text[Input.length + 1], text.data(), text.size());
+    Input.length += static_cast<int>(text.size());
     if (comment != std::string_view::npos)
       break;
   }
@@ -263,36 +259,36 @@ void AssembleInput(const EditLine* line, bool keepComments) {
 
 void SetInputText(std::string_view text) {
   text = text.substr(0, MaxInputLength);
-  std::memcpy(&InputText[1], text.data(), text.size());
-  InputLength = static_cast<int>(text.size());
+  std::memcpy(&Input.text[1], text.data(), text.size());
+  Input.length = static_cast<int>(text.size());
 }
 
 void Tokenize() {
   // Kept so that the WINDOW default is added to the text as typed, not to
   // the rewritten one (whose marks a second pass would misread).
-  std::string original(&InputText[1], static_cast<size_t>(InputLength));
-  if (!CutTokens() || TokenCount == 0)
+  std::string original(&Input.text[1], static_cast<size_t>(Input.length));
+  if (!CutTokens() || Input.count == 0)
     return;
   std::string_view last = LastTokenText();
   if (last == "THEN" || last == "DO" || last == ";") {
-    TokenCount--;
+    Input.count--;
     return;
   }
   if (last != "WINDOW")
     return;
-  std::memcpy(&InputText[1], original.data(), original.size());
-  std::memcpy(&InputText[original.size() + 1], WindowDefault.data(), WindowDefault.size());
-  InputLength = static_cast<int>(original.size() + WindowDefault.size());
+  std::memcpy(&Input.text[1], original.data(), original.size());
+  std::memcpy(&Input.text[original.size() + 1], WindowDefault.data(), WindowDefault.size());
+  Input.length = static_cast<int>(original.size() + WindowDefault.size());
   CutTokens();
 }
 
 std::string InputToken(int k) {
-  if (k < 1 || k > TokenCount) {
+  if (k < 1 || k > Input.count) {
     SetError("Bug--error in parameter passed to InputToken");
     return {};
   }
-  int length = std::min(TokenEnd[k] - TokenEnd[k - 1], MaxTokenCopy);
-  std::string token(&InputText[TokenStart(k)], static_cast<size_t>(std::max(length, 0)));
+  int length = std::min(Input.end[k] - Input.end[k - 1], MaxTokenCopy);
+  std::string token(&Input.text[TokenStart(k)], static_cast<size_t>(std::max(length, 0)));
   while (!token.empty() && IsBlank(static_cast<unsigned char>(token.back())))
     token.pop_back();
   // The empty string '' is a token without characters between its marks;
@@ -321,7 +317,7 @@ bool TokenIs(int k, std::string_view text) {
 
 // The first character of token k, or 0 for a k that names no token.
 static unsigned char FirstChar(int k) {
-  if (k < 1 || k > TokenCount)
+  if (k < 1 || k > Input.count)
     return 0;
   return InputChar(TokenStart(k));
 }

@@ -1,14 +1,15 @@
 // Tokenizer: turns the entry being compiled into tokens, in place.
 //
-// Owns InputText (the entry's text, assembled from its pieces and then
-// rewritten as it is cut), InputLength, TokenEnd, TokenCount and InputCopy.
-// They hold until the next AssembleInput / Tokenize, and only this file
-// writes them (the big-number literal reader only reads InputText).
+// Owns Input: the entry's text (assembled from its pieces and then
+// rewritten as it is cut), its length, the tokens' ends and count and the
+// entry's copy for messages. They hold until the next AssembleInput /
+// Tokenize, and only this file writes them (the big-number literal reader
+// only reads the text).
 //
 // Positions are 1-based, as the compiler counts them: the entry is
-// InputText[1 .. InputLength], InputText[0] is unused. Token k (from 1) is
-// InputText[TokenEnd[k-1]+1 .. TokenEnd[k]]; the blanks after a token belong
-// to it, so the first character of token k+1 is always at TokenEnd[k]+1.
+// Input.text[1 .. Input.length], Input.text[0] is unused. Token k (from 1) is
+// Input.text[Input.end[k-1]+1 .. Input.end[k]]; the blanks after a token belong
+// to it, so the first character of token k+1 is always at Input.end[k]+1.
 //
 // The text is rewritten while it is cut: a string literal's apostrophes
 // become OpenQuoteMark / CloseQuoteMark (tokens of their own) and its
@@ -33,44 +34,48 @@ constexpr int WindowDefaultLength = 15;  // "(-1.4,1.4,-1,1)" appended to a bare
 constexpr int MaxTokens = 300;           // a compiled line's token limit
 constexpr int MaxSymbolLength = 34;      // longest identifier or number token (but "&" numbers)
 constexpr int MaxTokenCopy = 255;        // InputToken copies at most this many characters
-constexpr int MaxInputCopy = 255;        // InputCopy keeps the entry's first 255 characters
+constexpr int MaxInputCopy = 255;        // Input.copy keeps the entry's first 255 characters
 
-// Marker characters (code page 437) that Tokenize writes into InputText.
+// Marker characters (code page 437) that Tokenize writes into Input.text.
 constexpr unsigned char SpacedParenMark = 210;  // a "(" with a blank before it
 constexpr unsigned char OpenQuoteMark = 211;    // the apostrophe opening a string literal
 constexpr unsigned char CloseQuoteMark = 212;   // the apostrophe closing a string literal
 constexpr unsigned char LineBreakMark = 255;    // a user's break inside a logical line; a blank
 
-// Positions 1..InputLength hold the entry; room is left for the WINDOW
-// default after a full 2048-character entry.
-extern char InputText[MaxInputLength + WindowDefaultLength + 2];
-extern int InputLength;              // 0..2048 (+15 after the WINDOW default)
-extern int TokenEnd[MaxTokens + 1];  // TokenEnd[0]: the position before token 1
-extern int TokenCount;               // 0..300
-extern std::string InputCopy;        // the entry as Tokenize found it, first 255 characters
+// The entry being compiled and its tokens.
+struct TokenizedEntry {
+  // Positions 1..length hold the entry; room is left for the WINDOW
+  // default after a full 2048-character entry.
+  char text[MaxInputLength + WindowDefaultLength + 2];
+  int length = 0;          // 0..2048 (+15 after the WINDOW default)
+  int end[MaxTokens + 1];  // end[0]: the position before token 1
+  int count = 0;           // tokens, 0..300
+  std::string copy;        // the entry as Tokenize found it, first 255 characters
+};
+extern TokenizedEntry Input;
 
-// The character at position `pos` of InputText, as a code page 437 code.
-inline unsigned char InputChar(int pos) { return static_cast<unsigned char>(InputText[pos]); }
-// The position of the first character of token k (TokenEnd[k-1] + 1).
-inline int TokenStart(int k) { return TokenEnd[k - 1] + 1; }
+// The character at position `pos` of Input.text, as a code page 437 code.
+inline unsigned char InputChar(int pos) { return static_cast<unsigned char>(Input.text[pos]); }
+// The position of the first character of token k (Input.end[k-1] + 1).
+inline int TokenStart(int k) { return Input.end[k - 1] + 1; }
 
 // Space (32) and the line-break mark (255).
 bool IsBlank(unsigned char c);
 // The characters that end an identifier and, alone, make a one-character token.
 bool IsDelimiter(unsigned char c);
 
-// Fills InputText and InputLength from the logical line that holds `line`:
+// Fills Input.text and Input.length from the logical line that holds `line`:
 // its pieces joined without separator, from the first piece on. Unless
 // `keepComments`, a "//" inside a piece cuts the entry there (also inside
 // apostrophes; never across two pieces). A piece that would take the entry
 // past 2048 characters is left out with all after it. Sets no error.
 void AssembleInput(const EditLine* line, bool keepComments);
-// Fills InputText and InputLength with `text` directly (cut to 2048
+// Fills Input.text and Input.length with `text` directly (cut to 2048
 // characters), for callers that compile text that lives in no window.
 void SetInputText(std::string_view text);
 
-// Cuts InputText[1..InputLength] into tokens, rewriting it as described
-// above; fills TokenEnd, TokenCount and InputCopy. Callers test ErrorText
+// Cuts Input.text[1..InputLength] into tokens, rewriting it as described
+// above; fills Input.end, Input.count and Input.copy. Callers test ErrorText
 // afterwards.
 void Tokenize();
 

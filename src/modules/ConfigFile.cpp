@@ -22,12 +22,17 @@
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
 
-std::string ConfigFilePath = ConfigFileName;
-std::string GraphDirectory;
 char PrinterKind = 0;
 bool KeepGraphOnDisk = false;
 
 namespace {
+
+// Where the settings live and where the last graph goes.
+struct ConfigPlaces {
+  std::string file = ConfigFileName;  // QK.CFG in the start-up directory (absolute)
+  std::string graphDirectory;         // where LASTGRAF.___ goes; "" for the working directory
+};
+ConfigPlaces Places;
 
 // The last-graph file follows its directory; a graph already on disk is
 // moved there, so that the quit still finds and deletes it.
@@ -40,19 +45,13 @@ void SetGraphDirectory(const std::string& directory) {
     else
       return ShowMessage("Error in writing file");
   }
-  GraphDirectory = directory;
+  Places.graphDirectory = directory;
   LastGraphFile = file;
 }
 
 // ---- reading and writing one setting
 
-std::string RealText(Real6 x) {
-  bool digits = ExactDigits;
-  ExactDigits = true;
-  std::string text = FormatReal(x);
-  ExactDigits = digits;
-  return text;
-}
+std::string RealText(Real6 x) { return FormatReal(x, RealDigits::Exact); }
 
 bool ReadReal(std::string_view text, Real6& out) { return ParseReal(text, out); }
 
@@ -217,7 +216,7 @@ const SettingRow SettingRows[] = {
      [] { return CurrentDirectory(); },
      [](std::string_view v) { return v.empty() || ChangeDirectory(std::string(v)); }},
     {"directory.graph", "where the last-graph file goes; empty for the working directory",
-     [] { return GraphDirectory; },
+     [] { return Places.graphDirectory; },
      [](std::string_view v) {
        if (!v.empty() && !IsWritableDirectory(std::string(v)))
          return false;
@@ -312,12 +311,12 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
 
 void ReadSettingsAtStartUp() {
   std::string start = CurrentDirectory();
-  ConfigFilePath = JoinPath(start, ConfigFileName);
-  if (!PathExists(ConfigFilePath))
+  Places.file = JoinPath(start, ConfigFileName);
+  if (!PathExists(Places.file))
     return;
   std::string text;
   std::vector<std::string> skipped;
-  if (!ReadWholeFile(ConfigFilePath, text)) {
+  if (!ReadWholeFile(Places.file, text)) {
     skipped.push_back("the file cannot be read");
   } else {
     ApplySettings(text, skipped);
@@ -326,8 +325,8 @@ void ReadSettingsAtStartUp() {
   // A batch run stays there: its files are the caller's.
   if (BatchMode && CurrentDirectory() != start)
     ChangeDirectory(start);
-  if (!CommandLineWorkFile.empty())
-    CommandLineWorkFile = JoinPath(start, CommandLineWorkFile);
+  if (!WorkFile.atStart.empty())
+    WorkFile.atStart = JoinPath(start, WorkFile.atStart);
   if (skipped.empty())
     return;
   std::string message = std::string(ConfigFileName) + " " + skipped[0] + " (skipped)";
@@ -352,7 +351,7 @@ void SaveSettingsKey() {
   if (PrinterSink == PrinterSinkKind::Command && !PrinterTarget.empty() &&
       !PrinterCommandAllowed(PrinterTarget))
     AskToAllowPrinterCommand(PrinterTarget);
-  if (!ReplaceFile(ConfigFilePath, SettingsText()))
+  if (!ReplaceFile(Places.file, SettingsText()))
     ShowMessage("Error in writing file");
   else
     ShowMessage(std::string("Settings saved in ") + ConfigFileName);

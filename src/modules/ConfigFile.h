@@ -9,7 +9,8 @@
 // that is not understood is skipped; start-up names the skipped lines once,
 // in one box, and goes on.
 //
-// Owns ConfigFilePath, GraphDirectory, PrinterKind and KeepGraphOnDisk.
+// Owns the file's place and the graph directory (its own record),
+// PrinterKind and KeepGraphOnDisk.
 // Errors: shown in message boxes ("Error in writing file", the directory
 // texts), never left pending.
 #pragma once
@@ -21,8 +22,6 @@
 constexpr char ConfigFileName[] = "QK.CFG";
 constexpr char InvalidDirectoryText[] = " is an invalid directory";
 
-extern std::string ConfigFilePath;  // QK.CFG in the start-up directory (absolute)
-extern std::string GraphDirectory;  // where LASTGRAF.___ goes; "" for the working directory
 // The printer's language for graphs: 'E' Epson, 'I' IBM, 'H' HP, 'N' none
 // of these, 0 while the user has not been asked.
 extern char PrinterKind;
@@ -33,7 +32,7 @@ std::string SettingsText();
 // Applies the lines of a settings file; `skipped` gets one text for each
 // line that is not understood ("line 3: ..."), those lines change nothing.
 void ApplySettings(std::string_view text, std::vector<std::string>& skipped);
-// Start-up: fixes ConfigFilePath and reads the file when it exists.
+// Start-up: fixes where QK.CFG is and reads the file when it exists.
 void ReadSettingsAtStartUp();
 
 // Ctrl-F8, Shift-F8 and Ctrl-F9, which the editor reaches through

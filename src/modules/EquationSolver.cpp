@@ -414,17 +414,21 @@ struct ImplicitMemory {
   int m = 0;
   Complex values[MaxUnknowns];
 };
-static ImplicitMemory ImplicitStarts[MaxImplicitMemory];
-static int ImplicitNext = 0;  // the slot taken next when all are in use
+// The slots of the current run, kept round-robin.
+struct ImplicitStartsState {
+  ImplicitMemory slots[MaxImplicitMemory];
+  int next = 0;  // the slot taken next when all are in use
+};
+static ImplicitStartsState ImplicitStarts;
 
 void ForgetImplicitStarts() {
-  for (ImplicitMemory& slot : ImplicitStarts)
+  for (ImplicitMemory& slot : ImplicitStarts.slots)
     slot.node = nullptr;
-  ImplicitNext = 0;
+  ImplicitStarts.next = 0;
 }
 
 static ImplicitMemory* RememberedStart(const Cell* node, int m) {
-  for (ImplicitMemory& slot : ImplicitStarts)
+  for (ImplicitMemory& slot : ImplicitStarts.slots)
     if (slot.node == node && slot.m == m)
       return &slot;
   return nullptr;
@@ -433,8 +437,8 @@ static ImplicitMemory* RememberedStart(const Cell* node, int m) {
 static void Remember(const Cell* node, const Vector& z) {
   ImplicitMemory* slot = RememberedStart(node, static_cast<int>(z.size()));
   if (!slot) {
-    slot = &ImplicitStarts[ImplicitNext];
-    ImplicitNext = (ImplicitNext + 1) % MaxImplicitMemory;
+    slot = &ImplicitStarts.slots[ImplicitStarts.next];
+    ImplicitStarts.next = (ImplicitStarts.next + 1) % MaxImplicitMemory;
   }
   slot->node = node;
   slot->m = static_cast<int>(z.size());

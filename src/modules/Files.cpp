@@ -17,9 +17,7 @@
 #include "screen/LineStore.h"
 #include "screen/StatusLine.h"
 
-std::string WorkFileName = DefaultWorkFileName;
-bool LoadFailed = false;
-static std::string SavedWorkText;  // both windows' text as last loaded or saved
+WorkFileState WorkFile;
 const std::string CalculatorMarker = "\fCalculator window";
 const std::string SubroutineMarker = "\fSubroutine window";
 
@@ -86,15 +84,6 @@ void AppendWindowText(std::string& out, const EditLine* line) {
   }
 }
 
-// The first kept character of the last ParseWorkFile (line, position, code), for
-// its report.
-struct RefusedAt {
-  int line = 0;       // 0 when the file had none
-  int position = 0;   // in characters, from 1
-  char32_t code = 0;  // the character kept as its code
-};
-RefusedAt Refused;
-
 // One line of the file as window text: tabs are user breaks; any other
 // control character, and the break code itself, become blanks; a character
 // without a code page form is kept as its code.
@@ -109,8 +98,9 @@ std::string WindowText(std::string_view utf8, int lineNumber) {
       text += static_cast<char>(BreakCharacter);
     } else if (c < 0) {
       text += KeptCharacterText(u);
-      if (!Refused.line)
-        Refused.line = lineNumber, Refused.position = position, Refused.code = u;
+      if (!WorkFile.refused.line)
+        WorkFile.refused.line = lineNumber, WorkFile.refused.position = position,
+        WorkFile.refused.code = u;
     } else if (c < 32 || c == BreakCharacter) {
       text += ' ';
     } else {
@@ -177,9 +167,9 @@ void AttachLines(WindowId window, EditLine* lines, bool append) {
   first = lines;
   if (current) {
     CurrentLine = lines;
-    CursorX = CursorY = 1;
-    LineLength = LogicalLength(lines);
-    EntryDirty = false;
+    Cursor.x = Cursor.y = 1;
+    Cursor.lineLength = LogicalLength(lines);
+    Cursor.entryDirty = false;
   } else {
     WindowSlot& slot = SlotOf(window);
     slot.currentLine = lines;
@@ -251,7 +241,7 @@ void ParseWorkFile(std::string_view utf8, std::vector<std::string>& calculator,
   std::vector<std::string>* into = &calculator;
   std::vector<int>* numbers = calculatorNumbers;
   size_t start = 0;
-  Refused.line = 0;
+  WorkFile.refused.line = 0;
   for (int lineNumber = 1; start < utf8.size(); ++lineNumber) {
     size_t end = utf8.find('\n', start);
     if (end == std::string_view::npos)
@@ -315,30 +305,31 @@ static bool OfferSaveBeforeLoad() {
 
 // The load's report of a character the code page lacks (the line is kept).
 static void ReportKeptCharacter() {
-  if (!Refused.line)
+  if (!WorkFile.refused.line)
     return;
   // Under the box's 68 characters: "Line 12, position 7: U+20AC cannot be shown, kept as <U+20AC>"
-  ShowMessage("Line " + std::to_string(Refused.line) + ", position " +
-              std::to_string(Refused.position) + ": " + CharacterCode(Refused.code) +
-              " cannot be shown, kept as " + KeptCharacterText(Refused.code));
+  ShowMessage("Line " + std::to_string(WorkFile.refused.line) + ", position " +
+              std::to_string(WorkFile.refused.position) + ": " +
+              CharacterCode(WorkFile.refused.code) + " cannot be shown, kept as " +
+              KeptCharacterText(WorkFile.refused.code));
 }
 
-std::string CommandLineWorkFile;
-
 void LoadStartWorkFile() {
-  if (CommandLineWorkFile.empty())
+  if (WorkFile.atStart.empty())
     return;
   // The name is kept as typed: upper-casing would name another file on a
   // file system that tells the cases apart.
-  WorkFileName = CommandLineWorkFile;
+  WorkFile.name = WorkFile.atStart;
   LoadWorkFile(false, false);
   ShowWorkFileTitle();
 }
 
-void ShowWorkFileTitle() { SetTerminalTitle(WorkFileName.empty() ? "QK" : "QK - " + WorkFileName); }
+void ShowWorkFileTitle() {
+  SetTerminalTitle(WorkFile.name.empty() ? "QK" : "QK - " + WorkFile.name);
+}
 
 void LoadWorkFile(bool askName, bool append) {
-  std::string name = WorkFileName;
+  std::string name = WorkFile.name;
   if (askName && !AskFileName("Name of work file to load:", name))
     return;
   bool startUp = !askName && !append;
@@ -348,9 +339,9 @@ void LoadWorkFile(bool askName, bool append) {
   // save asks for a name (it wrote 21 bytes over an 11.7 MB file before).
   auto fail = [&](const std::string& message) {
     ShowMessage(message);
-    LoadFailed = true;
+    WorkFile.loadFailed = true;
     if (startUp)
-      WorkFileName.clear();
+      WorkFile.name.clear();
   };
   std::vector<std::string> calculator, subroutine;
   auto read = [&]() {
@@ -369,10 +360,10 @@ void LoadWorkFile(bool askName, bool append) {
   if (!read())
     return;
   if (askName && !append) {
-    std::string before = SavedWorkText;
+    std::string before = WorkFile.savedText;
     if (!OfferSaveBeforeLoad())
       return;
-    if (SavedWorkText != before && !read())
+    if (WorkFile.savedText != before && !read())
       return;
   }
   OpenMessage("Writing new lines in calculator");
@@ -384,19 +375,19 @@ void LoadWorkFile(bool askName, bool append) {
   RedrawBothWindows();
   ReportKeptCharacter();
   if (!append) {
-    WorkFileName = name;
-    SavedWorkText = WorkFileText();
+    WorkFile.name = name;
+    WorkFile.savedText = WorkFileText();
     ShowWorkFileTitle();
   }
   if (askName)
-    WriteNote(append ? "Added " + name + "; the work file is still " + WorkFileName
+    WriteNote(append ? "Added " + name + "; the work file is still " + WorkFile.name
                      : "Loaded " + name + ", now the work file");
   PlaceCursor();
 }
 
 void SaveWorkFile(int, bool report, bool& failed, bool askName) {
   failed = false;
-  std::string name = WorkFileName;
+  std::string name = WorkFile.name;
   if ((askName || name.empty()) && !AskFileName("Name of file to save work in:", name)) {
     failed = true;
     PlaceCursor();
@@ -409,9 +400,9 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
     PlaceCursor();
     return;
   }
-  bool renamed = name != WorkFileName;
-  WorkFileName = name;
-  SavedWorkText = text;
+  bool renamed = name != WorkFile.name;
+  WorkFile.name = name;
+  WorkFile.savedText = text;
   ShowWorkFileTitle();
   if (report)
     WriteNote("Work saved in " + name + (renamed ? ", now the work file" : ""));
@@ -420,7 +411,7 @@ void SaveWorkFile(int, bool report, bool& failed, bool askName) {
 
 bool WorkIsUnsaved() {
   std::string text = WorkFileText();
-  if (text == SavedWorkText)
+  if (text == WorkFile.savedText)
     return false;
   // Windows holding only blank lines hold nothing to lose.
   return text.find_first_not_of(" \n\t") != text.find(SubroutineMarker) ||

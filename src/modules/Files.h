@@ -1,11 +1,10 @@
 // Files: the file module: the work file (both windows' text) and the
 // document, graph and printer-image files.
 //
-// Owns WorkFileName. A work file is UTF-8 text that any editor can read and
-// write: one text line for each logical line, the calculator window's
-// lines first, then a line holding a form feed and "Subroutine window", then
-// the subroutine window's lines. A tab inside a line is a break made with
-// the Tab key. Lines before any marker line belong to the calculator
+// Owns WorkFile, the work file's name and state. A work file is UTF-8 text that any editor can read
+// and write: one text line for each logical line, the calculator window's lines first, then a line
+// holding a form feed and "Subroutine window", then the subroutine window's lines. A tab inside a
+// line is a break made with the Tab key. Lines before any marker line belong to the calculator
 // window, so a plain file of entries loads too.
 // Errors are shown in message boxes, never left pending: "Error in writing
 // file" (the old file is kept: a save writes a new file and renames it over
@@ -18,10 +17,30 @@
 
 struct EditLine;
 
-extern std::string WorkFileName;  // the work file (a path as the system names it); empty
-                                  // after it failed to load, so a save asks for a name
-extern bool LoadFailed;           // a load of this run showed an error (batch exits 1)
 constexpr char DefaultWorkFileName[] = "FORMULA.QK";
+
+// The first kept character of the last ParseWorkFile (line, position, code), for
+// its report.
+struct RefusedAt {
+  int line = 0;       // 0 when the file had none
+  int position = 0;   // in characters, from 1
+  char32_t code = 0;  // the character kept as its code
+};
+
+// The work file and what the module knows of it.
+struct WorkFileState {
+  // The work file (a path as the system names it); empty after it failed
+  // to load, so a save asks for a name.
+  std::string name = DefaultWorkFileName;
+  bool loadFailed = false;  // a load of this run showed an error (batch exits 1)
+  // The work file the program starts with: the command line's, as typed, or
+  // FORMULA.QK when that exists (the start-up module); empty for none.
+  // QK.CFG's working directory makes a relative name absolute first.
+  std::string atStart;
+  std::string savedText;  // both windows' text as last loaded or saved (this module's own)
+  RefusedAt refused;      // the last load's first kept character (this module's own)
+};
+extern WorkFileState WorkFile;
 extern const std::string CalculatorMarker;  // "\fCalculator window"
 extern const std::string SubroutineMarker;  // "\fSubroutine window"
 
@@ -33,10 +52,6 @@ void ShowWorkFileTitle();
 void LoadWorkFile(bool askName, bool append);
 void SaveWorkFile(int what, bool report, bool& failed, bool askName);
 void LoadStartWorkFile();
-// The work file the program starts with: the command line's, as typed, or
-// FORMULA.QK when that exists (the start-up module); empty for none.
-// QK.CFG's working directory makes a relative name absolute first.
-extern std::string CommandLineWorkFile;
 // True when the windows hold text that is not blank and differs from what
 // was last loaded or saved. F8 asks whether to save it first.
 bool WorkIsUnsaved();

@@ -315,16 +315,16 @@ std::vector<HelpPage> LayOutTopic(int topic) {
 void DrawPage(const HelpPage& page, int pageNumber, int pageCount, int chosen) {
   uint8_t attr = TextAttr;
   SetWindow(1, 1, ScreenColumns, ScreenRows);
-  TextAttr = PlainAttr;
+  TextAttr = LineAttr.plain;
   ClearWindow();
   std::string title = " QK Help: " + page.title;
   if (pageCount > 1)
     title += "  (page " + std::to_string(pageNumber + 1) + " of " + std::to_string(pageCount) + ")";
-  TextAttr = HighlightAttr;
+  TextAttr = LineAttr.highlight;
   GotoXY(1, 1);
   WriteText(title.substr(0, ScreenColumns));
   ClearToLineEnd();
-  TextAttr = PlainAttr;
+  TextAttr = LineAttr.plain;
   for (size_t r = 0; r < page.rows.size(); ++r) {
     GotoXY(2, PageTop + static_cast<int>(r));
     WriteText(page.rows[r].substr(0, ScreenColumns - 2));
@@ -332,12 +332,12 @@ void DrawPage(const HelpPage& page, int pageNumber, int pageCount, int chosen) {
   if (chosen >= 0 && chosen < static_cast<int>(page.references.size())) {
     const HelpPage::Reference& ref = page.references[chosen];
     GotoXY(2 + ref.column, PageTop + ref.row);
-    TextAttr = HighlightAttr;
+    TextAttr = LineAttr.highlight;
     WriteText(ref.key);
-    TextAttr = PlainAttr;
+    TextAttr = LineAttr.plain;
   }
   GotoXY(1, ScreenRows);
-  TextAttr = HighlightAttr;
+  TextAttr = LineAttr.highlight;
   WriteText(std::string(HelpKeyRow).substr(0, ScreenColumns - 1));
   ClearToLineEnd();
   TextAttr = attr;

@@ -12,6 +12,7 @@
 #include "lang/Cells.h"
 #include "modules/MatrixArithmetic.h"
 #include "modules/PrintEcho.h"
+#include "msg/MessageBox.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "platform/Console.h"

@@ -39,8 +39,8 @@ constexpr char BigDisplayNoticeText[] = "Preparing Big Number for Display";
 // The big-number module, and the box its digit making shows when it lasts.
 static void InitBigNumbers() {
   InitBigNumberModule();
-  OpenBigDisplayNotice = [] { OpenMessage(BigDisplayNoticeText); };
-  CloseBigDisplayNotice = CloseMessageBox;
+  BigDisplayNotice.open = [] { OpenMessage(BigDisplayNoticeText); };
+  BigDisplayNotice.close = CloseMessageBox;
 }
 
 struct ModuleInit {

@@ -126,10 +126,10 @@ Checked CompileCopy(const CheckLine& source, WindowId window) {
   c.number = source.number;
   c.line = NewDetachedLine(text);
   CompileEntry(c.line, window, CompileErrors::OnLine);  // the error stays on the copy
-  if (TokenCount >= 1) {
+  if (Input.count >= 1) {
     c.keyword = StatementKeyword();
     c.firstWord = Upper(InputToken(1));
-    if ((c.keyword == OP_PROCEDURE || c.keyword == OP_FUNCTION) && TokenCount >= 2)
+    if ((c.keyword == OP_PROCEDURE || c.keyword == OP_FUNCTION) && Input.count >= 2)
       c.headerName = Upper(InputToken(2));
   }
   ErrorText.clear();

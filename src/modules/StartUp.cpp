@@ -94,7 +94,7 @@ void Sides(int fromRow, int toRow, int column) {
 void BlankScreen() {
   for (auto& row : TextScreen)
     for (auto& cell : row)
-      cell = ScreenCell{' ', NormalAttr};
+      cell = ScreenCell{' ', LineAttr.normal};
 }
 
 template <size_t N> void PutTexts(const ScreenText (&texts)[N]) {
@@ -103,17 +103,17 @@ template <size_t N> void PutTexts(const ScreenText (&texts)[N]) {
 }
 
 void ChooseAttributes() {
-  ColourDisplay = TerminalHasColours();
-  const DisplayColours& d = ColourDisplay ? ColourScheme : MonochromeScheme;
-  NormalAttr = d.normal;
-  HighlightAttr = d.highlight;
-  PlainAttr = d.plain;
-  MarkedPlainAttr = d.markedPlain;
-  MarkedHighlightAttr = d.markedHighlight;
+  LineAttr.colourDisplay = TerminalHasColours();
+  const DisplayColours& d = LineAttr.colourDisplay ? ColourScheme : MonochromeScheme;
+  LineAttr.normal = d.normal;
+  LineAttr.highlight = d.highlight;
+  LineAttr.plain = d.plain;
+  LineAttr.markedPlain = d.markedPlain;
+  LineAttr.markedHighlight = d.markedHighlight;
   Attrs.frame = d.frame;
   Attrs.label = d.label;
   Attrs.title = d.title;
-  TextAttr = NormalAttr;
+  TextAttr = LineAttr.normal;
 }
 
 void CreateKeptVariable() {
@@ -187,6 +187,6 @@ void InitStartUpModule() {
   GotoXY(1, 1);
   // Without a work file on the command line, the default one is the work
   // file, loaded by the editor's first call when it exists.
-  if (CommandLineWorkFile.empty() && !BatchMode && FileExists(DefaultWorkFileName))
-    CommandLineWorkFile = DefaultWorkFileName;
+  if (WorkFile.atStart.empty() && !BatchMode && FileExists(DefaultWorkFileName))
+    WorkFile.atStart = DefaultWorkFileName;
 }

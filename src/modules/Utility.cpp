@@ -341,8 +341,8 @@ void TextColorCommand(const Cell* x, const Cell* y, const Cell* z) {
     SetError("TEXTCOLOR needs colours from 0 to 15 (the background from 0 to 7)");
     return;
   }
-  NormalAttr = static_cast<uint8_t>(background << 4 | text);
-  HighlightAttr = static_cast<uint8_t>(background << 4 | highlight);
-  TextAttr = NormalAttr;
+  LineAttr.normal = static_cast<uint8_t>(background << 4 | text);
+  LineAttr.highlight = static_cast<uint8_t>(background << 4 | highlight);
+  TextAttr = LineAttr.normal;
   ResultNotice = "Text colors set";
 }

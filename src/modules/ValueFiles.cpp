@@ -80,15 +80,12 @@ std::string WriteValueText(const Cell* value, bool exact) {
     SetError("Error in writing file");
     return "";
   }
-  bool digits = ExactDigits;
-  ExactDigits = exact;
   std::string firstLine, text;
   bool overflowed = false;
   // A marked line keeps its mark within the 240 characters of a file line.
   int width = exact ? MaxFileLineWidth - 1 : MaxFileLineWidth;
   WriteCells(value, firstLine, text, overflowed, true, true, width, true, FileModuleMode, stream,
-             !exact);
-  ExactDigits = digits;
+             !exact, exact ? RealDigits::Exact : RealDigits::Display);
   if (!text.empty())
     std::fprintf(stream, "%s\n", text.c_str());
   std::fclose(stream);

@@ -15,6 +15,7 @@
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
+bool EchoOn = false;
 int LastError = -1;
 int LastGraphicsError = -1;
 GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
@@ -270,7 +271,12 @@ void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, ui
     OpenTextBox();
     GotoXY(BoxTextColumn(text, keyBox), 2);
   }
-  ShowLabel(text, "  ");
+  // An open box (OpenMessage) announces work in progress: only the boxes
+  // that are answered go to the echo.
+  if (openBox)
+    WriteOutput(text);
+  else
+    ShowLabel(text, "  ");
   if (openBox) {
     if (GraphShowing)
       ShowPicture();
@@ -363,12 +369,9 @@ void AskLine(std::string_view text, std::string& answer) {
 }
 
 void OpenMessage(std::string_view text) {
-  bool echo = EchoOn;
-  EchoOn = false;
   std::string answer = OpenBoxMarker;
   uint8_t key = 0;
   MessageBox(text, answer, true, key);
-  EchoOn = echo;
 }
 
 void ReplaceMessageText(std::string_view text) {

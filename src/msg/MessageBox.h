@@ -8,7 +8,7 @@
 // the picture) and put it back when closed. While a graph shows, boxes are
 // drawn into the picture at GraphBoxRect. A seventh
 // box on one screen, or no memory for one, ends the program. Also owns the
-// seam ModuleOutput (msg/ModuleOutput) through which it echoes.
+// seam ModuleOutput (msg/ModuleOutput) through which it echoes while EchoOn.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,10 @@
 #include "value/Real6.h"
 
 struct Cell;
+
+// The echo to the document is on: the output writers and the boxes send
+// what they write to it. The echo module (modules/PrintEcho) switches it.
+extern bool EchoOn;
 
 constexpr int MaxOpenBoxes = 6;
 extern const std::string OpenBoxMarker;   // the answer that opens a box and leaves it open
@@ -33,7 +37,8 @@ extern int GraphBoxColour;
 // The general box. The answer on entry selects the kind: empty for a key box,
 // OpenBoxMarker for an open box, anything else for a line box (the typed line
 // comes back in it, EscapeAnswer after ESC). `key` is the key that closed a key
-// box (0 for a two-code key).
+// box (0 for a two-code key). While the echo is on, the text and answer of
+// a key or line box go to it; an open box's text does not.
 void MessageBox(std::string_view text, std::string& answer, bool doubleFrame, uint8_t& key);
 void CloseMessageBox();
 // Column inside the box where its text starts: key-box texts under 68

@@ -219,8 +219,12 @@ struct SavedScreen {
   SavedScreen* below;                           // the record saved before this one
 };
 
-SavedScreen* SavedTop = nullptr;
-SavedScreen* StartupRecord = nullptr;
+// The stack itself: its top, and the start-up screen's record at its bottom.
+struct SavedScreenStack {
+  SavedScreen* top = nullptr;      // the record restored next; each one owns the rest below it
+  SavedScreen* startup = nullptr;  // the bottom record while it is there, else null
+};
+SavedScreenStack Saved;
 
 SavedScreen* CaptureScreen() {
   SavedScreen* s = new (HeapTake(sizeof(SavedScreen))) SavedScreen;
@@ -231,7 +235,7 @@ SavedScreen* CaptureScreen() {
   s->minY = static_cast<uint8_t>(WindowTop() - 1);
   s->maxX = static_cast<uint8_t>(WindowRight() - 1);
   s->maxY = static_cast<uint8_t>(WindowBottom() - 1);
-  s->below = SavedTop;
+  s->below = Saved.top;
   return s;
 }
 
@@ -239,6 +243,17 @@ void PutBack(const SavedScreen* s) {
   std::memcpy(TextScreen, s->cells, sizeof(TextScreen));
   SetWindow(s->minX + 1, s->minY + 1, s->maxX + 1, s->maxY + 1);
   GotoXY(s->cursorX, s->cursorY);
+}
+
+// Puts the top record back and gives it up; the start-up screen's only on
+// the way out (RestoreStartupScreen).
+void RestoreTop() {
+  SavedScreen* s = Saved.top;
+  PutBack(s);
+  Saved.top = s->below;
+  if (s == Saved.startup)
+    Saved.startup = nullptr;
+  HeapGive(s);
 }
 
 [[noreturn]] void HaltOnScreen(const char* line) {
@@ -250,56 +265,51 @@ void PutBack(const SavedScreen* s) {
 }  // namespace
 
 void SaveStartupScreen() {
-  SavedTop = CaptureScreen();
-  StartupRecord = SavedTop;
+  Saved.top = CaptureScreen();
+  Saved.startup = Saved.top;
 }
 
 void SaveScreen() {
   if (NotEnoughMemory(4000))
     HaltOnScreen("Not enough memory to save screen--must halt");
-  SavedTop = CaptureScreen();
+  Saved.top = CaptureScreen();
 }
 
 void RestoreScreen() {
-  if (!SavedTop || (SavedTop == StartupRecord && !QuitRequested))
+  if (!Saved.top || Saved.top == Saved.startup)
     HaltOnScreen("BUG -- attempt to restore a screen when none saved");
-  SavedScreen* s = SavedTop;
-  PutBack(s);
-  SavedTop = s->below;
-  if (s == StartupRecord)
-    StartupRecord = nullptr;
-  HeapGive(s);
+  RestoreTop();
 }
 
 void RestoreStartupScreen() {
   // The records above are abandoned, not restored; they are given back so
   // that nothing is left behind at exit.
-  while (SavedTop && SavedTop != StartupRecord) {
-    SavedScreen* s = SavedTop;
-    SavedTop = s->below;
+  while (Saved.top && Saved.top != Saved.startup) {
+    SavedScreen* s = Saved.top;
+    Saved.top = s->below;
     HeapGive(s);
   }
   SetWindow(1, 1, ScreenColumns, ScreenRows);
-  if (SavedTop)
-    RestoreScreen();
+  if (Saved.top)
+    RestoreTop();
 }
 
 int SavedScreenCount() {
   int n = 0;
-  for (SavedScreen* s = SavedTop; s; s = s->below)
+  for (SavedScreen* s = Saved.top; s; s = s->below)
     ++n;
   return n;
 }
 
 bool SaveScreenBelowTop() {
-  SavedScreen* other = SavedTop;
+  SavedScreen* other = Saved.top;
   // Only the start-up screen below: there is no other window's image.
-  if (!other || other == StartupRecord)
+  if (!other || other == Saved.startup)
     return false;
   SaveScreen();
-  SavedScreen* left = SavedTop;
+  SavedScreen* left = Saved.top;
   left->below = other->below;
   other->below = left;
-  SavedTop = other;
+  Saved.top = other;
   return true;
 }

@@ -82,7 +82,8 @@ void PutScreenChar(int column, int row, uint8_t c);
 // The saved-screen stack, with the start-up screen at its bottom: each
 // record holds the whole text screen, the console window and the cursor.
 // Fatal conditions end the program with exit code 0: no memory to save a
-// screen, or a restore that would pop the start-up screen while not quitting.
+// screen, or a RestoreScreen that would pop the start-up screen (only
+// RestoreStartupScreen, on the way out, takes that one).
 // Saves the screen as it was before the program ran: the bottom record.
 void SaveStartupScreen();
 void SaveScreen();

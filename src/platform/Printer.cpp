@@ -81,7 +81,6 @@ void ClosePrinter() {
 PrinterSinkKind PrinterSink = PrinterSinkKind::File;
 std::string PrinterTarget;
 std::string PrinterCommandApproved;
-int PrinterWaitMilliseconds = 5000;
 
 namespace {
 
@@ -98,14 +97,14 @@ bool EscapeTyped() {
   return key == Keys::Escape;
 }
 
-bool WaitedTooLong(Clock::time_point since) {
-  return Clock::now() - since >= std::chrono::milliseconds(PrinterWaitMilliseconds);
+bool WaitedTooLong(Clock::time_point since, int waitMilliseconds) {
+  return Clock::now() - since >= std::chrono::milliseconds(waitMilliseconds);
 }
 
 // Writes the bytes to a descriptor that never blocks. While the printer
-// takes nothing, waits at most PrinterWaitMilliseconds (from its last
+// takes nothing, waits at most `waitMilliseconds` (from its last
 // progress), looking for ESC meanwhile.
-PrinterResult WriteWithin(int fd, std::string_view bytes) {
+PrinterResult WriteWithin(int fd, std::string_view bytes, int waitMilliseconds) {
   size_t at = 0;
   Clock::time_point progress = Clock::now();
   while (at < bytes.size()) {
@@ -121,7 +120,7 @@ PrinterResult WriteWithin(int fd, std::string_view bytes) {
       return PrinterResult::NotWorking;
     if (EscapeTyped())
       return PrinterResult::Cancelled;
-    if (WaitedTooLong(progress))
+    if (WaitedTooLong(progress, waitMilliseconds))
       return PrinterResult::NotWorking;
     pollfd ready{fd, POLLOUT, 0};
     poll(&ready, 1, KeyLookMilliseconds);
@@ -129,13 +128,13 @@ PrinterResult WriteWithin(int fd, std::string_view bytes) {
   return PrinterResult::Sent;
 }
 
-PrinterResult SendToFile(const std::string& path, std::string_view bytes) {
+PrinterResult SendToFile(const std::string& path, std::string_view bytes, int waitMilliseconds) {
   // O_NONBLOCK: a FIFO nobody reads is refused at once instead of waiting.
   int fd =
       open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0)
     return PrinterResult::NotWorking;
-  PrinterResult result = WriteWithin(fd, bytes);
+  PrinterResult result = WriteWithin(fd, bytes, waitMilliseconds);
   if (close(fd) != 0 && result == PrinterResult::Sent)
     result = PrinterResult::NotWorking;
   return result;
@@ -157,7 +156,8 @@ void EndCommand(pid_t child) {
 // Runs the command without a shell, the bytes on its standard input and
 // its output discarded. It must take the bytes and end with status 0; one
 // that stops taking them, or does not end, within the wait is ended.
-PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_view bytes) {
+PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_view bytes,
+                            int waitMilliseconds) {
   if (argv.empty())
     return PrinterResult::NotWorking;
   int pipeEnds[2];
@@ -185,7 +185,7 @@ PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_vi
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);
   fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) | O_NONBLOCK);
-  PrinterResult result = WriteWithin(pipeEnds[1], bytes);
+  PrinterResult result = WriteWithin(pipeEnds[1], bytes, waitMilliseconds);
   close(pipeEnds[1]);
   sigaction(SIGPIPE, &old, nullptr);
   Clock::time_point written = Clock::now();
@@ -199,7 +199,7 @@ PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_vi
       return PrinterResult::NotWorking;
     if (EscapeTyped())
       result = PrinterResult::Cancelled;
-    else if (WaitedTooLong(written))
+    else if (WaitedTooLong(written, waitMilliseconds))
       result = PrinterResult::NotWorking;
     else
       poll(nullptr, 0, KeyLookMilliseconds);
@@ -210,15 +210,15 @@ PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_vi
 
 }  // namespace
 
-PrinterResult SendToPrinter(std::string_view bytes) {
+PrinterResult SendToPrinter(std::string_view bytes, int waitMilliseconds) {
   if (PrinterSink == PrinterSinkKind::Command) {
     // Only a command the user allowed runs, whoever set the sink.
     if (PrinterTarget.empty() || PrinterCommandApproved != PrinterTarget)
       return PrinterResult::NotWorking;
-    return SendToCommand(SplitCommand(PrinterTarget), bytes);
+    return SendToCommand(SplitCommand(PrinterTarget), bytes, waitMilliseconds);
   }
   std::string path = PrinterSink == PrinterSinkKind::Device && !PrinterTarget.empty()
                          ? PrinterTarget
                          : std::string("QK.PRN");
-  return SendToFile(path, bytes);
+  return SendToFile(path, bytes, waitMilliseconds);
 }

@@ -23,14 +23,15 @@ extern std::string PrinterTarget;  // the device path or the command; "" for QK.
 // after its checks); a command sink naming any other is not run.
 extern std::string PrinterCommandApproved;
 // How long a printer may take nothing (a device nobody reads, a command that
-// does not read or does not end) before it counts as not working.
-extern int PrinterWaitMilliseconds;  // 5000
+// does not read or does not end) before it counts as not working, unless
+// the caller of SendToPrinter says otherwise.
+constexpr int PrinterWaitMilliseconds = 5000;
 
 enum class PrinterResult : uint8_t { Sent, NotWorking, Cancelled };
 // Sends bytes to the sink as they are (no code page change). Never waits
 // for ever: a device is opened without waiting for a reader, and the wait
-// for a printer that takes nothing ends after PrinterWaitMilliseconds
-// (NotWorking) or at ESC (Cancelled; the key is taken). NotWorking too when
-// the file or device cannot be written, or the command cannot run, fails,
-// or is not the approved one.
-PrinterResult SendToPrinter(std::string_view bytes);
+// for a printer that takes nothing ends after `waitMilliseconds` without
+// progress (NotWorking) or at ESC (Cancelled; the key is taken). NotWorking
+// too when the file or device cannot be written, or the command cannot
+// run, fails, or is not the approved one.
+PrinterResult SendToPrinter(std::string_view bytes, int waitMilliseconds = PrinterWaitMilliseconds);

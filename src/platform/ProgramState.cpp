@@ -7,19 +7,8 @@
 #include "platform/CodePage.h"
 #include "platform/StandardOutput.h"
 
-std::string NoticeText;
-std::string ResultNotice;
-std::string ResultLabel;
-Cell* ResultValue = nullptr;
-std::string LastResultText;
-bool QuitRequested = false;
-bool EchoOn = false;
 bool GraphShowing = false;
 bool EvaluatingInput = false;
-bool Interrupted = false;
-bool TraceOn = false;
-long FreeMemoryFigure = 0;
-bool BatchMode = false;
 
 std::string (*SaveRescueCopy)() = nullptr;
 

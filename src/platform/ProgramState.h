@@ -1,8 +1,12 @@
-// ProgramState: the per-run state of the main loop: the results of a run,
-// the switches that the loop resets at the top of every pass, and the halt.
+// ProgramState: the switches of a run that the main loop resets at the top
+// of every pass and that the screen and message layers read, and the halt.
 // The pending error (platform/PendingError) and the run's signals
 // (platform/RunSignals) have headers of their own, which this one includes
-// for the parts that read all of the run's state.
+// for the parts that read all of the run's state. What a pass's entry
+// returned is the main loop's (app/MainLoop's PassResult); the quit answer
+// and the last result Ctrl-K copies are the editor's (screen/LineEditor);
+// the echo switch is the output writers' (msg/MessageBox), and the free
+// memory figure the status line's (screen/StatusLine).
 //
 // Only app/MainLoop.cpp resets these; the other parts set them as their
 // comments say.
@@ -14,21 +18,16 @@
 #include "platform/PendingError.h"
 #include "platform/RunSignals.h"
 
-struct Cell;
-struct EditLine;
+constexpr int MaxLabelLength = 50;  // the longest label a run returns instead of a value
 
-constexpr int MaxLabelLength = 50;  // ResultLabel
-
-extern std::string ResultLabel;  // text a run returns to show instead of a value
-extern Cell* ResultValue;        // value chain a run returns for display; owned by the loop
-// The last result of the calculator window as a batch run prints it (UTF-8,
-// the label or the whole value on one line), for Ctrl-K; set by the loop.
-extern std::string LastResultText;
-extern bool QuitRequested;
-extern bool EchoOn;
+// A picture is on the screen: the graph modules set it when they show one.
+// Boxes are then drawn into the picture, and neither the variables panel
+// nor the free memory figure is drawn.
 extern bool GraphShowing;
+// An INPUT's answer or a routine called from it is being evaluated
+// (interp/InputLine, interp/Statement): statements refuse, and the
+// variables panel is not drawn.
 extern bool EvaluatingInput;
-extern long FreeMemoryFigure;  // free heap as last shown on the status line
 
 // Ends the program now with exit code 0 after writing `line` (fatal
 // conditions) and, on the screen, what SaveRescueCopy says it did with the

@@ -27,15 +27,15 @@ struct EditorModuleRoutines {
   // save text not saved before replacing it; the message line says which file
   // is the work file afterwards. A character without a code page 437 form is
   // kept in its line as "<U+20AC>" and reported; a save writes it back. The start-up form (both
-  // false) loads WorkFileName quietly when it exists. The subroutine
+  // false) loads WorkFile.name quietly when it exists. The subroutine
   // window's new lines are compiled.
   void (*loadWorkFile)(bool askName, bool append);
-  // Saves both windows' text (what = 1) to WorkFileName, asking for a name
+  // Saves both windows' text (what = 1) to WorkFile.name, asking for a name
   // first when askName is set or no name is known; `report` writes a short
   // note on the message line. `failed` is set when nothing was saved
   // (an error, or ESC at the name).
   void (*saveWorkFile)(int what, bool report, bool& failed, bool askName);
-  // Before the editor's first key: the start's work file (CommandLineWorkFile,
+  // Before the editor's first key: the start's work file (WorkFile.atStart,
   // kept as typed), when there is one, becomes the work file and is loaded quietly.
   void (*loadStartWorkFile)();
 };

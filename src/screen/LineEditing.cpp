@@ -15,7 +15,6 @@
 #include "screen/StatusLine.h"
 
 bool WordWrap = true;
-bool Recalling = false;
 
 namespace {
 
@@ -57,8 +56,8 @@ void DropErrorText(EditLine* line) {
 // Redraws, highlighted, the current piece and the following pieces of its
 // logical line; a row is first inserted for the piece `added`.
 void RedrawFromCursor(const EditLine* added) {
-  int row = CursorY;
-  for (EditLine* l = CurrentLine; l && row <= AreaH; l = l->next, ++row) {
+  int row = Cursor.y;
+  for (EditLine* l = CurrentLine; l && row <= Area.h; l = l->next, ++row) {
     if (l != CurrentLine && l->piece == 1)
       break;
     GotoXY(1, row);
@@ -144,9 +143,9 @@ void PullBack(EditLine* b) {
 // After a deletion: the cursor's row, then the following pieces; a piece
 // that became empty is deleted and the walk stops there.
 void RedrawAfterDelete() {
-  GotoXY(1, CursorY);
+  GotoXY(1, Cursor.y);
   DrawLineHighlighted(CurrentLine);
-  int row = CursorY + 1;
+  int row = Cursor.y + 1;
   for (EditLine* l = CurrentLine->next; l && l->piece > 1; ++row) {
     EditLine* next = l->next;
     if (l->text.empty()) {
@@ -155,7 +154,7 @@ void RedrawAfterDelete() {
       RenumberAfter(before);  // the pieces after it close the gap
       break;
     }
-    if (row <= AreaH) {
+    if (row <= Area.h) {
       GotoXY(1, row);
       DrawLineHighlighted(l);
     }
@@ -168,7 +167,7 @@ void RedrawAfterDelete() {
 // logical line becomes continuation pieces of this one.
 void JoinNextLine() {
   EditLine* next = CurrentLine->next;
-  int total = LineLength + LogicalLength(next);
+  int total = Cursor.lineLength + LogicalLength(next);
   if (total > MaxLogicalLength) {
     ShowMessage("Lines are too long to combine");
     PlaceCursor();
@@ -179,12 +178,12 @@ void JoinNextLine() {
   for (EditLine* l = next; l != end->next; l = l->next)
     l->piece = 2;
   RenumberAfter(CurrentLine);
-  LineLength = total;
+  Cursor.lineLength = total;
   PullBack(CurrentLine);
   RedrawAfterDelete();
-  EntryDirty = false;
+  Cursor.entryDirty = false;
   MarkChanged();
-  DrawLogicalLine(CurrentLine, CursorY, true);
+  DrawLogicalLine(CurrentLine, Cursor.y, true);
 }
 
 // The piece's first column and the column one past its last character.
@@ -195,8 +194,10 @@ char AtCursor() { return CurrentLine->text[static_cast<size_t>(TextPosition() - 
 
 }  // namespace
 
-void InsertCharacter(uint8_t c) {
-  if (LineLength >= MaxLogicalLength)
+// A character at the cursor: inserted, or (unless `insert`) written over
+// the one there.
+static void PutCharacter(uint8_t c, bool insert) {
+  if (Cursor.lineLength >= MaxLogicalLength)
     return;
   EditLine* piece = CurrentLine;
   std::string& text = piece->text;
@@ -204,8 +205,8 @@ void InsertCharacter(uint8_t c) {
   bool past = p > static_cast<int>(text.size());
   if (p > static_cast<int>(text.size()) + 1)
     text.resize(static_cast<size_t>(p - 1), ' ');
-  if (InsertMode || past) {
-    ++LineLength;
+  if (insert || past) {
+    ++Cursor.lineLength;
     text.insert(text.begin() + (p - 1), static_cast<char>(c));
   } else {
     text[static_cast<size_t>(p - 1)] = static_cast<char>(c);
@@ -231,6 +232,8 @@ void InsertCharacter(uint8_t c) {
   DropErrorText(CurrentLine);
 }
 
+void InsertCharacter(uint8_t c) { PutCharacter(c, Cursor.insertMode); }
+
 void DeleteAtCursor() {
   std::string& text = CurrentLine->text;
   int p = TextPosition();
@@ -241,7 +244,7 @@ void DeleteAtCursor() {
     return;
   }
   if (!past) {
-    --LineLength;
+    --Cursor.lineLength;
     text.erase(static_cast<size_t>(p - 1), 1);
   }
   PullBack(CurrentLine);
@@ -250,7 +253,7 @@ void DeleteAtCursor() {
 }
 
 void Backspace() {
-  if (CursorX > 2 || (CursorX == 2 && CurrentLine->piece == 1)) {
+  if (Cursor.x > 2 || (Cursor.x == 2 && CurrentLine->piece == 1)) {
     CursorLeft();
     DeleteAtCursor();
   } else if (CurrentLine->piece > 1) {
@@ -259,7 +262,7 @@ void Backspace() {
     CursorLeft();
     DeleteAtCursor();
   } else if (CurrentWindow == WindowId::Subroutine && CurrentLine->prev) {
-    EntryDirty = false;
+    Cursor.entryDirty = false;
     CursorUp();
     CursorEnd();
     DeleteAtCursor();
@@ -271,7 +274,7 @@ void DeleteToRowStart() {
   if (p < 2)
     return;
   CurrentLine->text.erase(0, static_cast<size_t>(p - 2));
-  LineLength -= p - 2;
+  Cursor.lineLength -= p - 2;
   CursorHome();
   DeleteAtCursor();
 }
@@ -280,20 +283,19 @@ void DeleteToRowEnd() {
   std::string& text = CurrentLine->text;
   int p = TextPosition();
   if (p <= static_cast<int>(text.size())) {
-    LineLength -= static_cast<int>(text.size()) - (p - 1);
+    Cursor.lineLength -= static_cast<int>(text.size()) - (p - 1);
     text.resize(static_cast<size_t>(p - 1));
   }
   // The text changed, so the line needs compiling again even though the
   // redraw below is all that shows it.
   FirstPiece(CurrentLine)->state = StateChanged;
-  DrawLogicalLine(CurrentLine, CursorY, true);
-  EntryDirty = true;
+  DrawLogicalLine(CurrentLine, Cursor.y, true);
+  Cursor.entryDirty = true;
   PlaceCursor();
 }
 
+// The break's blanks are inserted in either mode.
 void BreakLine() {
-  bool insert = InsertMode;
-  InsertMode = true;
   EditLine* start = CurrentLine;
   int p = TextPosition();
   int i = 1;
@@ -301,23 +303,22 @@ void BreakLine() {
     ++i;
   if (start->piece > 1)
     ++i;
-  for (int guard = 0; (CurrentLine == start || CursorX < i) && guard < MaxLogicalLength; ++guard) {
-    if (LineLength >= MaxLogicalLength)
+  for (int guard = 0; (CurrentLine == start || Cursor.x < i) && guard < MaxLogicalLength; ++guard) {
+    if (Cursor.lineLength >= MaxLogicalLength)
       break;  // the blank would be ignored
-    InsertCharacter(' ');
+    PutCharacter(' ', true);
   }
   if (CurrentLine != start) {
     if (static_cast<int>(start->text.size()) >= p)
       start->text.resize(static_cast<size_t>(p - 1));
     if (static_cast<int>(start->text.size()) < PieceCapacity(start))
       start->text += static_cast<char>(BreakCharacter);
-    LineLength = LogicalLength(CurrentLine);
-    if (CursorY > 1 && CurrentLine->prev == start) {
-      GotoXY(1, CursorY - 1);
+    Cursor.lineLength = LogicalLength(CurrentLine);
+    if (Cursor.y > 1 && CurrentLine->prev == start) {
+      GotoXY(1, Cursor.y - 1);
       DrawLineHighlighted(start);
     }
   }
-  InsertMode = insert;
   PlaceCursor();
 }
 
@@ -339,25 +340,25 @@ void SplitLine() {
   if (!RoomForNewLine())
     return;
   int p = TextPosition();
-  EntryDirty = false;
+  Cursor.entryDirty = false;
   CursorDown();
-  GotoXY(1, CursorY);
+  GotoXY(1, Cursor.y);
   InsertRow();
-  --CursorY;
+  --Cursor.y;
   CurrentLine = CurrentLine->prev;
   EditLine* old = CurrentLine;
   size_t cut = std::min(static_cast<size_t>(p - 1), old->text.size());
   std::string tail = old->text.substr(cut);
   EditLine* fresh = NewLine(old, old->next, 1);
   int column = 1;
-  if (!Recalling) {
+  if (!Cursor.typingBack) {
     int j = 1;
     while (j < p && old->text[static_cast<size_t>(j - 1)] == ' ')
       ++j;
     if (static_cast<int>(old->text.size()) < j)
       j = 1;
     // A long remainder keeps only the indentation that still fits the row.
-    int room = AreaR - static_cast<int>(tail.size());
+    int room = Area.r - static_cast<int>(tail.size());
     j = std::max(1, std::min(j, room + 1));
     tail.insert(0, static_cast<size_t>(j - 1), ' ');
     column = j;
@@ -365,14 +366,14 @@ void SplitLine() {
   fresh->text = tail;
   old->text.resize(cut);
   RenumberAfter(fresh);
-  EntryDirty = true;
-  DrawLogicalLine(old, CursorY, true);
-  CursorX = column;
+  Cursor.entryDirty = true;
+  DrawLogicalLine(old, Cursor.y, true);
+  Cursor.x = column;
   CursorDown();
-  CursorX = std::min(column, DisplayLength(CurrentLine) + 1);
+  Cursor.x = std::min(column, DisplayLength(CurrentLine) + 1);
   PlaceCursor();
   MarkChanged();
-  LineLength = LogicalLength(CurrentLine);
+  Cursor.lineLength = LogicalLength(CurrentLine);
 }
 
 void InsertLineAbove() {
@@ -380,26 +381,26 @@ void InsertLineAbove() {
     return;
   while (CurrentLine->piece > 1)
     CursorUp();
-  if (CurrentWindow == WindowId::Subroutine && EntryDirty) {
+  if (CurrentWindow == WindowId::Subroutine && Cursor.entryDirty) {
     CompileLogicalLine(CurrentLine);
     if (CurrentLine->state != StateChanged && CurrentLine->state != StateError)
-      DrawLogicalLine(CurrentLine, CursorY, false);
+      DrawLogicalLine(CurrentLine, Cursor.y, false);
   }
-  GotoXY(1, CursorY);
+  GotoXY(1, Cursor.y);
   InsertRow();
-  CursorX = 1;
+  Cursor.x = 1;
   CurrentLine = NewLine(CurrentLine->prev, CurrentLine, 1);
   if (!CurrentLine->prev)
     FirstLine = CurrentLine;
-  LineLength = 0;
-  EntryDirty = false;
+  Cursor.lineLength = 0;
+  Cursor.entryDirty = false;
   ShowFreeMemory(FreeMemoryFigure);  // the figure follows the lines added
   PlaceCursor();
 }
 
 void WordLeft() {
   for (bool flag = true;;) {
-    if (CursorX <= PieceStart())
+    if (Cursor.x <= PieceStart())
       break;
     if (!flag && In(WordDelimiters, LeftOfCursor()))
       break;
@@ -411,53 +412,53 @@ void WordLeft() {
 
 void DeleteWordLeft() {
   for (bool flag = true;;) {
-    if (CursorX <= PieceStart())
+    if (Cursor.x <= PieceStart())
       break;
     if (!flag && In(WordDelimiters, LeftOfCursor()))
       break;
     Backspace();
-    flag = flag && CursorX > PieceStart() && In(WordDelimiters, LeftOfCursor());
+    flag = flag && Cursor.x > PieceStart() && In(WordDelimiters, LeftOfCursor());
   }
 }
 
 void WordRight() {
   for (bool flag = true;;) {
-    if (CursorX >= PieceEnd())
+    if (Cursor.x >= PieceEnd())
       break;
     if (!flag && !In(WordDelimiters, AtCursor()))
       break;
     CursorRight();
-    flag = flag && CursorX < PieceEnd() && !In(WordDelimiters, AtCursor());
+    flag = flag && Cursor.x < PieceEnd() && !In(WordDelimiters, AtCursor());
   }
 }
 
 void DeleteWordRight() {
   for (bool flag = true;;) {
-    if (CursorX >= PieceEnd())
+    if (Cursor.x >= PieceEnd())
       break;
     if (!flag && !In(WordDelimiters, AtCursor()))
       break;
     DeleteAtCursor();  // not past the end, so a character goes each time
-    flag = flag && CursorX < PieceEnd() && !In(WordDelimiters, AtCursor());
+    flag = flag && Cursor.x < PieceEnd() && !In(WordDelimiters, AtCursor());
   }
 }
 
 void ToggleInsertMode() {
-  InsertMode = !InsertMode;
-  ShowInsertMode(InsertMode ? "Insert   " : "OverWrite");
+  Cursor.insertMode = !Cursor.insertMode;
+  ShowInsertMode(Cursor.insertMode ? "Insert   " : "OverWrite");
   PlaceCursor();
 }
 
 void SwitchWindowKey() {
-  if (CurrentWindow == WindowId::Subroutine && EntryDirty) {
+  if (CurrentWindow == WindowId::Subroutine && Cursor.entryDirty) {
     CompileLogicalLine(CurrentLine);
     EditLine* first = FirstPiece(CurrentLine);
     if (first->state != StateChanged && first->state != StateError)
-      DrawLogicalLine(CurrentLine, CursorY, false);
+      DrawLogicalLine(CurrentLine, Cursor.y, false);
   }
   ErrorText.clear();
   SwitchWindow();
-  EntryDirty = false;
+  Cursor.entryDirty = false;
 }
 
 EditLine* LayOutLogicalLine(EditLine* after, std::string_view text, int capacity, EditLine*& last) {

@@ -2,7 +2,7 @@
 // window, used by the editor's keys and by the text buffers when they type
 // text back.
 //
-// Owns WordWrap and Recalling. Insert and overwrite with the overflow
+// Owns WordWrap. Insert and overwrite with the overflow
 // cascade and word wrap, delete with text pulled back from the following
 // pieces, user breaks (Tab), splitting and joining lines and the word
 // operations. Every routine works on the current window at the cursor and
@@ -14,8 +14,7 @@
 
 struct EditLine;
 
-extern bool WordWrap;   // starts true; WORDWRAPON / WORDWRAPOFF
-extern bool Recalling;  // a text buffer is being typed back: no auto-indent
+extern bool WordWrap;  // starts true; WORDWRAPON / WORDWRAPOFF
 
 void InsertCharacter(uint8_t c);  // typed character, in insert or overwrite mode
 void DeleteAtCursor();            // Del; joins the next line at a line end (subroutine window)

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "compile/StatementCompiler.h"
 #include "lang/LineRecord.h"
@@ -28,6 +30,11 @@ namespace {
 struct EditorState {
   bool firstCall = true;   // the start's work file is still to be asked for
   long pastedLeftOut = 0;  // characters of the paste being read that found no room
+  bool quitting = false;   // the quit prompt was answered: ReadEntry returns null from now on
+  // The last result of the calculator window as a batch run prints it (UTF-8,
+  // the label or the whole value on one line), for Ctrl-K; the main loop
+  // hands it over with KeepResultForCopy.
+  std::string lastResult;
 };
 EditorState Editor;
 
@@ -40,9 +47,9 @@ bool OnLockedLine() { return CurrentLine->locked; }
 
 // Ctrl-K: the last result, whole, as a batch run prints it, to the clipboard.
 void CopyLastResult() {
-  if (LastResultText.empty())
+  if (Editor.lastResult.empty())
     return Beep();
-  CopyToClipboard(LastResultText);
+  CopyToClipboard(Editor.lastResult);
 }
 
 // Alt-K: the logical line under the cursor to the clipboard (user breaks,
@@ -62,19 +69,19 @@ void CopyCurrentLine() {
 // A click: the cursor to the clicked cell of the line area, as near as the
 // text there allows (a row below the last line goes to the last line).
 void ClickAt(int column, int row) {
-  if (column < AreaLeft || column > AreaRight || row < AreaTop || row > AreaBottom)
+  if (column < Area.left || column > Area.right || row < Area.top || row > Area.bottom)
     return;
-  int target = row - AreaTop + 1;
-  while (CursorY > target && CurrentLine->prev) {
-    int was = CursorY;
+  int target = row - Area.top + 1;
+  while (Cursor.y > target && CurrentLine->prev) {
+    int was = Cursor.y;
     CursorUp();
-    if (CursorY == was && CurrentLine->prev == nullptr)
+    if (Cursor.y == was && CurrentLine->prev == nullptr)
       break;
   }
-  while (CursorY < target && CurrentLine->next)
+  while (Cursor.y < target && CurrentLine->next)
     CursorDown();
   int first = CurrentLine->piece > 1 ? 2 : 1;
-  CursorX = std::clamp(column - AreaLeft + 1, first, DisplayLength(CurrentLine) + 1);
+  Cursor.x = std::clamp(column - Area.left + 1, first, DisplayLength(CurrentLine) + 1);
   PlaceCursor();
 }
 
@@ -107,19 +114,16 @@ void EndOfPaste() {
 }
 
 void PastedKey(int key) {
-  if (key >= 32 && key < TwoCodeKey && key != 127 && LineLength >= MaxLogicalLength &&
+  if (key >= 32 && key < TwoCodeKey && key != 127 && Cursor.lineLength >= MaxLogicalLength &&
       !OnLockedLine())
     Editor.pastedLeftOut++;
   if (key != Keys::Enter)
     return HandleKey(key);
   if (OnLockedLine())
     return;
-  bool quiet = QuietCompiles;
-  Recalling = true;
-  QuietCompiles = true;
+  Cursor.typingBack = true;
   SplitLine();
-  QuietCompiles = quiet;
-  Recalling = false;
+  Cursor.typingBack = false;
 }
 
 // One-code keys.
@@ -299,10 +303,12 @@ void HandleKey(int key) {
     CharacterKey(key);
 }
 
+void KeepResultForCopy(std::string utf8) { Editor.lastResult = std::move(utf8); }
+
 EditLine* ReadEntry() {
   if (Editor.firstCall)
     StartWithWorkFile();
-  EntryDirty = false;
+  Cursor.entryDirty = false;
   PlaceCursor();
   for (;;) {
     int key = ReadEditorKey();
@@ -314,7 +320,7 @@ EditLine* ReadEntry() {
     }
     if (key != Keys::Enter) {
       HandleKey(key);
-      if (QuitRequested)
+      if (Editor.quitting)
         return nullptr;
       continue;
     }
@@ -336,15 +342,15 @@ void DeleteLogicalLine() {
   do {
     EditLine* line = CurrentLine;
     CurrentLine = line->next;
-    DeleteLine(line, CursorY);
+    DeleteLine(line, Cursor.y);
   } while (CurrentLine && CurrentLine->piece > 1);
   if (!CurrentLine)
     CurrentLine = NewLine(before, nullptr, 1);
   if (!CurrentLine->prev)
     FirstLine = CurrentLine;
-  LineLength = LogicalLength(CurrentLine);
-  CursorX = std::min(CursorX, DisplayLength(CurrentLine) + 1);
-  EntryDirty = false;
+  Cursor.lineLength = LogicalLength(CurrentLine);
+  Cursor.x = std::min(Cursor.x, DisplayLength(CurrentLine) + 1);
+  Cursor.entryDirty = false;
   if (CurrentWindow == WindowId::Calculator) {
     long figure = 0;
     ShowFreeMemory(figure);
@@ -363,6 +369,6 @@ void QuitPrompt() {
   if (key == 'Y')
     EditorModules.saveWorkFile(1, true, failed, false);
   if (key != Keys::Escape && !failed)
-    QuitRequested = true;
+    Editor.quitting = true;
   PlaceCursor();
 }

@@ -7,34 +7,20 @@
 #include "lang/LineRecord.h"
 #include "platform/Console.h"
 
-int CursorX = 1, CursorY = 1;
-int LineLength = 0;
-bool InsertMode = true;
-bool EntryDirty = false;
-
-int AreaLeft = CalcLineLeft, AreaRight = CalcLineRight, AreaTop = CalcLineTop,
-    AreaBottom = CalcLineBottom;
-int AreaR = CalcLineRight - CalcLineLeft, AreaW = CalcLineRight - CalcLineLeft + 1,
-    AreaH = CalcLineBottom - CalcLineTop + 1;
-
-bool Marking = false;
-int MarkedLines = 0;
-
-uint8_t HighlightAttr = 0x0E;  // yellow on black
-uint8_t NormalAttr = 0x07;
-uint8_t PlainAttr = 0x07, MarkedPlainAttr = 0x70, MarkedHighlightAttr = 0x78;
-bool ColourDisplay = true;
+LineCursor Cursor;
+LineArea Area;
+LineAttributes LineAttr;
 
 void SetGeometry(WindowId window) {
   bool calc = window == WindowId::Calculator;
-  AreaLeft = calc ? CalcLineLeft : SubLineLeft;
-  AreaRight = calc ? CalcLineRight : SubLineRight;
-  AreaTop = calc ? CalcLineTop : SubLineTop;
-  AreaBottom = calc ? CalcLineBottom : SubLineBottom;
-  AreaR = AreaRight - AreaLeft;
-  AreaW = AreaR + 1;
-  AreaH = AreaBottom - AreaTop + 1;
-  SetWindow(AreaLeft, AreaTop, AreaRight, AreaBottom);
+  Area.left = calc ? CalcLineLeft : SubLineLeft;
+  Area.right = calc ? CalcLineRight : SubLineRight;
+  Area.top = calc ? CalcLineTop : SubLineTop;
+  Area.bottom = calc ? CalcLineBottom : SubLineBottom;
+  Area.r = Area.right - Area.left;
+  Area.w = Area.r + 1;
+  Area.h = Area.bottom - Area.top + 1;
+  SetWindow(Area.left, Area.top, Area.right, Area.bottom);
 }
 
 void InitWindows() {
@@ -45,19 +31,19 @@ void InitWindows() {
   CurrentWindow = WindowId::Calculator;
   CurrentLine = CalculatorSlot.currentLine;
   FirstLine = CalculatorSlot.firstLine;
-  CursorX = CursorY = 1;
-  LineLength = 0;
-  EntryDirty = false;
-  Marking = false;
+  Cursor.x = Cursor.y = 1;
+  Cursor.lineLength = 0;
+  Cursor.entryDirty = false;
+  Cursor.marking = false;
 }
 
 WindowSlot& SlotOf(WindowId window) {
   return window == WindowId::Calculator ? CalculatorSlot : SubroutineSlot;
 }
 
-int PieceCapacity(const EditLine* line) { return line->piece > 1 ? AreaR - 1 : AreaR; }
+int PieceCapacity(const EditLine* line) { return line->piece > 1 ? Area.r - 1 : Area.r; }
 
-int TextPosition() { return CurrentLine->piece > 1 ? CursorX - 1 : CursorX; }
+int TextPosition() { return CurrentLine->piece > 1 ? Cursor.x - 1 : Cursor.x; }
 
 int LogicalLength(const EditLine* line) {
   while (line->piece > 1 && line->prev)
@@ -68,17 +54,14 @@ int LogicalLength(const EditLine* line) {
   return n;
 }
 
-// Declared with the compiler (compile/StatementCompiler.h); defined here, where
-// the current window is known.
-bool QuietCompiles = false;
-
 void CompileLine(EditLine* last) {
-  CompileEntry(last, CurrentWindow, QuietCompiles ? CompileErrors::OnLine : CompileErrors::Boxed);
+  CompileEntry(last, CurrentWindow,
+               Cursor.typingBack ? CompileErrors::OnLine : CompileErrors::Boxed);
 }
 
 void CompileLogicalLine(EditLine* line) { CompileLine(LastPiece(line)); }
 
-void PlaceCursor() { GotoXY(CursorX, CursorY); }
+void PlaceCursor() { GotoXY(Cursor.x, Cursor.y); }
 
 void FreeLines(EditLine* first) {
   while (first) {
@@ -107,9 +90,9 @@ static void WritePiece(const EditLine* line, uint8_t attr) {
   GotoXY(1, y);
   ClearToLineEnd();
   std::string text = line->piece > 1 ? " " + line->text : line->text;
-  if (static_cast<int>(text.size()) > AreaW)
-    text.resize(static_cast<size_t>(AreaW));
-  ScreenCell* row = TextScreen[AreaTop + y - 2] + (AreaLeft - 1);
+  if (static_cast<int>(text.size()) > Area.w)
+    text.resize(static_cast<size_t>(Area.w));
+  ScreenCell* row = TextScreen[Area.top + y - 2] + (Area.left - 1);
   for (size_t i = 0; i < text.size(); ++i) {
     uint8_t c = static_cast<uint8_t>(text[i]);
     row[i] = ScreenCell{c == BreakCharacter ? static_cast<uint8_t>(' ') : c, attr};
@@ -118,9 +101,9 @@ static void WritePiece(const EditLine* line, uint8_t attr) {
 }
 
 void DrawLineStateColoured(const EditLine* line) {
-  WritePiece(line, ShowsHighlighted(line) ? HighlightAttr : TextAttr);
+  WritePiece(line, ShowsHighlighted(line) ? LineAttr.highlight : TextAttr);
 }
-void DrawLineHighlighted(const EditLine* line) { WritePiece(line, HighlightAttr); }
+void DrawLineHighlighted(const EditLine* line) { WritePiece(line, LineAttr.highlight); }
 void DrawLineNormal(const EditLine* line) { WritePiece(line, TextAttr); }
 
 void DrawLogicalLine(const EditLine* line, int row, bool highlighted) {
@@ -129,20 +112,20 @@ void DrawLogicalLine(const EditLine* line, int row, bool highlighted) {
     line = line->prev;
     --row;
   }
-  for (const EditLine* l = line; l && row <= AreaH; l = l->next, ++row) {
+  for (const EditLine* l = line; l && row <= Area.h; l = l->next, ++row) {
     if (l != line && l->piece == 1)
       break;
     if (row < 1)
       continue;
     GotoXY(1, row);
-    WritePiece(l, highlighted ? HighlightAttr : TextAttr);
+    WritePiece(l, highlighted ? LineAttr.highlight : TextAttr);
   }
   GotoXY(cx, cy);
 }
 
 void DrawBottomRow(const EditLine* line) {
   int cx = WhereX(), cy = WhereY();
-  GotoXY(1, AreaH);
+  GotoXY(1, Area.h);
   DrawLineStateColoured(line);
   GotoXY(cx, cy);
 }
@@ -156,13 +139,13 @@ void DeleteLine(EditLine* line, int row) {
   if (FirstLine == line)
     FirstLine = next;
   FreeLine(line);
-  if (row < 1 || row > AreaH)
+  if (row < 1 || row > Area.h)
     return;
   int cx = WhereX(), cy = WhereY();
   GotoXY(1, row);
   DeleteRow();
   EditLine* bottom = next;
-  for (int r = row; bottom && r < AreaH; ++r)
+  for (int r = row; bottom && r < Area.h; ++r)
     bottom = bottom->next;
   if (bottom)
     DrawBottomRow(bottom);
@@ -173,18 +156,18 @@ void DeleteLine(EditLine* line, int row) {
 // on a continuation piece's indent.
 static void ClampColumn() {
   int limit = DisplayLength(CurrentLine) + 1;
-  if (CursorX > limit)
-    CursorX = limit;
-  if (CursorX == 1 && CurrentLine->piece > 1)
-    CursorX = 2;
+  if (Cursor.x > limit)
+    Cursor.x = limit;
+  if (Cursor.x == 1 && CurrentLine->piece > 1)
+    Cursor.x = 2;
 }
 
 void MarkChanged() {
-  if (EntryDirty)
+  if (Cursor.entryDirty)
     return;
-  EntryDirty = true;
+  Cursor.entryDirty = true;
   EditLine* first = CurrentLine;
-  int row = CursorY;
+  int row = Cursor.y;
   while (first->piece > 1 && first->prev) {
     first = first->prev;
     --row;
@@ -198,7 +181,7 @@ void MarkChanged() {
   }
   if (row < 1)
     return;
-  for (EditLine* l = line; l && row <= AreaH; l = l->next, ++row) {
+  for (EditLine* l = line; l && row <= Area.h; l = l->next, ++row) {
     if (l != line && l->piece == 1)
       break;
     GotoXY(1, row);
@@ -218,14 +201,14 @@ static void CompileOnLeave(EditLine* line, int row) {
 }
 
 void CursorUp() {
-  int column = CursorX;
+  int column = Cursor.x;
   EditLine* left = CurrentLine;
   if (!left->prev)
     return;
   CurrentLine = left->prev;
   ClampColumn();
-  if (CursorY > 1) {
-    --CursorY;
+  if (Cursor.y > 1) {
+    --Cursor.y;
   } else {
     GotoXY(1, 1);
     InsertRow();
@@ -235,30 +218,30 @@ void CursorUp() {
   bool gone = false;
   // Not while marking: the mark may have started on that piece, and the
   // marker keeps a pointer to it (a random key run found the freed line).
-  if (!Marking && IsBlankLine(left) &&
+  if (!Cursor.marking && IsBlankLine(left) &&
       (!left->next || (left->piece > 1 && left->next->piece == 1))) {
-    DeleteLine(left, CursorY + 1);
+    DeleteLine(left, Cursor.y + 1);
     gone = true;
   }
   if (gone || left->piece == 1) {
-    LineLength = LogicalLength(CurrentLine);
-    if (CurrentWindow == WindowId::Subroutine && !Marking && !gone && EntryDirty)
-      CompileOnLeave(left, CursorY + 1);
+    Cursor.lineLength = LogicalLength(CurrentLine);
+    if (CurrentWindow == WindowId::Subroutine && !Cursor.marking && !gone && Cursor.entryDirty)
+      CompileOnLeave(left, Cursor.y + 1);
   }
-  if (Marking) {
-    ToggleRange(column, CursorY + 1, CursorX, CursorY);
-    --MarkedLines;
+  if (Cursor.marking) {
+    ToggleRange(column, Cursor.y + 1, Cursor.x, Cursor.y);
+    --Cursor.markedLines;
   }
-  EntryDirty = false;
+  Cursor.entryDirty = false;
 }
 
 void CursorDown() {
-  int column = CursorX;
+  int column = Cursor.x;
   EditLine* left = CurrentLine;
   CurrentLine = left->next ? left->next : NewLine(left, nullptr, 1);
   ClampColumn();
-  if (CursorY < AreaH) {
-    ++CursorY;
+  if (Cursor.y < Area.h) {
+    ++Cursor.y;
   } else {
     GotoXY(1, 1);
     DeleteRow();
@@ -266,47 +249,47 @@ void CursorDown() {
   }
   PlaceCursor();
   if (CurrentLine->piece == 1) {
-    LineLength = LogicalLength(CurrentLine);
-    if (CurrentWindow == WindowId::Subroutine && EntryDirty && !Marking)
-      CompileOnLeave(left, CursorY - 1);
-    EntryDirty = false;
+    Cursor.lineLength = LogicalLength(CurrentLine);
+    if (CurrentWindow == WindowId::Subroutine && Cursor.entryDirty && !Cursor.marking)
+      CompileOnLeave(left, Cursor.y - 1);
+    Cursor.entryDirty = false;
   }
-  if (Marking) {
-    ToggleRange(column, CursorY - 1, CursorX, CursorY);
-    ++MarkedLines;
+  if (Cursor.marking) {
+    ToggleRange(column, Cursor.y - 1, Cursor.x, Cursor.y);
+    ++Cursor.markedLines;
   }
 }
 
 void CursorRight() {
-  if (CursorX <= DisplayLength(CurrentLine))
-    ++CursorX;
+  if (Cursor.x <= DisplayLength(CurrentLine))
+    ++Cursor.x;
   PlaceCursor();
 }
 
 void CursorLeft() {
-  if (CursorX > 2 || (CursorX == 2 && CurrentLine->piece == 1))
-    --CursorX;
+  if (Cursor.x > 2 || (Cursor.x == 2 && CurrentLine->piece == 1))
+    --Cursor.x;
   PlaceCursor();
 }
 
 void CursorHome() {
-  CursorX = CurrentLine->piece > 1 ? 2 : 1;
+  Cursor.x = CurrentLine->piece > 1 ? 2 : 1;
   PlaceCursor();
 }
 
 void CursorEnd() {
-  CursorX = DisplayLength(CurrentLine) + 1;
+  Cursor.x = DisplayLength(CurrentLine) + 1;
   PlaceCursor();
 }
 
 void CursorPageUp() {
-  int steps = CursorY >= 2 ? CursorY - 1 : AreaH - 1;
+  int steps = Cursor.y >= 2 ? Cursor.y - 1 : Area.h - 1;
   for (int i = 0; i < steps && CurrentLine->prev; ++i)
     CursorUp();
 }
 
 void CursorPageDown() {
-  int steps = CursorY < AreaH ? AreaH - CursorY : AreaH - 1;
+  int steps = Cursor.y < Area.h ? Area.h - Cursor.y : Area.h - 1;
   for (int i = 0; i < steps && CurrentLine->next; ++i)
     CursorDown();
 }
@@ -326,19 +309,19 @@ void NextLogicalLine() {
 }
 
 void ToggleCell(int column, int row) {
-  if (column < 1 || column > AreaW || row < 1 || row > AreaH)
+  if (column < 1 || column > Area.w || row < 1 || row > Area.h)
     return;
-  uint8_t& attr = TextScreen[AreaTop + row - 2][AreaLeft + column - 2].attr;
-  if (ColourDisplay) {
+  uint8_t& attr = TextScreen[Area.top + row - 2][Area.left + column - 2].attr;
+  if (LineAttr.colourDisplay) {
     attr = static_cast<uint8_t>((attr & 0x88) | ((attr & 0x07) << 4) | ((attr >> 4) & 0x07));
-  } else if (attr == HighlightAttr) {
-    attr = MarkedHighlightAttr;
-  } else if (attr == PlainAttr) {
-    attr = MarkedPlainAttr;
-  } else if (attr == MarkedPlainAttr) {
-    attr = PlainAttr;
+  } else if (attr == LineAttr.highlight) {
+    attr = LineAttr.markedHighlight;
+  } else if (attr == LineAttr.plain) {
+    attr = LineAttr.markedPlain;
+  } else if (attr == LineAttr.markedPlain) {
+    attr = LineAttr.plain;
   } else {
-    attr = HighlightAttr;
+    attr = LineAttr.highlight;
   }
 }
 
@@ -349,7 +332,7 @@ void ToggleRange(int column1, int row1, int column2, int row2) {
   }
   int c = column1, r = row1;
   while (r < row2 || (r == row2 && c < column2)) {
-    if (c > AreaR) {
+    if (c > Area.r) {
       c = 1;
       ++r;
       continue;
@@ -360,23 +343,23 @@ void ToggleRange(int column1, int row1, int column2, int row2) {
 }
 
 static bool IsMarked(uint8_t attr) {
-  if (ColourDisplay)
+  if (LineAttr.colourDisplay)
     return (attr & 0xF0) != (TextAttr & 0xF0);
   return (attr & 0x03) == 0;
 }
 
 void UnmarkAll() {
-  for (int r = 1; r <= AreaH; ++r)
-    for (int c = 1; c <= AreaR; ++c)
-      if (IsMarked(TextScreen[AreaTop + r - 2][AreaLeft + c - 2].attr))
+  for (int r = 1; r <= Area.h; ++r)
+    for (int c = 1; c <= Area.r; ++c)
+      if (IsMarked(TextScreen[Area.top + r - 2][Area.left + c - 2].attr))
         ToggleCell(c, r);
 }
 
 void RedrawLineArea() {
   EditLine* line = CurrentLine;
-  for (int row = CursorY; row > 1 && line->prev; --row)
+  for (int row = Cursor.y; row > 1 && line->prev; --row)
     line = line->prev;
-  for (int row = 1; row <= AreaH; ++row) {
+  for (int row = 1; row <= Area.h; ++row) {
     GotoXY(1, row);
     if (line) {
       DrawLineStateColoured(line);

@@ -2,12 +2,11 @@
 // their lines in the colours of their compile state, the cursor moves with
 // scrolling, and the mark display used while text is marked.
 //
-// Owns the current window's geometry and cursor, LineLength, InsertMode, EntryDirty,
-// the marking state and the display
-// attributes (set by the start-up module). The console window is the
-// current line area whenever the editor runs; the cursor (CursorX, CursorY)
-// is 1-based inside it.
-// A piece holds at most AreaR characters (first piece) or AreaR - 1
+// Owns the cursor and the state of the line under it (Cursor), the current
+// window's geometry (Area) and the display attributes (LineAttr, set by the
+// start-up module). The console window is the current line area whenever
+// the editor runs; the cursor (Cursor.x, Cursor.y) is 1-based inside it.
+// A piece holds at most Area.r characters (first piece) or Area.r - 1
 // (continuation piece, whose first column is the indent).
 #pragma once
 
@@ -25,25 +24,40 @@ constexpr int CalcHeaderLeft = 2, CalcHeaderRight = 79, CalcHeaderTop = 2, CalcH
 constexpr int SubLineLeft = 2, SubLineRight = 79, SubLineTop = 5, SubLineBottom = 24;
 constexpr int SubHeaderLeft = 2, SubHeaderRight = 79, SubHeaderTop = 2, SubHeaderBottom = 3;
 
-extern int CursorX, CursorY;  // 1-based inside the line area
-extern int LineLength;        // characters of the logical line under the cursor, at most 2048
-extern bool InsertMode;       // starts true; toggled by Ins
-extern bool EntryDirty;       // the logical line under the cursor changed since compiled or left
+// The cursor and the logical line under it, with the marking of text
+// buffers and the way text is going in.
+struct LineCursor {
+  int x = 1, y = 1;         // 1-based inside the line area
+  int lineLength = 0;       // characters of the logical line under the cursor, at most 2048
+  bool insertMode = true;   // toggled by Ins
+  bool entryDirty = false;  // the logical line under the cursor changed since compiled or left
+  bool marking = false;     // text buffers: marking is in progress
+  int markedLines = 0;      // text buffers: the signed count of rows moved while marking
+  // The text going in was not typed: a text buffer typed back or a pasted
+  // line end. Split lines get no indent, and a compile error stays on its
+  // line instead of showing in a box. Set around the insertion and cleared after.
+  bool typingBack = false;
+};
+extern LineCursor Cursor;
 
 // Geometry of the current window's line area (screen columns and rows).
-extern int AreaLeft, AreaRight, AreaTop, AreaBottom;
-extern int AreaR, AreaW, AreaH;  // right - left, width, height
+struct LineArea {
+  int left = CalcLineLeft, right = CalcLineRight, top = CalcLineTop, bottom = CalcLineBottom;
+  int r = CalcLineRight - CalcLineLeft;      // right - left
+  int w = CalcLineRight - CalcLineLeft + 1;  // width
+  int h = CalcLineBottom - CalcLineTop + 1;  // height
+};
+extern LineArea Area;
 
-// Marking (text buffers): in progress, and the signed count of rows moved.
-extern bool Marking;
-extern int MarkedLines;
-
-// Display attributes. NormalAttr is the line text's attribute; on a
-// monochrome display marking uses the last three.
-extern uint8_t HighlightAttr;  // changed or wrong entries
-extern uint8_t NormalAttr;
-extern uint8_t PlainAttr, MarkedPlainAttr, MarkedHighlightAttr;
-extern bool ColourDisplay;
+// Display attributes, set by the start-up module. `normal` is the line
+// text's attribute; on a monochrome display marking uses the last three.
+struct LineAttributes {
+  uint8_t highlight = 0x0E;  // changed or wrong entries: yellow on black
+  uint8_t normal = 0x07;
+  uint8_t plain = 0x07, markedPlain = 0x70, markedHighlight = 0x78;
+  bool colourDisplay = true;
+};
+extern LineAttributes LineAttr;
 
 // Loads the geometry of a window and makes the console window its line area.
 void SetGeometry(WindowId window);
@@ -62,10 +76,9 @@ int LogicalLength(const EditLine* line);
 void CompileLogicalLine(EditLine* line);
 // Compiles the logical line whose last piece is `last`, as a line of the
 // window that is current. The editor and the batch runner call it. While
-// QuietCompiles is set (the editor inserts lines it did not type one by
+// Cursor.typingBack is set (the editor inserts lines it did not type one by
 // one: a text buffer recalled, a paste) an error stays on its line.
 void CompileLine(EditLine* last);
-extern bool QuietCompiles;
 
 // Unlinks and frees a record; when row is 1..AreaH its screen row is
 // deleted and the line that comes into the bottom row is drawn. Neither the
@@ -84,10 +97,10 @@ void DrawLineNormal(const EditLine* line);
 void DrawLogicalLine(const EditLine* line, int row, bool highlighted);
 // Clears the bottom row and draws `line` there, state-coloured.
 void DrawBottomRow(const EditLine* line);
-// Puts the console cursor where CursorX, CursorY say.
+// Puts the console cursor where Cursor.x, Cursor.y say.
 void PlaceCursor();
 
-// The first change of the logical line under the cursor: EntryDirty, State
+// The first change of the logical line under the cursor: Cursor.entryDirty, State
 // 2 and the line drawn highlighted.
 void MarkChanged();
 

@@ -21,6 +21,7 @@
 
 GraphPlace GraphState = GraphPlace::None;
 bool InCalculatorScreen = true;
+long FreeMemoryFigure = 0;
 int HeaderLeft = CalcHeaderLeft, HeaderTop = CalcHeaderTop, HeaderRight = CalcHeaderRight,
     HeaderBottom = CalcHeaderBottom;
 
@@ -72,7 +73,7 @@ static const std::string& PlaceLabel() {
 }
 
 void RedrawStatus() {
-  const char* mode = InsertMode ? "Insert   " : "Overwrite";
+  const char* mode = Cursor.insertMode ? "Insert   " : "Overwrite";
   if (InCalculatorScreen) {
     PutScreenText(2, 4, mode);
     PutScreenText(14, 4, DegreeMode ? "Degree" : "Radian");
@@ -96,11 +97,11 @@ void RestoreWindow(WindowId window) {
   HidePicture();
   RestoreScreen();
   const WindowSlot& slot = SlotOf(window);
-  CursorX = slot.cursorX;
-  CursorY = slot.cursorY;
+  Cursor.x = slot.cursorX;
+  Cursor.y = slot.cursorY;
   CurrentLine = slot.currentLine;
   FirstLine = slot.firstLine;
-  LineLength = slot.lineLength;
+  Cursor.lineLength = slot.lineLength;
   bool calc = window == WindowId::Calculator;
   CurrentWindow = window;
   InCalculatorScreen = calc;
@@ -114,13 +115,13 @@ void RestoreWindow(WindowId window) {
     long figure = 0;
     ShowFreeMemory(figure);
   }
-  GotoXY(CursorX, CursorY);
+  GotoXY(Cursor.x, Cursor.y);
 }
 
 void SwitchWindow() {
   if (!SaveScreenBelowTop())
     return;
-  SlotOf(CurrentWindow) = WindowSlot{CurrentLine, FirstLine, CursorX, CursorY, LineLength};
+  SlotOf(CurrentWindow) = WindowSlot{CurrentLine, FirstLine, Cursor.x, Cursor.y, Cursor.lineLength};
   RestoreWindow(CurrentWindow == WindowId::Calculator ? WindowId::Subroutine
                                                       : WindowId::Calculator);
 }

@@ -50,6 +50,9 @@ void Beep();
 // right-aligned in 7 columns at columns 66-72 of row 24 and returns it in
 // `figure`; otherwise leaves `figure` alone.
 void ShowFreeMemory(long& figure);
+// The free heap as the status line last showed it after a run (the main
+// loop's and the runner's figure, which the low-memory warning reads).
+extern long FreeMemoryFigure;
 // The free heap as the 7-column figure shows it (in K when it does not fit).
 std::string FreeMemoryText(long bytes);
 // Writes the status texts of the screen that is showing: insert mode, angle

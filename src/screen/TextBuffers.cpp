@@ -59,7 +59,7 @@ void CutMarkedText(EditLine* startLine, EditLine* endLine, int startPosition, in
   for (int guard = 0; CurrentLine != endLine && CurrentLine->next && guard < 100000; ++guard)
     CursorDown();
   CursorHome();
-  CursorX = ColumnOf(CurrentLine, endPosition);
+  Cursor.x = ColumnOf(CurrentLine, endPosition);
   PlaceCursor();
   if (endPosition == 1) {
     CursorUp();
@@ -71,11 +71,11 @@ void CutMarkedText(EditLine* startLine, EditLine* endLine, int startPosition, in
     CursorEnd();
   }
   int target = ColumnOf(CurrentLine, startPosition);
-  while (CursorX > target) {
-    int before = CursorX;
+  while (Cursor.x > target) {
+    int before = Cursor.x;
     EditLine* line = CurrentLine;
     Backspace();
-    if (CurrentLine == line && CursorX >= before)
+    if (CurrentLine == line && Cursor.x >= before)
       break;  // Backspace could do nothing
   }
 }
@@ -91,7 +91,7 @@ int WaitForClosingKey() {
 
 // The cursor keys while marking; false for a key that does nothing here.
 bool MarkingMove(int key) {
-  int column = CursorX, row = CursorY;
+  int column = Cursor.x, row = Cursor.y;
   switch (key) {
   case Keys::Home:
     CursorHome();
@@ -126,13 +126,13 @@ bool MarkingMove(int key) {
   default:
     return false;
   }
-  ToggleRange(column, row, CursorX, CursorY);
+  ToggleRange(column, row, Cursor.x, Cursor.y);
   PlaceCursor();
   return true;
 }
 
 void EndMarking() {
-  Marking = false;
+  Cursor.marking = false;
   UnmarkAll();
   InvertMarkIndicator();
   PlaceCursor();
@@ -143,9 +143,9 @@ void ClearWindowText() {
   ClearWindow();
   FreeLines(FirstLine);
   FirstLine = CurrentLine = NewLine(nullptr, nullptr, 1);
-  CursorX = CursorY = 1;
-  LineLength = 0;
-  EntryDirty = false;
+  Cursor.x = Cursor.y = 1;
+  Cursor.lineLength = 0;
+  Cursor.entryDirty = false;
   PlaceCursor();
 }
 
@@ -248,8 +248,8 @@ void SaveLines(EditLine* startLine, EditLine* endLine, int startPosition, int en
 }
 
 void MarkBlock() {
-  Marking = true;
-  MarkedLines = 0;
+  Cursor.marking = true;
+  Cursor.markedLines = 0;
   InvertMarkIndicator();
   EditLine* start = CurrentLine;
   int startPosition = TextPosition();
@@ -267,7 +267,7 @@ void MarkBlock() {
     return;
   if (start == end && startPosition == endPosition)
     return;
-  if (MarkedLines < 0 || (MarkedLines == 0 && endPosition < startPosition)) {
+  if (Cursor.markedLines < 0 || (Cursor.markedLines == 0 && endPosition < startPosition)) {
     std::swap(start, end);
     std::swap(startPosition, endPosition);
   }
@@ -282,13 +282,13 @@ void MarkLine() {
     CursorUp();
   CursorHome();
   EditLine* start = CurrentLine;
-  Marking = true;
-  MarkedLines = 0;
+  Cursor.marking = true;
+  Cursor.markedLines = 0;
   NextLogicalLine();
   CursorHome();
   EditLine* end = CurrentLine;
   int key = WaitForClosingKey();
-  Marking = false;
+  Cursor.marking = false;
   UnmarkAll();
   InvertMarkIndicator();
   PlaceCursor();
@@ -306,8 +306,7 @@ void Recall(int buffer) {
     PlaceCursor();
     return;
   }
-  Recalling = true;
-  QuietCompiles = true;
+  Cursor.typingBack = true;
   bool gone = false;
   for (TextBlock* b = first; b; b = b->next) {
     if (ReserveGone()) {
@@ -330,14 +329,13 @@ void Recall(int buffer) {
     ShowMessage("Insufficient memory to recall entire buffer");
   if (CurrentWindow == WindowId::Subroutine) {
     CompileLogicalLine(CurrentLine);
-    GotoXY(1, CursorY);
+    GotoXY(1, Cursor.y);
     DrawLineStateColoured(CurrentLine);
   } else {
     ShowFreeMemoryHere();
   }
   PlaceCursor();
-  QuietCompiles = false;
-  Recalling = false;
+  Cursor.typingBack = false;
 }
 
 void EraseTextBuffers() {

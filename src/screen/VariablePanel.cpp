@@ -129,7 +129,7 @@ void DrawRows(const std::vector<PanelRow>& rows) {
   ClearWindow();
   for (size_t i = 0; i < rows.size() && i < static_cast<size_t>(PanelRows); ++i) {
     const std::string& text = rows[i].text;
-    uint8_t attr = rows[i].highlighted ? HighlightAttr : TextAttr;
+    uint8_t attr = rows[i].highlighted ? LineAttr.highlight : TextAttr;
     for (size_t c = 0; c < text.size(); ++c)
       TextScreen[PaneTop - 1 + i][PaneLeft - 1 + c] =
           ScreenCell{static_cast<uint8_t>(text[c]), attr};

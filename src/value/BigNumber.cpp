@@ -542,9 +542,7 @@ bool ParseBigLiteral(std::string_view digits, Value& out) {
   return out.kind == ValueKind::BigNumber;
 }
 
-void (*OpenBigDisplayNotice)() = nullptr;
-void (*CloseBigDisplayNotice)() = nullptr;
-int BigDisplayNoticeMilliseconds = 150;
+BigDisplayNoticeRoutines BigDisplayNotice;
 
 namespace {
 
@@ -568,11 +566,11 @@ void LookBetweenPieces(DigitMaking& making) {
     if (key == Keys::Escape)
       making.stopped = true;
   }
-  if (!making.noticeOpen && OpenBigDisplayNotice &&
+  if (!making.noticeOpen && BigDisplayNotice.open &&
       std::chrono::steady_clock::now() - making.start >=
-          std::chrono::milliseconds(BigDisplayNoticeMilliseconds)) {
+          std::chrono::milliseconds(BigDisplayNotice.delayMilliseconds)) {
     making.noticeOpen = true;
-    OpenBigDisplayNotice();
+    BigDisplayNotice.open();
   }
 }
 
@@ -626,8 +624,8 @@ std::string BigPartText(const BigPart& p) {
     AppendDigits(magnitude, length, false, text, making);
   }
   mpz_clear(magnitude);
-  if (making.noticeOpen && CloseBigDisplayNotice)
-    CloseBigDisplayNotice();
+  if (making.noticeOpen && BigDisplayNotice.close)
+    BigDisplayNotice.close();
   if (making.stopped) {
     SetError("Computing interrupted--press any key to continue");
     Interrupted = true;

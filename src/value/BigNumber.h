@@ -78,14 +78,17 @@ bool ParseBigLiteral(std::string_view digits, Value& out);
 // sign is the caller's (the part's `positive`). A large part's digits are
 // made piece by piece: ESC between pieces stops the making ("Computing
 // interrupted--press any key to continue" pending, Interrupted set, the
-// text "0"), and once the making has lasted BigDisplayNoticeMilliseconds
+// text "0"), and once the making has lasted BigDisplayNotice.delayMilliseconds
 // the notice "Preparing Big Number for Display" shows until it ends.
 std::string BigPartText(const BigPart& p);
-// The notice's box, opened and closed by the layer that draws boxes (it
-// sets these at start-up); null shows nothing.
-extern void (*OpenBigDisplayNotice)();
-extern void (*CloseBigDisplayNotice)();
-extern int BigDisplayNoticeMilliseconds;  // 150
+// The notice's box, opened and closed by the layer that draws boxes, which
+// fills the routines at start-up (ConnectModules); null shows nothing.
+struct BigDisplayNoticeRoutines {
+  void (*open)() = nullptr;
+  void (*close)() = nullptr;
+  int delayMilliseconds = 150;  // how long the making runs before the notice shows
+};
+extern BigDisplayNoticeRoutines BigDisplayNotice;
 // A whole BigNumber as formula text: "-12", "1/3", "(1+2\x8C)/3", "-5\x8C"
 // (the character 140 is the imaginary unit of code page 437).
 std::string BigNumberText(const Value& v);

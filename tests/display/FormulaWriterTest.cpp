@@ -434,9 +434,7 @@ protected:
   void TearDown() override {
     StopBackend();
     ClearKeys();
-    QuitRequested = true;
     RestoreStartupScreen();
-    QuitRequested = false;
     Writing::TearDown();
   }
   // A key script of the headless program: keys after a <dump> are typed

@@ -54,9 +54,7 @@ protected:
     EXPECT_EQ(HeapBlocks(), blocks);
     StopBackend();
     ClearKeys();
-    QuitRequested = true;
     RestoreStartupScreen();
-    QuitRequested = false;
   }
   static void Type(const std::string& script) {
     std::string message;
@@ -164,7 +162,6 @@ TEST(TraceDump, OneLinePerCellIndentedByDepth) {
                           "F\n -1\n"
                           "MATRIX  1  2\n 7\n TRUE\n");
   EXPECT_EQ(DumpOf(nullptr), "NIL\n");
-  EXPECT_EQ(TraceIndent, "");
   FreeCells(tree);
   EXPECT_EQ(HeapBlocks(), blocks);
 }

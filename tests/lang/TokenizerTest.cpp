@@ -21,10 +21,10 @@ std::string TokenDump(const std::string& text) {
     return message;
   }
   std::string dump;
-  for (int k = 1; k <= TokenCount; k++) {
+  for (int k = 1; k <= Input.count; k++) {
     if (k > 1)
       dump += "|";
-    int end = TokenEnd[k];
+    int end = Input.end[k];
     while (end >= TokenStart(k) && IsBlank(InputChar(end)))
       end--;
     for (int pos = TokenStart(k); pos <= end; pos++) {
@@ -134,7 +134,7 @@ TEST(Tokenizer, TokenCountLimit) {
   for (int i = 0; i < 150; i++)
     entry += "a+";  // 300 tokens
   EXPECT_EQ(TokenDump(entry + "   ").substr(0, 6), "A|+|A|") << "trailing blanks are no token";
-  EXPECT_EQ(TokenCount, 300);
+  EXPECT_EQ(Input.count, 300);
   std::string over = entry + "b";
   // The message keeps the start of the entry, as far as 255 characters go.
   EXPECT_EQ(TokenDump(over), ("error: Too complex: " + over).substr(0, 7 + 255));
@@ -147,17 +147,17 @@ TEST(Tokenizer, TokenCountLimit) {
 
 TEST(Tokenizer, InputCopyIsTheTextAsTyped) {
   EXPECT_EQ(TokenDump("a := 'x''y' ** 2"), "A|:|<211>|x'y|<212>|^|2");
-  EXPECT_EQ(InputCopy, "a := 'x''y' ** 2");
+  EXPECT_EQ(Input.copy, "a := 'x''y' ** 2");
   std::string longEntry(300, 'x');
   TokenDump(longEntry);
-  EXPECT_EQ(InputCopy.size(), 255u);
+  EXPECT_EQ(Input.copy.size(), 255u);
 }
 
 TEST(Tokenizer, TokenBoundariesAndQueries) {
   TokenDump("f  (x) + g(y) [z]");
   // Blanks belong to the token before them.
   EXPECT_EQ(InputToken(1), "F");
-  EXPECT_EQ(InputChar(TokenEnd[1] + 1), SpacedParenMark);
+  EXPECT_EQ(InputChar(Input.end[1] + 1), SpacedParenMark);
   EXPECT_TRUE(IsOpenParen(2));
   EXPECT_TRUE(IsOpeningBracket(2));
   EXPECT_TRUE(TokenIs(6, "G"));
@@ -203,7 +203,7 @@ protected:
   }
   std::string Assembled(const EditLine* line, bool keepComments = false) {
     AssembleInput(line, keepComments);
-    return std::string(&InputText[1], InputLength);
+    return std::string(&Input.text[1], Input.length);
   }
   long blocks = HeapBlocks();
   EditLine* first = nullptr;

@@ -219,10 +219,8 @@ TEST_F(BigNumber, LargeDigitsArePreparedWithANoticeThatEscStops) {
     give(digits, text.size() + 1);
     return text;
   };
-  int delay = BigDisplayNoticeMilliseconds;
-  OpenBigDisplayNotice = [] { ++NoticesOpened; };
-  CloseBigDisplayNotice = [] { ++NoticesClosed; };
-  BigDisplayNoticeMilliseconds = 0;
+  BigDisplayNoticeRoutines kept = BigDisplayNotice;
+  BigDisplayNotice = {[] { ++NoticesOpened; }, [] { ++NoticesClosed; }, 0};
   std::string text = BigPartText(f.a);
   EXPECT_EQ(text.size(), 121288u);
   EXPECT_EQ(text, gmp(f.a));
@@ -239,8 +237,7 @@ TEST_F(BigNumber, LargeDigitsArePreparedWithANoticeThatEscStops) {
   EXPECT_EQ(NoticesClosed, 3);
   ErrorText.clear();
   Interrupted = false;
-  BigDisplayNoticeMilliseconds = delay;
-  OpenBigDisplayNotice = CloseBigDisplayNotice = nullptr;
+  BigDisplayNotice = kept;
 }
 
 }  // namespace

@@ -349,9 +349,7 @@ protected:
   void TearDown() override {
     EXPECT_EQ(LastError, -1);
     StopBackend();
-    QuitRequested = true;
     RestoreStartupScreen();
-    QuitRequested = false;
     InCalculatorScreen = false;
     GraphState = GraphPlace::None;
     LastGraphFile = kept;

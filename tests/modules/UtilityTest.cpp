@@ -106,7 +106,7 @@ TEST_F(Utility, Precision) { RunSession(Precisions); }
 
 // TEXTCOLOR, WAIT and BEEP.
 TEST_F(Utility, SmallCommands) {
-  uint8_t normal = NormalAttr, highlight = HighlightAttr, text = TextAttr;
+  uint8_t normal = LineAttr.normal, highlight = LineAttr.highlight, text = TextAttr;
   const BatchCase rows[] = {
       {"TEXTCOLOR(14, 1, 15)", "Text colors set\n", ""},
       {"TEXTCOLOR(16, 1, 15)", "",
@@ -119,10 +119,10 @@ TEST_F(Utility, SmallCommands) {
       {"BEEP", "\n", ""},
   };
   RunSession(rows);
-  EXPECT_EQ(NormalAttr, 0x1E);
-  EXPECT_EQ(HighlightAttr, 0x1F);
-  NormalAttr = normal;
-  HighlightAttr = highlight;
+  EXPECT_EQ(LineAttr.normal, 0x1E);
+  EXPECT_EQ(LineAttr.highlight, 0x1F);
+  LineAttr.normal = normal;
+  LineAttr.highlight = highlight;
   TextAttr = text;
 }
 

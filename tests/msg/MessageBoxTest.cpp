@@ -3,6 +3,7 @@
 #include <string>
 
 #include "msg/MessageBox.h"
+#include "msg/ModuleOutput.h"
 #include "platform/Backend.h"
 #include "platform/Console.h"
 #include "platform/Keyboard.h"
@@ -23,9 +24,7 @@ protected:
   void TearDown() override {
     EXPECT_EQ(LastError, -1);
     StopBackend();
-    QuitRequested = true;
     RestoreStartupScreen();
-    QuitRequested = false;
   }
 };
 
@@ -71,6 +70,29 @@ TEST_F(MessageBoxes, OpenBoxKeepsKeysTypedAhead) {
   ASSERT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 27);
   EXPECT_EQ(GetKey(), 300 + 77);
+}
+
+// While the echo is on, a box that is answered goes to it with its answer;
+// an open box, which only announces work in progress, does not.
+std::string Echoed;
+TEST_F(MessageBoxes, OnlyAnsweredBoxesAreEchoed) {
+  ModuleOutputRoutines kept = ModuleOutput;
+  ModuleOutput.echoText = [](std::string_view t) { Echoed += t; };
+  ModuleOutput.echoLine = [](std::string_view t) { (Echoed += t) += '\n'; };
+  EchoOn = true;
+  Echoed.clear();
+  OpenMessage("Searching");
+  CloseMessageBox();
+  EXPECT_EQ(Echoed, "");
+  Type("y");
+  uint8_t key = 0;
+  AskChoice("Sure?", key);
+  Type("ab<Enter>");
+  std::string answer;
+  AskLine("Value?", answer);
+  EchoOn = false;
+  ModuleOutput = kept;
+  EXPECT_EQ(Echoed, "  Sure?\nY\n  Value?\n  ab\n");
 }
 
 TEST_F(MessageBoxes, TwoCodeKeyInAKeyBoxIsZero) {

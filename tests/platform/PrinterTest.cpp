@@ -59,12 +59,10 @@ TEST(Printer, AFifoNobodyReadsDropsTheTrace) {
 // a command that never reads, blocked in open or write and ESC could not
 // stop it.
 struct SinkGuard {
-  int wait = PrinterWaitMilliseconds;
   ~SinkGuard() {
     PrinterSink = PrinterSinkKind::File;
     PrinterTarget.clear();
     PrinterCommandApproved.clear();
-    PrinterWaitMilliseconds = wait;
     ClearKeys();
   }
 };
@@ -85,12 +83,10 @@ TEST(PrinterSink, AFifoNobodyReadsIsNotWorking) {
   int reader = open(PrinterTarget.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::string bytes(1 << 20, 'x');  // more than the pipe holds
-  PrinterWaitMilliseconds = 200;
-  EXPECT_EQ(SendToPrinter(bytes), PrinterResult::NotWorking);
-  PrinterWaitMilliseconds = 600000;
+  EXPECT_EQ(SendToPrinter(bytes, 200), PrinterResult::NotWorking);
   PushKey('a');  // another key is not ESC
   PushKey(Keys::Escape);
-  EXPECT_EQ(SendToPrinter(bytes), PrinterResult::Cancelled);
+  EXPECT_EQ(SendToPrinter(bytes, 600000), PrinterResult::Cancelled);
   EXPECT_FALSE(KeyPressed());
   close(reader);
   std::remove(PrinterTarget.c_str());
@@ -107,10 +103,9 @@ TEST(PrinterSink, ACommandMustTakeTheBytesAndEnd) {
   PrinterCommandApproved = PrinterTarget;
   EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::Sent);
   EXPECT_EQ(FileText(out), "page\n");
-  PrinterWaitMilliseconds = 200;
   for (const char* command : {"sleep 1000", "false", "no-such-command-qk"}) {
     PrinterTarget = PrinterCommandApproved = command;
-    EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::NotWorking) << command;
+    EXPECT_EQ(SendToPrinter("page\n", 200), PrinterResult::NotWorking) << command;
   }
   std::remove(out.c_str());
 }

@@ -18,7 +18,7 @@ namespace {
 
 void ReportWorkFile() {
   std::fprintf(stderr, "size %ld name [%s]\n", static_cast<long>(fs::file_size("W.QK")),
-               WorkFileName.c_str());
+               WorkFile.name.c_str());
 }
 
 // An over-large work file failed to load, and then F7 wrote 21 bytes over
@@ -33,12 +33,12 @@ TEST(FailedLoad, TheFileIsNotWrittenOver) {
     big.seekp(17L * 1024 * 1024 - 1);
     big.put('\n');
   }
-  CommandLineWorkFile = "W.QK";
+  WorkFile.atStart = "W.QK";
   EXPECT_EXIT(RunProgram("<Esc>555<F7><Esc>", ReportWorkFile), ::testing::ExitedWithCode(0),
               "^size 17825792 name \\[\\]\n$");
   fs::current_path(fs::temp_directory_path());
   fs::remove_all(dir);
-  CommandLineWorkFile.clear();
+  WorkFile.atStart.clear();
 }
 
 void ReportLines() { std::fprintf(stderr, "still running\n"); }

@@ -14,7 +14,7 @@ namespace {
 void ReportHighlightedRows() {
   for (int row = 1; row <= ScreenRows; ++row) {
     const ScreenCell& cell = TextScreen[row - 1][1];
-    if (cell.ch != ' ' && cell.attr == HighlightAttr)
+    if (cell.ch != ' ' && cell.attr == LineAttr.highlight)
       std::fprintf(stderr, "highlighted %d;", row);
   }
   std::fflush(stderr);

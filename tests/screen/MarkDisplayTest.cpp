@@ -7,7 +7,7 @@
 namespace {
 
 uint8_t& AttrAt(int column, int row) {
-  return TextScreen[AreaTop + row - 2][AreaLeft + column - 2].attr;
+  return TextScreen[Area.top + row - 2][Area.left + column - 2].attr;
 }
 
 struct ToggleCase {
@@ -25,32 +25,32 @@ const ToggleCase Toggles[] = {
 TEST(MarkDisplay, ToggleAndUnmark) {
   InitConsole();
   SetGeometry(WindowId::Calculator);
-  HighlightAttr = 0x0F;
-  PlainAttr = 0x07;
-  MarkedPlainAttr = 0x70;
-  MarkedHighlightAttr = 0x78;
+  LineAttr.highlight = 0x0F;
+  LineAttr.plain = 0x07;
+  LineAttr.markedPlain = 0x70;
+  LineAttr.markedHighlight = 0x78;
   for (const ToggleCase& c : Toggles) {
-    ColourDisplay = c.colour;
+    LineAttr.colourDisplay = c.colour;
     AttrAt(3, 2) = c.before;
     ToggleCell(3, 2);
     EXPECT_EQ(AttrAt(3, 2), c.after) << int(c.before);
   }
   // A range in reading order, from the later end as well, and UnmarkAll.
-  ColourDisplay = true;
+  LineAttr.colourDisplay = true;
   TextAttr = 0x17;
-  for (int r = 1; r <= AreaH; ++r)
-    for (int c = 1; c <= AreaW; ++c)
+  for (int r = 1; r <= Area.h; ++r)
+    for (int c = 1; c <= Area.w; ++c)
       AttrAt(c, r) = 0x17;
   ToggleRange(5, 3, 40, 2);
   EXPECT_EQ(AttrAt(40, 2), 0x71);
-  EXPECT_EQ(AttrAt(AreaR, 2), 0x71);
-  EXPECT_EQ(AttrAt(AreaW, 2), 0x17);  // the column after the last never marks
+  EXPECT_EQ(AttrAt(Area.r, 2), 0x71);
+  EXPECT_EQ(AttrAt(Area.w, 2), 0x17);  // the column after the last never marks
   EXPECT_EQ(AttrAt(4, 3), 0x71);
   EXPECT_EQ(AttrAt(5, 3), 0x17);
   EXPECT_EQ(AttrAt(39, 2), 0x17);
   UnmarkAll();
-  for (int r = 1; r <= AreaH; ++r)
-    for (int c = 1; c <= AreaW; ++c)
+  for (int r = 1; r <= Area.h; ++r)
+    for (int c = 1; c <= Area.w; ++c)
       ASSERT_EQ(AttrAt(c, r), 0x17);
   TextAttr = 0x07;
 }

@@ -29,9 +29,7 @@ TEST(StatusLine, SavedScreensComeBackExactly) {
   EXPECT_EQ(WindowBottom(), 8);
   EXPECT_EQ(WhereX(), x);
   EXPECT_EQ(WhereY(), y);
-  QuitRequested = true;
   RestoreStartupScreen();
-  QuitRequested = false;
   EXPECT_EQ(SavedScreenCount(), 0);
   TextAttr = 0x07;
 }
