@@ -150,6 +150,7 @@ static bool RunPass() {
     if (!NoticeText.empty())
       ShowMessage(NoticeText);
   } else if (ErrorLine && !Interrupted) {
+    FreeCells(result.value);  // what a run left beside its error is not shown
     ShowFailureInSubroutine();
     return true;
   } else {
