@@ -452,3 +452,37 @@ bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
   assigned = taker;
   return true;
 }
+
+bool IsAppendToItself(const Cell* target, const Cell* code) {
+  if (!target || target->kind != CellKind::Name || target->args || !code ||
+      code->kind != CellKind::Operator || code->op != OP_BAR || code->next)
+    return false;
+  const Cell* own = code->operands;
+  return own && own->next && !own->next->next && IsBareName(own, target->name);
+}
+
+VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps) {
+  const Cell* target = line->targets;
+  const Cell* own = line->code->operands;
+  // The record the target names is the one DefineName gives, the name read
+  // the one RecordRead finds.
+  VariableRecord* record = BoundRecord(target);
+  if (TraceOn || !record || record->kind != VariableRecordKind || FindVariableOf(own) != record)
+    return nullptr;
+  Cell* list = record->value;
+  if (!CellIsList(list) || list->next || list->count < 0 || list->count >= MaxListCount ||
+      !ValueIsSettled(record) || NotEnoughMemory(0))
+    return nullptr;
+  // The polls of the operator, the name and y, as AssignAppendedList makes them.
+  CountPolls(2 + steps);
+  Cell* added = NewCell(CellKind::Constant);
+  added->value = value;
+  Cell* last = LastElementOf(record);
+  record->value = nullptr;  // the list grows where it lies; nothing is freed
+  (last ? last->next : list->elements) = added;
+  list->count = static_cast<int16_t>(list->count + 1);
+  AssignValue(record, list);
+  NoteSettled(record);
+  NoteAppended(record, added);
+  return record;
+}
