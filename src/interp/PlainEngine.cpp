@@ -293,6 +293,7 @@ Plain ListElementValue(const VariableRecord* record, const Num& index, Num& out)
   if (!e || e->kind != CellKind::Constant || !IsPlainNumberKind(e->value.kind))
     return Plain::Now;
   out = ToNum(e->value);
+  ++Engine.elementsRead;
   return Plain::Yes;
 }
 
@@ -1024,6 +1025,8 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
   c->value = ToValue(v);
   return c;
 }
+
+long PlainElementsRead() { return Engine.elementsRead; }
 
 void ForgetCallsTakenNoted() { SettleCallRuns(true); }
 

@@ -114,6 +114,10 @@ bool PlainElementTarget(PlainForm* form, VariableRecord*& record, int& i, Cell*&
 // A caller that took the value PlainNumberOf gave forgets the calls noted
 // for it; the runner forgets those of a line once the line is done.
 // `depth` is the routine depth of the line (ProcedureDepth()).
+// The elements x[i] of list variables the plain path read, since the
+// program started.
+long PlainElementsRead();
+
 void ForgetCallsTakenNoted();
 void ForgetCallsOfLineNoted(int depth);
 
@@ -178,6 +182,7 @@ struct PlainEngineState {
   int callRunCount = 0;
   int notedCallsDepth = 0;  // the depth of the newest call noted; 0 when none is
   FormulaNote lastFormula;
+  long elementsRead = 0;  // x[i] taken, since the program started (PlainElementsRead)
 };
 extern constinit PlainEngineState Engine;
 

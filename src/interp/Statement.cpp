@@ -1201,6 +1201,8 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   return true;
 }
 
+long ListLinesPlain = 0;  // ListLinesRunPlain's count
+
 // The last-assigned note of x[i] = v (NoteAssigned's label "X[7").
 void NoteAssignedElement(VariableRecord* record, int i) {
   char text[MaxNameLength + 16];
@@ -1245,6 +1247,7 @@ bool RunPlainElementAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   OverwriteListElement(record, i, element, v);
   if (CurrentWindow == WindowId::Calculator)
     NoteAssignedElement(record, i);
+  ++ListLinesPlain;
   return true;
 }
 
@@ -1270,6 +1273,7 @@ bool RunPlainAppend(EditLine* line, PlainForm* form, PlainRun& run) {
   ResultNotice.clear();
   if (CurrentWindow == WindowId::Calculator)
     NoteAssignedName(record);
+  ++ListLinesPlain;
   return true;
 }
 
@@ -1716,6 +1720,8 @@ void FinishOutermostCall(bool fromCalculator) {
 }  // namespace
 
 long LinesRunOnSlots() { return Loop.linesRun; }
+
+long ListLinesRunPlain() { return ListLinesPlain; }
 
 int ProcedureDepth() { return Depth; }
 
