@@ -168,6 +168,7 @@ struct AppendedList {
 constexpr int AppendedSlots = 8;
 AppendedList Appended[AppendedSlots];
 int NextAppended = 0;
+int RecentAppended = 0;  // the slot noted last
 
 Cell* LastElementOf(const VariableRecord* record) {
   if (ValueHasNote(record, ValueNote::Appended))
@@ -187,6 +188,7 @@ void NoteAppended(VariableRecord* record, Cell* last) {
     NextAppended = (NextAppended + 1) % AppendedSlots;
   }
   *slot = AppendedList{record, record->value, last};
+  RecentAppended = static_cast<int>(slot - Appended);
   NoteValue(record, ValueNote::Appended);
 }
 
@@ -477,12 +479,22 @@ VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps)
   CountPolls(2 + steps);
   Cell* added = NewCell(CellKind::Constant);
   added->value = value;
-  Cell* last = LastElementOf(record);
-  record->value = nullptr;  // the list grows where it lies; nothing is freed
+  // The slot of the record's note, looked at first: a loop appends to one list.
+  AppendedList* noted = &Appended[RecentAppended];
+  Cell* last = nullptr;
+  if (noted->record == record && noted->list == list && ValueHasNote(record, ValueNote::Appended))
+    last = noted->last;
+  else
+    last = LastElementOf(record);
   (last ? last->next : list->elements) = added;
   list->count = static_cast<int16_t>(list->count + 1);
-  AssignValue(record, list);
+  DropShownText(record);  // as AssignValue does with the list it is given
   NoteSettled(record);
-  NoteAppended(record, added);
+  if (noted->record == record) {
+    *noted = AppendedList{record, list, added};
+    NoteValue(record, ValueNote::Appended);
+  } else {
+    NoteAppended(record, added);
+  }
   return record;
 }

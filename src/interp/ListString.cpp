@@ -674,6 +674,10 @@ static bool AnyFormula(const IndexList& list) {
 // A bound as a whole number; a tiny rounding error is forgiven (0.1*30 is 3).
 bool WholeIndexOf(Real6 value, int& n) {
   double x = ToDouble(value);
+  if (x >= -1e9 && x <= 1e9 && static_cast<double>(static_cast<int>(x)) == x) {
+    n = static_cast<int>(x);  // whole already: what the rounding below gives
+    return true;
+  }
   double r = std::round(x);
   if (!(std::fabs(x - r) <= 1e-9 * std::fmax(1.0, std::fabs(x))) || !(std::fabs(r) <= 1e9))
     return false;

@@ -277,6 +277,25 @@ template <bool WithUnary>
   }
 }
 
+// The value of a form that is one leaf, a constant or a variable resolved
+// at `names` that holds a plain number (y of l = l | y, the value of
+// x[i] = FALSE); false where FormValueOfAnyKind must decide.
+[[gnu::always_inline]] inline bool LeafValueOf(const PlainForm& form, PlainNumber& n) {
+  FormOperand leaf = form.value;
+  if (leaf.source == FormSource::Constant) {
+    n = form.constants[leaf.slot];
+    return true;
+  }
+  if (leaf.source != FormSource::Variable || !form.resolved || !form.found ||
+      form.names != NameChanges)
+    return false;
+  const Cell* value = form.records[leaf.slot]->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
+    return false;
+  n = PlainNumber{value->value.kind, value->value.re, value->value.im};
+  return true;
+}
+
 }  // namespace PlainForms
 
 // (No routine line runs while a FUNCTION's formula is worked out with its
@@ -286,6 +305,9 @@ inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
     steps = form->steps;
     if (PlainForms::RealFormValueOf<false>(*form, n))
       return 1;
+  } else if (form->operatorCount == 0 && PlainForms::LeafValueOf(*form, n)) {
+    steps = form->steps;
+    return 1;
   }
   return FormValueOfAnyKind(form, n, steps);
 }
