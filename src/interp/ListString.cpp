@@ -759,7 +759,7 @@ constexpr int IndexedCount = 64;  // shorter lists are walked
 // The index of the record's list, made when it has none; null for a short list.
 static ElementIndex* IndexOf(VariableRecord* record) {
   const Cell* list = record->value;
-  if (ValueHasNote(record, ValueNote::Indexed) && Indexed.record == record && Indexed.list == list)
+  if (Indexed.record == record && Indexed.list == list && ValueHasNote(record, ValueNote::Indexed))
     return &Indexed;
   if (record->kind != VariableRecordKind || !CellIsList(list) || list->next ||
       list->count < IndexedCount)

@@ -1215,9 +1215,13 @@ void NoteAssignedElement(VariableRecord* record, int i) {
     digits[k++] = static_cast<char>('0' + u % 10);
   while (k)
     text[n++] = digits[--k];
+  n = std::min(n, size_t(MaxAssignedText));
   LastAssigned = record;
   LastAssignedByName = false;
-  LastAssignedText.assign(text, std::min(n, size_t(MaxAssignedText)));
+  if (LastAssignedText.size() == n)  // a loop's labels are mostly of one length
+    std::memcpy(LastAssignedText.data(), text, n);
+  else
+    LastAssignedText.assign(text, n);
 }
 
 // A line x[i] = formula of the routine (the step has found it to be one:
