@@ -1108,6 +1108,10 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
       "j = k - 4*INT((k - 1)/4)",
       "s[j] = s[j]*2 + k",
       "c = s[j] + s[4]",
+      "c = c + s[5 - j]*2 + s[ONE(j)]",  // the walk's: an index that is a formula, a call
+      "IF s[5 - j] > 0 AND s[j] > 0",
+      "c = -c",
+      "END",
       "END",
       "s[1] = \x8C*\x8C",
       "s[2] = 2 + 3*\x8C",
@@ -1153,6 +1157,9 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
       "x = 5",
       "c = (c, x[1] + 1, u[1] + 1)",
       "END",
+      "FUNCTION ONE(x)",
+      "RETURN x",
+      "END",
       "PROCEDURE PARAM(v, k)",
       "v[k] = v[k] + 1",
       "c = v[k]*2",
@@ -1193,6 +1200,7 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
     const char* left;  // the variables shown after it
   } cases[] = {
       {"SIEVE(200)", "c s"},
+      {"(2*PI*3, TRUE AND 1 < 2, UNDEFINED + 1, E^2 - PI, -\x8C*2, FALSE OR PI > 3)", ""},
       {"KINDS(9)", "s c t"},
       {"WHILES(30)", "l c k"},
       {"GROWN(4)", "l"},
