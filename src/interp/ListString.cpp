@@ -757,10 +757,16 @@ ElementIndex Indexed;
 constexpr int IndexedCount = 64;  // shorter lists are walked
 
 // The index of the record's list, made when it has none; null for a short list.
-static ElementIndex* IndexOf(VariableRecord* record) {
-  const Cell* list = record->value;
-  if (Indexed.record == record && Indexed.list == list && ValueHasNote(record, ValueNote::Indexed))
+static ElementIndex* MakeIndexOf(VariableRecord* record);
+static inline ElementIndex* IndexOf(VariableRecord* record) {
+  if (Indexed.record == record && Indexed.list == record->value &&
+      ValueHasNote(record, ValueNote::Indexed))
     return &Indexed;
+  return MakeIndexOf(record);
+}
+
+[[gnu::noinline]] static ElementIndex* MakeIndexOf(VariableRecord* record) {
+  const Cell* list = record->value;
   if (record->kind != VariableRecordKind || !CellIsList(list) || list->next ||
       list->count < IndexedCount)
     return nullptr;

@@ -1,5 +1,6 @@
 #include "interp/Statement.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -1209,12 +1210,7 @@ void NoteAssignedElement(VariableRecord* record, int i) {
   size_t n = std::strlen(record->name);
   std::memcpy(text, record->name, n);
   text[n++] = '[';
-  char digits[12];
-  int k = 0;
-  for (unsigned u = static_cast<unsigned>(i); k == 0 || u; u /= 10)
-    digits[k++] = static_cast<char>('0' + u % 10);
-  while (k)
-    text[n++] = digits[--k];
+  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, i).ptr - text);
   n = std::min(n, size_t(MaxAssignedText));
   LastAssigned = record;
   LastAssignedByName = false;
