@@ -469,7 +469,8 @@ VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps)
   // The record the target names is the one DefineName gives, the name read
   // the one RecordRead finds.
   VariableRecord* record = BoundRecord(target);
-  if (TraceOn || !record || record->kind != VariableRecordKind || FindVariableOf(own) != record)
+  if (TraceOn || !record || record->kind != VariableRecordKind ||
+      (BoundRecord(own) != record && FindVariableOf(own) != record))
     return nullptr;
   Cell* list = record->value;
   if (!CellIsList(list) || list->next || list->count < 0 || list->count >= MaxListCount ||
