@@ -921,6 +921,10 @@ bool ArgumentFormValue(const PlainForm& form, const Argument* arguments, Num& ou
 
 }  // namespace
 
+bool FormElementValue(const PlainForm& form, int k, PlainNumber& n) {
+  return ReadElement(form, form.elements[k], n);
+}
+
 int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
   if (form->dead || Engine.binding)
     return -1;

@@ -111,6 +111,9 @@ struct PlainForm {
 // The value of a form beyond its common case: the names resolved again,
 // values that are not all Reals (PlainFormValue's answers).
 int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps);
+// The value of the form's element k (its names resolved at `names`), as
+// FormValueOfAnyKind reads the leaf; false where it is no plain number.
+bool FormElementValue(const PlainForm& form, int k, PlainNumber& n);
 
 namespace PlainForms {
 
@@ -277,17 +280,21 @@ template <bool WithUnary>
   }
 }
 
-// The value of a form that is one leaf, a constant or a variable resolved
-// at `names` that holds a plain number (y of l = l | y, the value of
-// x[i] = FALSE); false where FormValueOfAnyKind must decide.
+// The value of a form that is one leaf, a constant, or a variable or an
+// element resolved at `names` that holds a plain number (y of l = l | y,
+// the value of x[i] = FALSE, IF s[p]); false where FormValueOfAnyKind must
+// decide.
 [[gnu::always_inline]] inline bool LeafValueOf(const PlainForm& form, PlainNumber& n) {
   FormOperand leaf = form.value;
   if (leaf.source == FormSource::Constant) {
     n = form.constants[leaf.slot];
     return true;
   }
-  if (leaf.source != FormSource::Variable || !form.resolved || !form.found ||
-      form.names != NameChanges)
+  if (!form.resolved || !form.found || form.names != NameChanges)
+    return false;
+  if (leaf.source == FormSource::Element)
+    return FormElementValue(form, leaf.slot, n);
+  if (leaf.source != FormSource::Variable)
     return false;
   const Cell* value = form.records[leaf.slot]->value;
   if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
