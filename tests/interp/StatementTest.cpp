@@ -1465,6 +1465,35 @@ TEST_F(StatementTest, EscapeStopsALoopOfPlainLinesWhileItRuns) {
   EXPECT_NE(count, "0");          // it had started when the key came
 }
 
+// ESC stops a loop of element reads and writes on the plain path too.
+TEST_F(StatementTest, EscapeStopsALoopOfElementLinesWhileItRuns) {
+  Window({
+      "PROCEDURE FLIP",
+      "l = LIST(k, k, 1, 100)",
+      "n = 0",
+      "WHILE n < 1E8",
+      "n = n + 1",
+      "j = 1 + n MOD 100",
+      "IF l[j] <> 0",
+      "l[j] = -l[j]",
+      "END",
+      "END",
+      "END",
+  });
+  ClearKeys();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushKey(27);
+  });
+  std::string shown = RunText("FLIP");
+  typist.join();
+  EXPECT_EQ(shown, "error: Computing interrupted--press any key to continue");
+  EXPECT_TRUE(Interrupted);
+  std::string count = RunText("n");
+  EXPECT_NE(count, "100000000");
+  EXPECT_NE(count, "0");
+}
+
 // ESC in a FOR loop that runs on slots stops it at a step, the variables
 // as the steps before it left them: s and t are one turn's lines.
 TEST_F(StatementTest, EscapeStopsAForLoopOnSlotsAtAStep) {
