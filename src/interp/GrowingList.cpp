@@ -489,7 +489,8 @@ VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps)
     last = LastElementOf(record);
   (last ? last->next : list->elements) = added;
   list->count = static_cast<int16_t>(list->count + 1);
-  DropShownText(record);  // as AssignValue does with the list it is given
+  if (record->shownText)
+    DropShownText(record);  // as AssignValue does (its note is written anew below)
   NoteSettled(record);
   if (noted->record == record) {
     *noted = AppendedList{record, list, added};
