@@ -168,6 +168,7 @@ struct AppendedList {
 constexpr int AppendedSlots = 8;
 AppendedList Appended[AppendedSlots];
 int NextAppended = 0;
+int RecentAppended = 0;  // the slot noted last
 
 Cell* LastElementOf(const VariableRecord* record) {
   if (ValueHasNote(record, ValueNote::Appended))
@@ -187,6 +188,7 @@ void NoteAppended(VariableRecord* record, Cell* last) {
     NextAppended = (NextAppended + 1) % AppendedSlots;
   }
   *slot = AppendedList{record, record->value, last};
+  RecentAppended = static_cast<int>(slot - Appended);
   NoteValue(record, ValueNote::Appended);
 }
 
@@ -451,4 +453,50 @@ bool AssignAppendedList(EditLine* line, VariableRecord*& assigned) {
   NoteAppended(taker, last);
   assigned = taker;
   return true;
+}
+
+bool IsAppendToItself(const Cell* target, const Cell* code) {
+  if (!target || target->kind != CellKind::Name || target->args || !code ||
+      code->kind != CellKind::Operator || code->op != OP_BAR || code->next)
+    return false;
+  const Cell* own = code->operands;
+  return own && own->next && !own->next->next && IsBareName(own, target->name);
+}
+
+VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps) {
+  const Cell* target = line->targets;
+  const Cell* own = line->code->operands;
+  // The record the target names is the one DefineName gives, the name read
+  // the one RecordRead finds.
+  VariableRecord* record = BoundRecord(target);
+  if (TraceOn || !record || record->kind != VariableRecordKind ||
+      (BoundRecord(own) != record && FindVariableOf(own) != record))
+    return nullptr;
+  Cell* list = record->value;
+  if (!CellIsList(list) || list->next || list->count < 0 || list->count >= MaxListCount ||
+      !ValueIsSettled(record) || NotEnoughMemory(0))
+    return nullptr;
+  // The polls of the operator, the name and y, as AssignAppendedList makes them.
+  CountPolls(2 + steps);
+  Cell* added = NewCell(CellKind::Constant);
+  added->value = value;
+  // The slot of the record's note, looked at first: a loop appends to one list.
+  AppendedList* noted = &Appended[RecentAppended];
+  Cell* last = nullptr;
+  if (noted->record == record && noted->list == list && ValueHasNote(record, ValueNote::Appended))
+    last = noted->last;
+  else
+    last = LastElementOf(record);
+  (last ? last->next : list->elements) = added;
+  list->count = static_cast<int16_t>(list->count + 1);
+  if (record->shownText)
+    DropShownText(record);  // as AssignValue does (its note is written anew below)
+  NoteSettled(record);
+  if (noted->record == record) {
+    *noted = AppendedList{record, list, added};
+    NoteValue(record, ValueNote::Appended);
+  } else {
+    NoteAppended(record, added);
+  }
+  return record;
 }

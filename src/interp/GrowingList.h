@@ -21,7 +21,9 @@
 // of DefineName.
 #pragma once
 
+struct Cell;
 struct EditLine;
+struct Value;
 struct VariableRecord;
 
 // Runs the assignment `line` so when it is of that form and returns true;
@@ -53,3 +55,15 @@ bool AssignGrowingFormula(EditLine* line, VariableRecord*& assigned);
 // value, BarOperator decides as ever. Errors: those of y, "A list cannot
 // hold more than 32767 elements" (l as it was), those of DefineName.
 bool AssignAppendedList(EditLine* line, VariableRecord*& assigned);
+
+// Whether the routine line of `target` = `code` is l = l | y, which
+// AssignAppendedList may take; y is the code's second operand.
+bool IsAppendToItself(const Cell* target, const Cell* code);
+
+// AssignAppendedList for a line l = l | y (IsAppendToItself) whose y the
+// plain path gave as `value`, a plain number, with `steps` its evaluation
+// steps: where AssignAppendedList would join it to l's list (l a variable
+// holding a settled list that has room, the memory check passing), it is
+// joined so, with the polls and the notes of that way, and the variable is
+// returned. Null, with nothing done, otherwise: the caller runs the line.
+VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps);

@@ -763,18 +763,24 @@ static bool AnyFormula(const IndexList& list) {
 }
 
 // A bound as a whole number; a tiny rounding error is forgiven (0.1*30 is 3).
-static bool WholeIndex(const Cell* c, int& n) {
-  if (!IsRealCell(c)) {
-    SetError("An index must be a whole number");
-    return false;
+bool WholeIndexOf(Real6 value, int& n) {
+  double x = ToDouble(value);
+  if (x >= -1e9 && x <= 1e9 && static_cast<double>(static_cast<int>(x)) == x) {
+    n = static_cast<int>(x);  // whole already: what the rounding below gives
+    return true;
   }
-  double x = ToDouble(c->value.re);
   double r = std::round(x);
-  if (std::fabs(x - r) > 1e-9 * std::fmax(1.0, std::fabs(x)) || std::fabs(r) > 1e9) {
+  if (!(std::fabs(x - r) <= 1e-9 * std::fmax(1.0, std::fabs(x))) || !(std::fabs(r) <= 1e9))
+    return false;
+  n = static_cast<int>(r);
+  return true;
+}
+
+static bool WholeIndex(const Cell* c, int& n) {
+  if (!IsRealCell(c) || !WholeIndexOf(c->value.re, n)) {
     SetError("An index must be a whole number");
     return false;
   }
-  n = static_cast<int>(r);
   return true;
 }
 
@@ -842,10 +848,16 @@ ElementIndex Indexed;
 constexpr int IndexedCount = 64;  // shorter lists are walked
 
 // The index of the record's list, made when it has none; null for a short list.
-static ElementIndex* IndexOf(VariableRecord* record) {
-  const Cell* list = record->value;
-  if (ValueHasNote(record, ValueNote::Indexed) && Indexed.record == record && Indexed.list == list)
+static ElementIndex* MakeIndexOf(VariableRecord* record);
+static inline ElementIndex* IndexOf(VariableRecord* record) {
+  if (Indexed.record == record && Indexed.list == record->value &&
+      ValueHasNote(record, ValueNote::Indexed))
     return &Indexed;
+  return MakeIndexOf(record);
+}
+
+[[gnu::noinline]] static ElementIndex* MakeIndexOf(VariableRecord* record) {
+  const Cell* list = record->value;
   if (record->kind != VariableRecordKind || !CellIsList(list) || list->next ||
       list->count < IndexedCount)
     return nullptr;
@@ -876,6 +888,15 @@ static Cell* NthElement(const Cell* list, int i) {
   while (e && --i > 0)
     e = e->next;
   return e;
+}
+
+Cell* ListElementOf(VariableRecord* record, int i) {
+  const Cell* list = record->value;
+  if (!CellIsList(list) || i < 1)
+    return nullptr;
+  if (ElementIndex* index = IndexOf(record))
+    return i <= static_cast<int>(index->cells.size()) ? index->cells[i - 1] : nullptr;
+  return NthElement(list, i);
 }
 
 static void Select(const Cell* x, const IndexList& list, int k, Cell*& result);
@@ -1275,6 +1296,22 @@ void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& posi
   int last = CellIsList(found->value) ? found->value->count - 1 : 0;
   position = std::max(0, std::min({position, last, 10}));
   record = found;
+}
+
+// As StoreByIndex (a long list) or StoreAt (a short one) leave the record,
+// the element's cell kept: its neighbours' links, the list's count and the
+// index's cells stay as they were.
+void OverwriteListElement(VariableRecord* record, int i, Cell* element, const Value& value) {
+  bool appended = ValueHasNote(record, ValueNote::Appended);
+  ElementIndex* index = IndexOf(record);
+  bool lastKept = index && i < static_cast<int>(index->cells.size());
+  element->value = value;
+  DropShownText(record);
+  if (index) {
+    NoteValue(record, ValueNote::Indexed);
+    if (appended && lastKept)
+      NoteValue(record, ValueNote::Appended);
+  }
 }
 
 // ---------------------------------------------------------------- |

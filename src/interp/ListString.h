@@ -83,6 +83,22 @@ void PosFunction(const Value& a, const Value& b, Cell*& result);
 void IndexedAssign(Cell* chain, Cell* target, VariableRecord*& record, int& position,
                    std::string& indexText);
 
+// The plain path's x[i] and x[i] = v on a list variable (interp/PlainEngine).
+// An index as EvaluateIndex and IndexedAssign read it: the whole number a
+// Real stands for (a tiny rounding error forgiven); false where they report
+// "An index must be a whole number".
+bool WholeIndexOf(Real6 x, int& n);
+// Element i (from 1) of the list the variable `record` holds, as x[i]
+// selects it (through the list's index where the list is long); null where
+// its value is no list or has no element i (EvaluateIndex then reports).
+Cell* ListElementOf(VariableRecord* record, int i);
+// v[i] = value, where `element` is ListElementOf(record, i) and both it and
+// `value` hold no heap (plain numbers): the value written over the element
+// where it lies, and the record left as IndexedAssign leaves it (its shown
+// text dropped, the notes of the list's index and last element kept where
+// they hold).
+void OverwriteListElement(VariableRecord* record, int i, Cell* element, const Value& value);
+
 // The values a bound index takes: start, start + step, ... count of them.
 struct BoundRange {
   Real6 start;             // first value

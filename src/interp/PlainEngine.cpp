@@ -5,6 +5,7 @@
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
+#include "interp/ListString.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
@@ -182,6 +183,27 @@ using PlainForms::RealComparison;
 
 enum class Plain : uint8_t { Yes, Now, Never };  // Now: not this time; Never: mark the cell
 
+// An operator without operands that always gives the same plain number
+// (TRUE, FALSE, PI, E, I, UNDEFINED): its value as its row gives it; false
+// for any other.
+bool FixedConstant(const Cell* node, Num& out) {
+  int op = node->op;
+  if (node->operands || op <= 0 || op >= OperatorRowCount ||
+      DispatchTable[op].kind != OperatorClass::NoOperand)
+    return false;
+  const Value* v = op == OP_TRUE        ? &TrueValue
+                   : op == OP_FALSE     ? &FalseValue
+                   : op == OP_PI        ? &PiValue
+                   : op == OP_E         ? &EValue
+                   : op == OP_I         ? &ImaginaryUnitValue
+                   : op == OP_UNDEFINED ? &UndefinedValue
+                                        : nullptr;
+  if (!v)
+    return false;
+  out = ToNum(*v);
+  return true;
+}
+
 // Room the general path may use in one evaluation beyond what it asks of
 // the poll, so that it meets no shortage where this path would meet none.
 constexpr long PlainStackMargin = 2L * 1024 * 1024;
@@ -228,6 +250,7 @@ Plain BoundVariable(const Cell* code, Num& out);
 // recurses through this routine alone).
 Plain PlainOperatorCell(const Cell* node, Num& out, long& steps);
 Plain PlainCall(const Cell* call, Num& out, long& steps);
+Plain PlainElement(const Cell* code, Num& out, long& steps);
 
 // Any cell, with its own step: the leaves here (a variable's name first,
 // the commonest), an operator by its routine.
@@ -242,7 +265,62 @@ Plain PlainCall(const Cell* call, Num& out, long& steps);
     return PlainOperatorCell(code, out, steps);
   if (kind == CellKind::Parameter)
     return PlainParameter(code, out);
+  if (kind == CellKind::Sublist)
+    return PlainElement(code, out, steps);
   return Plain::Never;
+}
+
+// ---- an element x[i] of a list variable
+
+// The name cell and the index of x[i] (one index, no range), or false.
+bool SingleElementOf(const Cell* code, const Cell*& name, const Cell*& index) {
+  name = code->items;
+  index = name ? name->next : nullptr;
+  const Cell* high = index ? index->next : nullptr;
+  return name->kind == CellKind::Name && !name->args && high && !high->next &&
+         high->kind == CellKind::Name && high->name[0] == '%' && high->name[1] == '%' &&
+         high->name[2] == '\0';
+}
+
+// Element `index` of the list the variable holds, as EvaluateIndex selects
+// it: the index a whole Real, the element a plain number; Now otherwise
+// (the walk decides, and reports).
+Plain ListElementValue(const VariableRecord* record, const Num& index, Num& out) {
+  int i = 0;
+  if (index.kind != ValueKind::Real || !WholeIndexOf(index.re, i))
+    return Plain::Now;
+  const Cell* e = ListElementOf(const_cast<VariableRecord*>(record), i);
+  if (!e || e->kind != CellKind::Constant || !IsPlainNumberKind(e->value.kind))
+    return Plain::Now;
+  out = ToNum(e->value);
+  ++Engine.elementsRead;
+  return Plain::Yes;
+}
+
+// x[i] with x a variable's name: the name's step and the index's are the
+// walk's (EvaluateIndex evaluates the name shared, then the index). A call
+// in the index could change the list, which the walk copies first: left to
+// it. The cell's own step is the caller's.
+[[gnu::noinline]] Plain PlainElement(const Cell* code, Num& out, long& steps) {
+  const Cell* name = nullptr;
+  const Cell* index = nullptr;
+  if (!code->items || !SingleElementOf(code, name, index))
+    return Plain::Never;
+  if (Engine.binding)
+    return Plain::Now;
+  ++steps;
+  const VariableRecord* record = BoundRecord(name);
+  if (!record)
+    record = FindVariableOf(name);
+  if (!record || record->kind != VariableRecordKind)
+    return Plain::Now;
+  Num i;
+  ++Engine.callsHeld;
+  Plain p = PlainOf(index, i, steps);
+  --Engine.callsHeld;
+  if (p != Plain::Yes)
+    return p;
+  return ListElementValue(record, i, out);
 }
 
 // A routine's value taken back: a routine that reports (INT of a huge
@@ -525,7 +603,7 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Ar
   PlainClass cls = node->notPlain ? PlainClass::None : PlainClasses.of[node->op];
   const Cell* first = node->operands;
   if (cls == PlainClass::None || !first)
-    return Plain::Never;
+    return !first && FixedConstant(node, out) ? Plain::Yes : Plain::Never;
   if (cls == PlainClass::Unary)
     return PlainUnaryOperator(node->op, first, out, steps);
   const Cell* second = first->next;
@@ -573,6 +651,30 @@ Plain PlainOperatorCell(const Cell* node, Num& out, long& steps) {
 
 namespace {
 
+bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth,
+               const Cell* formals);
+
+// x[i]: the name and the index, a constant or a name, as leaves of the form
+// (their steps counted), and the element as a leaf of its own.
+bool AddElementToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth) {
+  const Cell* name = nullptr;
+  const Cell* index = nullptr;
+  if (!code->items || !SingleElementOf(code, name, index) || form.elementCount == FormElements)
+    return false;
+  FormElement e;
+  FormOperand list;
+  if (!AddToForm(form, name, list, depth, nullptr) ||
+      !AddToForm(form, index, e.index, depth, nullptr))
+    return false;
+  if (list.source != FormSource::Variable ||
+      (e.index.source != FormSource::Constant && e.index.source != FormSource::Variable))
+    return false;
+  e.list = list.slot;
+  form.elements[form.elementCount] = e;
+  where = FormOperand{FormSource::Element, uint8_t(form.elementCount++)};
+  return true;
+}
+
 // Adds `code` to the form; its place as an operand in `where`, `depth` the
 // values on the stack. False when the formula has no compact form.
 // With `formals` (a FUNCTION's formula) its names are those parameters alone.
@@ -605,8 +707,18 @@ bool AddToForm(PlainForm& form, const Cell* code, FormOperand& where, int& depth
     where = FormOperand{FormSource::Variable, uint8_t(form.variableCount++)};
     return true;
   }
-  case CellKind::Operator:
-    break;
+  case CellKind::Operator: {
+    Num fixed;
+    if (!FixedConstant(code, fixed))
+      break;
+    if (form.constantCount == FormConstants)
+      return false;
+    form.constants[form.constantCount] = fixed;
+    where = FormOperand{FormSource::Constant, uint8_t(form.constantCount++)};
+    return true;
+  }
+  case CellKind::Sublist:
+    return !formals && AddElementToForm(form, code, where, depth);
   default:
     return false;
   }
@@ -653,11 +765,15 @@ void ResolveForm(PlainForm& form) {
   form.fast = form.realOnly && !form.dead;
 }
 
+bool ReadElement(const PlainForm& form, const FormElement& e, Num& out);
+
 [[gnu::always_inline]] inline bool ReadLeaf(const PlainForm& form, FormOperand where, Num& out) {
   if (where.source == FormSource::Constant) {
     out = form.constants[where.slot];
     return true;
   }
+  if (where.source == FormSource::Element) [[unlikely]]
+    return ReadElement(form, form.elements[where.slot], out);
   const Cell* value = form.records[where.slot]->value;
   if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
     return false;
@@ -665,9 +781,18 @@ void ResolveForm(PlainForm& form) {
   return true;
 }
 
+// The element of a form's leaf, its index a leaf of the form (not an element).
+[[gnu::noinline]] bool ReadElement(const PlainForm& form, const FormElement& e, Num& out) {
+  Num index;
+  return ReadLeaf(form, e.index, index) &&
+         ListElementValue(form.records[e.list], index, out) == Plain::Yes;
+}
+
 // With `unary` one-operand operators through their routines are taken too
 // (NOT, through LogicValues, is not).
 bool IsRealOnly(const PlainForm& form, bool unary) {
+  if (form.elementCount)
+    return false;
   for (int k = 0; k < form.constantCount; ++k)
     if (form.constants[k].kind != ValueKind::Real || !IsZeroReal(form.constants[k].im))
       return false;
@@ -698,6 +823,50 @@ PlainForm* NewPlainForm(const Cell* code) {
 }
 
 void FreePlainForm(PlainForm* form) { delete form; }
+
+PlainForm* NewPlainElementForm(const Cell* target, const Cell* code) {
+  PlainForm* form = NewPlainForm(code);
+  if (!form)
+    return nullptr;
+  // The target's name and index are leaves of the form, resolved with it;
+  // the element itself is kept apart (IndexedAssign evaluates the index
+  // alone, the name and the cell are not evaluated).
+  long steps = form->steps;
+  int elements = form->elementCount;
+  FormOperand where;
+  int depth = 0;
+  if (!target || target->kind != CellKind::Sublist ||
+      !AddElementToForm(*form, target, where, depth)) {
+    delete form;
+    return nullptr;
+  }
+  form->target = form->elements[--form->elementCount];
+  form->elementCount = elements;
+  form->steps = steps;
+  form->assignsElement = true;
+  return form;
+}
+
+bool PlainElementTarget(PlainForm* form, VariableRecord*& record, int& i, Cell*& element,
+                        long& steps) {
+  if (!form->assignsElement || Engine.binding)
+    return false;
+  if (!form->resolved || form->names != NameChanges)
+    ResolveForm(*form);
+  if (!form->found)
+    return false;
+  const FormElement& t = form->target;
+  Num index;
+  if (!ReadLeaf(*form, t.index, index) || index.kind != ValueKind::Real ||
+      !WholeIndexOf(index.re, i))
+    return false;
+  record = const_cast<VariableRecord*>(form->records[t.list]);
+  element = ListElementOf(record, i);
+  if (!element || element->kind != CellKind::Constant || !IsPlainNumberKind(element->value.kind))
+    return false;
+  steps = 1;  // the index, a leaf
+  return true;
+}
 
 namespace {
 
@@ -751,6 +920,10 @@ bool ArgumentFormValue(const PlainForm& form, const Argument* arguments, Num& ou
 }
 
 }  // namespace
+
+bool FormElementValue(const PlainForm& form, int k, PlainNumber& n) {
+  return ReadElement(form, form.elements[k], n);
+}
 
 int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps) {
   if (form->dead || Engine.binding)
@@ -856,6 +1029,8 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
   c->value = ToValue(v);
   return c;
 }
+
+long PlainElementsRead() { return Engine.elementsRead; }
 
 void ForgetCallsTakenNoted() { SettleCallRuns(true); }
 

@@ -89,6 +89,18 @@ bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps);
 struct PlainForm;
 PlainForm* NewPlainForm(const Cell* code);  // null: the formula has no compact form
 void FreePlainForm(PlainForm* form);
+// The compact form of a routine line x[i] = formula: the formula's, with
+// the element it writes (x a name, i a constant or a name); null where the
+// line has none.
+PlainForm* NewPlainElementForm(const Cell* target, const Cell* code);
+// The element such a form writes, as IndexedAssign finds it, for a step of
+// a run that PlainRunOpen has just found open: true with the variable, the
+// element's number and cell (a plain number, which IndexedAssign replaces
+// by the value) and the index's `steps` (not yet counted); false where the
+// general path must assign (and reports what it finds).
+struct VariableRecord;
+bool PlainElementTarget(PlainForm* form, VariableRecord*& record, int& i, Cell*& element,
+                        long& steps);
 // PlainFormValue (interp/PlainForm.h): the form's value as PlainNumberInRun
 // would give it, for a step of a run that PlainRunOpen has just found open:
 // 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
@@ -102,6 +114,10 @@ void FreePlainForm(PlainForm* form);
 // A caller that took the value PlainNumberOf gave forgets the calls noted
 // for it; the runner forgets those of a line once the line is done.
 // `depth` is the routine depth of the line (ProcedureDepth()).
+// The elements x[i] of list variables the plain path read, since the
+// program started.
+long PlainElementsRead();
+
 void ForgetCallsTakenNoted();
 void ForgetCallsOfLineNoted(int depth);
 
@@ -166,6 +182,7 @@ struct PlainEngineState {
   int callRunCount = 0;
   int notedCallsDepth = 0;  // the depth of the newest call noted; 0 when none is
   FormulaNote lastFormula;
+  long elementsRead = 0;  // x[i] taken, since the program started (PlainElementsRead)
 };
 extern constinit PlainEngineState Engine;
 

@@ -46,12 +46,21 @@ PlainClass PlainClassOf(int op);
 
 // Where an operator's operand comes from: the value an earlier operator of
 // the form left on the stack, a constant of the form, a variable's record,
-// or (in the form of a FUNCTION's formula) the argument of a parameter.
-enum class FormSource : uint8_t { Stack, Constant, Variable, Argument };
+// (in the form of a FUNCTION's formula) the argument of a parameter, or an
+// element x[i] of a variable's list.
+enum class FormSource : uint8_t { Stack, Constant, Variable, Argument, Element };
 
 struct FormOperand {
   FormSource source = FormSource::Stack;
-  uint8_t slot = 0;  // the constant's or the variable's
+  uint8_t slot = 0;  // the constant's, the variable's or the element's
+};
+
+// An element x[i]: the variable x (its slot) and the index, a constant or a
+// variable of the form. Read as EvaluateIndex selects it where the index is
+// a whole Real and the element a plain number; anything else is the walk's.
+struct FormElement {
+  uint8_t list = 0;
+  FormOperand index;
 };
 
 // One operator, after the operators of its operands (in the walk's order).
@@ -65,6 +74,7 @@ constexpr int FormOperators = 24;
 constexpr int FormConstants = 16;
 constexpr int FormVariables = 16;
 constexpr int FormStack = 16;
+constexpr int FormElements = 4;
 
 struct PlainForm {
   int operatorCount = 0;
@@ -75,9 +85,9 @@ struct PlainForm {
   bool dead = false;      // met what only the walk decides: left to it from now on
   bool resolved = false;  // the records below are those the names find at `names`
   bool found = false;     // every name found a variable's record then
-  // Its constants are Reals and its operators of the Real-by-Real classes, a
-  // comparison only as the last: while the names hold Reals too, it is
-  // worked out on the numbers alone.
+  // Its constants are Reals, its leaves no elements and its operators of the
+  // Real-by-Real classes, a comparison only as the last: while the names hold
+  // Reals too, it is worked out on the numbers alone.
   bool realOnly = false;
   // The same but for one-operand operators through their routines (SIN,
   // SQRT, CHS): worked out so beyond the runner's common case.
@@ -86,15 +96,24 @@ struct PlainForm {
   // runner's common case, decided by these two alone.
   bool fast = false;
   uint64_t names = 0;
+  int elementCount = 0;
+  // A line x[i] = formula (NewPlainElementForm): the element it writes, whose
+  // index is evaluated after the formula, as IndexedAssign evaluates it.
+  bool assignsElement = false;
+  FormElement target;
   FormOperator operators[FormOperators];
   PlainNumber constants[FormConstants];
   const Cell* variableCells[FormVariables];
   const VariableRecord* records[FormVariables];
+  FormElement elements[FormElements];
 };
 
 // The value of a form beyond its common case: the names resolved again,
 // values that are not all Reals (PlainFormValue's answers).
 int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps);
+// The value of the form's element k (its names resolved at `names`), as
+// FormValueOfAnyKind reads the leaf; false where it is no plain number.
+bool FormElementValue(const PlainForm& form, int k, PlainNumber& n);
 
 namespace PlainForms {
 
@@ -261,6 +280,29 @@ template <bool WithUnary>
   }
 }
 
+// The value of a form that is one leaf, a constant, or a variable or an
+// element resolved at `names` that holds a plain number (y of l = l | y,
+// the value of x[i] = FALSE, IF s[p]); false where FormValueOfAnyKind must
+// decide.
+[[gnu::always_inline]] inline bool LeafValueOf(const PlainForm& form, PlainNumber& n) {
+  FormOperand leaf = form.value;
+  if (leaf.source == FormSource::Constant) {
+    n = form.constants[leaf.slot];
+    return true;
+  }
+  if (!form.resolved || !form.found || form.names != NameChanges)
+    return false;
+  if (leaf.source == FormSource::Element)
+    return FormElementValue(form, leaf.slot, n);
+  if (leaf.source != FormSource::Variable)
+    return false;
+  const Cell* value = form.records[leaf.slot]->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
+    return false;
+  n = PlainNumber{value->value.kind, value->value.re, value->value.im};
+  return true;
+}
+
 }  // namespace PlainForms
 
 // (No routine line runs while a FUNCTION's formula is worked out with its
@@ -270,6 +312,9 @@ inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
     steps = form->steps;
     if (PlainForms::RealFormValueOf<false>(*form, n))
       return 1;
+  } else if (form->operatorCount == 0 && PlainForms::LeafValueOf(*form, n)) {
+    steps = form->steps;
+    return 1;
   }
   return FormValueOfAnyKind(form, n, steps);
 }

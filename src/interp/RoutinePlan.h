@@ -49,6 +49,9 @@ struct Step {
   mutable bool plainLine = false;  // Line: an assignment of a formula to a name
   bool plainElse = false;          // Else: no IF after it (its condition is the constant TRUE)
   mutable uint32_t formLines = 0;
+  // Line: x[i] = formula (its form the formula's with x[i]), l = l | y (y's).
+  mutable bool elementLine = false;
+  mutable bool appendLine = false;
 };
 
 // The lines of one routine with their jumps, found once per outermost call.

@@ -1,5 +1,6 @@
 #include "interp/Statement.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -13,7 +14,9 @@
 #include "interp/CompiledRoutine.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
+#include "interp/GrowingList.h"
 #include "interp/InputLine.h"
+#include "interp/ListString.h"
 #include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RoutinePlan.h"
@@ -1126,6 +1129,81 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   return true;
 }
 
+long ListLinesPlain = 0;  // ListLinesRunPlain's count
+
+// The last-assigned note of x[i] = v (NoteAssigned's label "X[7").
+void NoteAssignedElement(VariableRecord* record, int i) {
+  char text[MaxNameLength + 16];
+  size_t n = std::strlen(record->name);
+  std::memcpy(text, record->name, n);
+  text[n++] = '[';
+  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, i).ptr - text);
+  n = std::min(n, size_t(MaxAssignedText));
+  LastAssigned = record;
+  LastAssignedByName = false;
+  if (LastAssignedText.size() == n)  // a loop's labels are mostly of one length
+    std::memcpy(LastAssignedText.data(), text, n);
+  else
+    LastAssignedText.assign(text, n);
+}
+
+// A line x[i] = formula of the routine (the step has found it to be one:
+// compile state plain, x a name and one index, a compact form), run as
+// ExecuteEntry runs it where the value is a plain number and x's element i
+// is one: the element overwritten where it lies, with no cell made for the
+// value, for its copy nobody shows or for the index. False, with nothing
+// done, otherwise: the caller runs the line as an entry, which reports.
+bool RunPlainElementAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
+  if (!EvaluatingInput)
+    return false;
+  PlainNumber n;
+  long steps = 0, indexSteps = 0;
+  VariableRecord* record = nullptr;
+  Cell* element = nullptr;
+  int i = 0;
+  if (!PlainStepValue(line->code, form, run, n, steps) ||
+      !PlainElementTarget(form, record, i, element, indexSteps))
+    return false;
+  CountPolls(steps + indexSteps);  // the value's, then the index's
+  ResolveParameters = true;
+  ResultNotice.clear();
+  Value v;
+  v.kind = n.kind == ValueKind::Complex && IsZeroReal(n.im) ? ValueKind::Real : n.kind;
+  v.re = n.re;
+  v.im = n.im;
+  OverwriteListElement(record, i, element, v);
+  if (CurrentWindow == WindowId::Calculator)
+    NoteAssignedElement(record, i);
+  ++ListLinesPlain;
+  return true;
+}
+
+// A line l = l | y of the routine whose y has a compact form (the step has
+// found it to be one), run as the appender runs it where y is a plain
+// number. False, with nothing done, otherwise.
+bool RunPlainAppend(EditLine* line, PlainForm* form, PlainRun& run) {
+  if (!EvaluatingInput)
+    return false;
+  PlainNumber n;
+  long steps = 0;
+  if (!PlainStepValue(line->code->operands->next, form, run, n, steps))
+    return false;
+  Value v;
+  v.kind = n.kind;  // y's value as the operand shares it, not a copy's
+  v.re = n.re;
+  v.im = n.im;
+  VariableRecord* record = AppendPlainValue(line, v, steps);
+  if (!record)
+    return false;
+  run.open = false;  // a new cell
+  ResolveParameters = true;
+  ResultNotice.clear();
+  if (CurrentWindow == WindowId::Calculator)
+    NoteAssignedName(record);
+  ++ListLinesPlain;
+  return true;
+}
+
 // The compact form of a step's formula or condition, made on its first run.
 [[gnu::noinline]] void MakeForm(const Step& step) {
   FreePlainForm(step.form);
@@ -1135,12 +1213,22 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   const EditLine* line = step.line;
   const Cell* code = line->code;
   switch (step.kind) {
-  case StepKind::Line:
-    step.plainLine =
-        line->state == StatePlain && line->targets && line->targets->kind == CellKind::Name;
-    if (step.plainLine)
+  case StepKind::Line: {
+    const Cell* target = line->state == StatePlain ? line->targets : nullptr;
+    step.plainLine = target && target->kind == CellKind::Name;
+    step.elementLine = step.appendLine = false;
+    if (step.plainLine && IsAppendToItself(target, code)) {
+      step.form = NewPlainForm(code->operands->next);
+      step.appendLine = step.form != nullptr;
+      step.plainLine = !step.appendLine;
+    } else if (step.plainLine) {
       step.form = NewPlainForm(code);
+    } else if (target && target->kind == CellKind::Sublist) {
+      step.form = NewPlainElementForm(target, code);
+      step.elementLine = step.form != nullptr;
+    }
     return;
+  }
   case StepKind::If:
   case StepKind::While:
   case StepKind::Until: {
@@ -1190,7 +1278,9 @@ size_t RunStep(const Plan& plan, const Step& step, size_t at, std::vector<ForLoo
   Cell* code = step.line->code;
   switch (step.kind) {
   case StepKind::Line:
-    if (!WithForm(step).plainLine || !RunPlainAssignment(step.line, step.form, run)) {
+    if (WithForm(step).plainLine ? !RunPlainAssignment(step.line, step.form, run)
+        : step.elementLine       ? !RunPlainElementAssignment(step.line, step.form, run)
+                                 : !step.appendLine || !RunPlainAppend(step.line, step.form, run)) {
       run.open = false;
       RunLine(step.line);
     }
@@ -1293,6 +1383,8 @@ void FinishOutermostCall(bool fromCalculator) {
 }
 
 }  // namespace
+
+long ListLinesRunPlain() { return ListLinesPlain; }
 
 int ProcedureDepth() { return Depth; }
 

@@ -83,7 +83,9 @@ void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainN
                           Cell*& result);
 // The calls in progress (0 between entries).
 int ProcedureDepth();
-
+// The lines x[i] = v and l = l | y that ran on the plain path (an element
+// written in place, a plain number appended), since the program started.
+long ListLinesRunPlain();
 // A number for the outermost call in progress, new for each (0 when no
 // call is in progress). The lines of the subroutine window stay as they are
 // while it lasts, so what a name found among them may be noted for it.

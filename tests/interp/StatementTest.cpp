@@ -16,6 +16,7 @@
 
 #include "interp/CompiledRoutine.h"
 #include "interp/EntryRunner.h"
+#include "interp/PlainEngine.h"
 #include "interp/Simplifier.h"
 #include "interp/SlotLoop.h"
 #include "platform/Printer.h"
@@ -1246,6 +1247,190 @@ TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
   EXPECT_EQ(polls[0], polls[1]);
 }
 
+// x[i] read and x[i] = v written on the plain path, and l = l | y of a
+// plain y appended there: with the trace on the walk does each, and the
+// values, messages, polls, the failing line, the variables left (their
+// shown texts dropped) and the last-assigned label must agree.
+TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
+  Window({
+      "PROCEDURE SIEVE(n)",  // a long list: read and written through its index
+      "s = ()",
+      "FOR i = 1 TO n",
+      "s = s | (TRUE)",
+      "END",
+      "c = 0",
+      "FOR p = 2 TO n",
+      "IF s[p]",
+      "c = c + 1",
+      "FOR q = p*p TO n STEP p",
+      "s[q] = FALSE",
+      "END",
+      "END",
+      "END",
+      "END",
+      "PROCEDURE KINDS(n)",  // a short list walked; every plain kind in and out
+      "s = (1, 2, 3, 4)",
+      "FOR k = 1 TO n",
+      "j = k - 4*INT((k - 1)/4)",
+      "s[j] = s[j]*2 + k",
+      "c = s[j] + s[4]",
+      "c = c + s[5 - j]*2 + s[ONE(j)]",  // the walk's: an index that is a formula, a call
+      "IF s[5 - j] > 0 AND s[j] > 0",
+      "c = -c",
+      "END",
+      "END",
+      "s[1] = \x8C*\x8C",
+      "s[2] = 2 + 3*\x8C",
+      "s[3] = UNDEFINED",
+      "s[4] = PI",
+      "c = (s[1], s[2], s[3] + 1, s[4] > 3, -s[2])",
+      "t = 0.1*30",
+      "s[t] = E",
+      "c = (c, s[t])",
+      "END",
+      "PROCEDURE WHILES(n)",
+      "l = LIST(k MOD 5, k, 1, 80)",
+      "k = 1",
+      "WHILE l[k] <> 0 AND k < n",
+      "l[k] = -l[k]",
+      "k = k + 1",
+      "END",
+      "l[80] = 7",  // the last element of a list grown in place, then more
+      "l = l | (8)",
+      "l = l | PI",
+      "l[82] = 9",
+      "l = l | (k*2)",
+      "c = (LENGTH(l), l[1], l[4], l[80], l[81], l[82], l[83])",
+      "END",
+      "PROCEDURE GROWN(n)",  // appended to, written, appended again
+      "l = (0)",
+      "FOR i = 1 TO n",
+      "l = l | (i)",
+      "l[i + 1] = -i",
+      "l[1] = l[1] + i",
+      "l = l | TRUE",
+      "l = l | (i^2)",
+      "END",
+      "END",
+      "PROCEDURE OTHERS",  // elements and values the walk decides
+      "s = ('a', (1, 2), 3)",
+      "c = (s[1], s[2], s[3] + 1)",
+      "s[2] = 5",
+      "s[1] = 6",
+      "w = 'xyz'",
+      "w[2] = 'q'",
+      "c = (c, s, w[3], w)",
+      "x = 5",
+      "c = (c, x[1] + 1, u[1] + 1)",
+      "END",
+      "FUNCTION ONE(x)",
+      "RETURN x",
+      "END",
+      "PROCEDURE PARAM(v, k)",
+      "v[k] = v[k] + 1",
+      "c = v[k]*2",
+      "END",
+      "PROCEDURE OUTSIDE(n)",  // an index past the end
+      "s = (1, 2, 3)",
+      "s[n] = 0",
+      "END",
+      "PROCEDURE READOUT(n)",
+      "s = (1, 2, 3)",
+      "c = s[n] + 1",
+      "END",
+      "PROCEDURE IFOUT(n)",
+      "s = (TRUE, FALSE)",
+      "IF s[n]",
+      "c = 1",
+      "END",
+      "END",
+      "PROCEDURE POKE(k)",  // the list of the entry's s: its shown text goes
+      "s[k] = 7",
+      "END",
+      "PROCEDURE NOTLIST",
+      "x = 5",
+      "x[1] = 2",
+      "END",
+      "PROCEDURE FULL",  // the last place taken, then one too many
+      "l = LIST(k, k, 1, 32766)",
+      "l = l | (1)",
+      "l = l | (2)",
+      "END",
+      "PROCEDURE NOLIST",  // l no list: BarOperator's list
+      "l = 5",
+      "l = l | (6)",
+      "END",
+  });
+  struct Case {
+    const char* entry;
+    const char* left;  // the variables shown after it
+  } cases[] = {
+      {"SIEVE(200)", "c s"},
+      {"(2*PI*3, TRUE AND 1 < 2, UNDEFINED + 1, E^2 - PI, -\x8C*2, FALSE OR PI > 3)", ""},
+      {"KINDS(9)", "s c t"},
+      {"WHILES(30)", "l c k"},
+      {"GROWN(4)", "l"},
+      {"OTHERS", "s c w x"},
+      {"PARAM((4, 5, 6), 2)", "c"},
+      {"OUTSIDE(4)", "s"},
+      {"OUTSIDE(0)", "s"},
+      {"OUTSIDE(1.5)", "s"},
+      {"OUTSIDE(TRUE)", "s"},
+      {"READOUT(4)", "c"},
+      {"READOUT(2.5)", "c"},
+      {"READOUT(0.1*30)", "c"},
+      {"IFOUT(3)", "c"},
+      {"IFOUT(2)", "c"},
+      {"POKE(2)", "s"},
+      {"POKE(4)", "s"},
+      {"NOTLIST", "x"},
+      {"FULL", "LENGTH(l) l[32767]"},
+      {"NOLIST", "l"},
+  };
+  std::string path = TempFileFor("elements_trace.txt");
+  long plainLines = ListLinesRunPlain(), plainReads = PlainElementsRead();
+  for (const Case& c : cases) {
+    std::string shown[2], left[2], label[2];
+    long polls[2];
+    int errorLine[2];
+    bool dropped[2];
+    for (int traced = 0; traced < 2; ++traced) {
+      for (const char* name : {"s", "c", "t", "l", "k", "w", "x", "j"})
+        RunText(std::string("FORGET(") + name + ")");
+      RunText("s = (1, 2, 3)");
+      SetShownText(FindVariable("S"), "(1,2,3)");
+      std::remove(path.c_str());
+      SetPrinterFile(path);
+      TraceOn = traced == 1;
+      PollCount = -100000000;
+      shown[traced] = RunText(c.entry);
+      errorLine[traced] = ErrorIndex();
+      polls[traced] = PollCount + 100000000;
+      TraceOn = false;
+      ClosePrinter();
+      label[traced] = LastAssigned ? LastAssignedLabel() : "";
+      VariableRecord* s = FindVariable("S");
+      dropped[traced] = s && ShownText(s).empty();
+      for (std::string name; const char ch : std::string(c.left) + " ")
+        if (ch != ' ') {
+          name += ch;
+        } else if (!name.empty()) {
+          left[traced] += name + "=" + RunText(name.c_str()) + " ";
+          name.clear();
+        }
+    }
+    EXPECT_EQ(shown[0], shown[1]) << c.entry;
+    EXPECT_EQ(polls[0], polls[1]) << c.entry;
+    EXPECT_EQ(errorLine[0], errorLine[1]) << c.entry;
+    EXPECT_EQ(left[0], left[1]) << c.entry;
+    EXPECT_EQ(label[0], label[1]) << c.entry;
+    EXPECT_EQ(dropped[0], dropped[1]) << c.entry;
+  }
+  std::remove(path.c_str());
+  EXPECT_GT(ListLinesRunPlain(), plainLines);
+  EXPECT_GT(PlainElementsRead(), plainReads);
+}
+
 // A list appended to in place takes its new cells alone: where a copy of
 // it would not fit, constants and names (TRUE, PI) still join it; a call,
 // which could change the list, takes the evaluator's way and its copy.
@@ -1444,6 +1629,35 @@ TEST_F(StatementTest, EscapeStopsALoopOfPlainLinesWhileItRuns) {
   std::string count = RunText("n");
   EXPECT_NE(count, "100000000");  // stopped on its way, not at the end
   EXPECT_NE(count, "0");          // it had started when the key came
+}
+
+// ESC stops a loop of element reads and writes on the plain path too.
+TEST_F(StatementTest, EscapeStopsALoopOfElementLinesWhileItRuns) {
+  Window({
+      "PROCEDURE FLIP",
+      "l = LIST(k, k, 1, 100)",
+      "n = 0",
+      "WHILE n < 1E8",
+      "n = n + 1",
+      "j = 1 + n MOD 100",
+      "IF l[j] <> 0",
+      "l[j] = -l[j]",
+      "END",
+      "END",
+      "END",
+  });
+  ClearKeys();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushKey(27);
+  });
+  std::string shown = RunText("FLIP");
+  typist.join();
+  EXPECT_EQ(shown, "error: Computing interrupted--press any key to continue");
+  EXPECT_TRUE(Interrupted);
+  std::string count = RunText("n");
+  EXPECT_NE(count, "100000000");
+  EXPECT_NE(count, "0");
 }
 
 // ESC in a FOR loop that runs on slots stops it at a step, the variables
