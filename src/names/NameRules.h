@@ -1,6 +1,8 @@
 // NameRules: the rules every user name obeys, what a name means while a
-// formula is compiled, and the two compile-time scopes: the parameters of the one-line function being defined and the
-// stack of bound variables (the index of a SUM, the variable of a GRAPH).
+// formula is compiled, and the two compile-time scopes: the parameters of
+// the one-line function being defined and the stack of bound variables
+// (the index of a SUM, the variable of a GRAPH). What a name means globally
+// is the variable store's (names/VariableStore, ClassifyGlobalName).
 //
 // Owns BoundVariables / LastLocalVar, BoundCounter, ParameterNames /
 // ParameterCount. The statement compiler empties both scopes before every
