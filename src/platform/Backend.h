@@ -1,7 +1,8 @@
 // Backend: the one place that knows whether the program draws on a real
 // terminal (ncursesw) or on a virtual screen fed by a key script.
 //
-// Chosen once at start-up. The console and keyboard call the hooks below;
+// Chosen once at start-up. The console calls the hooks below, the keyboard
+// its KeyFeeder;
 // the rest of the program never sees which backend runs.
 #pragma once
 
@@ -24,10 +25,9 @@ bool HeadlessRunning();
 // screen (which keeps attributes as they are written).
 bool TerminalHasColours();
 
-// Hooks the console and keyboard call.
-void BackendFlush();    // show TextScreen
-void BackendWaitKey();  // block until the queue holds a code; headless: the
-                        // script's end ends the program (exit 0)
+// Hooks the console calls. The keyboard waits through its own seam,
+// KeyFeeder (platform/Keyboard.h), which the backend that starts fills.
+void BackendFlush();  // show TextScreen
 void BackendTone(int hertz, int milliseconds);
 void BackendShowCursor(bool visible);
 
@@ -50,11 +50,10 @@ std::string ClipboardSequence(const std::string& utf8);
 // (after the final dump), so the caller can tidy up; null for none.
 void SetBackendEndHook(void (*hook)());
 
-// The headless halves of the hooks; the hooks above call them while the
-// headless backend runs. The key script is fed into the keyboard queue up to
-// its next <dump>; HeadlessWaitKey prints the dump once the program has read
-// every key before it and waits for more, then feeds the keys after it.
-void HeadlessWaitKey();
+// The headless backend feeds the key script into the keyboard queue up to
+// its next <dump>; its wait for a key (KeyFeeder) prints the dump once the
+// program has read every key before it and waits for more, then feeds the
+// keys after it. HeadlessStop is StopBackend's headless half.
 void HeadlessStop();
 
 // Prints TextScreen as text: 25 lines of UTF-8 with trailing blanks removed, then "----".

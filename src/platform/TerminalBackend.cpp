@@ -461,10 +461,27 @@ void SetUpColours() {
   std::memset(Terminal.picturePair, 0, sizeof Terminal.picturePair);
 }
 
+// The keyboard's wait while the terminal runs (KeyFeeder): draws the screen,
+// and again on a resize, until a code waits; the end of standard input
+// (nobody types any more) ends the program.
+void WaitForTyping() {
+  DrawScreen();
+  while (!WaitForKeys(ResizeCheckMilliseconds)) {
+    if (Terminal.resized.load())
+      DrawScreen();
+    if (Terminal.inputEnded.load() && !CodesWaiting()) {
+      StopBackend();
+      std::exit(0);
+    }
+  }
+}
+
 void StopTerminal() {
   if (!Terminal.running)
     return;
   Terminal.running = false;
+  if (KeyFeeder.waitKey == WaitForTyping)
+    KeyFeeder = {};
   if (Terminal.inputThread.joinable()) {
     char byte = 1;
     ssize_t written = write(Terminal.wakePipe[1], &byte, 1);
@@ -579,6 +596,8 @@ bool StartTerminalBackend(std::string& message) {
   Terminal.shownValid = false;
   Terminal.cursorTold = -1;
   Terminal.running = true;
+  if (!KeyFeeder.script)  // a key script already feeding the queue goes on doing so
+    KeyFeeder = {.waitKey = WaitForTyping, .script = false};
   InstallSignals();
   static bool exitHookSet = false;
   if (!exitHookSet)
@@ -637,28 +656,6 @@ void StopBackend() {
 void BackendFlush() {
   if (Terminal.running)
     DrawScreen();
-}
-
-void BackendWaitKey() {
-  if (HeadlessRunning()) {
-    HeadlessWaitKey();
-    return;
-  }
-  if (!Terminal.running) {
-    // Nobody can type (a batch run): the key is ESC, which cancels whatever
-    // asked, so the run goes on instead of hanging or ending early.
-    PushKey(27);
-    return;
-  }
-  DrawScreen();
-  while (!WaitForKeys(ResizeCheckMilliseconds)) {
-    if (Terminal.resized.load())
-      DrawScreen();
-    if (Terminal.inputEnded.load() && !CodesWaiting()) {
-      StopBackend();
-      std::exit(0);
-    }
-  }
 }
 
 void BackendTone(int hertz, int milliseconds) {
