@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "interp/Evaluator.h"
-#include "modules/GraphDisplay.h"
-#include "modules/GraphFiles.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -26,6 +25,7 @@
 #include "platform/ProgramState.h"
 
 ExportSettings Exports = {false, false, FrameWidth, FrameHeight};
+ExportSourceRoutines ExportSources;
 
 namespace {
 
@@ -953,7 +953,7 @@ bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
 
 // The graph SAVEGRAPH takes, drawn again when it can be; false when there is none.
 bool TakeSource(Source& s, int width, int height, const ExportStyle& style) {
-  if (!LastGraphPicture(s.picture, s.background))
+  if (!ExportSources.lastGraphPicture(s.picture, s.background))
     return false;
   bool shown = GraphShowing && PictureOwner;
   const PictureModule* module = shown ? PictureOwner : LastGraphModule();

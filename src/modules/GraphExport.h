@@ -20,6 +20,18 @@
 
 struct GraphPicture;
 
+// ExportSources: the seam through which the export asks the graph files
+// above it (modules/GraphFiles) for the graph SAVEGRAPH takes, whose pixels
+// it paints when the graph cannot be drawn again. ConnectModules
+// (modules/Modules) fills it at start-up.
+struct ExportSourceRoutines {
+  // The picture a run left showing, else the last graph (read back from its
+  // file when it is on disk); false when there is none (LastGraphPicture).
+  bool (*lastGraphPicture)(GraphPicture& picture, int& background);
+};
+// Defined in modules/GraphExport.cpp; filled by ConnectModules.
+extern ExportSourceRoutines ExportSources;
+
 enum class ExportFormat : uint8_t { Png, Svg, Pdf };
 
 // How an export looks. Paper: white ground, black axes and text, the light

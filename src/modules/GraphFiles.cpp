@@ -13,8 +13,8 @@
 #include "lang/Cells.h"
 #include "modules/ConfigFile.h"
 #include "modules/Files.h"
-#include "modules/GraphDisplay.h"
 #include "modules/GraphExport.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -29,27 +29,6 @@
 #include "screen/StatusLine.h"
 #include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
-
-// ORDER: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY,
-// LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE.
-const Palette StandardPalette = {{{0, 0, 0},
-                                  {0, 0, 170},
-                                  {0, 170, 0},
-                                  {0, 170, 170},
-                                  {170, 0, 0},
-                                  {170, 0, 170},
-                                  {170, 85, 0},
-                                  {170, 170, 170},
-                                  {85, 85, 85},
-                                  {85, 85, 255},
-                                  {85, 255, 85},
-                                  {85, 255, 255},
-                                  {255, 85, 85},
-                                  {255, 85, 255},
-                                  {255, 255, 85},
-                                  {255, 255, 255}}};
-
-std::string LastGraphFile = LastGraphFileName;
 
 namespace {
 
@@ -525,6 +504,18 @@ bool ShowLoadedGraph(const GraphPicture& loaded) {
   }
   FreeScene(g.scene);
   return true;
+}
+
+bool RestoreLastGraph() {
+  int background = 0;
+  if (!HaveLastGraph())
+    return false;
+  if (LastGraphImage(background))
+    return BringBackLastGraph(nullptr);
+  GraphPicture onDisk;
+  if (!(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
+    return false;
+  return BringBackLastGraph(onDisk.pixels.data());
 }
 
 void DropLastGraphMemory() { DropLastGraphImage(); }

@@ -10,7 +10,7 @@
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "modules/GraphDisplay.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2DDraw.h"
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"
@@ -26,9 +26,7 @@ GraphSettings PictureSettings;
 int DrawingColour = White;
 int BackgroundColour = Black;
 int AxisColour = LightGray;
-int MaxColour = 15;
 Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
-std::string GraphNameText = NoCrossHairText;
 bool Replaying = false;
 
 namespace {

@@ -17,10 +17,10 @@
 
 #include <string>
 
+#include "modules/GraphScreen.h"  // MaxColour, GraphNameText, PictureModule
 #include "value/ValueRecord.h"
 
 struct Cell;
-struct PictureModule;
 
 void InitGraphics2DModule();
 
@@ -36,12 +36,9 @@ extern GraphSettings PictureSettings;
 extern int DrawingColour;     // current drawing colour
 extern int BackgroundColour;  // current background colour
 extern int AxisColour;        // colour of the axes and their labels
-extern int MaxColour;         // highest colour number of the display
 extern Real6 GraphWindowLeft, GraphWindowRight, GraphWindowTop, GraphWindowBottom;
-// GraphNameText while no cross-hair may be read (CROSSX and CROSSY are
-// UNDEFINED): the one character 199, which no graph name holds.
-constexpr char NoCrossHairText[] = "\xC7";
-extern std::string GraphNameText;  // NoCrossHairText while no cross-hair may be read
+// MaxColour and GraphNameText, which the interpreter reads too, are the
+// graphics screen's (modules/GraphScreen).
 
 // What the 2-D module lends to the finished picture (Ctrl-Z zooms, Ctrl-U
 // goes back, the cross-hair reads graph coordinates).
