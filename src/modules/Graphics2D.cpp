@@ -23,6 +23,7 @@
 #include "value/OperatorTable.h"
 
 GraphSettings PictureSettings;
+PlaneRedrawingRoutines PlaneRedrawing;
 int DrawingColour = White;
 int BackgroundColour = Black;
 int AxisColour = LightGray;
@@ -354,14 +355,14 @@ void ReplayItem(DisplayItem* item) {
   switch (node->op) {
   case OP_FREQUENCIES:
   case OP_HISTOGRAM:
-    FrequencyFunction(node, result, true);
+    PlaneRedrawing.frequencies(node, result, true);
     break;
   case OP_FIELD:
-    FieldCommand(node);
+    PlaneRedrawing.field(node);
     break;
   case OP_TRAJ:
   case OP_LEVELC:
-    TrajectoryFunction(node, result, node->op == OP_LEVELC);
+    PlaneRedrawing.trajectory(node, result, node->op == OP_LEVELC);
     break;
   case OP_DOTGRAPH:
   case OP_GRAPH:
@@ -369,7 +370,7 @@ void ReplayItem(DisplayItem* item) {
   case OP_SKETCH:
   case OP_PARAMG:
   case OP_POLARG:
-    GraphCommand(node);
+    PlaneRedrawing.graph(node);
     break;
   default:
     DrawingCommand(node);

@@ -65,6 +65,19 @@ void FieldCommand(Cell* node);
 // LEVELC(f, c, x, x0, y, y0 [, length]): the curve f = c through the point
 // nearest (x0, y0); c a list draws one curve per level. Yields nothing.
 void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves);
+// PlaneRedrawing: the seam through which the display list (this file)
+// draws a picture again with the commands that modules/Graphics2DCurves and
+// Graphics2DFlows define: they lie above it, drawing with its pen and
+// recording themselves in its list. ConnectModules (modules/Modules) fills
+// it at start-up.
+struct PlaneRedrawingRoutines {
+  void (*graph)(Cell* node);  // GraphCommand
+  void (*frequencies)(Cell* node, Cell*& result, bool histogram);
+  void (*field)(Cell* node);
+  void (*trajectory)(Cell* node, Cell*& result, bool levelCurves);
+};
+// Defined in modules/Graphics2D.cpp; filled by ConnectModules.
+extern PlaneRedrawingRoutines PlaneRedrawing;
 void PauseCommand();           // PAUSE on the graphics screen
 void EraseGraphics();          // ERASE
 void SetThickness(int which);  // THICKLINE 2, THINLINE 1, THICKTEXT 3, THINTEXT 4

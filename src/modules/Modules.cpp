@@ -97,6 +97,12 @@ void ConnectModules() {
   };
   FormulaWriterModules = {.showMatrixWhole = ShowMatrixWhole};
   ExportSources = {.lastGraphPicture = LastGraphPicture};
+  PlaneRedrawing = {
+      .graph = GraphCommand,
+      .frequencies = FrequencyFunction,
+      .field = FieldCommand,
+      .trajectory = TrajectoryFunction,
+  };
   ModuleOutput = {
       .echoText = EchoText,
       .echoLine = EchoLine,

@@ -20,7 +20,8 @@ void InitModules();
 // compilers (compile/ModuleCompilers), the matrix's screen form
 // (display/FormulaWriter), the echo and cross-hair of the boxes
 // (msg/ModuleOutput), the editor's keys (screen/EditorModules) and the
-// graph the export takes (modules/GraphExport's ExportSources).
+// graph the export takes (modules/GraphExport's ExportSources) and the 2-D
+// commands its display list draws again (modules/Graphics2D's PlaneRedrawing).
 // InitModules runs it first; a program that calls the layers without the
 // start-up (a test) runs it itself.
 void ConnectModules();
