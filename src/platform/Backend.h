@@ -1,8 +1,8 @@
 // Backend: the one place that knows whether the program draws on a real
 // terminal (ncursesw) or on a virtual screen fed by a key script.
 //
-// Chosen once at start-up. The console calls the hooks below, the keyboard
-// its KeyFeeder;
+// Chosen once at start-up. The console calls the hooks below (through
+// BackendHooks), the keyboard its KeyFeeder;
 // the rest of the program never sees which backend runs.
 #pragma once
 
@@ -18,18 +18,39 @@ std::string TooSmallMessage(int columns, int rows);
 // Headless: keys come from the script text (the --keys syntax); `dumpAtEnd`
 // prints the screen once more when the script runs out.
 bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message);
-// Gives the terminal back as it was (idempotent; also run at exit and on signals).
+// Gives the terminal back as it was and ends a key script (idempotent; also
+// run at exit and on signals).
 void StopBackend();
 bool HeadlessRunning();
 // True when the display shows colours: a colour terminal, or the headless
 // screen (which keeps attributes as they are written).
 bool TerminalHasColours();
 
-// Hooks the console calls. The keyboard waits through its own seam,
+// Hooks the console calls, defined in platform/Backend.cpp, which lies below
+// the console and the backends alike; each calls the backend that shows the
+// screen through BackendHooks. The keyboard waits through its own seam,
 // KeyFeeder (platform/Keyboard.h), which the backend that starts fills.
 void BackendFlush();  // show TextScreen
 void BackendTone(int hertz, int milliseconds);
 void BackendShowCursor(bool visible);
+// The cursor as the program last asked for it (shown at start), before the
+// terminal started too; the terminal shows it so on the text screen.
+bool BackendCursorShown();
+
+// BackendHooks: the seam through which the console and the run's state
+// (platform/Console, platform/ProgramState), below the backends, reach
+// them: the terminal backend fills its routines as it starts, the headless
+// backend its stop as it starts. A routine left null has nothing to do (no
+// terminal: a batch run, or headless, where nothing is drawn or rung).
+struct BackendHookRoutines {
+  void (*flush)() = nullptr;  // draws TextScreen where it changed
+  void (*tone)(int hertz, int milliseconds) = nullptr;
+  void (*placeCursor)() = nullptr;   // shows or hides the cursor as BackendCursorShown says
+  void (*stopTerminal)() = nullptr;  // gives the terminal back (idempotent)
+  void (*stopScript)() = nullptr;    // ends the key script (HeadlessStop)
+};
+// Defined in platform/Backend.cpp; filled by the backends as they start.
+extern BackendHookRoutines BackendHooks;
 
 // The terminal's conventions, where the terminal offers them: bracketed
 // paste always, SGR mouse reports while MouseReporting is set (a setting;

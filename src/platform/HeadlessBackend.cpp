@@ -271,6 +271,7 @@ void WaitForScriptKeys() {
 }  // namespace
 
 bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message) {
+  BackendHooks.stopScript = HeadlessStop;
   Script.items.clear();
   Script.nextItem = 0;
   Script.running = false;
