@@ -58,7 +58,6 @@ struct LastGraphRecord {
   int runCount = 0;
   int backColour = Black;
 };
-LastGraphRecord Last;
 
 // What the picture's viewer has drawn over it: the cross-hair (where, and the
 // box it kept out of) and the prompt box.
@@ -69,7 +68,14 @@ struct ViewerState {
   bool crossAvoiding = false;     // whether they did
   bool boxOpen = false;           // the prompt box is open
 };
-ViewerState Viewer;
+
+// All that this file keeps between calls: one graphics screen, as there is
+// one framebuffer.
+struct ScreenState {
+  LastGraphRecord last;
+  ViewerState viewer;
+};
+ScreenState Screen;
 
 bool Inside(const GraphicsRect& r, int x, int y) {
   return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
@@ -101,21 +107,23 @@ void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
 }
 
 void ShowCross() {
-  if (Viewer.crossShown || !PictureOwner || !PictureOwner->crossHair)
+  if (Screen.viewer.crossShown || !PictureOwner || !PictureOwner->crossHair)
     return;
-  Viewer.crossX = CrossHairX;
-  Viewer.crossY = CrossHairY;
-  Viewer.crossAvoids = GraphBoxRect;
-  Viewer.crossAvoiding = Viewer.boxOpen || LastGraphicsError >= 0;
-  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
-  Viewer.crossShown = true;
+  Screen.viewer.crossX = CrossHairX;
+  Screen.viewer.crossY = CrossHairY;
+  Screen.viewer.crossAvoids = GraphBoxRect;
+  Screen.viewer.crossAvoiding = Screen.viewer.boxOpen || LastGraphicsError >= 0;
+  XorCross(Screen.viewer.crossX, Screen.viewer.crossY, Screen.viewer.crossAvoids,
+           Screen.viewer.crossAvoiding);
+  Screen.viewer.crossShown = true;
 }
 
 void HideCross() {
-  if (!Viewer.crossShown)
+  if (!Screen.viewer.crossShown)
     return;
-  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
-  Viewer.crossShown = false;
+  XorCross(Screen.viewer.crossX, Screen.viewer.crossY, Screen.viewer.crossAvoids,
+           Screen.viewer.crossAvoiding);
+  Screen.viewer.crossShown = false;
 }
 
 std::string PromptText(const PictureModule& m) {
@@ -133,15 +141,15 @@ void OpenPrompt(const PictureModule& m) {
   bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
   GraphBoxRect = under ? UpperBox : LowerBox;
   OpenMessage(m.boxText ? m.boxText : "");
-  Viewer.boxOpen = true;
+  Screen.viewer.boxOpen = true;
   ReplaceMessageText(PromptText(m));
 }
 
 void ClosePrompt() {
-  if (!Viewer.boxOpen)
+  if (!Screen.viewer.boxOpen)
     return;
   CloseMessageBox();
-  Viewer.boxOpen = false;
+  Screen.viewer.boxOpen = false;
 }
 
 // Moves the cross-hair by (dx, dy), kept on the picture; the box moves out
@@ -151,10 +159,10 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
   CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
   GraphicsRect wanted = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
-  if (Viewer.boxOpen && wanted.top != GraphBoxRect.top) {
+  if (Screen.viewer.boxOpen && wanted.top != GraphBoxRect.top) {
     ClosePrompt();
     OpenPrompt(m);
-  } else if (Viewer.boxOpen) {
+  } else if (Screen.viewer.boxOpen) {
     ReplaceMessageText(PromptText(m));
   }
   ShowCross();
@@ -269,7 +277,7 @@ bool MoveCrossHairByKey(const PictureModule& module, int key) {
 bool KeepLastGraph() {
   if (!PictureOwner)
     return false;
-  if (!Last.image.pixels) {
+  if (!Screen.last.image.pixels) {
     if (NotEnoughMemory(ImageBytes(WholeFrame))) {
       ForgetLastGraph(GraphPlace::None);
       if (NoticeText.empty())
@@ -277,23 +285,23 @@ bool KeepLastGraph() {
       return false;
     }
   } else {
-    FreeImage(Last.image);
+    FreeImage(Screen.last.image);
   }
   if (GraphOnDisk(GraphState))
     DeleteFile(LastGraphFile);  // it held the graph this one replaces
-  bool cross = Viewer.crossShown;
+  bool cross = Screen.viewer.crossShown;
   HideCross();  // the kept picture is the picture, without what the display adds
   GraphicsRect view = GetViewport();
   bool clip = ViewportClips();
   int x = GetX(), y = GetY();
   SetViewport(WholeFrame, true);
-  GetImage({0, 0, FrameWidth - 1, FrameHeight - 1}, Last.image);
+  GetImage({0, 0, FrameWidth - 1, FrameHeight - 1}, Screen.last.image);
   SetViewport(view, clip);
   MoveTo(x, y);
-  Last.runCount = TextRunCount;
-  std::memcpy(Last.runs, TextRuns, sizeof TextRuns);
-  Last.backColour = GetBackColour();
-  Last.module = PictureOwner;
+  Screen.last.runCount = TextRunCount;
+  std::memcpy(Screen.last.runs, TextRuns, sizeof TextRuns);
+  Screen.last.backColour = GetBackColour();
+  Screen.last.module = PictureOwner;
   GraphState = PictureOwner->keptState;
   GraphNameText = PictureOwner->crossHair ? "" : NoCrossHairText;
   if (PictureOwner->keep)
@@ -307,63 +315,63 @@ bool KeepLastGraph() {
 void ForgetLastGraph(GraphPlace state) {
   if (GraphOnDisk(GraphState))
     DeleteFile(LastGraphFile);
-  FreeImage(Last.image);
-  Last.module = nullptr;
-  Last.runCount = 0;
+  FreeImage(Screen.last.image);
+  Screen.last.module = nullptr;
+  Screen.last.runCount = 0;
   GraphState = state;
   GraphNameText = NoCrossHairText;
   RedrawStatus();
 }
 
-bool HaveLastGraph() { return Last.module != nullptr; }
-const PictureModule* LastGraphModule() { return Last.module; }
+bool HaveLastGraph() { return Screen.last.module != nullptr; }
+const PictureModule* LastGraphModule() { return Screen.last.module; }
 
 bool BringBackLastGraph(const uint8_t* pixels) {
-  if (!Last.module)
+  if (!Screen.last.module)
     return false;
-  if (!Last.image.pixels && !pixels)
+  if (!Screen.last.image.pixels && !pixels)
     return false;
-  Viewer.crossShown = false;
+  Screen.viewer.crossShown = false;
   ResetGraphicsState();
   SetViewport(WholeFrame, true);
   ClearDevice();
-  if (Last.image.pixels)
-    PutImage(0, 0, Last.image, WriteMode::Copy);
+  if (Screen.last.image.pixels)
+    PutImage(0, 0, Screen.last.image, WriteMode::Copy);
   else
     PutImage(0, 0, GraphicsImage{FrameWidth, FrameHeight, const_cast<uint8_t*>(pixels)},
              WriteMode::Copy);
-  std::memcpy(TextRuns, Last.runs, sizeof TextRuns);
-  TextRunCount = Last.runCount;
-  SetBackColour(Last.backColour);
-  PictureOwner = Last.module;
-  if (Last.module->bringBack)
-    Last.module->bringBack();
+  std::memcpy(TextRuns, Screen.last.runs, sizeof TextRuns);
+  TextRunCount = Screen.last.runCount;
+  SetBackColour(Screen.last.backColour);
+  PictureOwner = Screen.last.module;
+  if (Screen.last.module->bringBack)
+    Screen.last.module->bringBack();
   return true;
 }
 
 const GraphicsImage* LastGraphImage(int& background) {
-  if (!Last.module || !Last.image.pixels)
+  if (!Screen.last.module || !Screen.last.image.pixels)
     return nullptr;
-  background = Last.backColour;
-  return &Last.image;
+  background = Screen.last.backColour;
+  return &Screen.last.image;
 }
 
-void DropLastGraphImage() { FreeImage(Last.image); }
+void DropLastGraphImage() { FreeImage(Screen.last.image); }
 
 bool TakeBackLastGraphImage(const uint8_t* pixels) {
-  if (!Last.module || NotEnoughMemory(ImageBytes(WholeFrame)))
+  if (!Screen.last.module || NotEnoughMemory(ImageBytes(WholeFrame)))
     return false;
-  FreeImage(Last.image);
-  Last.image.width = FrameWidth;
-  Last.image.height = FrameHeight;
-  Last.image.pixels = static_cast<uint8_t*>(HeapTake(ImageBytes(WholeFrame)));
-  std::memcpy(Last.image.pixels, pixels, ImageBytes(WholeFrame));
+  FreeImage(Screen.last.image);
+  Screen.last.image.width = FrameWidth;
+  Screen.last.image.height = FrameHeight;
+  Screen.last.image.pixels = static_cast<uint8_t*>(HeapTake(ImageBytes(WholeFrame)));
+  std::memcpy(Screen.last.image.pixels, pixels, ImageBytes(WholeFrame));
   return true;
 }
 
 const TextRun* LastGraphRuns(int& count) {
-  count = Last.module ? Last.runCount : 0;
-  return Last.runs;
+  count = Screen.last.module ? Screen.last.runCount : 0;
+  return Screen.last.runs;
 }
 
 void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background,
@@ -406,7 +414,7 @@ void GraphicsBoxKey(int key) {
 }
 
 void ToggleCrossHair() {
-  if (Viewer.crossShown)
+  if (Screen.viewer.crossShown)
     HideCross();
   else
     ShowCross();
