@@ -1,5 +1,6 @@
 #include "modules/GraphDisplay.h"
 
+#include "modules/ConfigFile.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
@@ -70,7 +71,7 @@ void FinishGraphDisplay() {
       RunPictureKeys();
   }
   LeaveGraphicsScreen();
-  PlaceNewLastGraph();
+  PlaceNewLastGraph(KeepGraphOnDisk);
 }
 
 void ShowLastGraph() {

@@ -11,7 +11,6 @@
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "modules/ConfigFile.h"
 #include "modules/Files.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphScreen.h"
@@ -638,8 +637,8 @@ bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
   return true;
 }
 
-void PlaceNewLastGraph() {
-  if (BatchMode || !KeepGraphOnDisk || !GraphInMemory(GraphState))
+void PlaceNewLastGraph(bool toDisk) {
+  if (BatchMode || !toDisk || !GraphInMemory(GraphState))
     return;
   GraphPicture picture;
   int background = 0;

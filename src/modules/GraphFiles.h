@@ -101,10 +101,10 @@ void MoveLastGraphKey();
 // with the file and GraphState as they were. Both redraw the status.
 bool MoveGraphToDisk(const GraphPicture& picture);
 bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture));
-// After a graph finished on the screen: with the graph place "disk"
-// (QK.CFG) a new last graph in memory goes to disk as Shift-F9 moves it.
-// Not in a batch run.
-void PlaceNewLastGraph();
+// After a graph finished on the screen: with `toDisk` (the graph place
+// "disk" of QK.CFG, modules/ConfigFile's KeepGraphOnDisk) a new last graph
+// in memory goes to disk as Shift-F9 moves it. Not in a batch run.
+void PlaceNewLastGraph(bool toDisk);
 // The last-graph file deleted when it exists (the end of the program).
 void DeleteLastGraphFile();
 // F7 on a graph: asks a name (GRAPH.QK offered) and saves the picture.
