@@ -9,7 +9,7 @@
 // Owns Exports, the paper style and square scale settings (QK.CFG, --paper,
 // --square), the export size (--png-size) and the command line's export
 // files (--svg, --pdf, and --png when a size is given) with their picture
-// number. The picture on the framebuffer is left as it was.
+// number, and ExportSources. The picture on the framebuffer is left as it was.
 // Errors: none pending; the routines return false with a message.
 #pragma once
 

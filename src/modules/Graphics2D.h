@@ -7,9 +7,11 @@
 //
 // Owns PictureSettings, the graph window (GraphWindowLeft .. GraphWindowBottom), the
 // drawing, background and axis colours, the curve count of the picture (for
-// VARYLINE), the display list of the picture's commands and the zoom stack.
-// The graphics screen itself, the finished picture's keys and the last
-// graph are modules/GraphDisplay's; this module lends it PlanePictures.
+// VARYLINE), the display list of the picture's commands and the zoom stack,
+// and PlaneRedrawing, through which the list draws the commands of
+// Graphics2DCurves and Graphics2DFlows again. The graphics screen itself and
+// the last graph are modules/GraphScreen's, the finished picture's keys
+// modules/GraphDisplay's; this module lends them PlanePictures.
 // Errors: wrong operands of a command set the pending error with the
 // command's message; a failing function inside a graph stops the graph
 // with that function's error. UNDEFINED and non-real values only lift the pen.

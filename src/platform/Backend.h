@@ -2,8 +2,9 @@
 // terminal (ncursesw) or on a virtual screen fed by a key script.
 //
 // Chosen once at start-up. The console calls the hooks below (through
-// BackendHooks), the keyboard its KeyFeeder;
-// the rest of the program never sees which backend runs.
+// BackendHooks), the keyboard its KeyFeeder; the rest of the program never
+// sees which backend runs. The hooks and BackendHooks are platform/Backend's,
+// the rest platform/TerminalBackend's and platform/HeadlessBackend's.
 #pragma once
 
 #include <string>
