@@ -28,6 +28,8 @@ void BackendShowCursor(bool visible) {
 
 bool BackendCursorShown() { return CursorShown; }
 
+bool HeadlessRunning() { return BackendHooks.headless; }
+
 void StopBackend() {
   if (BackendHooks.stopTerminal)
     BackendHooks.stopTerminal();

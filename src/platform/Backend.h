@@ -22,6 +22,7 @@ bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string
 // Gives the terminal back as it was and ends a key script (idempotent; also
 // run at exit and on signals).
 void StopBackend();
+// A key script drives the program (set by the headless backend in BackendHooks).
 bool HeadlessRunning();
 // True when the display shows colours: a colour terminal, or the headless
 // screen (which keeps attributes as they are written).
@@ -41,7 +42,7 @@ bool BackendCursorShown();
 // BackendHooks: the seam through which the console and the run's state
 // (platform/Console, platform/ProgramState), below the backends, reach
 // them: the terminal backend fills its routines as it starts, the headless
-// backend its stop as it starts. A routine left null has nothing to do (no
+// backend its stop and its running as it starts. A routine left null has nothing to do (no
 // terminal: a batch run, or headless, where nothing is drawn or rung).
 struct BackendHookRoutines {
   void (*flush)() = nullptr;  // draws TextScreen where it changed
@@ -49,6 +50,9 @@ struct BackendHookRoutines {
   void (*placeCursor)() = nullptr;   // shows or hides the cursor as BackendCursorShown says
   void (*stopTerminal)() = nullptr;  // gives the terminal back (idempotent)
   void (*stopScript)() = nullptr;    // ends the key script (HeadlessStop)
+  // A key script drives the program (HeadlessRunning): set and cleared by
+  // the headless backend alone.
+  bool headless = false;
 };
 // Defined in platform/Backend.cpp; filled by the backends as they start.
 extern BackendHookRoutines BackendHooks;

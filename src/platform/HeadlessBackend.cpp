@@ -35,7 +35,6 @@ struct ScriptItem {
 
 // The key script being replayed, and the one hook run when it ends.
 struct ScriptState {
-  bool running = false;           // the headless backend is in use
   bool dumpAtEnd = false;         // the screen is dumped when the script ends
   std::vector<ScriptItem> items;  // keys, pastes, mouse reports and dump markers, in script order
   size_t nextItem = 0;            // the first item not yet fed into the queue
@@ -274,7 +273,7 @@ bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string
   BackendHooks.stopScript = HeadlessStop;
   Script.items.clear();
   Script.nextItem = 0;
-  Script.running = false;
+  BackendHooks.headless = false;
   if (KeyFeeder.script)
     KeyFeeder = {};
   ClearKeys();
@@ -283,16 +282,14 @@ bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string
     return false;
   }
   Script.dumpAtEnd = dumpAtEnd;
-  Script.running = true;
+  BackendHooks.headless = true;
   KeyFeeder = {.waitKey = WaitForScriptKeys, .script = true};
   FeedUntilDump();
   return true;
 }
 
-bool HeadlessRunning() { return Script.running; }
-
 void HeadlessStop() {
-  Script.running = false;
+  BackendHooks.headless = false;
   if (KeyFeeder.script)
     KeyFeeder = {};
   Script.items.clear();
