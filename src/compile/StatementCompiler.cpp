@@ -9,6 +9,7 @@
 #include "lang/Tokenizer.h"
 #include "msg/MessageBox.h"
 #include "names/NameRules.h"
+#include "names/VariableStore.h"  // ClassifyGlobalName
 #include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 

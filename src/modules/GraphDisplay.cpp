@@ -1,287 +1,62 @@
 #include "modules/GraphDisplay.h"
 
-#include <algorithm>
-#include <cstring>
-#include <string>
-
+#include "modules/ConfigFile.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
-#include "platform/Directories.h"
 #include "platform/GraphicsDisplay.h"
-#include "platform/Heap.h"
+#include "platform/Keyboard.h"
 #include "platform/ProgramState.h"
-#include "screen/StatusLine.h"
-
-const PictureModule* PictureOwner = nullptr;
-int CrossHairX = FrameWidth / 2, CrossHairY = FrameHeight / 2;
-
-namespace {
-
-constexpr GraphicsRect LowerBox = PromptLowerBox;
-constexpr GraphicsRect UpperBox = PromptUpperBox;
-constexpr GraphicsRect WholeFrame = {0, 0, FrameWidth - 1, FrameHeight - 1};
-constexpr int CrossArm = 10;  // pixels from the centre to each end of the cross-hair
-constexpr int FastMove = 16;  // Ctrl-Left/Right, PgUp/PgDn
-
-// GetKey numbers of the keys read here.
-constexpr int KeyUp = Keys::Up, KeyDown = Keys::Down, KeyLeft = Keys::Left, KeyRight = Keys::Right;
-constexpr int KeyPgUp = Keys::PgUp, KeyPgDn = Keys::PgDn, KeyCtrlLeft = Keys::CtrlLeft,
-              KeyCtrlRight = Keys::CtrlRight;
-constexpr int KeyF2 = Keys::F2, KeyF7 = Keys::F7;
-
-// The last graph: the picture's pixels and texts and the module that drew it.
-struct LastGraphRecord {
-  const PictureModule* module = nullptr;  // null: no last graph
-  GraphicsImage image;                    // the whole picture; a heap block
-  TextRun runs[MaxTextRuns];
-  int runCount = 0;
-  int backColour = Black;
-};
-LastGraphRecord Last;
-
-// What the picture's viewer has drawn over it: the cross-hair (where, and the
-// box it kept out of) and the prompt box.
-struct ViewerState {
-  bool crossShown = false;        // the cross-hair is drawn (XOR) on the picture
-  int crossX = 0, crossY = 0;     // where it was drawn
-  GraphicsRect crossAvoids = {};  // the box its arms stopped short of
-  bool crossAvoiding = false;     // whether they did
-  bool boxOpen = false;           // the prompt box is open
-};
-ViewerState Viewer;
-
-bool Inside(const GraphicsRect& r, int x, int y) {
-  return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
-}
-
-// XOR draws it and takes it away again; the box's pixels are left alone, so
-// a box may be redrawn while the cross-hair shows.
-void XorCross(int cx, int cy, const GraphicsRect& avoid, bool avoiding) {
-  GraphicsRect view = GetViewport();
-  bool clip = ViewportClips();
-  int x = GetX(), y = GetY();  // a box's text goes on where it was
-  SetViewport(WholeFrame, true);
-  WriteMode mode = GetWriteMode();
-  SetWriteMode(WriteMode::Xor);
-  auto put = [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < FrameWidth && y < FrameHeight && !(avoiding && Inside(avoid, x, y)))
-      PutPixel(x, y, MaxColour == 1 ? 1 : White);
-  };
-  put(cx, cy);
-  for (int k = 2; k <= CrossArm; k++) {  // a gap round the centre leaves the point itself in view
-    put(cx - k, cy);
-    put(cx + k, cy);
-    put(cx, cy - k);
-    put(cx, cy + k);
-  }
-  SetWriteMode(mode);
-  SetViewport(view, clip);
-  MoveTo(x, y);
-}
-
-void ShowCross() {
-  if (Viewer.crossShown || !PictureOwner || !PictureOwner->crossHair)
-    return;
-  Viewer.crossX = CrossHairX;
-  Viewer.crossY = CrossHairY;
-  Viewer.crossAvoids = GraphBoxRect;
-  Viewer.crossAvoiding = Viewer.boxOpen || LastGraphicsError >= 0;
-  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
-  Viewer.crossShown = true;
-}
-
-void HideCross() {
-  if (!Viewer.crossShown)
-    return;
-  XorCross(Viewer.crossX, Viewer.crossY, Viewer.crossAvoids, Viewer.crossAvoiding);
-  Viewer.crossShown = false;
-}
-
-std::string PromptText(const PictureModule& m) {
-  std::string text = m.boxText ? m.boxText : "";
-  if (m.crossHair && m.coordinatesText) {
-    char line[80];
-    m.coordinatesText(CrossHairX, CrossHairY, line, sizeof line);
-    text += CarriageReturnText + line;
-  }
-  return text;
-}
-
-void OpenPrompt(const PictureModule& m) {
-  // Only a cross-hair moves the box; a picture without one has it below.
-  bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
-  GraphBoxRect = under ? UpperBox : LowerBox;
-  OpenMessage(m.boxText ? m.boxText : "");
-  Viewer.boxOpen = true;
-  ReplaceMessageText(PromptText(m));
-}
-
-void ClosePrompt() {
-  if (!Viewer.boxOpen)
-    return;
-  CloseMessageBox();
-  Viewer.boxOpen = false;
-}
-
-// Moves the cross-hair by (dx, dy), kept on the picture; the box moves out
-// of its way and shows the new coordinates.
-void MoveCross(const PictureModule& m, int dx, int dy) {
-  HideCross();
-  CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
-  CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
-  GraphicsRect wanted = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
-  if (Viewer.boxOpen && wanted.top != GraphBoxRect.top) {
-    ClosePrompt();
-    OpenPrompt(m);
-  } else if (Viewer.boxOpen) {
-    ReplaceMessageText(PromptText(m));
-  }
-  ShowCross();
-}
-
-// A left click asks for the cross-hair in the middle of the clicked cell
-// of the picture (rows 1 to 24 show it): the move there, or false for a
-// report that is no such click.
-bool ClickMove(int& dx, int& dy) {
-  MouseEvent e = LastMouse();
-  constexpr int PictureRows = ScreenRows - 1;
-  if (e.action != MouseAction::Press || e.button != 0 || e.row > PictureRows)
-    return false;
-  dx = ((e.column - 1) * 2 + 1) * FrameWidth / (2 * ScreenColumns) - CrossHairX;
-  dy = ((e.row - 1) * 2 + 1) * FrameHeight / (2 * PictureRows) - CrossHairY;
-  return true;
-}
-
-void ClickCross(const PictureModule& m) {
-  int dx, dy;
-  if (m.crossHair && ClickMove(dx, dy))
-    MoveCross(m, dx, dy);
-}
-
-// The keys that move the cross-hair, and how far.
-struct CrossKey {
-  int key;     // GetKey numbering
-  int dx, dy;  // pixels, y downwards
-};
-constexpr CrossKey CrossKeys[] = {
-    {KeyUp, 0, -1},
-    {KeyDown, 0, 1},
-    {KeyLeft, -1, 0},
-    {KeyRight, 1, 0},
-    {KeyPgUp, 0, -FastMove},
-    {KeyPgDn, 0, FastMove},
-    {KeyCtrlLeft, -FastMove, 0},
-    {KeyCtrlRight, FastMove, 0},
-};
-
-// The move of a cross-hair key; false for any other key.
-bool CrossMove(int key, int& dx, int& dy) {
-  for (const CrossKey& k : CrossKeys)
-    if (k.key == key) {
-      dx = k.dx;
-      dy = k.dy;
-      return true;
-    }
-  return false;
-}
-
-void LeaveGraphics() {
-  HideCross();
-  ClosePrompt();
-  GraphShowing = false;
-  HidePicture();
-}
-
-}  // namespace
-
-bool BeginPicture(const PictureModule& module) {
-  bool fresh = PictureOwner != &module;
-  if (fresh) {
-    ClearDevice();
-    ResetGraphicsState();
-    PictureOwner = &module;
-  }
-  GraphNameText =
-      &module == &PlanePictures ? "" : NoCrossHairText;  // CROSSX reads a 2-D picture only
-  if (!GraphShowing) {
-    GraphShowing = true;
-    ShowPicture();
-  }
-  return fresh;
-}
-
-void ClearPicture() {
-  HideCross();
-  ClearDevice();
-  ResetGraphicsState();
-  PictureOwner = nullptr;
-  if (GraphShowing)
-    ShowPicture();
-}
-
-bool ShowGraphicsPicture() {
-  if (!PictureOwner)
-    return false;
-  GraphShowing = true;
-  ShowPicture();
-  return true;
-}
 
 void RunPictureKeys() {
   const PictureModule* m = PictureOwner;
   if (!m)
     return;
-  OpenPrompt(*m);
-  ShowCross();
+  OpenPicturePrompt(*m);
+  ShowCrossHair();
   for (;;) {
     ShowPicture();
     int key = GetKey();
     if (key == Keys::Mouse) {
-      ClickCross(*m);
+      MoveCrossHairByKey(*m, key);
       continue;
     }
     if (m->takeKey) {
-      HideCross();
-      ClosePrompt();
+      HideCrossHair();
+      ClosePicturePrompt();
       bool taken = m->takeKey(key);
       if (taken && !ErrorText.empty())
         break;
       if (taken)
         KeepLastGraph();
-      OpenPrompt(*m);
-      ShowCross();
+      OpenPicturePrompt(*m);
+      ShowCrossHair();
       if (taken)
         continue;
     }
-    int dx, dy;
-    if (m->crossHair && CrossMove(key, dx, dy)) {
-      MoveCross(*m, dx, dy);
+    if (MoveCrossHairByKey(*m, key))
       continue;
-    }
-    if (key == KeyF2 || key == KeyF7) {
-      HideCross();
-      ClosePrompt();
+    if (key == Keys::F2 || key == Keys::F7) {
+      HideCrossHair();
+      ClosePicturePrompt();
       GraphPicture picture;
       int background = 0;
       ShownGraphPicture(picture, background);
-      if (key == KeyF2)
+      if (key == Keys::F2)
         PrintPicture(picture, background, false);
       else
         SaveShownGraph(picture);
-      OpenPrompt(*m);
-      ShowCross();
+      OpenPicturePrompt(*m);
+      ShowCrossHair();
       continue;
     }
     break;
   }
-  HideCross();
-  ClosePrompt();
+  HideCrossHair();
+  ClosePicturePrompt();
 }
-
-void LeaveGraphicsScreen() { LeaveGraphics(); }
 
 void FinishGraphDisplay() {
   if (!GraphShowing)
@@ -295,8 +70,8 @@ void FinishGraphDisplay() {
     if (ErrorText.empty() && !Interrupted && !BatchMode)
       RunPictureKeys();
   }
-  LeaveGraphics();
-  PlaceNewLastGraph();
+  LeaveGraphicsScreen();
+  PlaceNewLastGraph(KeepGraphOnDisk);
 }
 
 void ShowLastGraph() {
@@ -310,158 +85,12 @@ void ShowLastGraph() {
   NoteExportedPicture();
   if (!BatchMode)
     RunPictureKeys();
-  LeaveGraphics();
+  LeaveGraphicsScreen();
   if (!ErrorText.empty()) {  // a zoom that failed: told here, as no run is there to tell it
     ShowMessage(ErrorText);
     ErrorText.clear();
     Interrupted = false;
   }
-}
-
-bool KeepLastGraph() {
-  if (!PictureOwner)
-    return false;
-  if (!Last.image.pixels) {
-    if (NotEnoughMemory(ImageBytes(WholeFrame))) {
-      ForgetLastGraph(GraphPlace::None);
-      if (NoticeText.empty())
-        NoticeText = "Insufficient memory to store graphics";
-      return false;
-    }
-  } else {
-    FreeImage(Last.image);
-  }
-  if (GraphOnDisk(GraphState))
-    DeleteFile(LastGraphFile);  // it held the graph this one replaces
-  bool cross = Viewer.crossShown;
-  HideCross();  // the kept picture is the picture, without what the display adds
-  GraphicsRect view = GetViewport();
-  bool clip = ViewportClips();
-  int x = GetX(), y = GetY();
-  SetViewport(WholeFrame, true);
-  GetImage({0, 0, FrameWidth - 1, FrameHeight - 1}, Last.image);
-  SetViewport(view, clip);
-  MoveTo(x, y);
-  Last.runCount = TextRunCount;
-  std::memcpy(Last.runs, TextRuns, sizeof TextRuns);
-  Last.backColour = GetBackColour();
-  Last.module = PictureOwner;
-  GraphState = PictureOwner->keptState;
-  GraphNameText = PictureOwner == &PlanePictures ? "" : NoCrossHairText;
-  if (PictureOwner->keep)
-    PictureOwner->keep();
-  if (cross)
-    ShowCross();
-  RedrawStatus();
-  return true;
-}
-
-void ForgetLastGraph(GraphPlace state) {
-  if (GraphOnDisk(GraphState))
-    DeleteFile(LastGraphFile);
-  FreeImage(Last.image);
-  Last.module = nullptr;
-  Last.runCount = 0;
-  GraphState = state;
-  GraphNameText = NoCrossHairText;
-  RedrawStatus();
-}
-
-bool HaveLastGraph() { return Last.module != nullptr; }
-const PictureModule* LastGraphModule() { return Last.module; }
-
-bool RestoreLastGraph() {
-  if (!Last.module)
-    return false;
-  GraphPicture onDisk;
-  if (!Last.image.pixels && !(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
-    return false;
-  Viewer.crossShown = false;
-  ResetGraphicsState();
-  SetViewport(WholeFrame, true);
-  ClearDevice();
-  if (Last.image.pixels)
-    PutImage(0, 0, Last.image, WriteMode::Copy);
-  else
-    PutImage(0, 0, GraphicsImage{FrameWidth, FrameHeight, onDisk.pixels.data()}, WriteMode::Copy);
-  std::memcpy(TextRuns, Last.runs, sizeof TextRuns);
-  TextRunCount = Last.runCount;
-  SetBackColour(Last.backColour);
-  PictureOwner = Last.module;
-  if (Last.module->bringBack)
-    Last.module->bringBack();
-  return true;
-}
-
-const GraphicsImage* LastGraphImage(int& background) {
-  if (!Last.module || !Last.image.pixels)
-    return nullptr;
-  background = Last.backColour;
-  return &Last.image;
-}
-
-void DropLastGraphImage() { FreeImage(Last.image); }
-
-bool TakeBackLastGraphImage(const uint8_t* pixels) {
-  if (!Last.module || NotEnoughMemory(ImageBytes(WholeFrame)))
-    return false;
-  FreeImage(Last.image);
-  Last.image.width = FrameWidth;
-  Last.image.height = FrameHeight;
-  Last.image.pixels = static_cast<uint8_t*>(HeapTake(ImageBytes(WholeFrame)));
-  std::memcpy(Last.image.pixels, pixels, ImageBytes(WholeFrame));
-  return true;
-}
-
-const TextRun* LastGraphRuns(int& count) {
-  count = Last.module ? Last.runCount : 0;
-  return Last.runs;
-}
-
-void ShowLoadedPicture(const PictureModule& module, const uint8_t* pixels, int background,
-                       const TextRun* runs, int runCount) {
-  HideCross();
-  ClearDevice();
-  ResetGraphicsState();
-  SetBackColour(background);
-  PutImage(0, 0, GraphicsImage{FrameWidth, FrameHeight, const_cast<uint8_t*>(pixels)},
-           WriteMode::Copy);
-  TextRunCount = std::clamp(runCount, 0, MaxTextRuns);
-  std::memcpy(TextRuns, runs, sizeof(TextRun) * TextRunCount);
-  PictureOwner = &module;
-  GraphNameText = &module == &PlanePictures ? "" : NoCrossHairText;
-  GraphShowing = true;
-  ShowPicture();
-}
-
-const PictureModule ForeignPictures = {
-    "F2 to print graph on printer or disk, F7 to save reloadable graphics image",
-    GraphPlace::Memory2D,
-    false,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-};
-
-void GraphicsBoxKey(int key) {
-  int dx, dy;
-  bool move = key == Keys::Mouse ? ClickMove(dx, dy) : CrossMove(key, dx, dy);
-  if (!PictureOwner || !PictureOwner->crossHair || !move)
-    return;
-  HideCross();
-  CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
-  CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
-  ShowCross();
-  ShowPicture();
-}
-
-void ToggleCrossHair() {
-  if (Viewer.crossShown)
-    HideCross();
-  else
-    ShowCross();
 }
 
 void ShowGraphicsScreen() {

@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "interp/Evaluator.h"
-#include "modules/GraphDisplay.h"
-#include "modules/GraphFiles.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -26,6 +25,7 @@
 #include "platform/ProgramState.h"
 
 ExportSettings Exports = {false, false, FrameWidth, FrameHeight};
+ExportSourceRoutines ExportSources;
 
 namespace {
 
@@ -54,8 +54,39 @@ struct Recording {
   std::string texts;
   std::unordered_map<long, int> xorPixels;  // a pixel drawn in XOR (MARK) -> its figure
 };
-// Where the tap puts what it is told; set only while a picture is redrawn.
-Recording* Target = nullptr;
+// The faces the export writes in (FaceFiles below), loaded on first use and
+// kept for the program: all three, or none (then every face is looked up by
+// name, so that cairo holds no face of ours when fontconfig is let go after
+// an export).
+struct LoadedFaces {
+  bool tried = false;
+  FT_Library library = nullptr;
+  FT_Face ft[3] = {};
+  cairo_font_face_t* face[3] = {};  // null: looked up by name
+};
+
+struct ExportOutput {
+  std::string pattern;  // "%d" becomes the number; empty: none
+  ExportFormat format;
+};
+// The files and style the command line asked of the run's pictures.
+struct CommandLineExports {
+  // The files of --png, --svg and --pdf.
+  ExportOutput outputs[3] = {
+      {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
+  int pictureNumber = 0;   // pictures the run has left showing so far
+  ExportStyle askedStyle;  // --paper, --square
+};
+
+// All that the export keeps between calls besides its settings (Exports).
+struct ExportState {
+  // Where the tap puts what it is told; set only while a picture is redrawn
+  // (the tap's routines take no context).
+  Recording* target = nullptr;
+  LoadedFaces faces;       // a cache for the program's length
+  CommandLineExports run;  // set once from the command line
+};
+ExportState State;
 
 Figure NewFigure(FigureKind kind, int colour) {
   Figure f{};
@@ -68,59 +99,61 @@ Figure NewFigure(FigureKind kind, int colour) {
   f.direction = GetTextDirection();
   f.textSize = static_cast<uint8_t>(GetTextSize());
   f.bold = GetTextBold();
-  f.first = static_cast<int>(Target->points.size());
+  f.first = static_cast<int>(State.target->points.size());
   return f;
 }
 
 void TapLine(double x1, double y1, double x2, double y2) {
   Figure f = NewFigure(FigureKind::Line, GetDrawColour());
-  Target->points.insert(Target->points.end(), {x1, y1, x2, y2});
+  State.target->points.insert(State.target->points.end(), {x1, y1, x2, y2});
   f.count = 2;
-  Target->figures.push_back(f);
+  State.target->figures.push_back(f);
 }
 
 // UNMARK draws MARK's pixels again in XOR: the two take each other away.
 void TapPixel(int x, int y, int colour, WriteMode mode) {
   long key = (static_cast<long>(y) * 4096 + x) * 16 + colour;
   if (mode == WriteMode::Xor) {
-    auto it = Target->xorPixels.find(key);
-    if (it != Target->xorPixels.end()) {
-      Target->figures[it->second].kind = FigureKind::None;
-      Target->xorPixels.erase(it);
+    auto it = State.target->xorPixels.find(key);
+    if (it != State.target->xorPixels.end()) {
+      State.target->figures[it->second].kind = FigureKind::None;
+      State.target->xorPixels.erase(it);
       return;
     }
-    Target->xorPixels[key] = static_cast<int>(Target->figures.size());
+    State.target->xorPixels[key] = static_cast<int>(State.target->figures.size());
   }
   Figure f = NewFigure(FigureKind::Pixel, colour);
-  Target->points.insert(Target->points.end(), {static_cast<double>(x), static_cast<double>(y)});
+  State.target->points.insert(State.target->points.end(),
+                              {static_cast<double>(x), static_cast<double>(y)});
   f.count = 1;
-  Target->figures.push_back(f);
+  State.target->figures.push_back(f);
 }
 
 void TapPolygon(const double* xy, int count, bool fill) {
   Figure f = NewFigure(fill ? FigureKind::Polygon : FigureKind::Outline,
                        fill ? GetFillColour() : GetDrawColour());
-  Target->points.insert(Target->points.end(), xy, xy + 2 * count);
+  State.target->points.insert(State.target->points.end(), xy, xy + 2 * count);
   f.count = count;
-  Target->figures.push_back(f);
+  State.target->figures.push_back(f);
 }
 
 void TapBar(GraphicsRect r) {
   Figure f = NewFigure(FigureKind::Bar, GetFillColour());
-  Target->points.insert(Target->points.end(),
-                        {static_cast<double>(r.left), static_cast<double>(r.top),
-                         static_cast<double>(r.right), static_cast<double>(r.bottom)});
+  State.target->points.insert(State.target->points.end(),
+                              {static_cast<double>(r.left), static_cast<double>(r.top),
+                               static_cast<double>(r.right), static_cast<double>(r.bottom)});
   f.count = 2;
-  Target->figures.push_back(f);
+  State.target->figures.push_back(f);
 }
 
 void TapText(int x, int y, std::string_view text) {
   Figure f = NewFigure(FigureKind::Text, GetDrawColour());
-  Target->points.insert(Target->points.end(), {static_cast<double>(x), static_cast<double>(y)});
-  f.text = static_cast<int>(Target->texts.size());
+  State.target->points.insert(State.target->points.end(),
+                              {static_cast<double>(x), static_cast<double>(y)});
+  f.text = static_cast<int>(State.target->texts.size());
   f.count = static_cast<int>(text.size());
-  Target->texts.append(text);
-  Target->figures.push_back(f);
+  State.target->texts.append(text);
+  State.target->figures.push_back(f);
 }
 
 void TapFlood(const uint8_t* filled) {
@@ -137,12 +170,12 @@ void TapFlood(const uint8_t* filled) {
       while (x < FrameWidth &&
              (filled[(y * FrameWidth + x) >> 3] & (1 << ((y * FrameWidth + x) & 7))))
         x++;
-      Target->points.insert(
-          Target->points.end(),
+      State.target->points.insert(
+          State.target->points.end(),
           {static_cast<double>(from), static_cast<double>(x - 1), static_cast<double>(y)});
       f.count++;
     }
-  Target->figures.push_back(f);
+  State.target->figures.push_back(f);
 }
 
 constexpr DrawingTap RecordingTap = {TapLine, TapPixel, TapPolygon, TapBar, TapText, TapFlood};
@@ -268,44 +301,33 @@ constexpr FaceFile FaceFiles[] = {
     {"DejaVu Sans Mono", true, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"},
 };
 
-// Loaded on first use and kept for the program: all three, or none (then
-// every face is looked up by name, so that cairo holds no face of ours when
-// fontconfig is let go after an export).
-struct LoadedFaces {
-  bool tried = false;
-  FT_Library library = nullptr;
-  FT_Face ft[3] = {};
-  cairo_font_face_t* face[3] = {};  // null: looked up by name
-};
-LoadedFaces Faces;
-
 void LoadFaces() {
-  Faces.tried = true;
-  if (FT_Init_FreeType(&Faces.library) != 0)
+  State.faces.tried = true;
+  if (FT_Init_FreeType(&State.faces.library) != 0)
     return;
   bool all = true;
   for (int i = 0; i < 3 && all; i++)
-    all = FT_New_Face(Faces.library, FaceFiles[i].file, 0, &Faces.ft[i]) == 0;
+    all = FT_New_Face(State.faces.library, FaceFiles[i].file, 0, &State.faces.ft[i]) == 0;
   for (int i = 0; i < 3; i++) {
     if (all) {
-      Faces.face[i] = cairo_ft_font_face_create_for_ft_face(Faces.ft[i], 0);
-    } else if (Faces.ft[i]) {
-      FT_Done_Face(Faces.ft[i]);
-      Faces.ft[i] = nullptr;
+      State.faces.face[i] = cairo_ft_font_face_create_for_ft_face(State.faces.ft[i], 0);
+    } else if (State.faces.ft[i]) {
+      FT_Done_Face(State.faces.ft[i]);
+      State.faces.ft[i] = nullptr;
     }
   }
   if (!all) {
-    FT_Done_FreeType(Faces.library);
-    Faces.library = nullptr;
+    FT_Done_FreeType(State.faces.library);
+    State.faces.library = nullptr;
   }
 }
 
 void SetFace(cairo_t* cr, Face which) {
   int i = static_cast<int>(which);
-  if (!Faces.tried)
+  if (!State.faces.tried)
     LoadFaces();
-  if (Faces.face[i]) {
-    cairo_set_font_face(cr, Faces.face[i]);
+  if (State.faces.face[i]) {
+    cairo_set_font_face(cr, State.faces.face[i]);
     return;
   }
   cairo_select_font_face(cr, FaceFiles[i].name, CAIRO_FONT_SLANT_NORMAL,
@@ -808,7 +830,7 @@ struct Source {
 bool RecordRedrawing(Source& s, bool shown, const PictureModule* module, const ExportStyle& style,
                      int width, int height) {
   // A routine a redrawn graph calls may export again: that one takes the pixels.
-  if (Target || (module != &PlanePictures && module != &SpacePictures))
+  if (State.target || (module != &PlanePictures && module != &SpacePictures))
     return false;
   const Scene3D& scene = shown ? ShownScene : KeptScene;
   if (module == &SpacePictures && scene.count == 0)
@@ -824,7 +846,7 @@ bool RecordRedrawing(Source& s, bool shown, const PictureModule* module, const E
   SavedPicture saved;
   SavePicture(saved);
   bool interrupted = Interrupted;
-  Target = &s.recording;
+  State.target = &s.recording;
   SetDrawingTap(&RecordingTap);
   bool drawn = true;
   if (module == &PlanePictures)
@@ -832,7 +854,7 @@ bool RecordRedrawing(Source& s, bool shown, const PictureModule* module, const E
   else
     DrawScene3D(scene);
   SetDrawingTap(nullptr);
-  Target = nullptr;
+  State.target = nullptr;
   RestorePicture(saved);
   if (!ErrorText.empty()) {  // a redrawn function failed, or ESC: the pixels are what is left
     ErrorText.clear();
@@ -857,7 +879,7 @@ cairo_surface_t* NewSurface(ExportFormat format, const std::string& path, int wi
 // Fontconfig's configuration, let go once a picture is done when a face had
 // to be looked up through it: fontconfig leaves nothing behind at the end.
 void ReleaseFonts() {
-  if (!Faces.tried || Faces.face[0])
+  if (!State.faces.tried || State.faces.face[0])
     return;
   cairo_debug_reset_static_data();
   FcFini();
@@ -902,20 +924,6 @@ bool Paint(const Source& s, ExportFormat format, const std::string& path, int wi
 
 // ---- The command line's files ----------------------------------------------------------
 
-struct ExportOutput {
-  std::string pattern;  // "%d" becomes the number; empty: none
-  ExportFormat format;
-};
-// The files and style the command line asked of the run's pictures.
-struct CommandLineExports {
-  // The files of --png, --svg and --pdf.
-  ExportOutput outputs[3] = {
-      {"", ExportFormat::Png}, {"", ExportFormat::Svg}, {"", ExportFormat::Pdf}};
-  int pictureNumber = 0;   // pictures the run has left showing so far
-  ExportStyle askedStyle;  // --paper, --square
-};
-CommandLineExports RunExports;
-
 std::string NumberedName(const std::string& pattern, int n) {
   std::string name = pattern;
   size_t at = name.find("%d");
@@ -927,13 +935,13 @@ std::string NumberedName(const std::string& pattern, int n) {
 }  // namespace
 
 void SetCommandLineStyle(bool paper, bool square) {
-  RunExports.askedStyle.paper = paper;
-  RunExports.askedStyle.square = square;
+  State.run.askedStyle.paper = paper;
+  State.run.askedStyle.square = square;
 }
 
 ExportStyle SettingsExportStyle() {
-  return {Exports.paperStyle || RunExports.askedStyle.paper,
-          Exports.squareScale || RunExports.askedStyle.square};
+  return {Exports.paperStyle || State.run.askedStyle.paper,
+          Exports.squareScale || State.run.askedStyle.square};
 }
 
 bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
@@ -953,7 +961,7 @@ bool ExportFormatOfName(const std::string& name, ExportFormat& format) {
 
 // The graph SAVEGRAPH takes, drawn again when it can be; false when there is none.
 bool TakeSource(Source& s, int width, int height, const ExportStyle& style) {
-  if (!LastGraphPicture(s.picture, s.background))
+  if (!ExportSources.lastGraphPicture(s.picture, s.background))
     return false;
   bool shown = GraphShowing && PictureOwner;
   const PictureModule* module = shown ? PictureOwner : LastGraphModule();
@@ -1012,21 +1020,21 @@ InkBitmap PrintInk(const GraphPicture& picture, int background, int scale) {
 }
 
 void SetExportOutputs(const std::string& png, const std::string& svg, const std::string& pdf) {
-  RunExports.outputs[0].pattern = png;
-  RunExports.outputs[1].pattern = svg;
-  RunExports.outputs[2].pattern = pdf;
-  RunExports.pictureNumber = 0;
+  State.run.outputs[0].pattern = png;
+  State.run.outputs[1].pattern = svg;
+  State.run.outputs[2].pattern = pdf;
+  State.run.pictureNumber = 0;
 }
 
 void NoteExportedPicture() {
-  if (RunExports.outputs[0].pattern.empty() && RunExports.outputs[1].pattern.empty() &&
-      RunExports.outputs[2].pattern.empty())
+  if (State.run.outputs[0].pattern.empty() && State.run.outputs[1].pattern.empty() &&
+      State.run.outputs[2].pattern.empty())
     return;
-  RunExports.pictureNumber++;
-  for (const ExportOutput& o : RunExports.outputs) {
+  State.run.pictureNumber++;
+  for (const ExportOutput& o : State.run.outputs) {
     if (o.pattern.empty())
       continue;
-    std::string name = NumberedName(o.pattern, RunExports.pictureNumber), message;
+    std::string name = NumberedName(o.pattern, State.run.pictureNumber), message;
     if (!ExportGraph(name, o.format, Exports.width, Exports.height, SettingsExportStyle(), message))
       std::fprintf(stderr, "Cannot write %s: %s\n", name.c_str(), message.c_str());
   }

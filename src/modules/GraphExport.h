@@ -9,7 +9,7 @@
 // Owns Exports, the paper style and square scale settings (QK.CFG, --paper,
 // --square), the export size (--png-size) and the command line's export
 // files (--svg, --pdf, and --png when a size is given) with their picture
-// number. The picture on the framebuffer is left as it was.
+// number, and ExportSources. The picture on the framebuffer is left as it was.
 // Errors: none pending; the routines return false with a message.
 #pragma once
 
@@ -19,6 +19,18 @@
 #include "modules/PrinterRaster.h"
 
 struct GraphPicture;
+
+// ExportSources: the seam through which the export asks the graph files
+// above it (modules/GraphFiles) for the graph SAVEGRAPH takes, whose pixels
+// it paints when the graph cannot be drawn again. ConnectModules
+// (modules/Modules) fills it at start-up.
+struct ExportSourceRoutines {
+  // The picture a run left showing, else the last graph (read back from its
+  // file when it is on disk); false when there is none (LastGraphPicture).
+  bool (*lastGraphPicture)(GraphPicture& picture, int& background);
+};
+// Defined in modules/GraphExport.cpp; filled by ConnectModules.
+extern ExportSourceRoutines ExportSources;
 
 enum class ExportFormat : uint8_t { Png, Svg, Pdf };
 

@@ -11,10 +11,9 @@
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "modules/ConfigFile.h"
 #include "modules/Files.h"
-#include "modules/GraphDisplay.h"
 #include "modules/GraphExport.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"
@@ -29,27 +28,6 @@
 #include "screen/StatusLine.h"
 #include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
-
-// ORDER: BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, LIGHTGRAY, DARKGRAY,
-// LIGHTBLUE, LIGHTGREEN, LIGHTCYAN, LIGHTRED, LIGHTMAGENTA, YELLOW, WHITE.
-const Palette StandardPalette = {{{0, 0, 0},
-                                  {0, 0, 170},
-                                  {0, 170, 0},
-                                  {0, 170, 170},
-                                  {170, 0, 0},
-                                  {170, 0, 170},
-                                  {170, 85, 0},
-                                  {170, 170, 170},
-                                  {85, 85, 85},
-                                  {85, 85, 255},
-                                  {85, 255, 85},
-                                  {85, 255, 255},
-                                  {255, 85, 85},
-                                  {255, 85, 255},
-                                  {255, 255, 85},
-                                  {255, 255, 255}}};
-
-std::string LastGraphFile = LastGraphFileName;
 
 namespace {
 
@@ -527,6 +505,18 @@ bool ShowLoadedGraph(const GraphPicture& loaded) {
   return true;
 }
 
+bool RestoreLastGraph() {
+  int background = 0;
+  if (!HaveLastGraph())
+    return false;
+  if (LastGraphImage(background))
+    return BringBackLastGraph(nullptr);
+  GraphPicture onDisk;
+  if (!(GraphOnDisk(GraphState) && LoadGraphFile(LastGraphFile, onDisk)))
+    return false;
+  return BringBackLastGraph(onDisk.pixels.data());
+}
+
 void DropLastGraphMemory() { DropLastGraphImage(); }
 
 bool HoldLastGraph(const GraphPicture& picture) {
@@ -647,8 +637,8 @@ bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
   return true;
 }
 
-void PlaceNewLastGraph() {
-  if (BatchMode || !KeepGraphOnDisk || !GraphInMemory(GraphState))
+void PlaceNewLastGraph(bool toDisk) {
+  if (BatchMode || !toDisk || !GraphInMemory(GraphState))
     return;
   GraphPicture picture;
   int background = 0;

@@ -6,40 +6,25 @@
 // gives the coordinates back. FSAVEGRAPH writes the print form instead (ink
 // on white paper, 1280 x 960, one bit a pixel).
 //
-// The pictures here are plain buffers of palette indices; the graphics
-// module hands its framebuffer and record over through LastGraphPicture and
-// takes a loaded one through ShowLoadedGraph.
+// The pictures here are plain buffers of palette indices (GraphPicture,
+// modules/GraphScreen); the graphics module hands its framebuffer and record
+// over through LastGraphPicture and takes a loaded one through ShowLoadedGraph.
 // Owns nothing between calls. Errors: "Error in writing file", "Error in
 // reading file" (a missing, broken or wrongly sized file), left pending by
 // the commands.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "modules/GraphScreen.h"  // GraphPicture, LastGraphFile
 
 struct Cell;
 
-constexpr int PictureWidth = 640, PictureHeight = 480;
 constexpr char GraphStateChunk[] = "qkGs";  // ancillary, private, safe to copy
 constexpr char DefaultGraphFileName[] = "GRAPH.QK";
 constexpr char DefaultPrintFileName[] = "PRINTGRF.QK";
-constexpr char LastGraphFileName[] = "LASTGRAF.___";
-extern std::string
-    LastGraphFile;  // where the last graph goes on disk; deleted at quit when it exists
-
-using Palette = std::array<std::array<uint8_t, 3>, 16>;  // red, green, blue of each index
-extern const Palette StandardPalette;                    // the 16 colours BLACK .. WHITE
-
-struct GraphPicture {
-  int width = PictureWidth, height = PictureHeight;
-  std::vector<uint8_t> pixels;  // width*height palette indices 0..15, rows from the top
-  Palette palette = StandardPalette;
-  std::string state;      // the graph state blob; empty: a picture without coordinates
-  bool hasState = false;  // the file carried the state chunk
-};
 
 // The PNG bytes of a picture (4-bit palette, the state chunk when `state`
 // is not empty); empty when libpng fails.
@@ -78,7 +63,6 @@ bool LoadGraphFile(const std::string& name, GraphPicture& picture);
 constexpr long MaxStoredMeshPoints = 5000;
 // The state of the picture on the framebuffer (kept false) or of the last
 // graph (kept true) of `module`; empty for a picture without coordinates.
-struct PictureModule;
 std::string GraphStateText(const PictureModule* module, bool kept, int background);
 
 // The graph SAVEGRAPH, FSAVEGRAPH and PRINTGRAPH take: the picture a run
@@ -92,6 +76,10 @@ void ShownGraphPicture(GraphPicture& picture, int& background);
 // it); without, a picture without coordinates. The colours are mapped to
 // the standard ones when the file's palette is another.
 bool ShowLoadedGraph(const GraphPicture& picture);
+// Puts the last graph on the framebuffer (read from the last-graph file
+// when it is on disk) and calls its module's bringBack; false when there is
+// none or its file cannot be read.
+bool RestoreLastGraph();
 // The last graph's memory copy given up once it is on disk, and taken
 // back from the file (false when the module cannot hold it).
 void DropLastGraphMemory();
@@ -113,10 +101,10 @@ void MoveLastGraphKey();
 // with the file and GraphState as they were. Both redraw the status.
 bool MoveGraphToDisk(const GraphPicture& picture);
 bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture));
-// After a graph finished on the screen: with the graph place "disk"
-// (QK.CFG) a new last graph in memory goes to disk as Shift-F9 moves it.
-// Not in a batch run.
-void PlaceNewLastGraph();
+// After a graph finished on the screen: with `toDisk` (the graph place
+// "disk" of QK.CFG, modules/ConfigFile's KeepGraphOnDisk) a new last graph
+// in memory goes to disk as Shift-F9 moves it. Not in a batch run.
+void PlaceNewLastGraph(bool toDisk);
 // The last-graph file deleted when it exists (the end of the program).
 void DeleteLastGraphFile();
 // F7 on a graph: asks a name (GRAPH.QK offered) and saves the picture.

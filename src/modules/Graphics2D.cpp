@@ -10,7 +10,7 @@
 #include "interp/Evaluator.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
-#include "modules/GraphDisplay.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2DDraw.h"
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"
@@ -23,12 +23,11 @@
 #include "value/OperatorTable.h"
 
 GraphSettings PictureSettings;
+PlaneRedrawingRoutines PlaneRedrawing;
 int DrawingColour = White;
 int BackgroundColour = Black;
 int AxisColour = LightGray;
-int MaxColour = 15;
 Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
-std::string GraphNameText = NoCrossHairText;
 bool Replaying = false;
 
 namespace {
@@ -356,14 +355,14 @@ void ReplayItem(DisplayItem* item) {
   switch (node->op) {
   case OP_FREQUENCIES:
   case OP_HISTOGRAM:
-    FrequencyFunction(node, result, true);
+    PlaneRedrawing.frequencies(node, result, true);
     break;
   case OP_FIELD:
-    FieldCommand(node);
+    PlaneRedrawing.field(node);
     break;
   case OP_TRAJ:
   case OP_LEVELC:
-    TrajectoryFunction(node, result, node->op == OP_LEVELC);
+    PlaneRedrawing.trajectory(node, result, node->op == OP_LEVELC);
     break;
   case OP_DOTGRAPH:
   case OP_GRAPH:
@@ -371,7 +370,7 @@ void ReplayItem(DisplayItem* item) {
   case OP_SKETCH:
   case OP_PARAMG:
   case OP_POLARG:
-    GraphCommand(node);
+    PlaneRedrawing.graph(node);
     break;
   default:
     DrawingCommand(node);

@@ -7,9 +7,11 @@
 //
 // Owns PictureSettings, the graph window (GraphWindowLeft .. GraphWindowBottom), the
 // drawing, background and axis colours, the curve count of the picture (for
-// VARYLINE), the display list of the picture's commands and the zoom stack.
-// The graphics screen itself, the finished picture's keys and the last
-// graph are modules/GraphDisplay's; this module lends it PlanePictures.
+// VARYLINE), the display list of the picture's commands and the zoom stack,
+// and PlaneRedrawing, through which the list draws the commands of
+// Graphics2DCurves and Graphics2DFlows again. The graphics screen itself and
+// the last graph are modules/GraphScreen's, the finished picture's keys
+// modules/GraphDisplay's; this module lends them PlanePictures.
 // Errors: wrong operands of a command set the pending error with the
 // command's message; a failing function inside a graph stops the graph
 // with that function's error. UNDEFINED and non-real values only lift the pen.
@@ -17,10 +19,10 @@
 
 #include <string>
 
+#include "modules/GraphScreen.h"  // MaxColour, GraphNameText, PictureModule
 #include "value/ValueRecord.h"
 
 struct Cell;
-struct PictureModule;
 
 void InitGraphics2DModule();
 
@@ -36,12 +38,9 @@ extern GraphSettings PictureSettings;
 extern int DrawingColour;     // current drawing colour
 extern int BackgroundColour;  // current background colour
 extern int AxisColour;        // colour of the axes and their labels
-extern int MaxColour;         // highest colour number of the display
 extern Real6 GraphWindowLeft, GraphWindowRight, GraphWindowTop, GraphWindowBottom;
-// GraphNameText while no cross-hair may be read (CROSSX and CROSSY are
-// UNDEFINED): the one character 199, which no graph name holds.
-constexpr char NoCrossHairText[] = "\xC7";
-extern std::string GraphNameText;  // NoCrossHairText while no cross-hair may be read
+// MaxColour and GraphNameText, which the interpreter reads too, are the
+// graphics screen's (modules/GraphScreen).
 
 // What the 2-D module lends to the finished picture (Ctrl-Z zooms, Ctrl-U
 // goes back, the cross-hair reads graph coordinates).
@@ -68,6 +67,19 @@ void FieldCommand(Cell* node);
 // LEVELC(f, c, x, x0, y, y0 [, length]): the curve f = c through the point
 // nearest (x0, y0); c a list draws one curve per level. Yields nothing.
 void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves);
+// PlaneRedrawing: the seam through which the display list (this file)
+// draws a picture again with the commands that modules/Graphics2DCurves and
+// Graphics2DFlows define: they lie above it, drawing with its pen and
+// recording themselves in its list. ConnectModules (modules/Modules) fills
+// it at start-up.
+struct PlaneRedrawingRoutines {
+  void (*graph)(Cell* node);  // GraphCommand
+  void (*frequencies)(Cell* node, Cell*& result, bool histogram);
+  void (*field)(Cell* node);
+  void (*trajectory)(Cell* node, Cell*& result, bool levelCurves);
+};
+// Defined in modules/Graphics2D.cpp; filled by ConnectModules.
+extern PlaneRedrawingRoutines PlaneRedrawing;
 void PauseCommand();           // PAUSE on the graphics screen
 void EraseGraphics();          // ERASE
 void SetThickness(int which);  // THICKLINE 2, THINLINE 1, THICKTEXT 3, THINTEXT 4

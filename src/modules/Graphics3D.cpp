@@ -7,7 +7,7 @@
 
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "modules/GraphDisplay.h"
+#include "modules/GraphScreen.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3DMesh.h"
 #include "platform/Graphics.h"

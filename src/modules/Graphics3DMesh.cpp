@@ -8,7 +8,6 @@
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "modules/Graphics3DArguments.h"
-#include "modules/Matrix.h"
 #include "names/BoundVariables.h"
 #include "names/NameRules.h"
 #include "platform/Heap.h"

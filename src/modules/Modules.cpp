@@ -15,6 +15,7 @@
 #include "modules/EquationSolver.h"
 #include "modules/Files.h"
 #include "modules/GraphDisplay.h"
+#include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
@@ -95,6 +96,13 @@ void ConnectModules() {
       .compileGraphicsArguments = CompileGraphicsArguments,
   };
   FormulaWriterModules = {.showMatrixWhole = ShowMatrixWhole};
+  ExportSources = {.lastGraphPicture = LastGraphPicture};
+  PlaneRedrawing = {
+      .graph = GraphCommand,
+      .frequencies = FrequencyFunction,
+      .field = FieldCommand,
+      .trajectory = TrajectoryFunction,
+  };
   ModuleOutput = {
       .echoText = EchoText,
       .echoLine = EchoLine,

@@ -19,7 +19,9 @@ void InitModules();
 // the module services (interp/Dispatch), the module
 // compilers (compile/ModuleCompilers), the matrix's screen form
 // (display/FormulaWriter), the echo and cross-hair of the boxes
-// (msg/ModuleOutput) and the editor's keys (screen/EditorModules).
+// (msg/ModuleOutput), the editor's keys (screen/EditorModules) and the
+// graph the export takes (modules/GraphExport's ExportSources) and the 2-D
+// commands its display list draws again (modules/Graphics2D's PlaneRedrawing).
 // InitModules runs it first; a program that calls the layers without the
 // start-up (a test) runs it itself.
 void ConnectModules();

@@ -5,7 +5,6 @@
 
 #include "lang/Cells.h"
 #include "lang/Tokenizer.h"
-#include "names/VariableStore.h"
 #include "platform/PendingError.h"
 #include "value/OperatorTable.h"
 
@@ -87,19 +86,6 @@ NameMeaning ClassifyName(std::string_view name) {
   meaning.boundSlot = LookupBound(name);
   if (meaning.boundSlot == 0)
     meaning.parameter = LookupParameter(name);
-  return meaning;
-}
-
-GlobalMeaning ClassifyGlobalName(std::string_view name) {
-  GlobalMeaning meaning;
-  if (!CheckNameRules(name))
-    return meaning;
-  meaning.record = FindVariable(name);
-  if (meaning.record)
-    return meaning;
-  meaning.op = LookupOperator(name);
-  if (meaning.op == 0)
-    meaning.procedure = FindProcedure(name);
   return meaning;
 }
 

@@ -1,7 +1,8 @@
 // NameRules: the rules every user name obeys, what a name means while a
-// formula is compiled and what it means globally, and the two compile-time
-// scopes: the parameters of the one-line function being defined and the
-// stack of bound variables (the index of a SUM, the variable of a GRAPH).
+// formula is compiled, and the two compile-time scopes: the parameters of
+// the one-line function being defined and the stack of bound variables
+// (the index of a SUM, the variable of a GRAPH). What a name means globally
+// is the variable store's (names/VariableStore, ClassifyGlobalName).
 //
 // Owns BoundVariables / LastLocalVar, BoundCounter, ParameterNames /
 // ParameterCount. The statement compiler empties both scopes before every
@@ -21,9 +22,6 @@
 #include <string_view>
 
 #include "lang/Cells.h"  // BoundMark, MaxNameLength
-
-struct EditLine;
-struct VariableRecord;
 
 constexpr int MaxBoundVariables = 20;  // bound variables alive in one entry
 constexpr int MaxParameters = 20;      // parameters of a one-line function
@@ -49,12 +47,6 @@ struct NameMeaning {
   int boundSlot = 0;  // 1..LastLocalVar: a bound variable
   int parameter = 0;  // 1..ParameterCount: a parameter of the definition
 };
-// What a name means outside any formula; empty where it does not apply.
-struct GlobalMeaning {
-  VariableRecord* record = nullptr;  // a variable or one-line function of the store
-  int op = 0;                        // a built-in word
-  EditLine* procedure = nullptr;     // first piece of a PROCEDURE / FUNCTION heading
-};
 
 // %, A..Z and the Greek letters α ß Γ Θ Ω δ φ ε (224 225 226 233 234 235 237 238).
 bool IsNameLetter(unsigned char c);
@@ -66,9 +58,6 @@ bool CheckNameRules(std::string_view name);
 // Built-in word first (nothing else is examined then); otherwise the name
 // rules, then the bound-variable stack, then the parameter table.
 NameMeaning ClassifyName(std::string_view name);
-// The name rules, then the store (FindVariable); if no record, the built-in
-// words; if none, the procedures of the subroutine window.
-GlobalMeaning ClassifyGlobalName(std::string_view name);
 
 // The topmost bound slot whose user part equals `name`, or 0.
 int LookupBound(std::string_view name);

@@ -12,6 +12,7 @@
 #include "names/NameRules.h"
 #include "platform/Heap.h"
 #include "platform/PendingError.h"
+#include "value/OperatorTable.h"
 #include "value/ValueRecord.h"
 
 VariableRecord* VariableTop = nullptr;
@@ -220,6 +221,19 @@ VariableRecord* PushVariable(std::string_view name, uint8_t kind) {
   VariableTop = record;
   NameChanged(record);
   return record;
+}
+
+GlobalMeaning ClassifyGlobalName(std::string_view name) {
+  GlobalMeaning meaning;
+  if (!CheckNameRules(name))
+    return meaning;
+  meaning.record = FindVariable(name);
+  if (meaning.record)
+    return meaning;
+  meaning.op = LookupOperator(name);
+  if (meaning.op == 0)
+    meaning.procedure = FindProcedure(name);
+  return meaning;
 }
 
 VariableRecord* DefineName(const Cell* cell, uint8_t kind) {

@@ -1,6 +1,6 @@
 // VariableStore: the user's variables and one-line functions, a stack of
-// records with the newest on top, and the lookups of names in it and in
-// the subroutine window's procedure headings.
+// records with the newest on top, the lookups of names in it and in the
+// subroutine window's procedure headings, and so what a name means globally.
 //
 // Owns VariableTop, NameChanges and every VariableRecord (each owns its
 // value chain and shown-text block, or its function body). ScopeBase is set
@@ -111,6 +111,16 @@ VariableRecord* FindVariable(std::string_view name);
 // First piece of the first logical line of the subroutine window that is a
 // PROCEDURE or FUNCTION heading (state 4 or 5) whose target names `name`.
 EditLine* FindProcedure(std::string_view name);
+
+// What a name means outside any formula; empty where it does not apply.
+struct GlobalMeaning {
+  VariableRecord* record = nullptr;  // a variable or one-line function of the store
+  int op = 0;                        // a built-in word
+  EditLine* procedure = nullptr;     // first piece of a PROCEDURE / FUNCTION heading
+};
+// The name rules (names/NameRules), then the store (FindVariable); if no
+// record, the built-in words; if none, the procedures of the subroutine window.
+GlobalMeaning ClassifyGlobalName(std::string_view name);
 
 // The record an assignment (kind 0) or a definition (kind 1) of the name
 // cell `cell` writes to: the existing one, or a new empty one on top. A

@@ -35,7 +35,6 @@ struct ScriptItem {
 
 // The key script being replayed, and the one hook run when it ends.
 struct ScriptState {
-  bool running = false;           // the headless backend is in use
   bool dumpAtEnd = false;         // the screen is dumped when the script ends
   std::vector<ScriptItem> items;  // keys, pastes, mouse reports and dump markers, in script order
   size_t nextItem = 0;            // the first item not yet fed into the queue
@@ -248,34 +247,10 @@ void FeedUntilDump() {
   }
 }
 
-}  // namespace
-
-bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message) {
-  Script.items.clear();
-  Script.nextItem = 0;
-  Script.running = false;
-  ClearKeys();
-  if (!ParseScript(script, message)) {
-    Script.items.clear();
-    return false;
-  }
-  Script.dumpAtEnd = dumpAtEnd;
-  Script.running = true;
-  FeedUntilDump();
-  return true;
-}
-
-bool HeadlessRunning() { return Script.running; }
-
-void HeadlessStop() {
-  Script.running = false;
-  Script.items.clear();
-  Script.nextItem = 0;
-}
-
-void SetBackendEndHook(void (*hook)()) { Script.endHook = hook; }
-
-void HeadlessWaitKey() {
+// The keyboard's wait while the script runs (KeyFeeder): at a dump marker
+// the screen is printed and the keys after it fed; at the script's end the
+// program ends, as a quit ends it.
+void WaitForScriptKeys() {
   while (!CodesWaiting()) {
     if (Script.nextItem < Script.items.size()) {  // the queue ran dry at a dump marker
       DumpScreen();
@@ -291,6 +266,37 @@ void HeadlessWaitKey() {
     std::exit(0);
   }
 }
+
+}  // namespace
+
+bool StartHeadlessBackend(const std::string& script, bool dumpAtEnd, std::string& message) {
+  BackendHooks.stopScript = HeadlessStop;
+  Script.items.clear();
+  Script.nextItem = 0;
+  BackendHooks.headless = false;
+  if (KeyFeeder.script)
+    KeyFeeder = {};
+  ClearKeys();
+  if (!ParseScript(script, message)) {
+    Script.items.clear();
+    return false;
+  }
+  Script.dumpAtEnd = dumpAtEnd;
+  BackendHooks.headless = true;
+  KeyFeeder = {.waitKey = WaitForScriptKeys, .script = true};
+  FeedUntilDump();
+  return true;
+}
+
+void HeadlessStop() {
+  BackendHooks.headless = false;
+  if (KeyFeeder.script)
+    KeyFeeder = {};
+  Script.items.clear();
+  Script.nextItem = 0;
+}
+
+void SetBackendEndHook(void (*hook)()) { Script.endHook = hook; }
 
 // While the picture shows, rows 1 to 24 are its Braille rendering (the texts
 // on it as characters) and only row 25 comes from TextScreen.

@@ -10,10 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Backend.h"
-
 std::atomic<int> KeyQueue::QueuedCodes{0};
 std::atomic<int> KeyQueue::TypedCodes{0};
+KeyFeederRoutines KeyFeeder;
 
 namespace {
 
@@ -89,8 +88,12 @@ QueuedCode TakeAt(size_t at) {
 }  // namespace
 
 int ReadKey() {
-  while (!CodesWaiting())
-    BackendWaitKey();
+  while (!CodesWaiting()) {
+    if (KeyFeeder.waitKey)
+      KeyFeeder.waitKey();
+    else
+      PushKey(Keys::Escape);  // nobody can type: see KeyFeederRoutines
+  }
   std::lock_guard<std::mutex> hold(Queue.lock);
   QueuedCode c = TakeAt(0);
   LastRead.pasted = c.pasted;
@@ -173,7 +176,7 @@ bool WaitForKeys(int milliseconds) {
 }
 
 void DiscardTypedAhead() {
-  if (!HeadlessRunning())
+  if (!KeyFeeder.script)
     ClearKeys();
 }
 

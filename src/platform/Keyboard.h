@@ -2,7 +2,7 @@
 // code (code page 437); a two-code key reads as 0, then its code (F1 = 0,59;
 // Up = 0,72; Alt-P = 0,25).
 //
-// Owns the typed-ahead queue. The backend fills it (an input thread in the
+// Owns the typed-ahead queue and KeyFeeder. The backend fills it (an input thread in the
 // terminal, the key script when headless); KeyPressed is a memory read, so
 // the interpreter may poll it at every evaluation step. The queue is safe to
 // fill from one thread while another reads it.
@@ -120,6 +120,25 @@ void ClearKeys();
 // before they wait). A key script's keys are the user's deliberate answers,
 // so while headless nothing is thrown away.
 void DiscardTypedAhead();  // empties the queue
+
+// KeyFeeder: the seam through which the keyboard calls the backend above it
+// that fills the queue (platform/Backend.h). ReadKey waits through it, and
+// DiscardTypedAhead asks it whether a key script feeds the queue. A backend
+// fills it as it starts and empties it as it stops; while it is empty
+// nobody can type (a batch run), and a wait for a key is answered with
+// Escape, which cancels whatever asked, so the run goes on instead of
+// hanging or ending early.
+struct KeyFeederRoutines {
+  // Blocks until the queue holds a code: the terminal draws the screen and
+  // waits for typing; a key script feeds its keys up to its next dump, and
+  // at its end ends the program. Null: no backend runs.
+  void (*waitKey)() = nullptr;
+  // A key script feeds the queue: its keys are the user's deliberate
+  // answers, so nothing typed ahead is thrown away.
+  bool script = false;
+};
+// Defined in platform/Keyboard.cpp; filled by the backend that runs.
+extern KeyFeederRoutines KeyFeeder;
 
 // Backends: blocks until the queue holds a code or `milliseconds` have passed
 // (a negative time waits without limit); true when a code is waiting.

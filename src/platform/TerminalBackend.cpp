@@ -1,6 +1,6 @@
 // TerminalBackend: TextScreen on a real terminal through ncursesw, keys from
-// the terminal's raw bytes, and the hooks of platform/Backend.h, which hand
-// over to the headless backend while it runs.
+// the terminal's raw bytes, and the terminal's halves of the hooks of
+// platform/Backend.h (BackendHooks) and of the keyboard's wait (KeyFeeder).
 //
 // Owns the curses screen, the copy of what the terminal shows (so a flush
 // sends only the cells that changed), the colour pairs made so far, the input
@@ -60,7 +60,6 @@ struct TerminalState {
   int wakePipe[2] = {-1, -1};           // written to stop the input thread
   std::atomic<bool> resized{false};     // a resize not yet taken in (set by SIGWINCH)
   bool pictureResized = false;          // a resize since the picture was last presented
-  bool cursorShown = true;              // as the program last asked
   int cursorTold = -1;                  // what curses was last told: 1 shown, 0 hidden, -1 not yet
   std::atomic<bool> inputEnded{false};  // standard input reached its end: nobody types any more
 
@@ -343,7 +342,7 @@ void LeavePicture() {
 // The text cursor shows where the program asked for it on the text screen;
 // on the graphics screen it would blink in the middle of the picture.
 void PlaceCursor(bool picture) {
-  int wanted = Terminal.cursorShown && !picture ? 1 : 0;
+  int wanted = BackendCursorShown() && !picture ? 1 : 0;
   if (wanted == Terminal.cursorTold)
     return;
   curs_set(wanted);
@@ -461,10 +460,27 @@ void SetUpColours() {
   std::memset(Terminal.picturePair, 0, sizeof Terminal.picturePair);
 }
 
+// The keyboard's wait while the terminal runs (KeyFeeder): draws the screen,
+// and again on a resize, until a code waits; the end of standard input
+// (nobody types any more) ends the program.
+void WaitForTyping() {
+  DrawScreen();
+  while (!WaitForKeys(ResizeCheckMilliseconds)) {
+    if (Terminal.resized.load())
+      DrawScreen();
+    if (Terminal.inputEnded.load() && !CodesWaiting()) {
+      StopBackend();
+      std::exit(0);
+    }
+  }
+}
+
 void StopTerminal() {
   if (!Terminal.running)
     return;
   Terminal.running = false;
+  if (KeyFeeder.waitKey == WaitForTyping)
+    KeyFeeder = {};
   if (Terminal.inputThread.joinable()) {
     char byte = 1;
     ssize_t written = write(Terminal.wakePipe[1], &byte, 1);
@@ -486,6 +502,25 @@ void StopTerminal() {
   Terminal.titleSent.clear();
   Terminal.curses = nullptr;
   RemoveSignals();
+}
+
+// The terminal's halves of the console's hooks (BackendHooks); each does
+// nothing once the terminal is given back.
+void FlushToTerminal() {
+  if (Terminal.running)
+    DrawScreen();
+}
+
+void RingTerminal(int hertz, int milliseconds) {
+  (void)hertz;  // a terminal has one bell, whatever the pitch
+  (void)milliseconds;
+  if (Terminal.running)
+    beep();
+}
+
+void PlaceTerminalCursor() {
+  if (Terminal.running)
+    PlaceCursor(Terminal.pictureOnScreen);
 }
 
 }  // namespace
@@ -579,6 +614,12 @@ bool StartTerminalBackend(std::string& message) {
   Terminal.shownValid = false;
   Terminal.cursorTold = -1;
   Terminal.running = true;
+  BackendHooks.flush = FlushToTerminal;
+  BackendHooks.tone = RingTerminal;
+  BackendHooks.placeCursor = PlaceTerminalCursor;
+  BackendHooks.stopTerminal = StopTerminal;
+  if (!KeyFeeder.script)  // a key script already feeding the queue goes on doing so
+    KeyFeeder = {.waitKey = WaitForTyping, .script = false};
   InstallSignals();
   static bool exitHookSet = false;
   if (!exitHookSet)
@@ -628,48 +669,3 @@ void CopyToClipboard(const std::string& utf8) {
 }
 
 std::string ClipboardText() { return Terminal.clipboard; }
-
-void StopBackend() {
-  StopTerminal();
-  HeadlessStop();
-}
-
-void BackendFlush() {
-  if (Terminal.running)
-    DrawScreen();
-}
-
-void BackendWaitKey() {
-  if (HeadlessRunning()) {
-    HeadlessWaitKey();
-    return;
-  }
-  if (!Terminal.running) {
-    // Nobody can type (a batch run): the key is ESC, which cancels whatever
-    // asked, so the run goes on instead of hanging or ending early.
-    PushKey(27);
-    return;
-  }
-  DrawScreen();
-  while (!WaitForKeys(ResizeCheckMilliseconds)) {
-    if (Terminal.resized.load())
-      DrawScreen();
-    if (Terminal.inputEnded.load() && !CodesWaiting()) {
-      StopBackend();
-      std::exit(0);
-    }
-  }
-}
-
-void BackendTone(int hertz, int milliseconds) {
-  (void)hertz;  // a terminal has one bell, whatever the pitch
-  (void)milliseconds;
-  if (Terminal.running)
-    beep();
-}
-
-void BackendShowCursor(bool visible) {
-  Terminal.cursorShown = visible;
-  if (Terminal.running)
-    PlaceCursor(Terminal.pictureOnScreen);
-}

@@ -14,6 +14,7 @@
 
 #include "interp/EntryRunner.h"
 #include "modules/GraphDisplay.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
 #include "modules/Graphics3D.h"
 #include "modules/Graphics3DMesh.h"

@@ -129,6 +129,25 @@ TEST_F(Headless, DumpWhenTheProgramWaits) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), screen + screen);
 }
 
+// The keyboard waits through whichever backend feeds it: while a script
+// runs its keys are kept when a box throws typed-ahead keys away, and once
+// it stopped (or never started) nobody can type and a wait is answered
+// with Escape instead of reaching a script that is gone.
+TEST_F(Headless, TheScriptFeedsTheKeyboardWhileItRuns) {
+  std::string message;
+  ASSERT_TRUE(StartHeadlessBackend("ab", false, message));
+  DiscardTypedAhead();
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(ReadKey(), 'b');
+  StopBackend();
+  PushKey('c');
+  DiscardTypedAhead();
+  EXPECT_FALSE(CodesWaiting());
+  EXPECT_EQ(ReadKey(), Keys::Escape);
+  ASSERT_FALSE(StartHeadlessBackend("<Foo>", false, message));
+  EXPECT_EQ(ReadKey(), Keys::Escape);
+}
+
 void SayEnd() { fputs("script over\n", stderr); }
 
 TEST_F(Headless, ScriptEndEndsTheProgram) {
