@@ -1,19 +1,68 @@
-// MatrixFloatSolvers: the float engine's work for other modules (see
-// modules/MatrixEngines.h): the eigenvalues of a polynomial's companion
-// matrix and the equation solver's linear steps, in Eigen. A file of its
-// own beside MatrixFloat.cpp, so that the two that compile Eigen build side
-// by side.
-#include <Eigen/Dense>
-
+// MatrixFloatEigenvalues: the float engine's general eigenvalue solvers
+// (modules/MatrixFloatKernels.h): EIGENVAL and EIG of a matrix that is not
+// Hermitian, and the roots of a polynomial as the eigenvalues of its
+// companion matrix (modules/MatrixEngines.h).
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <utility>
 #include <vector>
 
 #include "modules/MatrixEngines.h"
+#include "modules/MatrixFloatEigen.h"
 
 namespace {
-using Complex = std::complex<double>;
+
+// A part at or below `limit` is rounding noise: 0.
+Complex Cleaned(Complex z, double limit) {
+  return Complex(std::abs(z.real()) <= limit ? 0 : z.real(),
+                 std::abs(z.imag()) <= limit ? 0 : z.imag());
+}
+
+bool ByParts(const std::pair<Complex, long>& x, const std::pair<Complex, long>& y) {
+  if (x.first.real() != y.first.real())
+    return x.first.real() < y.first.real();
+  return x.first.imag() < y.first.imag();
+}
+
 }  // namespace
+
+template <class S>
+void DenseGeneralEigen(const DenseMatrix<S>& ad, bool vectors, double tolerance,
+                       std::vector<Complex>& values, DenseMatrix<Complex>& vd) {
+  Mat<S> a = ToEigen(ad);
+  double scale = std::max(MaxAbs(a), 1e-300);
+  Mat<Complex> c = a.template cast<Complex>();
+  Eigen::ComplexEigenSolver<Mat<Complex>> es(c, vectors);
+  std::vector<std::pair<Complex, long>> order;
+  for (long k = 0; k < c.rows(); ++k)
+    order.push_back({Cleaned(es.eigenvalues()(k), tolerance * scale), k});
+  std::sort(order.begin(), order.end(), ByParts);
+  values.clear();
+  for (const auto& [value, column] : order)
+    values.push_back(value);
+  if (!vectors)
+    return;
+  Mat<Complex> v(c.rows(), c.rows());
+  for (size_t k = 0; k < order.size(); ++k) {
+    Vec<Complex> column = es.eigenvectors().col(order[k].second);
+    // The largest component real and positive, so that a real vector stays real.
+    long big = 0;
+    column.cwiseAbs().maxCoeff(&big);
+    if (std::abs(column(big)) > 0)
+      column *= std::abs(column(big)) / column(big);
+    column.normalize();
+    for (long i = 0; i < column.size(); ++i)
+      column(i) = Cleaned(column(i), tolerance);
+    v.col(k) = column;
+  }
+  vd = FromEigen<Complex>(v);
+}
+
+template void DenseGeneralEigen(const DenseMatrix<double>&, bool, double, std::vector<Complex>&,
+                                DenseMatrix<Complex>&);
+template void DenseGeneralEigen(const DenseMatrix<Complex>&, bool, double, std::vector<Complex>&,
+                                DenseMatrix<Complex>&);
 
 // ---------------------------------------------------------------- polynomial roots
 
@@ -87,48 +136,4 @@ bool FloatCompanionRoots(const std::vector<std::complex<double>>& c, bool real,
   if (real)
     return EigenvaluesOf<Eigen::MatrixXd, Eigen::EigenSolver<Eigen::MatrixXd>>(a.real(), roots);
   return EigenvaluesOf<Eigen::MatrixXcd, Eigen::ComplexEigenSolver<Eigen::MatrixXcd>>(a, roots);
-}
-
-// ---------------------------------------------------------------- the equation solver's steps
-
-namespace {
-
-Eigen::MatrixXcd EigenSquare(const ComplexSquare& a) {
-  Eigen::MatrixXcd m(a.n, a.n);
-  for (int k = 0; k < a.n; ++k)
-    for (int i = 0; i < a.n; ++i)
-      m(i, k) = a(i, k);
-  return m;
-}
-
-Eigen::VectorXcd EigenVector(const std::vector<std::complex<double>>& v) {
-  Eigen::VectorXcd e(static_cast<Eigen::Index>(v.size()));
-  for (size_t i = 0; i < v.size(); ++i)
-    e[static_cast<Eigen::Index>(i)] = v[i];
-  return e;
-}
-
-std::vector<std::complex<double>> StdVector(const Eigen::VectorXcd& e) {
-  return std::vector<std::complex<double>>(e.data(), e.data() + e.size());
-}
-
-}  // namespace
-
-bool FloatSolveSquare(const ComplexSquare& a, const std::vector<std::complex<double>>& b,
-                      std::vector<std::complex<double>>& x) {
-  Eigen::FullPivLU<Eigen::MatrixXcd> lu(EigenSquare(a));
-  Eigen::VectorXcd solution = lu.solve(EigenVector(b));
-  x = StdVector(solution);
-  return lu.isInvertible();
-}
-
-void FloatNormalEquations(const ComplexSquare& j, const std::vector<std::complex<double>>& f,
-                          ComplexSquare& normal, std::vector<std::complex<double>>& gradient) {
-  Eigen::MatrixXcd m = EigenSquare(j);
-  Eigen::MatrixXcd product = m.adjoint() * m;
-  gradient = StdVector(m.adjoint() * EigenVector(f));
-  normal.resize(j.n);
-  for (int k = 0; k < j.n; ++k)
-    for (int i = 0; i < j.n; ++i)
-      normal(i, k) = product(i, k);
 }
