@@ -6,7 +6,9 @@
 
 #include <Eigen/Dense>
 
+#include <cmath>
 #include <complex>
+#include <vector>
 
 #include "modules/MatrixFloatKernels.h"
 
@@ -37,3 +39,62 @@ inline std::vector<double> FromEigen(const Eigen::VectorXd& v) {
 template <class S> double MaxAbs(const Mat<S>& a) {
   return a.size() ? a.cwiseAbs().maxCoeff() : 0.0;
 }
+
+// ---- the roots of a polynomial (MatrixFloatRoots.cpp, MatrixFloatEigenvalues.cpp)
+
+constexpr int MaxBalanceSweeps = 100;  // balancing converges in a few; this only bounds the loop
+
+// Parlett-Reinsch balancing: scales rows and columns by powers of 2 until
+// their norms match, which keeps the eigenvalues of a companion matrix
+// with widely spread coefficients accurate.
+template <class MatrixType> void BalanceCompanion(MatrixType& a) {
+  int n = static_cast<int>(a.rows());
+  for (int sweep = 0, done = false; !done && sweep < MaxBalanceSweeps; ++sweep) {
+    done = true;
+    for (int i = 0; i < n; ++i) {
+      double r = 0, col = 0;
+      for (int j = 0; j < n; ++j)
+        if (j != i) {
+          col += std::abs(a(j, i));
+          r += std::abs(a(i, j));
+        }
+      if (col == 0 || r == 0)
+        continue;
+      double f = 1, s = col + r;
+      while (col < r / 2) {
+        col *= 4;
+        f *= 2;
+      }
+      while (col > r * 2) {
+        col /= 4;
+        f /= 2;
+      }
+      if ((col + r) / f < 0.95 * s) {
+        done = false;
+        a.row(i) /= f;
+        a.col(i) *= f;
+      }
+    }
+  }
+}
+
+// The eigenvalues of the balanced companion matrix. Real coefficients use
+// the real solver, whose complex eigenvalues come in exact conjugate pairs.
+template <class MatrixType, class Solver>
+bool CompanionEigenvalues(MatrixType a, std::vector<Complex>& roots) {
+  BalanceCompanion(a);
+  Solver solver(a, false);
+  if (solver.info() != Eigen::Success)
+    return false;
+  for (int i = 0; i < a.rows(); ++i) {
+    Complex z = solver.eigenvalues()[i];
+    if (!std::isfinite(z.real()) || !std::isfinite(z.imag()))
+      return false;
+    roots.push_back(z);
+  }
+  return true;
+}
+
+// The complex solver's part of FloatCompanionRoots, in MatrixFloatEigenvalues.cpp
+// beside the other use of that solver.
+bool ComplexCompanionRoots(const Eigen::MatrixXcd& companion, std::vector<Complex>& roots);

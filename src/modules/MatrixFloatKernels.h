@@ -1,20 +1,24 @@
 // MatrixFloatKernels: the float engine's work inside Eigen, in a form that
 // does not show Eigen. MatrixFloat.cpp loads a matrix's elements into a
-// DenseMatrix, calls a kernel and stores what it gives back; the kernels
-// live in the files that compile Eigen, one family of decompositions each,
-// so that they build side by side and each Eigen class is instantiated in
-// one of them only:
+// DenseMatrix, calls a kernel and stores what it gives back. The kernels
+// live in the files that compile Eigen, the longest compiles of the build;
+// they are cut so that they build side by side and each Eigen class is
+// instantiated in one of them only:
 //
 //   MatrixFloatLU.cpp           products, partial-pivot LU (solve, inverse,
 //                               DET), LU, RREF, BALANCE; the equation
 //                               solver's full-pivot LU and normal equations
 //   MatrixFloatQR.cpp           Householder QR
 //   MatrixFloatSingular.cpp     the SVD (RANK, SVD, PINV, COND) and the
-//                               least-squares solve (column-pivot QR)
+//   MatrixFloatSingularComplex.cpp  least-squares solve (column-pivot QR),
+//                               in double and in complex double
 //   MatrixFloatSymmetric.cpp    the Hermitian eigenvalue solver
-//   MatrixFloatEigenvalues.cpp  the general eigenvalue solvers (EIGENVAL and
-//                               EIG of a matrix that is not Hermitian, the
-//                               polynomial roots' companion matrix)
+//   MatrixFloatEigenvalues.cpp  the complex eigenvalue solver (EIGENVAL and
+//                               EIG of a matrix that is not Hermitian)
+//   MatrixFloatRoots.cpp        the polynomial roots' companion matrix
+//                               (modules/MatrixEngines.h): real coefficients
+//                               by the real solver, complex ones by the
+//                               complex solver above
 //
 // Those files include this header, modules/MatrixEngines.h and Eigen, and
 // nothing else of the calculator, so that a change elsewhere never
@@ -67,7 +71,7 @@ template <class S> void DenseBalance(DenseMatrix<S>& a, PollRoutine polled);
 // m = q r by Householder reflections, r's diagonal real and non-negative.
 template <class S> void DenseQr(const DenseMatrix<S>& m, DenseMatrix<S>& q, DenseMatrix<S>& r);
 
-// ---- MatrixFloatSingular.cpp
+// ---- MatrixFloatSingular.h (MatrixFloatSingular.cpp, MatrixFloatSingularComplex.cpp)
 
 // The least-squares solution of a x = b by column-pivot QR, a's rank
 // decided at tolerance.

@@ -1,53 +1,10 @@
-// MatrixFloatSingular: the float engine's singular value decomposition
-// (one-sided Jacobi) and its least-squares solve by column-pivot QR, which
-// the Jacobi SVD also runs first (modules/MatrixFloatKernels.h).
-#include <vector>
-
-#include "modules/MatrixFloatEigen.h"
-
-template <class S>
-DenseMatrix<S> DenseLeastSquares(const DenseMatrix<S>& a, const DenseMatrix<S>& b,
-                                 double tolerance) {
-  Eigen::ColPivHouseholderQR<Mat<S>> qr(ToEigen(a));
-  qr.setThreshold(tolerance);
-  Mat<S> solution = qr.solve(ToEigen(b));
-  return FromEigen<S>(solution);
-}
-
-template <class S> std::vector<double> DenseSingularValues(const DenseMatrix<S>& a) {
-  Eigen::VectorXd s = Eigen::JacobiSVD<Mat<S>>(ToEigen(a)).singularValues();
-  return FromEigen(s);
-}
-
-template <class S>
-void DenseSvd(const DenseMatrix<S>& a, DenseMatrix<S>& u, std::vector<double>& s,
-              DenseMatrix<S>& v) {
-  Eigen::JacobiSVD<Mat<S>> svd(ToEigen(a), Eigen::ComputeThinU | Eigen::ComputeThinV);
-  Eigen::VectorXd values = svd.singularValues();
-  u = FromEigen<S>(svd.matrixU());
-  s = FromEigen(values);
-  v = FromEigen<S>(svd.matrixV());
-}
-
-template <class S> DenseMatrix<S> DensePseudoInverse(const DenseMatrix<S>& a, double tolerance) {
-  Eigen::JacobiSVD<Mat<S>> svd(ToEigen(a), Eigen::ComputeThinU | Eigen::ComputeThinV);
-  Eigen::VectorXd s = svd.singularValues();
-  Vec<S> inverse(s.size());
-  for (long k = 0; k < s.size(); ++k)
-    inverse(k) = s(k) > tolerance * s(0) && s(k) > 0 ? S(1.0 / s(k)) : S(0);
-  Mat<S> pseudo = svd.matrixV() * inverse.asDiagonal() * svd.matrixU().adjoint();
-  return FromEigen<S>(pseudo);
-}
+// MatrixFloatSingular: the SVD kernels (modules/MatrixFloatSingular.h) in
+// double.
+#include "modules/MatrixFloatSingular.h"
 
 template DenseMatrix<double> DenseLeastSquares(const DenseMatrix<double>&,
                                                const DenseMatrix<double>&, double);
-template DenseMatrix<Complex> DenseLeastSquares(const DenseMatrix<Complex>&,
-                                                const DenseMatrix<Complex>&, double);
 template std::vector<double> DenseSingularValues(const DenseMatrix<double>&);
-template std::vector<double> DenseSingularValues(const DenseMatrix<Complex>&);
 template void DenseSvd(const DenseMatrix<double>&, DenseMatrix<double>&, std::vector<double>&,
                        DenseMatrix<double>&);
-template void DenseSvd(const DenseMatrix<Complex>&, DenseMatrix<Complex>&, std::vector<double>&,
-                       DenseMatrix<Complex>&);
 template DenseMatrix<double> DensePseudoInverse(const DenseMatrix<double>&, double);
-template DenseMatrix<Complex> DensePseudoInverse(const DenseMatrix<Complex>&, double);
