@@ -2,7 +2,7 @@
 // row of the OperatorTable, indexed by operator number: the operator's class
 // (how its operands reach it), its handler (one signature for all), the
 // value routines of the one- and two-operand operators whose whole work on
-// plain values is one routine, and the module that owns the operator.
+// plain values is one routine.
 //
 // This is the seam through which the evaluator calls the modules above
 // this layer. The table itself (DispatchTable) is constant data the modules
@@ -37,27 +37,6 @@ enum class OperatorClass : uint8_t {
   Binary,     // two operands evaluated before the operation (TEXTCOLOR, WINDOW more)
 };
 
-// The modules of the program, and the interpreter and value layer themselves.
-enum class OperatorOwner : uint8_t {
-  Interpreter,
-  ValueLayer,
-  ColourTiming,
-  PrintEcho,
-  BigNumber,
-  Polynomial,
-  MatrixOperators,
-  Matrix,
-  Graphics3D,
-  Files,
-  EquationSolver,
-  Graphics2D,
-  Statement,
-  ListString,
-  Utility,
-  MatrixEditor,
-  Calculus,
-};
-
 // The one signature of an operator's handler: as ExecuteOperator's.
 using OperatorHandler = void (*)(bool valuesOnly, bool final, Cell* node, Cell*& result);
 using UnaryValueRoutine = Value (*)(const Value&);
@@ -69,7 +48,6 @@ struct DispatchRow {
   OperatorHandler handler;    // never null
   UnaryValueRoutine unary;    // Unary rows: the routine on one plain value, or null
   BinaryValueRoutine binary;  // Binary rows: the routine on two plain values, or null
-  OperatorOwner owner;
 };
 
 // Defined in modules/OperatorDispatch.cpp.

@@ -2,9 +2,10 @@
 // element kinds (modules/MatrixArithmetic.h EngineOf):
 //
 // - float (MatrixFloat.cpp): Eigen in double, or complex double when an
-//   element is complex; results rounded to Real6. It and
-//   MatrixFloatSolvers.cpp (the polynomial roots' companion matrix, the
-//   equation solver's linear steps) are the only files that compile Eigen;
+//   element is complex; results rounded to Real6. Its kernels, and the
+//   polynomial roots' companion matrix and the equation solver's linear
+//   steps below, are in the files that compile Eigen, and only there
+//   (modules/MatrixFloatKernels.h);
 // - exact (MatrixExact.cpp): GMP rationals; fraction-free Bareiss for DET,
 //   exact Gauss-Jordan for RREF, RANK, the inverse and the solve;
 // - symbolic (MatrixSymbolic.cpp): the calculator's own arithmetic on
