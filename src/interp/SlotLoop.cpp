@@ -720,17 +720,22 @@ inline Real6 R(double d) { return Real6{d}; }
 // from + turns * step is exact, so it is ForValueAt's whole number (a zero
 // is from + -from, +0), and a value past the end by at least 1 is past it
 // by at least 10^-8 steps, beyond ForInRange's allowance.
+inline bool WholeWithin(double x, double span) {
+  return std::fabs(x) <= span && static_cast<double>(static_cast<int64_t>(x)) == x;
+}
 inline bool WholeCount(double from, double end, double step) {
   constexpr double Span = 274877906944.0;  // 2^38
-  return from == std::trunc(from) && end == std::trunc(end) && step == std::trunc(step) &&
-         std::fabs(from) <= Span && std::fabs(end) <= Span && std::fabs(step) < 1e8;
+  return WholeWithin(from, Span) && WholeWithin(end, Span) && std::fabs(step) < 1e8 &&
+         static_cast<double>(static_cast<int64_t>(step)) == step;
 }
 
 // A FOR loop's count in registers, as ForLoop holds it.
+// (Left unset by default, so that the counts of the loops a run may start
+// cost nothing when it starts.)
 struct Count {
-  double from = 0, end = 0, step = 1, last = 0;
-  long turns = 0;
-  bool whole = false;  // WholeCount
+  double from, end, step, last;
+  long turns;
+  bool whole;  // WholeCount
 
   Count() = default;
   Count(double start, double limit, double by, long turned, double given)
