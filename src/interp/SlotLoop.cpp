@@ -1,11 +1,14 @@
 #include "interp/SlotLoop.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
+#include "interp/GrowingList.h"
+#include "interp/ListString.h"
 #include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RunEntry.h"
@@ -34,6 +37,9 @@ constexpr int MaxNested = 8;     // FOR loops started in the body, one inside th
 constexpr int MaxArguments = 8;  // of a call
 constexpr int LoopsKept = 4;     // compiled loops (the loops of a nest, each entered anew)
 constexpr int FailuresKept = 3;  // hand-overs for a step the slots could not take, then refused
+constexpr int MaxLists = 8;      // list variables whose elements the body reads or writes
+constexpr int MaxTyped = 16;     // constants written or appended as they stand (TRUE, FALSE)
+constexpr int MaxAppends = 8;    // lines l = l | y
 
 enum class SlotOp : uint8_t {
   // d = x op y, by the Real-by-Real routines; a result not defined hands over
@@ -71,12 +77,19 @@ enum class SlotOp : uint8_t {
   TopEnd,    // the END of the loop compiled: the next turn, from the first instruction
   TopExit,   // EXIT of the loop compiled
   Leave,     // a step the runner takes (RETURN)
+  // List `aux`'s element at the index in register x (a whole Real, the
+  // element a plain number, or hands over):
+  Element,      // d = the element, a Real
+  TestElement,  // the condition's polls; the element, a Boolean, holds, or on to `target`
+  ElementLine,  // x[i] = v: the line's polls; the element at index y becomes value x
+  AppendLine,   // l = l | y: append line `aux` joins value x to its list, with its polls
 };
 
 // Flags of an instruction.
 constexpr uint8_t Back = 1;    // Jump, Test: a loop's turn (a key waiting hands over at `aux`)
 constexpr uint8_t Branch = 2;  // its step is an ELSE IF taken as a branch of its IF
 constexpr uint8_t Calls = 4;   // Assign, Test, ForStart: its step made calls, their polls first
+constexpr uint8_t Typed = 8;   // ElementLine, AppendLine: x is a typed constant, not a register
 
 struct SlotInstruction {
   SlotOp op;
@@ -118,6 +131,10 @@ struct LoopCode {
   Real6 argumentValues[MaxArguments];  // a call's arguments on their way
   std::vector<SlotCall> calls;
   std::vector<NestedFor> fors;
+  int listCount = 0, typedCount = 0, appendCount = 0;
+  VariableRecord* lists[MaxLists];  // the list variables the body's elements name
+  PlainNumber typed[MaxTyped];      // the constants written as they stand
+  EditLine* appends[MaxAppends];    // the lines l = l | y
 };
 
 // The state of the loops on slots: one record, changed by this file alone.
@@ -136,6 +153,7 @@ void ClearCode(LoopCode& lc) {
   lc.arguments.clear();
   lc.fors.clear();
   lc.slotCount = lc.constantCount = 0;
+  lc.listCount = lc.typedCount = lc.appendCount = 0;
   lc.takes = false;
   lc.failures = 0;
 }
@@ -175,6 +193,38 @@ bool TakesValues(const EditLine* procedure, const Cell* arguments) {
     if (formal->kind != CellKind::Name || formal->name[0] == '%')
       return false;
   return !formal && !arguments;
+}
+
+// An operand that always gives the same plain number, as the forms take it:
+// a constant of a plain kind, or TRUE, FALSE, PI, E, I, UNDEFINED.
+bool TypedConstantOf(const Cell* c, PlainNumber& n) {
+  const Value* v = nullptr;
+  if (c->kind == CellKind::Constant)
+    v = &c->value;
+  else if (c->kind == CellKind::Operator && !c->operands)
+    v = c->op == OP_TRUE        ? &TrueValue
+        : c->op == OP_FALSE     ? &FalseValue
+        : c->op == OP_PI        ? &PiValue
+        : c->op == OP_E         ? &EValue
+        : c->op == OP_I         ? &ImaginaryUnitValue
+        : c->op == OP_UNDEFINED ? &UndefinedValue
+                                : nullptr;
+  if (!v || !IsPlainNumberKind(v->kind))
+    return false;
+  n = PlainNumber{v->kind, v->re, v->im};
+  return true;
+}
+
+// The name cell and the index of x[i] (one index, no range), as the forms
+// take an element: the cell's items are the name, the index and the
+// marker of a single index.
+bool SingleElementOf(const Cell* c, const Cell*& name, const Cell*& index) {
+  name = c->items;
+  index = name ? name->next : nullptr;
+  const Cell* high = index ? index->next : nullptr;
+  return name && name->kind == CellKind::Name && !name->args && high && !high->next &&
+         high->kind == CellKind::Name && high->name[0] == '%' && high->name[1] == '%' &&
+         high->name[2] == '\0';
 }
 
 // ---- the compiler
@@ -219,6 +269,30 @@ struct LoopCompiler {
     Emit(ins);
   }
   int Value(const Cell* c, long& cells);
+  int ListOf(VariableRecord* record) {
+    for (int k = 0; k < lc.listCount; ++k)
+      if (lc.lists[k] == record)
+        return k;
+    if (lc.listCount == MaxLists)
+      return ok = false, 0;
+    lc.lists[lc.listCount] = record;
+    return lc.listCount++;
+  }
+  // A value written or appended: a typed constant (flag Typed) or a register.
+  uint16_t Written(const Cell* c, long& cells, SlotInstruction& ins) {
+    PlainNumber n;
+    if (!TypedConstantOf(c, n))
+      return uint16_t(Value(c, cells));
+    ++cells;
+    if (lc.typedCount == MaxTyped)
+      return ok = false, 0;
+    if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
+      n.kind = ValueKind::Real;  // the copy an entry's value is
+    lc.typed[lc.typedCount] = n;
+    ins.flags |= Typed;
+    return uint16_t(lc.typedCount++);
+  }
+  bool Element(const Cell* c, long& cells, int& list, int& index);
   int Call(const Cell* c, long& cells);
   bool Condition(const Cell* code, int op, long& cells, SlotInstruction& test);
   void Line(const EditLine* line);
@@ -235,7 +309,26 @@ struct LoopCompiler {
 // its cells (the walk's steps) added to `cells`.
 int LoopCompiler::Value(const Cell* c, long& cells) {
   ++cells;
+  PlainNumber fixed;
+  if (c->kind == CellKind::Operator && !c->operands && TypedConstantOf(c, fixed)) {
+    if (fixed.kind != ValueKind::Real || !IsZeroReal(fixed.im) || lc.constantCount == MaxConstants)
+      return ok = false, 0;
+    lc.constants[lc.constantCount] = ToDouble(fixed.re);
+    return ConstantBase + lc.constantCount++;
+  }
   switch (c->kind) {
+  case CellKind::Sublist: {
+    int list = 0, index = 0;
+    if (!Element(c, cells, list, index))
+      return ok = false, 0;
+    int d = Temporary();
+    SlotInstruction ins{SlotOp::Element};
+    ins.code = uint8_t(list);
+    ins.d = uint16_t(d);
+    ins.x = uint16_t(index);
+    Emit(ins);
+    return d;
+  }
   case CellKind::Constant:
     if (c->value.kind != ValueKind::Real || !IsZeroReal(c->value.im) ||
         lc.constantCount == MaxConstants)
@@ -275,6 +368,24 @@ int LoopCompiler::Value(const Cell* c, long& cells) {
   return d;
 }
 
+// x[i] (its cell counted by the caller): x a variable's name, i a Real
+// constant or a name, as the forms take an element; the list's number and
+// the index's register, the name's and the index's cells added to `cells`.
+bool LoopCompiler::Element(const Cell* c, long& cells, int& list, int& index) {
+  const Cell* name = nullptr;
+  const Cell* at = nullptr;
+  if (!SingleElementOf(c, name, at) ||
+      !(at->kind == CellKind::Constant || (at->kind == CellKind::Name && !at->args)))
+    return false;
+  VariableRecord* record = RecordOf(name);
+  if (!record)
+    return false;
+  ++cells;
+  list = ListOf(record);
+  index = Value(at, cells);
+  return ok;
+}
+
 // A call of a FUNCTION of the window that the plain path would make now,
 // by its compiled form.
 int LoopCompiler::Call(const Cell* c, long& cells) {
@@ -303,6 +414,16 @@ int LoopCompiler::Call(const Cell* c, long& cells) {
 bool LoopCompiler::Condition(const Cell* code, int op, long& cells, SlotInstruction& test) {
   const Cell* c =
       code && code->kind == CellKind::Operator && code->op == op ? code->operands : nullptr;
+  if (c && c->kind == CellKind::Sublist && !c->next) {  // IF s[p]: a Boolean element
+    ++cells;
+    int list = 0, index = 0;
+    if (!Element(c, cells, list, index))
+      return ok = false;
+    test = SlotInstruction{SlotOp::TestElement};
+    test.code = uint8_t(list);
+    test.x = uint16_t(index);
+    return true;
+  }
   PlainClass cls = c && c->kind == CellKind::Operator && !c->notPlain && !c->next
                        ? PlainClassOf(c->op)
                        : PlainClass::None;
@@ -319,11 +440,45 @@ bool LoopCompiler::Condition(const Cell* code, int op, long& cells, SlotInstruct
   return ok;
 }
 
-// line: name "=" formula
+// line: name "=" formula | name "[" index "]" "=" formula | name "=" name "|" formula
 void LoopCompiler::Line(const EditLine* line) {
   const Cell* target = line->targets;
   const Cell* code = line->code;
   VariableRecord* record = nullptr;
+  if (line->state == StatePlain && target && target->kind == CellKind::Sublist && code &&
+      !code->next) {
+    // x[i] = v: the value, then the index (IndexedAssign's order); the
+    // value's polls and the index's one.
+    long cells = 0, indexCells = 0;
+    int list = 0, index = 0;
+    SlotInstruction ins{SlotOp::ElementLine};
+    ins.x = Written(code, cells, ins);
+    if (!ok || !Element(target, indexCells, list, index)) {
+      ok = false;
+      return;
+    }
+    ins.code = uint8_t(list);
+    ins.y = uint16_t(index);
+    ins.polls = static_cast<int32_t>(cells + 1);
+    Emit(ins);
+    return;
+  }
+  if (line->state == StatePlain && IsAppendToItself(target, code)) {
+    // l = l | y: y's value, joined by the appender (which counts the polls).
+    if (!(record = RecordOf(target)) || lc.appendCount == MaxAppends) {
+      ok = false;
+      return;
+    }
+    long cells = 0;
+    SlotInstruction ins{SlotOp::AppendLine};
+    ins.x = Written(code->operands->next, cells, ins);
+    ListOf(record);
+    ins.code = uint8_t(lc.appendCount);
+    lc.appends[lc.appendCount++] = const_cast<EditLine*>(line);
+    ins.polls = static_cast<int32_t>(cells);
+    Emit(ins);
+    return;
+  }
   if (line->state != StatePlain || !target || target->kind != CellKind::Name || !code ||
       code->next || !(record = RecordOf(target))) {
     ok = false;
@@ -503,6 +658,18 @@ void CompileLoop(LoopCode& lc, const Plan& plan, size_t f, const Cell* variable)
       ClearCode(lc);
       return;
     }
+  // A list is changed by the slot code alone: no call that could reach it,
+  // no slot of its record (which holds one Real while the loop runs).
+  for (int k = 0; k < lc.listCount; ++k)
+    for (int j = 0; j < lc.slotCount; ++j)
+      if (lc.records[j] == lc.lists[k]) {
+        ClearCode(lc);
+        return;
+      }
+  if (lc.listCount && !lc.calls.empty()) {
+    ClearCode(lc);
+    return;
+  }
   lc.takes = true;
 }
 
@@ -512,6 +679,23 @@ void CompileLoop(LoopCode& lc, const Plan& plan, size_t f, const Cell* variable)
 constexpr uint8_t LineWrote = 1;  // a line assigned it last
 constexpr uint8_t LoopWrote = 2;  // a FOR gave it its value last
 constexpr uint8_t LoopEver = 4;   // a FOR gave it a value at some time
+
+// SlotRun::lastTarget past the slots.
+constexpr int LastAppended = -2;
+constexpr int LastElement = -3;
+
+// The last-assigned note of x[i] = v, as the runner writes it ("X[7").
+void NoteElementLabel(VariableRecord* record, int i) {
+  char text[MaxNameLength + 16];
+  size_t n = std::strlen(record->name);
+  std::memcpy(text, record->name, n);
+  text[n++] = '[';
+  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, i).ptr - text);
+  n = std::min(n, size_t(MaxAssignedText));
+  LastAssigned = record;
+  LastAssignedByName = false;
+  LastAssignedText.assign(text, n);
+}
 
 // NextFor's poll when it only counts or refreshes the Working line; false
 // where it would do more (a key waiting, a shortage to report).
@@ -536,17 +720,22 @@ inline Real6 R(double d) { return Real6{d}; }
 // from + turns * step is exact, so it is ForValueAt's whole number (a zero
 // is from + -from, +0), and a value past the end by at least 1 is past it
 // by at least 10^-8 steps, beyond ForInRange's allowance.
+inline bool WholeWithin(double x, double span) {
+  return std::fabs(x) <= span && static_cast<double>(static_cast<int64_t>(x)) == x;
+}
 inline bool WholeCount(double from, double end, double step) {
   constexpr double Span = 274877906944.0;  // 2^38
-  return from == std::trunc(from) && end == std::trunc(end) && step == std::trunc(step) &&
-         std::fabs(from) <= Span && std::fabs(end) <= Span && std::fabs(step) < 1e8;
+  return WholeWithin(from, Span) && WholeWithin(end, Span) && std::fabs(step) < 1e8 &&
+         static_cast<double>(static_cast<int64_t>(step)) == step;
 }
 
 // A FOR loop's count in registers, as ForLoop holds it.
+// (Left unset by default, so that the counts of the loops a run may start
+// cost nothing when it starts.)
 struct Count {
-  double from = 0, end = 0, step = 1, last = 0;
-  long turns = 0;
-  bool whole = false;  // WholeCount
+  double from, end, step, last;
+  long turns;
+  bool whole;  // WholeCount
 
   Count() = default;
   Count(double start, double limit, double by, long turned, double given)
@@ -592,7 +781,12 @@ struct SlotRun {
   Count count;
   bool topDone = false;
   int activeCount = 0;
+  // The last line's target: a slot, the list of an append or of an element
+  // written (LastAppended, LastElement), or none (-1).
   int lastTarget = -1;
+  VariableRecord* appendedTo = nullptr;
+  VariableRecord* elementList = nullptr;  // the last element written: its label
+  int elementAt = 0;
   bool called = false;
   long pendingPolls = 0, pendingShown = 0, linesRun = 0;
   uint8_t wrote[MaxSlots] = {};
@@ -649,6 +843,29 @@ struct SlotRun {
   }
   bool Call(const SlotInstruction& ins);
   bool StartFor(const SlotInstruction& ins);
+  // The element of list `ins.code` at the index in register `at`, as x[i]
+  // selects it, where the index is whole and the element a plain number.
+  [[gnu::always_inline]] Cell* ElementAt(const SlotInstruction& ins, int at, int& i) {
+    if (!WholeIndexOf(R(r[at]), i))
+      return nullptr;
+    Cell* e = ListElementOf(lc.lists[ins.code], i);
+    return e && e->kind == CellKind::Constant && IsPlainNumberKind(e->value.kind) ? e : nullptr;
+  }
+  Value Written(const SlotInstruction& ins) const {
+    Value v;
+    if (ins.flags & Typed) {
+      const PlainNumber& n = lc.typed[ins.x];
+      v.kind = n.kind;
+      v.re = n.re;
+      v.im = n.im;
+    } else {
+      v.kind = ValueKind::Real;
+      v.re = R(r[ins.x]);
+    }
+    return v;
+  }
+  bool WriteElement(const SlotInstruction& ins);
+  bool Append(const SlotInstruction& ins);
   // The END of the FOR started last in the body: true for another turn.
   [[gnu::always_inline]] bool NextInner() {
     ActiveFor& a = active[activeCount - 1];
@@ -686,12 +903,16 @@ size_t SlotRun::HandOver(size_t next, bool failed, bool viaBranch) {
     for (int k = 0; k < activeCount; ++k)
       loops.push_back(active[k].count.Record(lc.fors[size_t(active[k].index)].variable));
   }
-  if (lastTarget >= 0) {
+  if (lastTarget != -1) {
     ResolveParameters = true;
     ResultNotice.clear();
     if (CurrentWindow == WindowId::Calculator) {
-      LastAssigned = lc.records[lastTarget];
-      LastAssignedByName = true;
+      if (elementList)
+        NoteElementLabel(elementList, elementAt);
+      if (lastTarget >= 0 || lastTarget == LastAppended) {
+        LastAssigned = lastTarget >= 0 ? lc.records[lastTarget] : appendedTo;
+        LastAssignedByName = true;
+      }
     }
   } else if (called) {
     ResultNotice.clear();  // as after a FUNCTION called by name
@@ -701,6 +922,36 @@ size_t SlotRun::HandOver(size_t next, bool failed, bool viaBranch) {
   if (failed && ++lc.failures >= FailuresKept)
     lc.takes = false;  // refused from now on, as the lines and the store stand
   return viaBranch ? runner.takeBranch(plan, next, plain) : next;
+}
+
+// x[i] = v as the runner's element line writes it: the element a plain
+// number overwritten where it lies (OverwriteListElement's notes), after
+// the line's polls; false, with nothing done, where the runner must.
+bool SlotRun::WriteElement(const SlotInstruction& ins) {
+  int i = 0;
+  Cell* element = ElementAt(ins, ins.y, i);
+  if (!element)
+    return false;
+  CountPolls(ins.polls);
+  VariableRecord* record = lc.lists[ins.code];
+  OverwriteListElement(record, i, element, Written(ins));
+  elementList = record;
+  elementAt = i;
+  lastTarget = LastElement;
+  ++linesRun;
+  return true;
+}
+
+// l = l | y as the runner's append line joins it (AppendPlainValue, its
+// polls and notes); false, with nothing done, where the runner must.
+bool SlotRun::Append(const SlotInstruction& ins) {
+  VariableRecord* record = AppendPlainValue(lc.appends[ins.code], Written(ins), ins.polls);
+  if (!record)
+    return false;
+  appendedTo = record;
+  lastTarget = LastAppended;
+  ++linesRun;
+  return true;
 }
 
 // A call by the FUNCTION's compiled form: CompiledValueOf's checks once in
@@ -851,6 +1102,44 @@ size_t RunCompiled(LoopCode& lc, const Plan& plan, size_t f, std::vector<ForLoop
       return run.Finish(plan.steps[size_t(ins->at)].jump);
     case SlotOp::Leave:
       return run.HandOver(size_t(ins->at), false, false);
+    case SlotOp::Element: {
+      int i = 0;
+      const Cell* e = run.ElementAt(*ins, ins->x, i);
+      if (!e || e->value.kind != ValueKind::Real || !IsZeroReal(e->value.im))
+        return run.Fail(*ins);
+      r[ins->d] = ToDouble(e->value.re);
+      ++ins;
+      break;
+    }
+    case SlotOp::TestElement: {
+      int i = 0;
+      const Cell* e = run.ElementAt(*ins, ins->x, i);
+      if (!e || e->value.kind != ValueKind::Boolean)
+        return run.Fail(*ins);
+      CountPolls(ins->polls);
+      if (!IsZeroReal(e->value.re)) {
+        ++ins;
+        break;
+      }
+      if (SlotRun::KeyAtTurn(*ins))
+        return run.HandOver(size_t(ins->aux), false, false);
+      ins = code + ins->target;
+      break;
+    }
+    case SlotOp::ElementLine:
+      if (!run.WriteElement(*ins))
+        return run.Fail(*ins);
+      ++ins;
+      break;
+    case SlotOp::AppendLine:
+      if (!run.Append(*ins))
+        return run.Fail(*ins);
+      // The runner looks at the plain path's checks again after a step that
+      // took heap: where they fail, it takes the next step itself.
+      if (!PlainPathOpen())
+        return run.HandOver(size_t(ins[1].at), false, false);
+      ++ins;
+      break;
     }
   }
 }

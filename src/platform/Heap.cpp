@@ -5,9 +5,12 @@
 #include <gmp.h>
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,8 +28,9 @@ using HeapFigures::Use;
 
 struct BlockHeader {
   size_t size;     // bytes the caller asked for
-  size_t padding;  // keeps the caller's block 16-byte aligned
+  size_t padding;  // keeps the caller's block 16-byte aligned; FromChunk: carved from a chunk
 };
+constexpr size_t FromChunk = 0x43484b;
 
 long Blocks = 0;
 
@@ -84,6 +88,61 @@ size_t ClassOf(size_t bytes) { return (bytes + ClassStep - 1) / ClassStep; }
 // What a block of `bytes` is allocated with: the whole of its class when small.
 size_t Capacity(size_t bytes) { return bytes <= LargestKept ? ClassOf(bytes) * ClassStep : bytes; }
 
+// Small blocks first taken are carved in turn from chunks of 2 MB taken
+// from the system, aligned so that it may back them with huge pages: a
+// list of 30,000 cells touched 1,900 pages one fault at a time, each
+// handing a zeroed 4 KB page over. The first chunk is left on small pages
+// (a short run touches little of it). A block carved so is never given to
+// the C library: given back it is kept for its class however many are
+// kept, and resized it moves to a block of the new size. What the chunks
+// hold is the most small blocks ever taken at once, so a loop's memory
+// stays flat as before.
+constexpr size_t ChunkBytes = 2 * 1024 * 1024;
+struct Chunks {
+  char* next = nullptr;  // the first byte not yet carved in the chunk in use
+  char* end = nullptr;
+  int taken = 0;  // chunks taken from the system
+};
+Chunks Carved;
+
+// A new chunk from the system, or false (the C library serves the block).
+bool NewChunk() {
+  size_t span = Carved.taken ? 2 * ChunkBytes : ChunkBytes;
+  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED)
+    return false;
+  char* start = static_cast<char*>(p);
+  if (Carved.taken) {  // the aligned 2 MB within, the rest given back
+    auto at = reinterpret_cast<uintptr_t>(start);
+    char* aligned = start + ((ChunkBytes - at % ChunkBytes) % ChunkBytes);
+    if (aligned > start)
+      munmap(start, size_t(aligned - start));
+    char* tail = aligned + ChunkBytes;
+    if (tail < start + span)
+      munmap(tail, size_t(start + span - tail));
+    start = aligned;
+#ifdef MADV_HUGEPAGE
+    madvise(start, ChunkBytes, MADV_HUGEPAGE);
+#endif
+  }
+  ++Carved.taken;
+  Carved.next = start;
+  Carved.end = start + ChunkBytes;
+  return true;
+}
+
+// A small block of `capacity` bytes and its header, carved; null when no
+// chunk could be had.
+BlockHeader* CarvedBlock(size_t capacity) {
+  size_t bytes = sizeof(BlockHeader) + capacity;
+  if (size_t(Carved.end - Carved.next) < bytes && !NewChunk())
+    return nullptr;
+  auto* h = reinterpret_cast<BlockHeader*>(Carved.next);
+  Carved.next += bytes;
+  h->padding = FromChunk;
+  return h;
+}
+
 }  // namespace
 
 void* HeapTake(size_t bytes) {
@@ -94,9 +153,14 @@ void* HeapTake(size_t bytes) {
     Kept.head[c] = Kept.head[c]->next;
     --Kept.count[c];
   } else {
-    h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + Capacity(bytes)));
-    if (!h)
-      std::abort();
+    if (KeepSmallBlocks && bytes <= LargestKept)
+      h = CarvedBlock(Capacity(bytes));
+    if (!h) {
+      h = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + Capacity(bytes)));
+      if (!h)
+        std::abort();
+      h->padding = 0;
+    }
   }
   h->size = bytes;
   Use += static_cast<long>(bytes);
@@ -112,7 +176,8 @@ void HeapGive(void* block) {
   Use -= static_cast<long>(bytes);
   --Blocks;
   size_t c = ClassOf(bytes);
-  if (KeepSmallBlocks && bytes <= LargestKept && Kept.count[c] < KeptPerClass) {
+  if (KeepSmallBlocks && bytes <= LargestKept &&
+      (Kept.count[c] < KeptPerClass || h->padding == FromChunk)) {
     auto* k = reinterpret_cast<KeptBlock*>(h);
     k->next = Kept.head[c];
     Kept.head[c] = k;
@@ -127,6 +192,12 @@ void* HeapResize(void* block, size_t bytes) {
     return HeapTake(bytes);
   BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
   long old = static_cast<long>(h->size);
+  if (h->padding == FromChunk) {  // carved: moved to a block of the new size
+    void* moved = HeapTake(bytes);
+    std::memcpy(moved, block, std::min(h->size, bytes));
+    HeapGive(block);
+    return moved;
+  }
   auto* n = static_cast<BlockHeader*>(std::realloc(h, sizeof(BlockHeader) + Capacity(bytes)));
   if (!n)
     std::abort();

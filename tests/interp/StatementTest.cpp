@@ -869,6 +869,31 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN q",
       "END",
+      "FUNCTION PRIMES(n)",  // a sieve on slots: a list grown, elements read and written
+      "s = ()",
+      "FOR p = 1 TO n",
+      "s = s | (TRUE)",
+      "END",
+      "c = 0",
+      "FOR p = 2 TO n",
+      "IF s[p]",
+      "c = c + 1",
+      "FOR q = p*p TO n STEP p",
+      "s[q] = FALSE",
+      "END",
+      "END",
+      "END",
+      "RETURN c",
+      "END",
+      "FUNCTION PICKS(n)",  // elements of Reals read and written, then one past the end
+      "s = LIST(p^2, p, 1, 20)",
+      "c = 0",
+      "FOR p = 1 TO n",
+      "c = c + s[p] / p",
+      "s[p] = c",
+      "END",
+      "RETURN c",
+      "END",
       "FUNCTION DEEPER(n)",  // calls compiled, then one too deep for them
       "q = 0",
       "FOR p = 1 TO n",
@@ -918,6 +943,9 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"MOVES(4)", false, true, "q j p"},
       {"DEEPER(9)", true, true, "q p"},
       {"WIDE(1)", false, true, "q r"},
+      {"PRIMES(400)", false, true, "c s"},
+      {"PICKS(15)", false, true, "c s p"},
+      {"PICKS(25)", false, true, "c s p"},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
@@ -1356,6 +1384,69 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
       "l = l | (1)",
       "l = l | (2)",
       "END",
+      "PROCEDURE APPENDS(n)",  // a list grown on slots, read and written as it grows
+      "l = (0)",
+      "c = 0",
+      "FOR i = 1 TO n",
+      "l = l | (i*i)",
+      "l = l | TRUE",
+      "j = 2*i",
+      "l[j] = l[j] + i",
+      "c = c + l[j]",
+      "END",
+      "END",
+      "PROCEDURE MIDDLE(n)",  // on slots, then an index past the end in the middle
+      "s = LIST(k, k, 1, 10)",
+      "c = 0",
+      "FOR k = 1 TO n",
+      "c = c + s[k]",
+      "s[k] = c*2",
+      "END",
+      "END",
+      "PROCEDURE HALVES(n)",  // an index that stops being whole (k = 5)
+      "s = LIST(0, k, 1, 20)",
+      "FOR k = 1 TO n",
+      "j = k + 0.5*INT(k/5)",
+      "s[j] = k",
+      "END",
+      "END",
+      "PROCEDURE MIXED(n)",  // elements that are not Reals: TRUE, a string, a list
+      "s = LIST(k, k, 1, 10)",
+      "s[3] = TRUE",
+      "s[6] = 'x'",
+      "s[8] = (1, 2)",
+      "c = 0",
+      "FOR k = 1 TO n",
+      "c = c + s[k]",
+      "END",
+      "END",
+      "PROCEDURE BRANCHES(n, m)",  // Boolean elements as IF, ELSE IF and UNTIL conditions
+      "s = LIST(k MOD 3 == 0, k, 1, 40)",
+      "t = LIST(k MOD 2 == 0, k, 1, 40)",
+      "t[m] = 5",
+      "c = 0",
+      "FOR k = 1 TO n",
+      "IF s[k]",
+      "c = c + 1",
+      "ELSE IF t[k]",
+      "c = c + 10",
+      "ELSE",
+      "c = c + 100",
+      "END",
+      "j = k",
+      "REPEAT",
+      "j = j + 1",
+      "UNTIL s[j]",
+      "c = c + j",
+      "END",
+      "END",
+      "PROCEDURE FILLS(n)",  // appends and writes on slots until the list is full
+      "l = LIST(k, k, 1, 32760)",
+      "FOR k = 1 TO n",
+      "l = l | (k)",
+      "l[k] = -k",
+      "END",
+      "END",
       "PROCEDURE NOLIST",  // l no list: BarOperator's list
       "l = 5",
       "l = l | (6)",
@@ -1363,9 +1454,19 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
   });
   struct Case {
     const char* entry;
-    const char* left;  // the variables shown after it
+    const char* left;      // the variables shown after it
+    bool onSlots = false;  // lines of a FOR loop ran on slots
   } cases[] = {
-      {"SIEVE(200)", "c s"},
+      {"SIEVE(200)", "c s", true},
+      {"APPENDS(30)", "l c j", true},
+      {"MIDDLE(8)", "s c k", true},
+      {"MIDDLE(14)", "s c k", true},
+      {"HALVES(9)", "s j k", true},
+      {"MIXED(10)", "c k", true},
+      {"BRANCHES(30, 39)", "c j k", true},
+      {"BRANCHES(30, 20)", "c j k", true},  // ELSE IF on a Real element
+      {"BRANCHES(40, 39)", "c j k", true},  // UNTIL past the end
+      {"FILLS(10)", "LENGTH(l) l[32767] l[1] l[7] k", true},
       {"(2*PI*3, TRUE AND 1 < 2, UNDEFINED + 1, E^2 - PI, -\x8C*2, FALSE OR PI > 3)", ""},
       {"KINDS(9)", "s c t"},
       {"WHILES(30)", "l c k"},
@@ -1394,6 +1495,7 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
     long polls[2];
     int errorLine[2];
     bool dropped[2];
+    long onSlots = 0;
     for (int traced = 0; traced < 2; ++traced) {
       for (const char* name : {"s", "c", "t", "l", "k", "w", "x", "j"})
         RunText(std::string("FORGET(") + name + ")");
@@ -1403,9 +1505,12 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
       SetPrinterFile(path);
       TraceOn = traced == 1;
       PollCount = -100000000;
+      long slotLines = LinesRunOnSlots();
       shown[traced] = RunText(c.entry);
       errorLine[traced] = ErrorIndex();
       polls[traced] = PollCount + 100000000;
+      if (!traced)
+        onSlots = LinesRunOnSlots() - slotLines;
       TraceOn = false;
       ClosePrinter();
       label[traced] = LastAssigned ? LastAssignedLabel() : "";
@@ -1425,6 +1530,9 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
     EXPECT_EQ(left[0], left[1]) << c.entry;
     EXPECT_EQ(label[0], label[1]) << c.entry;
     EXPECT_EQ(dropped[0], dropped[1]) << c.entry;
+    if (c.onSlots) {
+      EXPECT_GT(onSlots, 0) << c.entry;
+    }
   }
   std::remove(path.c_str());
   EXPECT_GT(ListLinesRunPlain(), plainLines);
@@ -1721,6 +1829,44 @@ TEST_F(StatementTest, EscapeStopsAForLoopOnSlotsAtAStep) {
   at = RunText("s - r") + " " + RunText("t - 2*s") + " " + RunText("w");
   const char* steps[] = {"0 -2 3", "0 -2 0", "0 -2 1", "0 0 1", "0 0 2", "0 0 3", "-1 0 3"};
   EXPECT_NE(std::find(std::begin(steps), std::end(steps), at), std::end(steps)) << at;
+}
+
+// ESC in a FOR loop on slots that reads and writes a list's elements stops
+// it at a step: c counts the turns, s[k] = FALSE and t[k] = c lines of each.
+TEST_F(StatementTest, EscapeStopsAnElementLoopOnSlotsAtAStep) {
+  Window({
+      "PROCEDURE MARKS",
+      "s = LIST(TRUE, k, 1, 100)",
+      "t = LIST(0, k, 1, 100)",
+      "c = 0",
+      "FOR r = 1 TO 1E9",
+      "k = r - 100*INT((r - 1)/100)",
+      "IF s[k]",
+      "s[k] = FALSE",
+      "ELSE",
+      "s[k] = TRUE",
+      "END",
+      "c = c + 1",
+      "t[k] = c",
+      "END",
+      "END",
+  });
+  ClearKeys();
+  long before = LinesRunOnSlots();
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PushKey(27);
+  });
+  std::string shown = RunText("MARKS");
+  typist.join();
+  EXPECT_EQ(shown, "error: Computing interrupted--press any key to continue");
+  EXPECT_GT(LinesRunOnSlots(), before);
+  EXPECT_NE(RunText("c"), "0");
+  // The slots look at the key at the END: stopped there, a turn's lines all
+  // done, s[k] flipped once for each visit of k.
+  EXPECT_EQ(RunText("r - c") + " " + RunText("t[k] - c"), "0 0");
+  EXPECT_EQ(RunText("k - (r - 100*INT((r - 1)/100))"), "0");
+  EXPECT_EQ(RunText("s[k] == (INT((r - 1)/100) MOD 2 == 1)"), "TRUE");
 }
 
 // A million turns of a loop that assigns numbers leave the heap as it was:
