@@ -22,9 +22,6 @@
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
 
-char PrinterKind = 0;
-bool KeepGraphOnDisk = false;
-
 namespace {
 
 // Where the settings live and where the last graph goes.
@@ -90,30 +87,33 @@ struct SettingRow {
 
 const SettingRow SettingRows[] = {
     {"precision", "digits shown, 1 to 11; 0 for full precision",
-     [] { return std::to_string(Precision); },
+     [] { return std::to_string(NumberSettings.precision); },
      [](std::string_view v) {
        int n = 0;
        if (!ReadWhole(v, 0, 11, n))
          return false;
-       Precision = static_cast<uint8_t>(n);
+       NumberSettings.precision = static_cast<uint8_t>(n);
        return true;
      }},
-    {"angles", "degree or radian", [] { return std::string(DegreeMode ? "degree" : "radian"); },
-     [](std::string_view v) { return ReadWord(v, "degree", "radian", DegreeMode); }},
-    {"integration.tolerance", "SETINTOL", [] { return RealText(IntegrationTolerance); },
-     [](std::string_view v) { return ReadPositiveReal(v, IntegrationTolerance); }},
-    {"integration.depth", "SETINDEPTH", [] { return std::to_string(IntegrationDepth); },
+    {"angles", "degree or radian",
+     [] { return std::string(NumberSettings.degreeMode ? "degree" : "radian"); },
+     [](std::string_view v) { return ReadWord(v, "degree", "radian", NumberSettings.degreeMode); }},
+    {"integration.tolerance", "SETINTOL",
+     [] { return RealText(NumberSettings.integrationTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.integrationTolerance); }},
+    {"integration.depth", "SETINDEPTH",
+     [] { return std::to_string(NumberSettings.integrationDepth); },
      [](std::string_view v) {
        int n = 0;
        if (!ReadWhole(v, 1, 32767, n))
          return false;
-       IntegrationDepth = static_cast<int16_t>(n);
+       NumberSettings.integrationDepth = static_cast<int16_t>(n);
        return true;
      }},
-    {"solve.tolerance", "SETSOLVETOL", [] { return RealText(SolveTolerance); },
-     [](std::string_view v) { return ReadPositiveReal(v, SolveTolerance); }},
-    {"matrix.tolerance", "SETMATRIXTOL", [] { return RealText(MatrixTolerance); },
-     [](std::string_view v) { return ReadPositiveReal(v, MatrixTolerance); }},
+    {"solve.tolerance", "SETSOLVETOL", [] { return RealText(NumberSettings.solveTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.solveTolerance); }},
+    {"matrix.tolerance", "SETMATRIXTOL", [] { return RealText(NumberSettings.matrixTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.matrixTolerance); }},
     {"window.left", "the graph window: WINDOW(left, right, bottom, top)",
      [] { return RealText(GraphWindowLeft); },
      [](std::string_view v) { return ReadReal(v, GraphWindowLeft); }},
@@ -150,7 +150,7 @@ const SettingRow SettingRows[] = {
      [](std::string_view v) { return ReadWord(v, "on", "off", Exports.squareScale); }},
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
      [] {
-       switch (PrinterKind) {
+       switch (GraphPrinterKind()) {
        case 'E':
          return std::string("epson");
        case 'I':
@@ -168,7 +168,7 @@ const SettingRow SettingRows[] = {
            {"epson", 'E'}, {"ibm", 'I'}, {"hp", 'H'}, {"none", 'N'}, {"ask", 0}};
        for (auto [word, kind] : Kinds)
          if (v == word) {
-           PrinterKind = kind;
+           SetGraphPrinterKind(kind);
            return true;
          }
        return false;

@@ -998,7 +998,7 @@ void SetGraphColour(int which, int colour) {
   } else if (which == 2) {
     BackgroundColour = colour;
     SetBackColour(colour);
-    GraphBoxColour = colour == White ? Blue : White;  // boxes stay readable
+    Boxes.graphBoxColour = colour == White ? Blue : White;  // boxes stay readable
     if (GraphShowing)
       ShowPicture();
   } else {

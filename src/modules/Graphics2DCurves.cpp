@@ -184,7 +184,7 @@ void StepGraph(Cell* node) {
   if (!BindVariable(polar ? o[1] : o[2], variable))
     return;
   BoundFunction fx{o[0], &variable, -1}, fy{o[1], &variable, -1};
-  double toRadians = polar && DegreeMode ? std::numbers::pi / 180 : 1;
+  double toRadians = polar && NumberSettings.degreeMode ? std::numbers::pi / 180 : 1;
   StartPlaneDrawing();
   StartCurve();
   Pen pen;

@@ -367,13 +367,13 @@ static Value ConstantValue(int op) {
   case OP_WINDOWBOTTOM:
     return RealValue(GraphWindowBottom);
   case OP_INTOL:
-    return RealValue(IntegrationTolerance);
+    return RealValue(NumberSettings.integrationTolerance);
   case OP_INDEPTH:
-    return RealOf(IntegrationDepth);
+    return RealOf(NumberSettings.integrationDepth);
   case OP_SOLVETOL:
-    return RealValue(SolveTolerance);
+    return RealValue(NumberSettings.solveTolerance);
   case OP_MATRIXTOL:
-    return RealValue(MatrixTolerance);
+    return RealValue(NumberSettings.matrixTolerance);
   default:
     return UndefinedValue;  // UNDEFINED itself
   }
