@@ -174,25 +174,29 @@ const SettingRow SettingRows[] = {
        return false;
      }},
     {"printer.device", "a device or file the printer's bytes go to; empty for QK.PRN",
-     [] { return PrinterSink == PrinterSinkKind::Device ? PrinterTarget : std::string(); },
+     [] {
+       return PrinterSink.kind == PrinterSinkKind::Device ? PrinterSink.target : std::string();
+     },
      [](std::string_view v) {
        if (v.empty()) {
-         if (PrinterSink == PrinterSinkKind::Device)
-           PrinterSink = PrinterSinkKind::File;
+         if (PrinterSink.kind == PrinterSinkKind::Device)
+           PrinterSink.kind = PrinterSinkKind::File;
          return true;
        }
-       PrinterSink = PrinterSinkKind::Device;
-       PrinterTarget = std::string(v);
+       PrinterSink.kind = PrinterSinkKind::Device;
+       PrinterSink.target = std::string(v);
        return true;
      }},
     {"printer.command",
      "a command that gets the printer's bytes on its input; words split at blanks, no shell",
-     [] { return PrinterSink == PrinterSinkKind::Command ? PrinterTarget : std::string(); },
+     [] {
+       return PrinterSink.kind == PrinterSinkKind::Command ? PrinterSink.target : std::string();
+     },
      [](std::string_view v) {
        if (v.empty())
          return true;
-       PrinterSink = PrinterSinkKind::Command;
-       PrinterTarget = std::string(v);
+       PrinterSink.kind = PrinterSinkKind::Command;
+       PrinterSink.target = std::string(v);
        return true;
      }},
     {"graph.place", "where the last graph is kept: memory or disk",
@@ -348,9 +352,9 @@ bool CheckDirectory(const std::string& name, std::string& message) {
 void SaveSettingsKey() {
   // The user's own save is where a printer command the settings name is
   // allowed: asked over the command, as PRINT would ask.
-  if (PrinterSink == PrinterSinkKind::Command && !PrinterTarget.empty() &&
-      !PrinterCommandAllowed(PrinterTarget))
-    AskToAllowPrinterCommand(PrinterTarget);
+  if (PrinterSink.kind == PrinterSinkKind::Command && !PrinterSink.target.empty() &&
+      !PrinterCommandAllowed(PrinterSink.target))
+    AskToAllowPrinterCommand(PrinterSink.target);
   if (!ReplaceFile(Places.file, SettingsText()))
     ShowMessage("Error in writing file");
   else

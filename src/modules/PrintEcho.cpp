@@ -157,18 +157,19 @@ bool AskToAllowPrinterCommand(const std::string& command) {
             key);
   if (key != 'Y')
     return false;
-  PrinterCommandApproved = command;  // for this run, even if the allowance cannot be kept
+  PrinterSink.commandApproved = command;  // for this run, even if the allowance cannot be kept
   if (!AllowPrinterCommand(command))
     ShowMessage("Error in writing file: the command is allowed until QK ends");
   return true;
 }
 
 bool PrinterMayBeUsed() {
-  if (PrinterSink != PrinterSinkKind::Command)
+  if (PrinterSink.kind != PrinterSinkKind::Command)
     return true;
-  const std::string& command = PrinterTarget;
-  if (!command.empty() && (command == PrinterCommandApproved || PrinterCommandAllowed(command))) {
-    PrinterCommandApproved = command;
+  const std::string& command = PrinterSink.target;
+  if (!command.empty() &&
+      (command == PrinterSink.commandApproved || PrinterCommandAllowed(command))) {
+    PrinterSink.commandApproved = command;
     return true;
   }
   if (BatchMode) {

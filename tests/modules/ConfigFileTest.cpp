@@ -23,8 +23,8 @@ struct SettingsGuard {
     DrawingColour = 15;
     SetGraphPrinterKind(0);
     KeepGraphOnDisk = false;
-    PrinterSink = PrinterSinkKind::File;
-    PrinterTarget.clear();
+    PrinterSink.kind = PrinterSinkKind::File;
+    PrinterSink.target.clear();
     SetLineStyleNumber(0);
     AxisColour = 7;
     Exports.paperStyle = Exports.squareScale = false;
@@ -41,8 +41,8 @@ TEST(ConfigFile, SettingsRoundTrip) {
   DrawingColour = 4;
   SetGraphPrinterKind('H');
   KeepGraphOnDisk = true;
-  PrinterSink = PrinterSinkKind::Command;
-  PrinterTarget = "lp -d office";
+  PrinterSink.kind = PrinterSinkKind::Command;
+  PrinterSink.target = "lp -d office";
   SetLineStyleNumber(3);
   AxisColour = 2;
   Exports.paperStyle = Exports.squareScale = true;
@@ -52,8 +52,8 @@ TEST(ConfigFile, SettingsRoundTrip) {
   DrawingColour = 15;
   SetGraphPrinterKind(0);
   KeepGraphOnDisk = false;
-  PrinterSink = PrinterSinkKind::File;
-  PrinterTarget.clear();
+  PrinterSink.kind = PrinterSinkKind::File;
+  PrinterSink.target.clear();
   SetLineStyleNumber(0);
   AxisColour = 7;
   Exports.paperStyle = Exports.squareScale = false;
@@ -71,8 +71,8 @@ TEST(ConfigFile, SettingsRoundTrip) {
   EXPECT_EQ(DrawingColour, 4);
   EXPECT_EQ(GraphPrinterKind(), 'H');
   EXPECT_TRUE(KeepGraphOnDisk);
-  EXPECT_EQ(PrinterSink, PrinterSinkKind::Command);
-  EXPECT_EQ(PrinterTarget, "lp -d office");
+  EXPECT_EQ(PrinterSink.kind, PrinterSinkKind::Command);
+  EXPECT_EQ(PrinterSink.target, "lp -d office");
   // Every setting line has a comment above it.
   EXPECT_NE(text.find("# digits shown, 1 to 11; 0 for full precision\nprecision = 3\n"),
             std::string::npos);

@@ -455,8 +455,8 @@ TEST_F(LastGraphMoves, PrintQuestions) {
   std::filesystem::path sink =
       std::filesystem::temp_directory_path() / ("qk-test-printer-" + std::to_string(getpid()));
   std::filesystem::remove(sink);
-  PrinterSink = PrinterSinkKind::Device;
-  PrinterTarget = sink.string();
+  PrinterSink.kind = PrinterSinkKind::Device;
+  PrinterSink.target = sink.string();
   SetGraphPrinterKind(0);
   GraphPicture picture;
   picture.pixels.assign(PictureWidth * PictureHeight, 0);
@@ -473,8 +473,8 @@ TEST_F(LastGraphMoves, PrintQuestions) {
   ASSERT_TRUE(StartHeadlessBackend("n", false, message)) << message;
   PrintPicture(picture, 0, true);
   EXPECT_EQ(std::filesystem::file_size(sink), bytes.size());
-  PrinterSink = PrinterSinkKind::File;
-  PrinterTarget.clear();
+  PrinterSink.kind = PrinterSinkKind::File;
+  PrinterSink.target.clear();
   SetGraphPrinterKind(0);
   std::filesystem::remove(sink);
 }
