@@ -6,11 +6,11 @@
 // Owns nothing beyond Graphics2D's state; only the 2-D module includes it.
 #pragma once
 
-#include "modules/Graphics2D.h"  // DrawPass
 #include "names/BoundVariables.h"
 
 struct Cell;
 struct Value;
+enum class DrawPass;  // Live or Replay; defined in modules/Graphics2D.h
 
 // ---- Values -----------------------------------------------------------------
 // The number a result cell holds as a real: Real, a Complex with no
