@@ -26,7 +26,7 @@ std::vector<Real6> SampleNumbers() {
 
 void FormatRealAtPrecision6(benchmark::State& state) {
   std::vector<Real6> numbers = SampleNumbers();
-  Precision = DefaultPrecision;
+  NumberSettings.precision = DefaultPrecision;
   for (auto _ : state)
     for (Real6 r : numbers)
       benchmark::DoNotOptimize(FormatReal(r));

@@ -78,7 +78,7 @@ void BM_IntegralOfSmoothIntegrand(benchmark::State& state) {
   auto start = std::chrono::steady_clock::now();
   QuadratureResult r;
   QuadratureGoal goal;
-  goal.firstPieces = 1 << IntegrationDepth;  // as IN's first look
+  goal.firstPieces = 1 << NumberSettings.integrationDepth;  // as IN's first look
   for (int i = 0; i < 100; ++i)
     r = AdaptiveIntegral(
         [](double x, std::complex<double>& y) {

@@ -212,7 +212,7 @@ void CompareCase(const Case& c, double tolerance, gsl_integration_workspace* w) 
   double shown = RunEntry(std::string("IN(") + c.f + ", x = " + c.a + " TO " + c.b + ")", said);
   QuadratureGoal goal;
   goal.tolerance = tolerance;
-  goal.firstPieces = 1 << IntegrationDepth;  // as IN's first look
+  goal.firstPieces = 1 << NumberSettings.integrationDepth;  // as IN's first look
   QuadratureResult ours = AdaptiveIntegral(
       [&](double x, std::complex<double>& y) {
         double v = c.g(Real6Of(x));

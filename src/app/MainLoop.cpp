@@ -136,7 +136,7 @@ static bool RunPass() {
   EditLine* entry = ReadEntry();
   if (!entry)
     return false;
-  if (EchoOn)
+  if (Boxes.echoOn)
     EchoEntry(entry);
   if (!entry->code && !entry->errorText) {
     RedrawEntry();

@@ -28,7 +28,7 @@ const char* MarkerName(ValueKind kind) {
   return MarkerNames[k - static_cast<int>(ValueKind::IfTrue)];
 }
 
-static int DisplayPrecision() { return std::min<int>(Precision, MaxDisplayDigits); }
+static int DisplayPrecision() { return std::min<int>(NumberSettings.precision, MaxDisplayDigits); }
 
 // The decimal exponent written at the end of a ScientificText ("E+05" is 5).
 static int WrittenExponent(const std::string& s) {

@@ -1,10 +1,10 @@
 // NumberFormat: one scalar Value as the text the user sees: numbers in the
 // calculator's compact notation at the display precision (value/Settings.h,
-// Precision), complex numbers with î, the hexadecimal and binary integer
+// NumberSettings.precision), complex numbers with î, the hexadecimal and binary integer
 // kinds with their prefixes, TRUE, FALSE, UNDEFINED, strings, big numbers
 // and the names of the code markers.
 //
-// Owns no state: every call reads Precision afresh, so a change of
+// Owns no state: every call reads NumberSettings.precision afresh, so a change of
 // PRECISION shows in the next display. Every text is at most 50 characters.
 // Errors: OutputString of a kind above 20 sets "BUG--illegal value sent to
 // OutputString" and returns an empty text; nothing else sets the error.

@@ -91,7 +91,7 @@ Cell* Integrator::Reciprocal(const Cell* numerator, const Cell* b) {
     return nullptr;
   Cell* scaled = Op2(OP_TIMES, Number(std::sqrt(c / d)), Variable());
   Cell* atan = Op1(OP_ATAN, scaled);
-  if (DegreeMode)  // ATAN gives degrees then
+  if (NumberSettings.degreeMode)  // ATAN gives degrees then
     atan = Op2(OP_TIMES, atan, Number(DegreeFactor));
   return Op2(OP_TIMES, Copy(numerator), Op2(OP_DIVIDE, atan, Number(std::sqrt(c * d))));
 }
@@ -161,7 +161,8 @@ Cell* Integrator::OfLinear(const Cell* f) {
     FreeCells(outer);
     return nullptr;
   }
-  if (angle && DegreeMode)  // the functions read degrees: d/dx SIN(x) = COS(x) * PI/180
+  if (angle &&
+      NumberSettings.degreeMode)  // the functions read degrees: d/dx SIN(x) = COS(x) * PI/180
     a = Op2(OP_TIMES, a, Number(DegreeFactor));
   return Op2(OP_DIVIDE, outer, a);
 }

@@ -175,7 +175,7 @@ static QuadratureResult NestedIntegral(PointFunction& pf, const Integrand& g, do
   Integrals.innerNoise = 0;
   ++Integrals.open;
   bool nested = Integrals.open > 1 || HoldsIntegral(pf, g, lo, hi);
-  goal.firstPieces = nested ? 1 : 1 << IntegrationDepth;
+  goal.firstPieces = nested ? 1 : 1 << NumberSettings.integrationDepth;
   QuadratureResult r;
   r.stopped = !ErrorText.empty();
   if (!r.stopped)
@@ -196,9 +196,10 @@ static Cell* NumericIntegral(int op, const BoundOperands& o, double a, double b)
   Integrand g = [&](double t, std::complex<double>& y) { return ValueAt(pf, t, y); };
   double sign = a < b ? 1 : -1;
   double lo = std::min(a, b), hi = std::max(a, b);
-  double tolerance = ToDouble(IntegrationTolerance);
+  double tolerance = ToDouble(NumberSettings.integrationTolerance);
   if (op == OP_FIN) {
-    QuadratureResult r = GaussLegendreIntegral(g, lo, hi, 1 << (IntegrationDepth - 1));
+    QuadratureResult r =
+        GaussLegendreIntegral(g, lo, hi, 1 << (NumberSettings.integrationDepth - 1));
     return r.stopped ? nullptr : NumberCell(sign * r.value);
   }
   QuadratureResult r = NestedIntegral(pf, g, lo, hi, tolerance);

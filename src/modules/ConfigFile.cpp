@@ -22,9 +22,6 @@
 #include "screen/StatusLine.h"
 #include "value/Settings.h"
 
-char PrinterKind = 0;
-bool KeepGraphOnDisk = false;
-
 namespace {
 
 // Where the settings live and where the last graph goes.
@@ -90,30 +87,33 @@ struct SettingRow {
 
 const SettingRow SettingRows[] = {
     {"precision", "digits shown, 1 to 11; 0 for full precision",
-     [] { return std::to_string(Precision); },
+     [] { return std::to_string(NumberSettings.precision); },
      [](std::string_view v) {
        int n = 0;
        if (!ReadWhole(v, 0, 11, n))
          return false;
-       Precision = static_cast<uint8_t>(n);
+       NumberSettings.precision = static_cast<uint8_t>(n);
        return true;
      }},
-    {"angles", "degree or radian", [] { return std::string(DegreeMode ? "degree" : "radian"); },
-     [](std::string_view v) { return ReadWord(v, "degree", "radian", DegreeMode); }},
-    {"integration.tolerance", "SETINTOL", [] { return RealText(IntegrationTolerance); },
-     [](std::string_view v) { return ReadPositiveReal(v, IntegrationTolerance); }},
-    {"integration.depth", "SETINDEPTH", [] { return std::to_string(IntegrationDepth); },
+    {"angles", "degree or radian",
+     [] { return std::string(NumberSettings.degreeMode ? "degree" : "radian"); },
+     [](std::string_view v) { return ReadWord(v, "degree", "radian", NumberSettings.degreeMode); }},
+    {"integration.tolerance", "SETINTOL",
+     [] { return RealText(NumberSettings.integrationTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.integrationTolerance); }},
+    {"integration.depth", "SETINDEPTH",
+     [] { return std::to_string(NumberSettings.integrationDepth); },
      [](std::string_view v) {
        int n = 0;
        if (!ReadWhole(v, 1, 32767, n))
          return false;
-       IntegrationDepth = static_cast<int16_t>(n);
+       NumberSettings.integrationDepth = static_cast<int16_t>(n);
        return true;
      }},
-    {"solve.tolerance", "SETSOLVETOL", [] { return RealText(SolveTolerance); },
-     [](std::string_view v) { return ReadPositiveReal(v, SolveTolerance); }},
-    {"matrix.tolerance", "SETMATRIXTOL", [] { return RealText(MatrixTolerance); },
-     [](std::string_view v) { return ReadPositiveReal(v, MatrixTolerance); }},
+    {"solve.tolerance", "SETSOLVETOL", [] { return RealText(NumberSettings.solveTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.solveTolerance); }},
+    {"matrix.tolerance", "SETMATRIXTOL", [] { return RealText(NumberSettings.matrixTolerance); },
+     [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.matrixTolerance); }},
     {"window.left", "the graph window: WINDOW(left, right, bottom, top)",
      [] { return RealText(GraphWindowLeft); },
      [](std::string_view v) { return ReadReal(v, GraphWindowLeft); }},
@@ -150,7 +150,7 @@ const SettingRow SettingRows[] = {
      [](std::string_view v) { return ReadWord(v, "on", "off", Exports.squareScale); }},
     {"printer.kind", "graphs: epson, ibm, hp, none, or ask",
      [] {
-       switch (PrinterKind) {
+       switch (GraphPrinterKind()) {
        case 'E':
          return std::string("epson");
        case 'I':
@@ -168,31 +168,35 @@ const SettingRow SettingRows[] = {
            {"epson", 'E'}, {"ibm", 'I'}, {"hp", 'H'}, {"none", 'N'}, {"ask", 0}};
        for (auto [word, kind] : Kinds)
          if (v == word) {
-           PrinterKind = kind;
+           SetGraphPrinterKind(kind);
            return true;
          }
        return false;
      }},
     {"printer.device", "a device or file the printer's bytes go to; empty for QK.PRN",
-     [] { return PrinterSink == PrinterSinkKind::Device ? PrinterTarget : std::string(); },
+     [] {
+       return PrinterSink.kind == PrinterSinkKind::Device ? PrinterSink.target : std::string();
+     },
      [](std::string_view v) {
        if (v.empty()) {
-         if (PrinterSink == PrinterSinkKind::Device)
-           PrinterSink = PrinterSinkKind::File;
+         if (PrinterSink.kind == PrinterSinkKind::Device)
+           PrinterSink.kind = PrinterSinkKind::File;
          return true;
        }
-       PrinterSink = PrinterSinkKind::Device;
-       PrinterTarget = std::string(v);
+       PrinterSink.kind = PrinterSinkKind::Device;
+       PrinterSink.target = std::string(v);
        return true;
      }},
     {"printer.command",
      "a command that gets the printer's bytes on its input; words split at blanks, no shell",
-     [] { return PrinterSink == PrinterSinkKind::Command ? PrinterTarget : std::string(); },
+     [] {
+       return PrinterSink.kind == PrinterSinkKind::Command ? PrinterSink.target : std::string();
+     },
      [](std::string_view v) {
        if (v.empty())
          return true;
-       PrinterSink = PrinterSinkKind::Command;
-       PrinterTarget = std::string(v);
+       PrinterSink.kind = PrinterSinkKind::Command;
+       PrinterSink.target = std::string(v);
        return true;
      }},
     {"graph.place", "where the last graph is kept: memory or disk",
@@ -348,9 +352,9 @@ bool CheckDirectory(const std::string& name, std::string& message) {
 void SaveSettingsKey() {
   // The user's own save is where a printer command the settings name is
   // allowed: asked over the command, as PRINT would ask.
-  if (PrinterSink == PrinterSinkKind::Command && !PrinterTarget.empty() &&
-      !PrinterCommandAllowed(PrinterTarget))
-    AskToAllowPrinterCommand(PrinterTarget);
+  if (PrinterSink.kind == PrinterSinkKind::Command && !PrinterSink.target.empty() &&
+      !PrinterCommandAllowed(PrinterSink.target))
+    AskToAllowPrinterCommand(PrinterSink.target);
   if (!ReplaceFile(Places.file, SettingsText()))
     ShowMessage("Error in writing file");
   else

@@ -9,8 +9,8 @@
 // that is not understood is skipped; start-up names the skipped lines once,
 // in one box, and goes on.
 //
-// Owns the file's place and the graph directory (its own record),
-// PrinterKind and KeepGraphOnDisk.
+// Owns the file's place and the graph directory (its own record). The
+// settings it saves and reads are owned by the parts they belong to.
 // Errors: shown in message boxes ("Error in writing file", the directory
 // texts), never left pending.
 #pragma once
@@ -21,11 +21,6 @@
 
 constexpr char ConfigFileName[] = "QK.CFG";
 constexpr char InvalidDirectoryText[] = " is an invalid directory";
-
-// The printer's language for graphs: 'E' Epson, 'I' IBM, 'H' HP, 'N' none
-// of these, 0 while the user has not been asked.
-extern char PrinterKind;
-extern bool KeepGraphOnDisk;  // the last graph is kept on disk rather than in memory
 
 // The settings as QK.CFG holds them.
 std::string SettingsText();

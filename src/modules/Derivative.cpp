@@ -57,8 +57,12 @@ bool FreeOf(const Cell* f, std::string_view variable) {
 }
 
 // The angle factor of the trigonometric functions in the current mode.
-static Cell* AngleFactor(Cell* d) { return DegreeMode ? Times(d, Number(DegreeFactor)) : d; }
-static Cell* InverseAngleFactor(Cell* d) { return DegreeMode ? Over(d, Number(DegreeFactor)) : d; }
+static Cell* AngleFactor(Cell* d) {
+  return NumberSettings.degreeMode ? Times(d, Number(DegreeFactor)) : d;
+}
+static Cell* InverseAngleFactor(Cell* d) {
+  return NumberSettings.degreeMode ? Over(d, Number(DegreeFactor)) : d;
+}
 
 struct Deriver {
   std::string_view variable;  // the internal name derived by

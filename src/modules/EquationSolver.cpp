@@ -141,7 +141,7 @@ static bool Holds(System& s, const Vector& z) {
     size[i] = s.scale[i];
   if (Jacobian(s, z, j) != PointKind::Number)
     return false;
-  double tolerance = std::sqrt(ToDouble(SolveTolerance));
+  double tolerance = std::sqrt(ToDouble(NumberSettings.solveTolerance));
   for (int i = 0; i < s.m; ++i) {
     double reach = size[i];
     for (int k = 0; k < s.m; ++k)
@@ -168,7 +168,7 @@ static Vector Negated(const Vector& v) {
 }
 
 static bool SmallStep(const Vector& step, const Vector& z) {
-  return Norm(step) <= ToDouble(SolveTolerance) * (1 + Norm(z));
+  return Norm(step) <= ToDouble(NumberSettings.solveTolerance) * (1 + Norm(z));
 }
 
 // ---------------------------------------------------------------- Newton

@@ -1,6 +1,5 @@
 #include "modules/GraphDisplay.h"
 
-#include "modules/ConfigFile.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"

@@ -637,6 +637,8 @@ bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture)) {
   return true;
 }
 
+bool KeepGraphOnDisk = false;
+
 void PlaceNewLastGraph(bool toDisk) {
   if (BatchMode || !toDisk || !GraphInMemory(GraphState))
     return;

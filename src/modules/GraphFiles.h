@@ -9,9 +9,9 @@
 // The pictures here are plain buffers of palette indices (GraphPicture,
 // modules/GraphScreen); the graphics module hands its framebuffer and record
 // over through LastGraphPicture and takes a loaded one through ShowLoadedGraph.
-// Owns nothing between calls. Errors: "Error in writing file", "Error in
-// reading file" (a missing, broken or wrongly sized file), left pending by
-// the commands.
+// Owns KeepGraphOnDisk and nothing else between calls. Errors: "Error in
+// writing file", "Error in reading file" (a missing, broken or wrongly
+// sized file), left pending by the commands.
 #pragma once
 
 #include <cstdint>
@@ -101,9 +101,12 @@ void MoveLastGraphKey();
 // with the file and GraphState as they were. Both redraw the status.
 bool MoveGraphToDisk(const GraphPicture& picture);
 bool MoveGraphToMemory(bool (*keep)(const GraphPicture& picture));
-// After a graph finished on the screen: with `toDisk` (the graph place
-// "disk" of QK.CFG, modules/ConfigFile's KeepGraphOnDisk) a new last graph
-// in memory goes to disk as Shift-F9 moves it. Not in a batch run.
+// Where a new last graph is kept: on disk rather than in memory (the graph
+// place of QK.CFG, which modules/ConfigFile reads and saves). Starts false.
+extern bool KeepGraphOnDisk;
+// After a graph finished on the screen: with `toDisk` (KeepGraphOnDisk) a
+// new last graph in memory goes to disk as Shift-F9 moves it. Not in a
+// batch run.
 void PlaceNewLastGraph(bool toDisk);
 // The last-graph file deleted when it exists (the end of the program).
 void DeleteLastGraphFile();

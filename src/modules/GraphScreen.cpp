@@ -111,8 +111,8 @@ void ShowCross() {
     return;
   Screen.viewer.crossX = CrossHairX;
   Screen.viewer.crossY = CrossHairY;
-  Screen.viewer.crossAvoids = GraphBoxRect;
-  Screen.viewer.crossAvoiding = Screen.viewer.boxOpen || LastGraphicsError >= 0;
+  Screen.viewer.crossAvoids = Boxes.graphBoxRect;
+  Screen.viewer.crossAvoiding = Screen.viewer.boxOpen || Boxes.lastGraphicsError >= 0;
   XorCross(Screen.viewer.crossX, Screen.viewer.crossY, Screen.viewer.crossAvoids,
            Screen.viewer.crossAvoiding);
   Screen.viewer.crossShown = true;
@@ -139,7 +139,7 @@ std::string PromptText(const PictureModule& m) {
 void OpenPrompt(const PictureModule& m) {
   // Only a cross-hair moves the box; a picture without one has it below.
   bool under = m.crossHair && Inside(LowerBox, CrossHairX, CrossHairY + CrossArm);
-  GraphBoxRect = under ? UpperBox : LowerBox;
+  Boxes.graphBoxRect = under ? UpperBox : LowerBox;
   OpenMessage(m.boxText ? m.boxText : "");
   Screen.viewer.boxOpen = true;
   ReplaceMessageText(PromptText(m));
@@ -159,7 +159,7 @@ void MoveCross(const PictureModule& m, int dx, int dy) {
   CrossHairX = std::clamp(CrossHairX + dx, 0, FrameWidth - 1);
   CrossHairY = std::clamp(CrossHairY + dy, 0, FrameHeight - 1);
   GraphicsRect wanted = Inside(LowerBox, CrossHairX, CrossHairY + CrossArm) ? UpperBox : LowerBox;
-  if (Screen.viewer.boxOpen && wanted.top != GraphBoxRect.top) {
+  if (Screen.viewer.boxOpen && wanted.top != Boxes.graphBoxRect.top) {
     ClosePrompt();
     OpenPrompt(m);
   } else if (Screen.viewer.boxOpen) {

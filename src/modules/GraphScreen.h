@@ -67,7 +67,7 @@ extern const PictureModule* PictureOwner;
 // The cross-hair's pixel (framebuffer coordinates); the centre at start.
 extern int CrossHairX, CrossHairY;
 // Where message boxes go on the graphics screen, and their colour, are
-// msg/MessageBox's GraphBoxRect and GraphBoxColour; the prompt box moves to
+// msg/MessageBox's Boxes.graphBoxRect and Boxes.graphBoxColour; the prompt box moves to
 // the top while the cross-hair is under it.
 
 // The highest colour number of the display (MAXCOLOR; the cross-hair is

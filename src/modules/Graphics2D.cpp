@@ -28,7 +28,6 @@ int DrawingColour = White;
 int BackgroundColour = Black;
 int AxisColour = LightGray;
 Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
-bool Replaying = false;
 
 namespace {
 
@@ -355,14 +354,14 @@ void ReplayItem(DisplayItem* item) {
   switch (node->op) {
   case OP_FREQUENCIES:
   case OP_HISTOGRAM:
-    PlaneRedrawing.frequencies(node, result, true);
+    PlaneRedrawing.frequencies(node, result, true, DrawPass::Replay);
     break;
   case OP_FIELD:
-    PlaneRedrawing.field(node);
+    PlaneRedrawing.field(node, DrawPass::Replay);
     break;
   case OP_TRAJ:
   case OP_LEVELC:
-    PlaneRedrawing.trajectory(node, result, node->op == OP_LEVELC);
+    PlaneRedrawing.trajectory(node, result, node->op == OP_LEVELC, DrawPass::Replay);
     break;
   case OP_DOTGRAPH:
   case OP_GRAPH:
@@ -370,10 +369,10 @@ void ReplayItem(DisplayItem* item) {
   case OP_SKETCH:
   case OP_PARAMG:
   case OP_POLARG:
-    PlaneRedrawing.graph(node);
+    PlaneRedrawing.graph(node, DrawPass::Replay);
     break;
   default:
-    DrawingCommand(node);
+    DrawingCommand(node, DrawPass::Replay);
   }
   FreeCells(result);
 }
@@ -385,10 +384,8 @@ void ReplayList(const DisplayList& list, bool axes) {
   ClearDevice();
   ResetGraphicsState();
   PreparePicture(axes);
-  Replaying = true;
   for (DisplayItem* item = list.head; item && ErrorText.empty(); item = item->next)
     ReplayItem(item);
-  Replaying = false;
   StampAxisLabels();
   ApplyStyle(saved);
   DrawingColour = savedColour;
@@ -550,12 +547,12 @@ int NodeOperands(Cell* node, Cell** at, int max) {
   return n;
 }
 
-void StartPlaneDrawing() {
-  if (!Replaying && BeginPicture(PlanePictures)) {
+void StartPlaneDrawing(DrawPass pass) {
+  if (pass == DrawPass::Live && BeginPicture(PlanePictures)) {
     FreeList(Picture.current);
     PreparePicture(PictureSettings.axes);
   }
-  if (!Replaying)
+  if (pass == DrawPass::Live)
     Picture.commandFirstCurve = Picture.curveNumber;
   SetWriteMode(WriteMode::Copy);
   SetDrawColour(DrawingColour);
@@ -622,8 +619,8 @@ static void FixFreeVariables(Cell* chain) {
   }
 }
 
-void RecordCommand(const Cell* node) {
-  if (Replaying)
+void RecordCommand(const Cell* node, DrawPass pass) {
+  if (pass == DrawPass::Replay)
     return;
   if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
     Picture.current.incomplete = true;
@@ -641,8 +638,8 @@ void RecordCommand(const Cell* node) {
   AddItem(copy);
 }
 
-void RecordEvaluated(int op, Cell* const* values, int count) {
-  if (Replaying)
+void RecordEvaluated(int op, Cell* const* values, int count, DrawPass pass) {
+  if (pass == DrawPass::Replay)
     return;
   if (NotEnoughMemory(sizeof(DisplayItem) + 1024)) {
     Picture.current.incomplete = true;
@@ -913,7 +910,7 @@ void RunDrawing(int op, Cell* const* v, int n) {
 
 }  // namespace
 
-void DrawingCommand(Cell* node) {
+void DrawingCommand(Cell* node, DrawPass pass) {
   Cell* operands[MaxDrawingOperands] = {};
   Cell* values[MaxDrawingOperands] = {};
   int n = NodeOperands(node, operands, MaxDrawingOperands);
@@ -922,10 +919,10 @@ void DrawingCommand(Cell* node) {
   for (int i = 0; i < n && ErrorText.empty(); i++)
     values[i] = EvaluateCopy(operands[i]);
   if (ErrorText.empty()) {
-    StartPlaneDrawing();
+    StartPlaneDrawing(pass);
     RunDrawing(node->op, values, n);
     if (ErrorText.empty())
-      RecordEvaluated(node->op, values, n);
+      RecordEvaluated(node->op, values, n, pass);
   }
   for (Cell*& v : values)
     FreeCells(v);
@@ -998,7 +995,7 @@ void SetGraphColour(int which, int colour) {
   } else if (which == 2) {
     BackgroundColour = colour;
     SetBackColour(colour);
-    GraphBoxColour = colour == White ? Blue : White;  // boxes stay readable
+    Boxes.graphBoxColour = colour == White ? Blue : White;  // boxes stay readable
     if (GraphShowing)
       ShowPicture();
   } else {

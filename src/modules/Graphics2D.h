@@ -53,30 +53,36 @@ double PixelOfY(double y);
 double GraphXOfPixel(double px);
 double GraphYOfPixel(double py);
 
-// Handlers of the interpreter. Each evaluates the operands of `node` itself.
-void GraphCommand(Cell* node);    // DOTGRAPH GRAPH QUICKG SKETCH PARAMG POLARG
-void DrawingCommand(Cell* node);  // LINE RECT PLOT MARK UNMARK LISTG WRITE@.. FILL
+// How a 2-D command draws: as the user's command (Live), or again from the
+// display list for a zoom (Replay), when it does not record itself, does
+// not change the window and shows no notice.
+enum class DrawPass { Live, Replay };
+
+// Handlers of the interpreter (which pass DrawPass::Live) and of the display
+// list's replay. Each evaluates the operands of `node` itself.
+void GraphCommand(Cell* node, DrawPass pass);    // DOTGRAPH GRAPH QUICKG SKETCH PARAMG POLARG
+void DrawingCommand(Cell* node, DrawPass pass);  // LINE RECT PLOT MARK UNMARK LISTG WRITE@.. FILL
 // FREQUENCIES(data, low, high, classes): the class counts as a list;
 // HISTOGRAM draws them as bars as well.
-void FrequencyFunction(Cell* node, Cell*& result, bool histogram);
+void FrequencyFunction(Cell* node, Cell*& result, bool histogram, DrawPass pass);
 // FIELD(f, g, x, [nx,] y [, ny]): the direction field of x' = f, y' = g on
 // a grid of nx by ny points (20 by 15); a slope field when f is constant.
-void FieldCommand(Cell* node);
+void FieldCommand(Cell* node, DrawPass pass);
 // TRAJ(f, g, x, x0, y, y0, T): the path of x' = f, y' = g from (x0, y0) over
 // time T; the end point {x, y} (lists of starts: a list of end points).
 // LEVELC(f, c, x, x0, y, y0 [, length]): the curve f = c through the point
 // nearest (x0, y0); c a list draws one curve per level. Yields nothing.
-void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves);
+void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves, DrawPass pass);
 // PlaneRedrawing: the seam through which the display list (this file)
 // draws a picture again with the commands that modules/Graphics2DCurves and
 // Graphics2DFlows define: they lie above it, drawing with its pen and
 // recording themselves in its list. ConnectModules (modules/Modules) fills
 // it at start-up.
 struct PlaneRedrawingRoutines {
-  void (*graph)(Cell* node);  // GraphCommand
-  void (*frequencies)(Cell* node, Cell*& result, bool histogram);
-  void (*field)(Cell* node);
-  void (*trajectory)(Cell* node, Cell*& result, bool levelCurves);
+  void (*graph)(Cell* node, DrawPass pass);  // GraphCommand
+  void (*frequencies)(Cell* node, Cell*& result, bool histogram, DrawPass pass);
+  void (*field)(Cell* node, DrawPass pass);
+  void (*trajectory)(Cell* node, Cell*& result, bool levelCurves, DrawPass pass);
 };
 // Defined in modules/Graphics2D.cpp; filled by ConnectModules.
 extern PlaneRedrawingRoutines PlaneRedrawing;

@@ -133,7 +133,7 @@ bool FitWindowToCurves(Curve* curves, int count) {
 
 constexpr int MaxCurves = 64;  // elements of a list drawn as separate curves
 
-void FunctionGraph(Cell* node) {
+void FunctionGraph(Cell* node, DrawPass pass) {
   Cell* operands[2] = {};
   if (NodeOperands(node, operands, 2) != 2)
     return;
@@ -148,9 +148,9 @@ void FunctionGraph(Cell* node) {
   Curve curves[MaxCurves];
   for (int i = 0; i < count; i++)
     curves[i] = Curve{{operands[0], &variable, elements < 0 ? -1 : i}, {}, 0};
-  if (node->op == OP_SKETCH && !Replaying && !FitWindowToCurves(curves, count))
+  if (node->op == OP_SKETCH && pass == DrawPass::Live && !FitWindowToCurves(curves, count))
     return;
-  StartPlaneDrawing();
+  StartPlaneDrawing(pass);
   Mode mode = node->op == OP_DOTGRAPH ? Mode::Dots
               : node->op == OP_QUICKG ? Mode::Quick
                                       : Mode::Lines;
@@ -158,12 +158,12 @@ void FunctionGraph(Cell* node) {
     StartCurve();
     DrawFunction(curves[i], mode);
   }
-  RecordCommand(node);
+  RecordCommand(node, pass);
 }
 
 // PARAMG(x(t), y(t), t, t0, t1, n) and POLARG(r(t), t, t0, t1, n): n equal
 // steps of the parameter; the pen lifts where a value is not real.
-void StepGraph(Cell* node) {
+void StepGraph(Cell* node, DrawPass pass) {
   bool polar = node->op == OP_POLARG;
   Cell* o[6] = {};
   int n = NodeOperands(node, o, 6);
@@ -184,8 +184,8 @@ void StepGraph(Cell* node) {
   if (!BindVariable(polar ? o[1] : o[2], variable))
     return;
   BoundFunction fx{o[0], &variable, -1}, fy{o[1], &variable, -1};
-  double toRadians = polar && DegreeMode ? std::numbers::pi / 180 : 1;
-  StartPlaneDrawing();
+  double toRadians = polar && NumberSettings.degreeMode ? std::numbers::pi / 180 : 1;
+  StartPlaneDrawing(pass);
   StartCurve();
   Pen pen;
   int count = static_cast<int>(steps);
@@ -202,7 +202,7 @@ void StepGraph(Cell* node) {
     else
       PenTo(pen, PixelOfX(x), PixelOfY(y));
   }
-  RecordCommand(node);
+  RecordCommand(node, pass);
 }
 
 }  // namespace
@@ -233,9 +233,9 @@ int CurveCount(const BoundFunction& f, double t) {
   return count;
 }
 
-void GraphCommand(Cell* node) {
+void GraphCommand(Cell* node, DrawPass pass) {
   if (node->op == OP_PARAMG || node->op == OP_POLARG)
-    StepGraph(node);
+    StepGraph(node, pass);
   else
-    FunctionGraph(node);
+    FunctionGraph(node, pass);
 }

@@ -10,6 +10,7 @@
 
 struct Cell;
 struct Value;
+enum class DrawPass;  // Live or Replay; defined in modules/Graphics2D.h
 
 // ---- Values -----------------------------------------------------------------
 // The number a result cell holds as a real: Real, a Complex with no
@@ -49,9 +50,9 @@ inline void PenUp(Pen& pen) { pen.down = false; }
 void DotAt(double px, double py);  // one pixel, when inside the picture
 
 // A 2-D command starts drawing: shows the graphics screen, and on a fresh
-// picture draws the axes and forgets the old display list. Sets the
-// drawing colour and line style of the command.
-void StartPlaneDrawing();
+// picture (never in a replay) draws the axes and forgets the old display
+// list. Sets the drawing colour and line style of the command.
+void StartPlaneDrawing(DrawPass pass);
 // The next curve of the picture: with VARYLINE its colour (or, on a
 // monochrome display, its line style) changes from curve to curve.
 void StartCurve();
@@ -59,16 +60,14 @@ void StartCurve();
 // owner, display list and zoom stack forgotten.
 void StartNewPicture();
 
-// True while the display list draws the picture again (zoom): commands do
-// not record themselves, do not change the window and show no notices.
-extern bool Replaying;
 // Adds a command to the display list: the node is copied (graph commands
 // keep their code, drawing commands pass nodes of their evaluated values).
-// Ownership of `node` stays with the caller.
-void RecordCommand(const Cell* node);
+// Ownership of `node` stays with the caller. A replay records nothing.
+void RecordCommand(const Cell* node, DrawPass pass);
 // Records `node` as a new node of the same operator whose operands are the
-// evaluated values `values` (count of them); takes none of them.
-void RecordEvaluated(int op, Cell* const* values, int count);
+// evaluated values `values` (count of them); takes none of them. A replay
+// records nothing.
+void RecordEvaluated(int op, Cell* const* values, int count, DrawPass pass);
 
 // The drawing state a command draws with, as the display list keeps it.
 struct DrawingStyle {

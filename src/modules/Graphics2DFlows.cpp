@@ -61,18 +61,18 @@ Cell* CountsList(const Classes& k) {
   return NewListCell(elements, k.count);
 }
 
-void DrawBars(const Classes& k) {
+void DrawBars(const Classes& k, DrawPass pass) {
   long highest = 1;
   for (int i = 0; i < k.count; i++)
     highest = std::max(highest, k.tally[i]);
-  if (!Replaying) {
+  if (pass == DrawPass::Live) {
     GraphWindowLeft = ToReal6(k.low);
     GraphWindowRight = ToReal6(k.high);
     GraphWindowBottom = ToReal6(-highest / 10.0);
     GraphWindowTop = ToReal6(highest * 1.1);
     StartNewPicture();
   }
-  StartPlaneDrawing();
+  StartPlaneDrawing(pass);
   SetFillStyle(FillPattern::Solid, DrawingColour);
   SetLineStyle(LineStyle::Solid, 0, 1);
   double w = (k.high - k.low) / k.count;
@@ -270,7 +270,7 @@ bool Starts(const Cell* xs, const Cell* ys, double* x, double* y, int max, int& 
 
 constexpr int MaxStarts = 100;
 
-void Trajectories(Cell* node, Cell* const* o, Cell*& result) {
+void Trajectories(Cell* node, Cell* const* o, Cell*& result, DrawPass pass) {
   Cell* x0 = EvaluateCopy(o[3]);
   Cell* y0 = EvaluateCopy(o[5]);
   double T = 0;
@@ -292,7 +292,7 @@ void Trajectories(Cell* node, Cell* const* o, Cell*& result) {
   p.g = o[1];
   if (!BindVariable(o[2], p.x) || !BindVariable(o[4], p.y))
     return;
-  StartPlaneDrawing();
+  StartPlaneDrawing(pass);
   Cell* ends = nullptr;
   Cell** tail = &ends;
   PathEnd worst = PathEnd::Done;
@@ -308,9 +308,9 @@ void Trajectories(Cell* node, Cell* const* o, Cell*& result) {
     FreeCells(ends);
     return;
   }
-  RecordCommand(node);
+  RecordCommand(node, pass);
   result = list ? NewListCell(ends, count) : ends;
-  if (Replaying)
+  if (pass == DrawPass::Replay)
     return;
   if (worst == PathEnd::LeftWindow)
     NoticeText = "TRAJ stopped where the path left the graphics window";
@@ -388,7 +388,7 @@ WalkEnd Walk(Level& l, double x, double y, double direction, int maxSteps) {
   return WalkEnd::Open;
 }
 
-void LevelCurves(Cell* node, Cell* const* o, int n) {
+void LevelCurves(Cell* node, Cell* const* o, int n, DrawPass pass) {
   double x0 = 0, y0 = 0, stepsValue = DefaultLevelSteps;
   Cell* levels = EvaluateCopy(o[1]);
   bool ok = ErrorText.empty() && EvaluateReal(o[3], x0) && EvaluateReal(o[5], y0);
@@ -414,7 +414,7 @@ void LevelCurves(Cell* node, Cell* const* o, int n) {
   p.f = o[0];
   if (!BindVariable(o[2], p.x) || !BindVariable(o[4], p.y))
     return;
-  StartPlaneDrawing();
+  StartPlaneDrawing(pass);
   bool missed = false;
   for (int i = 0; i < count && ErrorText.empty(); i++) {
     Level l{&p, cs[i], WindowSpan() * 1e-7};
@@ -430,14 +430,14 @@ void LevelCurves(Cell* node, Cell* const* o, int n) {
   }
   if (!ErrorText.empty())
     return;
-  RecordCommand(node);
-  if (missed && !Replaying)
+  RecordCommand(node, pass);
+  if (missed && pass == DrawPass::Live)
     NoticeText = "LEVELC found no level curve near the starting point";
 }
 
 }  // namespace
 
-void FrequencyFunction(Cell* node, Cell*& result, bool histogram) {
+void FrequencyFunction(Cell* node, Cell*& result, bool histogram, DrawPass pass) {
   Cell* o[4] = {};
   if (NodeOperands(node, o, 4) != 4)
     return;
@@ -462,17 +462,17 @@ void FrequencyFunction(Cell* node, Cell*& result, bool histogram) {
   }
   result = CountsList(k);
   if (histogram && node->op == OP_HISTOGRAM) {
-    DrawBars(k);
+    DrawBars(k, pass);
     Cell* evaluated[4] = {data, NewValueCell(RealValue(k.low)), NewValueCell(RealValue(k.high)),
                           NewValueCell(RealValue(classes))};
-    RecordEvaluated(OP_HISTOGRAM, evaluated, 4);
+    RecordEvaluated(OP_HISTOGRAM, evaluated, 4, pass);
     for (int i = 1; i < 4; i++)
       FreeCells(evaluated[i]);
   }
   FreeCells(data);
 }
 
-void FieldCommand(Cell* node) {
+void FieldCommand(Cell* node, DrawPass pass) {
   Cell* o[6] = {};
   int n = NodeOperands(node, o, 6);
   if (n < 4 || n > 6) {
@@ -497,7 +497,7 @@ void FieldCommand(Cell* node) {
   if (!BindVariable(o[2], p.x) || !BindVariable(yName, p.y))
     return;
   bool slopes = o[0]->kind == CellKind::Constant;  // FIELD(1, g, ...): y' = g as a slope field
-  StartPlaneDrawing();
+  StartPlaneDrawing(pass);
   StartCurve();
   double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
   double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
@@ -513,10 +513,10 @@ void FieldCommand(Cell* node) {
       FieldMark(PixelOfX(x), PixelOfY(y), dx, dy, length, !slopes);
     }
   if (ErrorText.empty())
-    RecordCommand(node);
+    RecordCommand(node, pass);
 }
 
-void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves) {
+void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves, DrawPass pass) {
   Cell* o[7] = {};
   int n = NodeOperands(node, o, 7);
   bool shape = n >= 6 && n <= 7 && IsBoundName(o[2]) && IsBoundName(o[4]);
@@ -526,7 +526,7 @@ void TrajectoryFunction(Cell* node, Cell*& result, bool levelCurves) {
     return;
   }
   if (levelCurves)
-    LevelCurves(node, o, n);
+    LevelCurves(node, o, n, pass);
   else
-    Trajectories(node, o, result);
+    Trajectories(node, o, result, pass);
 }

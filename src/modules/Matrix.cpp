@@ -120,11 +120,11 @@ void EvaluateMatrixForm(bool final, Cell* form, Cell*& result) {
 
 void SetMatrixToleranceValue(const Value& v) {
   if (IsRealKind(v.kind) && v.re.x > 0) {
-    MatrixTolerance = v.re;
+    NumberSettings.matrixTolerance = v.re;
     ResultNotice = "Matrix tolerance reset";
     return;
   }
-  MatrixTolerance = DefaultMatrixTolerance;
+  NumberSettings.matrixTolerance = DefaultMatrixTolerance;
   ResultNotice = "Matrix tolerance reset to default value";
 }
 
@@ -520,7 +520,7 @@ void ShowMatrixWhole(const Cell* m) {
   for (const std::string& line : lines) {
     WriteText(line);
     WriteText("\r\n");
-    if (EchoOn)
+    if (Boxes.echoOn)
       EchoLine(line);  // the document holds the rows the screen showed
     if (++count == ScreenPageLines) {
       WriteText(PausePromptText);

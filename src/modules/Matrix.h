@@ -7,6 +7,8 @@
 // line per row. (The brace form {1,2;3,4} of files and batch output is the
 // formula writer's.)
 //
+// Builds on modules/MatrixArithmetic (the engines' shared pieces, among them
+// MaxMatrixDimension), which lies below it and never calls it.
 // Errors: a dimension outside 1..32767 sets "A matrix has 1 to 32767 rows
 // and columns"; too little memory "Not enough memory to complete this
 // operation"; a list or matrix as an element "A matrix element cannot be a
@@ -22,8 +24,6 @@
 struct Value;
 
 struct Cell;
-
-constexpr int MaxMatrixDimension = 32767;  // rows and columns are signed 16-bit
 
 void InitMatrixModule();
 

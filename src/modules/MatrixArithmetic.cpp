@@ -4,7 +4,6 @@
 
 #include "interp/Evaluator.h"
 #include "lang/Cells.h"
-#include "modules/Matrix.h"
 #include "platform/PendingError.h"
 #include "screen/StatusLine.h"
 #include "value/Arithmetic.h"

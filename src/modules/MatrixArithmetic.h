@@ -5,6 +5,8 @@
 //
 // Owns no state but SymbolicFinal, the `final` switch of the operation in
 // progress, which the cell element type hands to every evaluation.
+// Lies below the matrix module (modules/Matrix) and the engines: it calls
+// none of them.
 // Errors: the evaluator's; a matrix too large for an operation sets
 // "<OP> is limited to matrices of at most N rows and columns".
 #pragma once
@@ -17,6 +19,8 @@
 #include "value/ValueRecord.h"
 
 struct Cell;
+
+constexpr int MaxMatrixDimension = 32767;  // rows and columns are signed 16-bit
 
 enum class MatrixEngine {
   Float,     // every element a number, some not whole or complex: Eigen in double

@@ -99,7 +99,7 @@ Cell* ListOf(std::initializer_list<Cell*> cells) {
   return list;
 }
 
-double Tolerance() { return ToDouble(MatrixTolerance); }
+double Tolerance() { return ToDouble(NumberSettings.matrixTolerance); }
 
 bool Polled() {
   PollInterrupt();

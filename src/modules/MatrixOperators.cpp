@@ -277,7 +277,7 @@ bool NearMatrices(const Cell* x, const Cell* y) {
     largest = std::max({largest, std::hypot(xr, xi), std::hypot(yr, yi)});
     worst = std::max(worst, std::hypot(xr - yr, xi - yi));
   }
-  return worst <= ToDouble(MatrixTolerance) * largest;
+  return worst <= ToDouble(NumberSettings.matrixTolerance) * largest;
 }
 
 bool SameMatrices(bool final, const Cell* x, const Cell* y) {

@@ -67,11 +67,11 @@ ROW(ImplicitRow) {
 }
 ROW(GraphRow) {
   UNUSED;
-  GraphCommand(node);
+  GraphCommand(node, DrawPass::Live);
 }
 ROW(DrawingRow) {
   UNUSED;
-  DrawingCommand(node);
+  DrawingCommand(node, DrawPass::Live);
 }
 // The file module's graph and work-file commands are not carried yet.
 ROW(LoadGraphRow) {
@@ -100,11 +100,11 @@ ROW(PrintGraphRow) {
 }
 ROW(FrequenciesRow) {
   UNUSED;
-  FrequencyFunction(node, result, false);
+  FrequencyFunction(node, result, false, DrawPass::Live);
 }
 ROW(HistogramRow) {
   UNUSED;
-  FrequencyFunction(node, result, true);
+  FrequencyFunction(node, result, true, DrawPass::Live);
 }
 ROW(ForgetRow) {
   UNUSED;
@@ -174,15 +174,15 @@ ROW(SortRow) {
 }
 ROW(FieldRow) {
   UNUSED;
-  FieldCommand(node);
+  FieldCommand(node, DrawPass::Live);
 }
 ROW(TrajRow) {
   UNUSED;
-  TrajectoryFunction(node, result, false);
+  TrajectoryFunction(node, result, false, DrawPass::Live);
 }
 ROW(LevelcRow) {
   UNUSED;
-  TrajectoryFunction(node, result, true);
+  TrajectoryFunction(node, result, true, DrawPass::Live);
   FreeCells(result);
 }
 ROW(DisplayRow) {
@@ -367,13 +367,13 @@ static Value ConstantValue(int op) {
   case OP_WINDOWBOTTOM:
     return RealValue(GraphWindowBottom);
   case OP_INTOL:
-    return RealValue(IntegrationTolerance);
+    return RealValue(NumberSettings.integrationTolerance);
   case OP_INDEPTH:
-    return RealOf(IntegrationDepth);
+    return RealOf(NumberSettings.integrationDepth);
   case OP_SOLVETOL:
-    return RealValue(SolveTolerance);
+    return RealValue(NumberSettings.solveTolerance);
   case OP_MATRIXTOL:
-    return RealValue(MatrixTolerance);
+    return RealValue(NumberSettings.matrixTolerance);
   default:
     return UndefinedValue;  // UNDEFINED itself
   }

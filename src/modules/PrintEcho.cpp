@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "lang/LineRecord.h"
-#include "modules/ConfigFile.h"
 #include "modules/Files.h"
 #include "modules/GraphExport.h"
 #include "modules/GraphFiles.h"
@@ -22,19 +21,24 @@
 
 namespace {
 
-std::FILE* DocumentFile = nullptr;  // open while the echo is on; closed by StopEcho
+// The module's state: the echo's document and the printer's language.
+struct PrintEchoState {
+  std::FILE* documentFile = nullptr;  // open while the echo is on; closed by StopEcho
+  char printerKind = 0;               // GraphPrinterKind's letter, 0 until asked or set
+};
+PrintEchoState PrintEcho;
 
 // False when the document did not take the text (a full disk, a removed
 // medium): the echo goes off then, since every later line would be lost too.
 bool WriteDocument(std::string_view cp437, bool lineEnd) {
-  if (!DocumentFile)
+  if (!PrintEcho.documentFile)
     return true;
   std::string text = Cp437ToUtf8(cp437);
   if (lineEnd)
     text += '\n';
-  bool ok = std::fwrite(text.data(), 1, text.size(), DocumentFile) == text.size();
+  bool ok = std::fwrite(text.data(), 1, text.size(), PrintEcho.documentFile) == text.size();
   // Flushed: the document holds every line even if the program is killed.
-  ok = std::fflush(DocumentFile) == 0 && ok;
+  ok = std::fflush(PrintEcho.documentFile) == 0 && ok;
   if (ok)
     return true;
   StopEcho();
@@ -49,8 +53,8 @@ void Echo(std::string_view cp437, bool lineEnd) {
 }
 
 bool StartEcho() {
-  DocumentFile = std::fopen(DocumentFileName, "ab");
-  if (!DocumentFile)
+  PrintEcho.documentFile = std::fopen(DocumentFileName, "ab");
+  if (!PrintEcho.documentFile)
     return false;
   return WriteDocument(EchoHeader(std::time(nullptr)), true);
 }
@@ -75,14 +79,14 @@ void EchoText(std::string_view text) { Echo(text, false); }
 void EchoLine(std::string_view text) { Echo(text, true); }
 
 void StopEcho() {
-  EchoOn = false;
-  if (DocumentFile)
-    std::fclose(DocumentFile);
-  DocumentFile = nullptr;
+  Boxes.echoOn = false;
+  if (PrintEcho.documentFile)
+    std::fclose(PrintEcho.documentFile);
+  PrintEcho.documentFile = nullptr;
 }
 
 void EchoKey() {
-  if (EchoOn) {
+  if (Boxes.echoOn) {
     StopEcho();
     ShowMessage("Echo is off");
     return;
@@ -92,7 +96,7 @@ void EchoKey() {
     return;
   }
   ShowMessage(std::string("Echo is on: entries and results go to ") + DocumentFileName);
-  EchoOn = true;
+  Boxes.echoOn = true;
 }
 
 // ---- the printer commands this user allowed
@@ -153,18 +157,19 @@ bool AskToAllowPrinterCommand(const std::string& command) {
             key);
   if (key != 'Y')
     return false;
-  PrinterCommandApproved = command;  // for this run, even if the allowance cannot be kept
+  PrinterSink.commandApproved = command;  // for this run, even if the allowance cannot be kept
   if (!AllowPrinterCommand(command))
     ShowMessage("Error in writing file: the command is allowed until QK ends");
   return true;
 }
 
 bool PrinterMayBeUsed() {
-  if (PrinterSink != PrinterSinkKind::Command)
+  if (PrinterSink.kind != PrinterSinkKind::Command)
     return true;
-  const std::string& command = PrinterTarget;
-  if (!command.empty() && (command == PrinterCommandApproved || PrinterCommandAllowed(command))) {
-    PrinterCommandApproved = command;
+  const std::string& command = PrinterSink.target;
+  if (!command.empty() &&
+      (command == PrinterSink.commandApproved || PrinterCommandAllowed(command))) {
+    PrinterSink.commandApproved = command;
     return true;
   }
   if (BatchMode) {
@@ -202,22 +207,22 @@ char AskLetter(std::string_view question) {
 // The printer's kind, asked once and kept (Ctrl-F8 saves it); 0 after ESC.
 char ChosenPrinterKind() {
   uint8_t language = 0;
-  if (PrinterKind == 0) {
+  if (PrintEcho.printerKind == 0) {
     char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible or (N)one of these?");
     if (k == 'E' || k == 'I' || k == 'H' || k == 'N')
-      PrinterKind = k;
+      PrintEcho.printerKind = k;
     else
       return 0;
   }
-  while (!PrinterLanguageOf(PrinterKind, language)) {
+  while (!PrinterLanguageOf(PrintEcho.printerKind, language)) {
     ShowMessage("Graphs can be printed only on Epson, IBM or HP-compatible printers");
     char k = AskLetter("Is your printer (E)pson, (I)BM or (H)P compatible?--<ESC> to cancel");
     if (k == Keys::Escape)
       return 0;
     if (k == 'E' || k == 'I' || k == 'H')
-      PrinterKind = k;
+      PrintEcho.printerKind = k;
   }
-  return PrinterKind;
+  return PrintEcho.printerKind;
 }
 
 void SendPicture(const GraphPicture& picture, int background) {
@@ -283,3 +288,6 @@ void PrintGraph() {
   if (shown)
     LeaveGraphicsScreen();
 }
+
+char GraphPrinterKind() { return PrintEcho.printerKind; }
+void SetGraphPrinterKind(char kind) { PrintEcho.printerKind = kind; }

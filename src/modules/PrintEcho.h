@@ -1,11 +1,12 @@
 // PrintEcho: the printing and echo module.
 //
-// The echo: while EchoOn is set (F2 on the text screen switches it), the
+// The echo: while Boxes.echoOn is set (F2 on the text screen switches it), the
 // entries and what the calculator shows for them (result lines, labels,
 // notices, box texts and answers) are appended to the document file
 // DOCUMENT.QK in the working directory, as UTF-8 text. Each time the echo
 // starts, a dated header line is written first.
-// Owns the open document file (null while the echo is off).
+// Owns the open document file (null while the echo is off) and the
+// printer's language for graphs (GraphPrinterKind).
 // Errors: a document file that cannot be opened or written is reported in a
 // box and the echo stays off; a later line that cannot be written turns the
 // echo off and says so once ("Error in writing file DOCUMENT.QK: the echo
@@ -22,7 +23,7 @@ struct EditLine;
 constexpr char DocumentFileName[] = "DOCUMENT.QK";
 
 void InitPrintEchoModule();
-// The echo (while EchoOn is set): text with no line end, and text and a
+// The echo (while Boxes.echoOn is set): text with no line end, and text and a
 // line end. The boxes reach them through ModuleOutput (msg/ModuleOutput).
 void EchoText(std::string_view text);
 void EchoLine(std::string_view text);
@@ -65,5 +66,10 @@ bool AskToAllowPrinterCommand(const std::string& command);
 // the command (pending), since nobody can answer.
 bool PrinterMayBeUsed();
 
+// The printer's language for graphs: 'E' Epson, 'I' IBM, 'H' HP, 'N' none
+// of these, 0 while the user has not been asked. Printing a graph asks for
+// it once and keeps it; QK.CFG (modules/ConfigFile) saves and sets it.
+char GraphPrinterKind();
+void SetGraphPrinterKind(char kind);
 // The printer's language for a kind letter ('E', 'I', 'H'); false for others.
 bool PrinterLanguageOf(char kind, uint8_t& language);

@@ -308,7 +308,7 @@ void SetDisplayPrecision(const Value& v) {
     SetError("PRECISION must be a whole number from 0 to 11");
     return;
   }
-  Precision = static_cast<uint8_t>(p);
+  NumberSettings.precision = static_cast<uint8_t>(p);
   ResultNotice = p == 0 ? "Display precision set to full precision"
                         : "Display precision set to " + std::to_string(p) + " digits";
 }

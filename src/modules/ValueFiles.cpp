@@ -13,6 +13,7 @@
 #include "lang/LineRecord.h"
 #include "modules/Files.h"
 #include "modules/Matrix.h"
+#include "modules/MatrixArithmetic.h"
 #include "modules/PrintEcho.h"
 #include "msg/MessageBox.h"
 #include "names/VariableStore.h"

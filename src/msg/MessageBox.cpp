@@ -15,42 +15,10 @@
 
 const std::string OpenBoxMarker = "\xCB";
 const std::string CarriageReturnText = "\r";
-bool EchoOn = false;
-int LastError = -1;
-int LastGraphicsError = -1;
-GraphicsRect GraphBoxRect = {8, 420, FrameWidth - 9, 475};
-int GraphBoxColour = White;
+MessageBoxState Boxes;
 ModuleOutputRoutines ModuleOutput;
 
 namespace {
-
-// What a box on the text screen covered, besides the screen image.
-struct BoxSlot {
-  int x1, y1, x2, y2;  // the console window's corners
-  int cursorX, cursorY;
-};
-
-// What a box on the graphics screen covered: the picture under it (and the
-// texts written on the picture, which the box's own texts must not outlive),
-// and the drawing state it changed.
-struct GraphicsBoxSlot {
-  GraphicsRect viewport;  // in force before the box
-  bool clip;
-  GraphicsRect box;     // where the box is
-  GraphicsImage image;  // the pixels under it; a heap block
-  TextRun runs[MaxTextRuns];
-  int runCount;
-  int x, y, colour;  // the graphics position and drawing colour before the box
-};
-
-// The boxes open now: on the text screen up to LastError, on the graphics
-// screen up to LastGraphicsError.
-struct OpenBoxes {
-  BoxSlot slots[MaxOpenBoxes];                  // the text screen's boxes
-  GraphicsBoxSlot graphicsSlots[MaxOpenBoxes];  // the graphics screen's boxes
-  GraphicsRect boxInside;                       // the innermost box's text area (absolute)
-};
-OpenBoxes Boxes;
 
 // Text lines in a graphics box are a text row of the cell displays apart
 // (20 pixels: 480 / 24 rows), so that Braille and ASCII show each line on a
@@ -65,15 +33,16 @@ constexpr int GraphicsLineStep = 20;
 // The first line's start in the innermost box's text area (x 5 when no box
 // is open: text written on the picture itself).
 int BoxTextX() {
-  if (LastGraphicsError < 0)
+  if (Boxes.lastGraphicsError < 0)
     return 5;
   return GraphicsTextLeft -
-         (Boxes.boxInside.left - Boxes.graphicsSlots[LastGraphicsError].box.left);
+         (Boxes.boxInside.left - Boxes.graphicsSlots[Boxes.lastGraphicsError].box.left);
 }
 int BoxTextY() {
-  if (LastGraphicsError < 0)
+  if (Boxes.lastGraphicsError < 0)
     return 5;
-  return GraphicsFirstLine - (Boxes.boxInside.top - Boxes.graphicsSlots[LastGraphicsError].box.top);
+  return GraphicsFirstLine -
+         (Boxes.boxInside.top - Boxes.graphicsSlots[Boxes.lastGraphicsError].box.top);
 }
 
 [[noreturn]] void HaltWholeScreen(const char* line) {
@@ -110,28 +79,28 @@ constexpr AltSymbol AltSymbols[] = {
 };
 
 void OpenTextBox() {
-  if (++LastError > MaxOpenBoxes - 1)
+  if (++Boxes.lastError > MaxOpenBoxes - 1)
     HaltWholeScreen("Too many messages--halting");
   if (LargestFreeBlock() < 4300)
     HaltWholeScreen("Halting because of insufficient memory");
-  Boxes.slots[LastError] = {WindowLeft(),   WindowTop(), WindowRight(),
-                            WindowBottom(), WhereX(),    WhereY()};
+  Boxes.slots[Boxes.lastError] = {WindowLeft(),   WindowTop(), WindowRight(),
+                                  WindowBottom(), WhereX(),    WhereY()};
   SaveScreen();
   DrawFrame(5, 10, 75, 12);
 }
 
 void OpenGraphicsBox(bool doubleFrame) {
-  if (++LastGraphicsError > MaxOpenBoxes - 1)
+  if (++Boxes.lastGraphicsError > MaxOpenBoxes - 1)
     HaltWholeScreen("Too many messages--halting");
-  GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
+  GraphicsBoxSlot& s = Boxes.graphicsSlots[Boxes.lastGraphicsError];
   s.colour = GetDrawColour();
-  SetDrawColour(GraphBoxColour);
+  SetDrawColour(Boxes.graphBoxColour);
   s.x = GetX();
   s.y = GetY();
   s.viewport = GetViewport();
   s.clip = ViewportClips();
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
-  s.box = GraphBoxRect;
+  s.box = Boxes.graphBoxRect;
   if (NotEnoughMemory(ImageBytes(s.box)))
     HaltWholeScreen("Halting because of insufficient memory");
   GetImage(s.box, s.image);
@@ -160,17 +129,17 @@ void OpenGraphicsBox(bool doubleFrame) {
 }
 
 void CloseGraphicsBox() {
-  GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
+  GraphicsBoxSlot& s = Boxes.graphicsSlots[Boxes.lastGraphicsError];
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
   PutImage(s.box.left, s.box.top, s.image, WriteMode::Copy);
   FreeImage(s.image);
   std::memcpy(TextRuns, s.runs, sizeof TextRuns);
   TextRunCount = s.runCount;
-  --LastGraphicsError;
+  --Boxes.lastGraphicsError;
   SetViewport(s.viewport, s.clip);
   MoveTo(s.x, s.y);
   SetDrawColour(s.colour);
-  if (LastGraphicsError >= 0)
+  if (Boxes.lastGraphicsError >= 0)
     Boxes.boxInside = s.viewport;  // the text area of the box below
   ShowPicture();
 }
@@ -189,7 +158,7 @@ void GraphicsBackspace(char last) {
 // moves the cross-hair on the picture under the box.
 void PassKeyToGraphics(int key) {
   int x = GetX(), y = GetY();
-  const GraphicsBoxSlot& s = Boxes.graphicsSlots[LastGraphicsError];
+  const GraphicsBoxSlot& s = Boxes.graphicsSlots[Boxes.lastGraphicsError];
   SetViewport(s.viewport, s.clip);
   ModuleOutput.graphicsBoxKey(key);
   SetViewport(Boxes.boxInside, true);
@@ -227,7 +196,7 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
       PassKeyToGraphics(key);
     }
   }
-  if (EchoOn) {
+  if (Boxes.echoOn) {
     ModuleOutput.echoText("  ");
     ModuleOutput.echoLine(answer);
   }
@@ -240,7 +209,7 @@ void ReadAnswerLine(std::string& answer, bool doubleFrame) {
 // value or a work file that failed to load ended the run early.
 void BatchMessageBox(std::string_view text, std::string& answer, uint8_t& key) {
   if (answer == OpenBoxMarker) {
-    ++LastError;
+    ++Boxes.lastError;
     return;
   }
   std::string line(text);
@@ -310,31 +279,31 @@ int BoxTextColumn(std::string_view text, bool keyBox) {
 }
 
 void CloseMessageBox() {
-  if (BatchMode && LastError >= 0) {
-    --LastError;  // a batch box drew nothing
+  if (BatchMode && Boxes.lastError >= 0) {
+    --Boxes.lastError;  // a batch box drew nothing
     return;
   }
   if (GraphShowing) {
-    if (LastGraphicsError < 0) {
+    if (Boxes.lastGraphicsError < 0) {
       HidePicture();
       GraphShowing = false;
-      LastError = 0;
+      Boxes.lastError = 0;
       ShowMessage("BUG--LastError < 0");
       Halt("BUG--LastError < 0");
     }
     CloseGraphicsBox();
     return;
   }
-  if (LastError < 0) {
-    LastError = 0;
+  if (Boxes.lastError < 0) {
+    Boxes.lastError = 0;
     ShowMessage("BUG--LastError < 0");
     Halt("BUG--LastError < 0");
   }
   RestoreScreen();
-  const BoxSlot& s = Boxes.slots[LastError];
+  const BoxSlot& s = Boxes.slots[Boxes.lastError];
   SetWindow(s.x1, s.y1, s.x2, s.y2);
   GotoXY(s.cursorX, s.cursorY);
-  --LastError;
+  --Boxes.lastError;
 }
 
 void ShowMessage(std::string_view text) {
@@ -356,7 +325,7 @@ void AskChoice(std::string_view text, uint8_t& key) {
     if (key == Keys::Enter || key == Keys::Escape || key == 'N' || key == 'Y')
       break;
   }
-  if (EchoOn)
+  if (Boxes.echoOn)
     ModuleOutput.echoLine(key == Keys::Escape  ? EscapeAnswer
                           : key == Keys::Enter ? "<ENTER>"
                                                : std::string(1, key));
@@ -434,7 +403,7 @@ void WriteOutput(std::string_view text) {
 
 void WriteOutputEchoed(std::string_view text) {
   WriteOutput(text);
-  if (EchoOn)
+  if (Boxes.echoOn)
     ModuleOutput.echoText(text);
 }
 
@@ -442,7 +411,7 @@ void WriteOutputLine(std::string_view text) {
   WriteOutputEchoed(text);
   if (!GraphShowing)
     WriteText("\r\n");
-  if (EchoOn)
+  if (Boxes.echoOn)
     ModuleOutput.echoLine(" ");
 }
 
@@ -451,13 +420,13 @@ void ShowValueLine(const Cell* value) {
   if (line.size() > 60)
     line.resize(60);
   WriteOutput(line);
-  if (EchoOn)
+  if (Boxes.echoOn)
     ModuleOutput.echoLine(line);
 }
 
 void ShowLabel(std::string_view text, std::string_view prefix) {
   WriteOutput(text);
-  if (EchoOn) {
+  if (Boxes.echoOn) {
     ModuleOutput.echoText(prefix);
     ModuleOutput.echoLine(text);
   }

@@ -2,13 +2,14 @@
 // result lines and box texts on the screen and the echo, and the key reader
 // for typed answers.
 //
-// Owns LastError (the innermost open box, -1 when none) and the six box
-// slots, and the same for boxes on the graphics screen (LastGraphicsError).
-// Boxes save what they cover (on the saved-screen stack, or as an image of
-// the picture) and put it back when closed. While a graph shows, boxes are
-// drawn into the picture at GraphBoxRect. A seventh
-// box on one screen, or no memory for one, ends the program. Also owns the
-// seam ModuleOutput (msg/ModuleOutput) through which it echoes while EchoOn.
+// Owns Boxes, one record of the open boxes (on the text screen and on the
+// graphics screen: the innermost one, -1 when none, and six slots) and of
+// the echo switch. Boxes save what they cover (on the saved-screen stack,
+// or as an image of the picture) and put it back when closed. While a graph
+// shows, boxes are drawn into the picture at Boxes.graphBoxRect. A seventh
+// box on one screen, or no memory for one, ends the program. Also owns,
+// apart from the record, the seam ModuleOutput (msg/ModuleOutput) through
+// which it echoes while Boxes.echoOn.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +21,48 @@
 
 struct Cell;
 
-// The echo to the document is on: the output writers and the boxes send
-// what they write to it. The echo module (modules/PrintEcho) switches it.
-extern bool EchoOn;
-
 constexpr int MaxOpenBoxes = 6;
 extern const std::string OpenBoxMarker;   // the answer that opens a box and leaves it open
 constexpr char EscapeAnswer[] = "<ESC>";  // the answer of a line box closed with ESC
-extern int LastError;
-extern int LastGraphicsError;  // the innermost open box on the graphics screen, -1 when none
-// Where boxes go on the graphics screen, and their colour; the graphics
-// module moves the prompt box to the top while the cross-hair is under it.
-extern GraphicsRect GraphBoxRect;
-extern int GraphBoxColour;
+
+// What a box on the text screen covered, besides the screen image.
+struct BoxSlot {
+  int x1, y1, x2, y2;  // the console window's corners
+  int cursorX, cursorY;
+};
+
+// What a box on the graphics screen covered: the picture under it (and the
+// texts written on the picture, which the box's own texts must not outlive),
+// and the drawing state it changed.
+struct GraphicsBoxSlot {
+  GraphicsRect viewport;  // in force before the box
+  bool clip;
+  GraphicsRect box;     // where the box is
+  GraphicsImage image;  // the pixels under it; a heap block
+  TextRun runs[MaxTextRuns];
+  int runCount;
+  int x, y, colour;  // the graphics position and drawing colour before the box
+};
+
+// The state of the boxes and of the echo. Only this file opens and closes
+// boxes; the others read lastError and lastGraphicsError, the echo module
+// switches echoOn, and the graphics modules place and colour the boxes of
+// the graphics screen.
+struct MessageBoxState {
+  // The echo to the document is on: the output writers and the boxes send
+  // what they write to it. The echo module (modules/PrintEcho) switches it.
+  bool echoOn = false;
+  int lastError = -1;          // the innermost open box on the text screen, -1 when none
+  int lastGraphicsError = -1;  // the innermost open box on the graphics screen, -1 when none
+  // Where boxes go on the graphics screen, and their colour; the graphics
+  // module moves the prompt box to the top while the cross-hair is under it.
+  GraphicsRect graphBoxRect = {8, 420, FrameWidth - 9, 475};
+  int graphBoxColour = White;
+  BoxSlot slots[MaxOpenBoxes];                  // the text screen's boxes, up to lastError
+  GraphicsBoxSlot graphicsSlots[MaxOpenBoxes];  // the graphics screen's, up to lastGraphicsError
+  GraphicsRect boxInside;                       // the innermost box's text area (absolute)
+};
+extern MessageBoxState Boxes;
 
 // The general box. The answer on entry selects the kind: empty for a key box,
 // OpenBoxMarker for an open box, anything else for a line box (the typed line

@@ -8,7 +8,7 @@
 #include <string_view>
 
 struct ModuleOutputRoutines {
-  // The echo (while EchoOn is set): text with no line end, and text and a line end.
+  // The echo (while Boxes.echoOn is set): text with no line end, and text and a line end.
   void (*echoText)(std::string_view text);
   void (*echoLine)(std::string_view text);
   // The graphics module's handler for a two-code key typed into a box on the

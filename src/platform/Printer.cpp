@@ -78,9 +78,7 @@ void ClosePrinter() {
   Printer.openFailed = false;
 }
 
-PrinterSinkKind PrinterSink = PrinterSinkKind::File;
-std::string PrinterTarget;
-std::string PrinterCommandApproved;
+PrinterSettings PrinterSink;
 
 namespace {
 
@@ -211,14 +209,14 @@ PrinterResult SendToCommand(const std::vector<std::string>& argv, std::string_vi
 }  // namespace
 
 PrinterResult SendToPrinter(std::string_view bytes, int waitMilliseconds) {
-  if (PrinterSink == PrinterSinkKind::Command) {
+  if (PrinterSink.kind == PrinterSinkKind::Command) {
     // Only a command the user allowed runs, whoever set the sink.
-    if (PrinterTarget.empty() || PrinterCommandApproved != PrinterTarget)
+    if (PrinterSink.target.empty() || PrinterSink.commandApproved != PrinterSink.target)
       return PrinterResult::NotWorking;
-    return SendToCommand(SplitCommand(PrinterTarget), bytes, waitMilliseconds);
+    return SendToCommand(SplitCommand(PrinterSink.target), bytes, waitMilliseconds);
   }
-  std::string path = PrinterSink == PrinterSinkKind::Device && !PrinterTarget.empty()
-                         ? PrinterTarget
+  std::string path = PrinterSink.kind == PrinterSinkKind::Device && !PrinterSink.target.empty()
+                         ? PrinterSink.target
                          : std::string("QK.PRN");
   return SendToFile(path, bytes, waitMilliseconds);
 }

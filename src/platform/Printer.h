@@ -1,6 +1,9 @@
 // Printer: the text device the evaluation trace goes to. A text file, QK.PRN
 // in the working directory unless --trace names another; opening it never
 // waits (a FIFO nobody reads drops the trace, as a printer off line does).
+// Also the sink of PRINT and of printed graphs.
+//
+// Owns the trace file's state and PrinterSink, the sink's settings.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +20,16 @@ void ClosePrinter();
 // names them). A command is split at blanks and run without a shell; it
 // gets the bytes on its standard input.
 enum class PrinterSinkKind : uint8_t { File, Device, Command };
-extern PrinterSinkKind PrinterSink;
-extern std::string PrinterTarget;  // the device path or the command; "" for QK.PRN
-// The one command the user has allowed to run (the printing module sets it
-// after its checks); a command sink naming any other is not run.
-extern std::string PrinterCommandApproved;
+// The printer's settings: QK.CFG (modules/ConfigFile) sets the sink, the
+// printing module (modules/PrintEcho) the approval; SendToPrinter reads them.
+struct PrinterSettings {
+  PrinterSinkKind kind = PrinterSinkKind::File;
+  std::string target;  // the device path or the command; "" for QK.PRN
+  // The one command the user has allowed to run (the printing module sets
+  // it after its checks); a command sink naming any other is not run.
+  std::string commandApproved;
+};
+extern PrinterSettings PrinterSink;
 // How long a printer may take nothing (a device nobody reads, a command that
 // does not read or does not end) before it counts as not working, unless
 // the caller of SendToPrinter says otherwise.

@@ -326,7 +326,7 @@ EditLine* ReadEntry() {
     }
     if (CurrentWindow == WindowId::Subroutine && !CurrentLine->locked) {
       SplitLine();
-      if (EchoOn && CurrentLine->prev)
+      if (Boxes.echoOn && CurrentLine->prev)
         EditorModules.echoEntry(FirstPiece(CurrentLine->prev));
       continue;
     }

@@ -76,7 +76,7 @@ void RedrawStatus() {
   const char* mode = Cursor.insertMode ? "Insert   " : "Overwrite";
   if (InCalculatorScreen) {
     PutScreenText(2, 4, mode);
-    PutScreenText(14, 4, DegreeMode ? "Degree" : "Radian");
+    PutScreenText(14, 4, NumberSettings.degreeMode ? "Degree" : "Radian");
     PutScreenText(63, 2, GraphKeyText());
     PutScreenText(61, 25, PlaceLabel());
   } else {

@@ -202,10 +202,12 @@ static Real6 SinPiReal(Real6 x) {
 }
 
 // An angle in radians as the angle mode shows it.
-static Real6 AngleOut(Real6 radians) { return DegreeMode ? radians * RadiansToDegrees : radians; }
+static Real6 AngleOut(Real6 radians) {
+  return NumberSettings.degreeMode ? radians * RadiansToDegrees : radians;
+}
 
 // A right angle in the angle mode: pi/2 or 90.
-static Real6 RightAngle() { return DegreeMode ? R6(90) : HalfPiReal; }
+static Real6 RightAngle() { return NumberSettings.degreeMode ? R6(90) : HalfPiReal; }
 
 // ---- Polar and FromPolar ----
 
@@ -267,7 +269,7 @@ Value SinValue(const Value& a) {
   Value x;
   if (!FloatOperand(a, x))
     return UndefinedValue;
-  return SineOf(x, DegreeMode);
+  return SineOf(x, NumberSettings.degreeMode);
 }
 
 // cos a = sin(90 - a) in degrees (the subtraction is exact where it
@@ -281,7 +283,7 @@ Value CosValue(const Value& a) {
     return SineOf(SubtractValues(HalfPiValue, x), false);
   if (AbsReal(x.re) > TrigLimitReal)
     return UndefinedValue;
-  return MakeReal(DegreeMode ? SinDegrees(R6(90) - x.re) : CosReal(x.re));
+  return MakeReal(NumberSettings.degreeMode ? SinDegrees(R6(90) - x.re) : CosReal(x.re));
 }
 
 static Value Quotient(const Value& p, const Value& q) {

@@ -4,7 +4,7 @@
 // inverses, LNGAMMA, the factorial and BINOM.
 //
 // Real and complex arguments alike; real arguments honour the angle mode
-// (DegreeMode of value/Settings), complex ones are always in radians. A
+// (NumberSettings.degreeMode of value/Settings), complex ones are always in radians. A
 // BigNumber operand is first turned into its float form, except by the
 // factorial and BINOM, which hand big integers to the big-number module.
 //

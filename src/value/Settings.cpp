@@ -6,28 +6,26 @@
 #include "platform/Console.h"
 #include "platform/RunSignals.h"
 
-bool DegreeMode = false;
-
 const Real6 DefaultIntegrationTolerance = ToReal6(1e-4L);
 const Real6 DefaultSolveTolerance = ToReal6(1e-7L);
 const Real6 DefaultMatrixTolerance = ToReal6(1e-10L);
-Real6 IntegrationTolerance = DefaultIntegrationTolerance;
-int16_t IntegrationDepth = DefaultIntegrationDepth;
-Real6 SolveTolerance = DefaultSolveTolerance;
-Real6 MatrixTolerance = DefaultMatrixTolerance;
-uint8_t Precision = DefaultPrecision;
+
+// Every setting at its default.
+static CalculatorSettings DefaultSettings() {
+  return {false,
+          DefaultIntegrationTolerance,
+          DefaultIntegrationDepth,
+          DefaultSolveTolerance,
+          DefaultMatrixTolerance,
+          DefaultPrecision};
+}
+
+CalculatorSettings NumberSettings = DefaultSettings();
 
 constexpr int AngleFieldRow = 3;      // the status line's angle-mode field (0-based)
 constexpr int AngleFieldColumn = 13;  // six cells: "Degree" or "Radian"
 
-void ResetSettings() {
-  DegreeMode = false;
-  IntegrationTolerance = DefaultIntegrationTolerance;
-  IntegrationDepth = DefaultIntegrationDepth;
-  SolveTolerance = DefaultSolveTolerance;
-  MatrixTolerance = DefaultMatrixTolerance;
-  Precision = DefaultPrecision;
-}
+void ResetSettings() { NumberSettings = DefaultSettings(); }
 
 // A tolerance accepts a real kind above zero; anything else restores the default.
 static void SetTolerance(const Value& v, Real6& current, Real6 standard, std::string_view set,
@@ -42,32 +40,33 @@ static void SetTolerance(const Value& v, Real6& current, Real6 standard, std::st
 }
 
 void SetIntegrationTolerance(const Value& v) {
-  SetTolerance(v, IntegrationTolerance, DefaultIntegrationTolerance, "Integration tolerance reset",
-               "Integration tolerance reset to default value");
+  SetTolerance(v, NumberSettings.integrationTolerance, DefaultIntegrationTolerance,
+               "Integration tolerance reset", "Integration tolerance reset to default value");
 }
 
 void SetSolveTolerance(const Value& v) {
-  SetTolerance(v, SolveTolerance, DefaultSolveTolerance, "Tolerance for solving algorithm reset",
+  SetTolerance(v, NumberSettings.solveTolerance, DefaultSolveTolerance,
+               "Tolerance for solving algorithm reset",
                "Tolerance for solving algorithm reset to default");
 }
 
 void SetIntegrationDepth(const Value& v) {
   int32_t depth = 0;
   if (IsWhole(v) && v.re.x > 0 && v.re.x < 10 && RoundToInt32(v.re, depth)) {
-    IntegrationDepth = static_cast<int16_t>(depth);
+    NumberSettings.integrationDepth = static_cast<int16_t>(depth);
     ResultNotice = "Integration depth reset";
     return;
   }
-  IntegrationDepth = DefaultIntegrationDepth;
+  NumberSettings.integrationDepth = DefaultIntegrationDepth;
   ResultNotice = "Integration depth reset to default value";
 }
 
 // The notice always; the flag and the status field only on a change.
 static void SetAngleMode(bool degrees, std::string_view notice, std::string_view field) {
   ResultNotice = notice;
-  if (DegreeMode == degrees)
+  if (NumberSettings.degreeMode == degrees)
     return;
-  DegreeMode = degrees;
+  NumberSettings.degreeMode = degrees;
   for (int i = 0; i < static_cast<int>(field.size()); ++i)
     PutScreenChar(AngleFieldColumn + i, AngleFieldRow, static_cast<uint8_t>(field[i]));
 }

@@ -65,7 +65,7 @@ protected:
   void TearDown() override {
     EXPECT_EQ(HeapBlocks(), blocks) << "cells left behind";
     ErrorText.clear();
-    Precision = DefaultPrecision;
+    NumberSettings.precision = DefaultPrecision;
   }
   // The tree's text; the tree is freed.
   static std::string Text(Cell* tree) {

@@ -18,13 +18,13 @@ class Formatting : public ::testing::Test {
 protected:
   void SetUp() override { ErrorText.clear(); }
   void TearDown() override {
-    Precision = DefaultPrecision;
+    NumberSettings.precision = DefaultPrecision;
     ErrorText.clear();
   }
 };
 
 std::string Real(double x, int p) {
-  Precision = static_cast<uint8_t>(p);
+  NumberSettings.precision = static_cast<uint8_t>(p);
   return FormatReal(ToReal6(x));
 }
 

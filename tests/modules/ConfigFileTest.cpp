@@ -7,7 +7,9 @@
 
 #include "interp/Evaluator.h"
 #include "modules/GraphExport.h"
+#include "modules/GraphFiles.h"
 #include "modules/Graphics2D.h"
+#include "modules/PrintEcho.h"
 #include "platform/Backend.h"
 #include "platform/Printer.h"
 #include "value/Settings.h"
@@ -19,10 +21,10 @@ struct SettingsGuard {
     ResetSettings();
     PictureSettings.axes = true;
     DrawingColour = 15;
-    PrinterKind = 0;
+    SetGraphPrinterKind(0);
     KeepGraphOnDisk = false;
-    PrinterSink = PrinterSinkKind::File;
-    PrinterTarget.clear();
+    PrinterSink.kind = PrinterSinkKind::File;
+    PrinterSink.target.clear();
     SetLineStyleNumber(0);
     AxisColour = 7;
     Exports.paperStyle = Exports.squareScale = false;
@@ -32,15 +34,15 @@ struct SettingsGuard {
 // What Ctrl-F8 writes, start-up reads back: every setting as it was.
 TEST(ConfigFile, SettingsRoundTrip) {
   SettingsGuard guard;
-  Precision = 3;
-  DegreeMode = true;
-  SolveTolerance = ToReal6(1.0 / 3e9);
+  NumberSettings.precision = 3;
+  NumberSettings.degreeMode = true;
+  NumberSettings.solveTolerance = ToReal6(1.0 / 3e9);
   PictureSettings.axes = false;
   DrawingColour = 4;
-  PrinterKind = 'H';
+  SetGraphPrinterKind('H');
   KeepGraphOnDisk = true;
-  PrinterSink = PrinterSinkKind::Command;
-  PrinterTarget = "lp -d office";
+  PrinterSink.kind = PrinterSinkKind::Command;
+  PrinterSink.target = "lp -d office";
   SetLineStyleNumber(3);
   AxisColour = 2;
   Exports.paperStyle = Exports.squareScale = true;
@@ -48,10 +50,10 @@ TEST(ConfigFile, SettingsRoundTrip) {
   ResetSettings();
   PictureSettings.axes = true;
   DrawingColour = 15;
-  PrinterKind = 0;
+  SetGraphPrinterKind(0);
   KeepGraphOnDisk = false;
-  PrinterSink = PrinterSinkKind::File;
-  PrinterTarget.clear();
+  PrinterSink.kind = PrinterSinkKind::File;
+  PrinterSink.target.clear();
   SetLineStyleNumber(0);
   AxisColour = 7;
   Exports.paperStyle = Exports.squareScale = false;
@@ -62,15 +64,15 @@ TEST(ConfigFile, SettingsRoundTrip) {
   EXPECT_EQ(LineStyleNumber(), 3);
   EXPECT_EQ(AxisColour, 2);
   EXPECT_TRUE(skipped.empty()) << skipped[0];
-  EXPECT_EQ(Precision, 3);
-  EXPECT_TRUE(DegreeMode);
-  EXPECT_EQ(SolveTolerance, ToReal6(1.0 / 3e9));
+  EXPECT_EQ(NumberSettings.precision, 3);
+  EXPECT_TRUE(NumberSettings.degreeMode);
+  EXPECT_EQ(NumberSettings.solveTolerance, ToReal6(1.0 / 3e9));
   EXPECT_FALSE(PictureSettings.axes);
   EXPECT_EQ(DrawingColour, 4);
-  EXPECT_EQ(PrinterKind, 'H');
+  EXPECT_EQ(GraphPrinterKind(), 'H');
   EXPECT_TRUE(KeepGraphOnDisk);
-  EXPECT_EQ(PrinterSink, PrinterSinkKind::Command);
-  EXPECT_EQ(PrinterTarget, "lp -d office");
+  EXPECT_EQ(PrinterSink.kind, PrinterSinkKind::Command);
+  EXPECT_EQ(PrinterSink.target, "lp -d office");
   // Every setting line has a comment above it.
   EXPECT_NE(text.find("# digits shown, 1 to 11; 0 for full precision\nprecision = 3\n"),
             std::string::npos);
@@ -94,8 +96,8 @@ TEST(ConfigFile, BadLinesAreSkipped) {
       "line 5: bad value for precision", "line 6: bad value for axes",
       "line 8: bad value for directory.graph"};
   EXPECT_EQ(skipped, expected);
-  EXPECT_EQ(Precision, 4);
-  EXPECT_TRUE(DegreeMode);
+  EXPECT_EQ(NumberSettings.precision, 4);
+  EXPECT_TRUE(NumberSettings.degreeMode);
   EXPECT_TRUE(PictureSettings.axes);
 }
 

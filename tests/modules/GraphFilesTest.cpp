@@ -347,7 +347,7 @@ protected:
     std::filesystem::remove(file);
   }
   void TearDown() override {
-    EXPECT_EQ(LastError, -1);
+    EXPECT_EQ(Boxes.lastError, -1);
     StopBackend();
     RestoreStartupScreen();
     InCalculatorScreen = false;
@@ -455,16 +455,16 @@ TEST_F(LastGraphMoves, PrintQuestions) {
   std::filesystem::path sink =
       std::filesystem::temp_directory_path() / ("qk-test-printer-" + std::to_string(getpid()));
   std::filesystem::remove(sink);
-  PrinterSink = PrinterSinkKind::Device;
-  PrinterTarget = sink.string();
-  PrinterKind = 0;
+  PrinterSink.kind = PrinterSinkKind::Device;
+  PrinterSink.target = sink.string();
+  SetGraphPrinterKind(0);
   GraphPicture picture;
   picture.pixels.assign(PictureWidth * PictureHeight, 0);
   picture.pixels[5] = 3;
   std::string message;
   ASSERT_TRUE(StartHeadlessBackend("yPN<Enter>H", false, message)) << message;
   PrintPicture(picture, 0, true);
-  EXPECT_EQ(PrinterKind, 'H');
+  EXPECT_EQ(GraphPrinterKind(), 'H');
   std::ifstream in(sink, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   InkBitmap ink = InkOfPicture(picture.pixels.data(), PictureWidth, PictureHeight, 0, 1);
@@ -473,9 +473,9 @@ TEST_F(LastGraphMoves, PrintQuestions) {
   ASSERT_TRUE(StartHeadlessBackend("n", false, message)) << message;
   PrintPicture(picture, 0, true);
   EXPECT_EQ(std::filesystem::file_size(sink), bytes.size());
-  PrinterSink = PrinterSinkKind::File;
-  PrinterTarget.clear();
-  PrinterKind = 0;
+  PrinterSink.kind = PrinterSinkKind::File;
+  PrinterSink.target.clear();
+  SetGraphPrinterKind(0);
   std::filesystem::remove(sink);
 }
 

@@ -14,6 +14,7 @@
 #include "modules/GraphDisplay.h"
 #include "msg/MessageBox.h"
 #include "platform/Graphics.h"
+#include "platform/Heap.h"
 #include "platform/ProgramState.h"
 #include "screen/StatusLine.h"
 
@@ -313,20 +314,20 @@ TEST_F(Graphics2D, BoxOnThePictureIsTakenAwayWhole) {
   int runs = TextRunCount;
   GraphShowing = true;
   OpenMessage("Looking at the sine");
-  EXPECT_EQ(LastGraphicsError, 0);
-  EXPECT_EQ(LastError, -1);
+  EXPECT_EQ(Boxes.lastGraphicsError, 0);
+  EXPECT_EQ(Boxes.lastError, -1);
   EXPECT_TRUE(RunsHold("Looking at the sine"));
   EXPECT_NE(FrameChecksum(), before);
   ReplaceMessageText("first" + CarriageReturnText + "second");
   EXPECT_TRUE(RunsHold("second"));
   EXPECT_FALSE(RunsHold("Looking"));
   OpenMessage("a box on the box");
-  EXPECT_EQ(LastGraphicsError, 1);
+  EXPECT_EQ(Boxes.lastGraphicsError, 1);
   CloseMessageBox();
   EXPECT_TRUE(RunsHold("second"));
   CloseMessageBox();
   GraphShowing = false;
-  EXPECT_EQ(LastGraphicsError, -1);
+  EXPECT_EQ(Boxes.lastGraphicsError, -1);
   EXPECT_EQ(FrameChecksum(), before);
   EXPECT_EQ(TextRunCount, runs);
   EXPECT_FALSE(RunsHold("second"));
@@ -356,6 +357,53 @@ TEST_F(Graphics2D, ZoomDrawsThePictureAgainAsItWasDrawn) {
   EXPECT_EQ(Run("WINDOWLEFT"), "-10");
   EXPECT_EQ(Lit(10, static_cast<int>(std::lround(PixelOfY(5)))), White);
   EXPECT_FALSE(PlanePictures.takeKey('A'));
+}
+
+// A zoom draws each command again as a replay: HISTOGRAM and SKETCH keep the
+// zoomed window instead of setting their own (and of starting a new
+// picture), TRAJ and LEVELC show no notice, and no command records itself
+// again. Ctrl-U goes back to the window the command set.
+TEST_F(Graphics2D, AZoomReplaysCommandsWithoutTheirLiveEffects) {
+  auto zoomKeepsTheWindow = [] {
+    std::string window = Run("WINDOWLEFT") + Run("WINDOWRIGHT");
+    NoticeText.clear();
+    CrossHairX = FrameWidth / 2;
+    CrossHairY = FrameHeight / 2;
+    double middle = GraphXOfPixel(CrossHairX);
+    double quarter = (std::stod(Run("WINDOWRIGHT")) - std::stod(Run("WINDOWLEFT"))) / 4;
+    long blocks = HeapBlocks();  // a replay that recorded itself would add to the display list
+    for (int zoom = 1; zoom <= 2; zoom++, quarter /= 2) {
+      SCOPED_TRACE(zoom);
+      ASSERT_TRUE(PlanePictures.takeKey(26));
+      EXPECT_EQ(NoticeText, "");
+      EXPECT_NEAR(std::stod(Run("WINDOWLEFT")), middle - quarter, 1e-6);
+      EXPECT_NEAR(std::stod(Run("WINDOWRIGHT")), middle + quarter, 1e-6);
+    }
+    ASSERT_TRUE(PlanePictures.takeKey(21));
+    ASSERT_TRUE(PlanePictures.takeKey(21));
+    EXPECT_EQ(HeapBlocks(), blocks);
+    EXPECT_EQ(Run("WINDOWLEFT") + Run("WINDOWRIGHT"), window);
+  };
+  Draw({"AXISOFF", "HISTOGRAM({1, 2, 2, 3}, 0, 4, 4)"});
+  {
+    SCOPED_TRACE("HISTOGRAM");
+    zoomKeepsTheWindow();
+  }
+  Draw({"ERASE", "LINE(-5, -5, 5, 5)"});
+  std::string trajectory = Run("TRAJ(1, 0, x = 0, y = 0, 100)");
+  EXPECT_NE(trajectory.find("TRAJ stopped where the path left the graphics window"),
+            std::string::npos);
+  std::string level = Run("LEVELC(0*x + 5, 1, x, 1, y, 1)");
+  EXPECT_NE(level.find("LEVELC found no level curve near the starting point"), std::string::npos);
+  {
+    SCOPED_TRACE("TRAJ, LEVELC");
+    zoomKeepsTheWindow();
+  }
+  Draw({"SKETCH(x/2 + 3, x)"});
+  {
+    SCOPED_TRACE("SKETCH");
+    zoomKeepsTheWindow();
+  }
 }
 
 }  // namespace

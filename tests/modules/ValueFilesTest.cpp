@@ -221,17 +221,17 @@ TEST_F(ValueFiles, PrintGoesToThePrinterSink) {
   EXPECT_EQ(Run("PRINT((1,'a'))"), "Value printed");
   EXPECT_EQ(FileText("QK.PRN"), "(1,'a')\n");
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  PrinterSink = PrinterSinkKind::Command;
-  PrinterTarget = "tee a;b";  // no shell: ";" is part of the file name
+  PrinterSink.kind = PrinterSinkKind::Command;
+  PrinterSink.target = "tee a;b";  // no shell: ";" is part of the file name
   ASSERT_TRUE(AllowPrinterCommand("tee a;b"));
   EXPECT_EQ(Run("PRINT(2)"), "Value printed");
   EXPECT_EQ(FileText("a;b"), "2\n");
-  PrinterTarget = "false";
+  PrinterSink.target = "false";
   ASSERT_TRUE(AllowPrinterCommand("false"));
   EXPECT_EQ(Run("PRINT(2)"), "Printer not working");  // a batch run cannot ask to retry
-  PrinterSink = PrinterSinkKind::File;
-  PrinterTarget.clear();
-  PrinterCommandApproved.clear();
+  PrinterSink.kind = PrinterSinkKind::File;
+  PrinterSink.target.clear();
+  PrinterSink.commandApproved.clear();
   unsetenv("XDG_CONFIG_HOME");
 }
 
@@ -258,9 +258,9 @@ TEST_F(ValueFiles, OnlyAllowedPrinterCommandsRun) {
   setenv("HOME", (dir / "home").c_str(), 1);
   EXPECT_EQ(AllowedCommandsFile(), (dir / "home/.config/qk/printer-commands").string());
   setenv("HOME", oldHome.c_str(), 1);
-  PrinterSink = PrinterSinkKind::File;
-  PrinterTarget.clear();
-  PrinterCommandApproved.clear();
+  PrinterSink.kind = PrinterSinkKind::File;
+  PrinterSink.target.clear();
+  PrinterSink.commandApproved.clear();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
     SaveStartupScreen();
   }
   void TearDown() override {
-    EXPECT_EQ(LastError, -1);
+    EXPECT_EQ(Boxes.lastError, -1);
     StopBackend();
     RestoreStartupScreen();
   }
@@ -79,7 +79,7 @@ TEST_F(MessageBoxes, OnlyAnsweredBoxesAreEchoed) {
   ModuleOutputRoutines kept = ModuleOutput;
   ModuleOutput.echoText = [](std::string_view t) { Echoed += t; };
   ModuleOutput.echoLine = [](std::string_view t) { (Echoed += t) += '\n'; };
-  EchoOn = true;
+  Boxes.echoOn = true;
   Echoed.clear();
   OpenMessage("Searching");
   CloseMessageBox();
@@ -90,7 +90,7 @@ TEST_F(MessageBoxes, OnlyAnsweredBoxesAreEchoed) {
   Type("ab<Enter>");
   std::string answer;
   AskLine("Value?", answer);
-  EchoOn = false;
+  Boxes.echoOn = false;
   ModuleOutput = kept;
   EXPECT_EQ(Echoed, "  Sure?\nY\n  Value?\n  ab\n");
 }

@@ -60,9 +60,9 @@ TEST(Printer, AFifoNobodyReadsDropsTheTrace) {
 // stop it.
 struct SinkGuard {
   ~SinkGuard() {
-    PrinterSink = PrinterSinkKind::File;
-    PrinterTarget.clear();
-    PrinterCommandApproved.clear();
+    PrinterSink.kind = PrinterSinkKind::File;
+    PrinterSink.target.clear();
+    PrinterSink.commandApproved.clear();
     ClearKeys();
   }
 };
@@ -76,11 +76,11 @@ std::string FifoFor(const std::string& name) {
 
 TEST(PrinterSink, AFifoNobodyReadsIsNotWorking) {
   SinkGuard guard;
-  PrinterSink = PrinterSinkKind::Device;
-  PrinterTarget = FifoFor("noreader");
+  PrinterSink.kind = PrinterSinkKind::Device;
+  PrinterSink.target = FifoFor("noreader");
   EXPECT_EQ(SendToPrinter("text\n"), PrinterResult::NotWorking);
   // A reader that takes nothing: the wait ends, or ESC ends it.
-  int reader = open(PrinterTarget.c_str(), O_RDONLY | O_NONBLOCK);
+  int reader = open(PrinterSink.target.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   std::string bytes(1 << 20, 'x');  // more than the pipe holds
   EXPECT_EQ(SendToPrinter(bytes, 200), PrinterResult::NotWorking);
@@ -89,22 +89,22 @@ TEST(PrinterSink, AFifoNobodyReadsIsNotWorking) {
   EXPECT_EQ(SendToPrinter(bytes, 600000), PrinterResult::Cancelled);
   EXPECT_FALSE(KeyPressed());
   close(reader);
-  std::remove(PrinterTarget.c_str());
+  std::remove(PrinterSink.target.c_str());
 }
 
 TEST(PrinterSink, ACommandMustTakeTheBytesAndEnd) {
   SinkGuard guard;
-  PrinterSink = PrinterSinkKind::Command;
+  PrinterSink.kind = PrinterSinkKind::Command;
   std::string out = TempFileFor("printed");
   std::remove(out.c_str());
-  PrinterTarget = "dd status=none of=" + out;
+  PrinterSink.target = "dd status=none of=" + out;
   EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::NotWorking);  // not approved: not run
   EXPECT_EQ(FileText(out), "");
-  PrinterCommandApproved = PrinterTarget;
+  PrinterSink.commandApproved = PrinterSink.target;
   EXPECT_EQ(SendToPrinter("page\n"), PrinterResult::Sent);
   EXPECT_EQ(FileText(out), "page\n");
   for (const char* command : {"sleep 1000", "false", "no-such-command-qk"}) {
-    PrinterTarget = PrinterCommandApproved = command;
+    PrinterSink.target = PrinterSink.commandApproved = command;
     EXPECT_EQ(SendToPrinter("page\n", 200), PrinterResult::NotWorking) << command;
   }
   std::remove(out.c_str());

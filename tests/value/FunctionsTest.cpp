@@ -91,7 +91,7 @@ protected:
   }
   void TearDown() override {
     ErrorText.clear();
-    DegreeMode = false;
+    NumberSettings.degreeMode = false;
     EXPECT_EQ(HeapBlocks(), blocks) << "blocks left behind";
   }
   long blocks = 0;
@@ -105,7 +105,7 @@ TEST_F(Functions, RealResultsHaveElevenDigits) {
       continue;  // the six-term series is good to about 10 digits: its own test
     SCOPED_TRACE(std::string(c.name) + (c.degrees ? " degrees " : " radians ") +
                  std::to_string(c.x));
-    DegreeMode = c.degrees;
+    NumberSettings.degreeMode = c.degrees;
     Value r = Lookup(c.name)(Arg(c.x));
     ASSERT_EQ(r.kind, ValueKind::Real) << Show(r);
     if (c.value == 0)
@@ -151,7 +151,7 @@ TEST_F(Functions, Atan2IsTheAngleOfThePoint) {
   for (const PairCase& c : Atan2Cases) {
     SCOPED_TRACE(std::to_string(c.a) + ", " + std::to_string(c.b));
     for (bool degrees : {false, true}) {  // radians in both modes
-      DegreeMode = degrees;
+      NumberSettings.degreeMode = degrees;
       Value r = Atan2Value(Arg(c.a), Arg(c.b));
       ASSERT_EQ(r.kind, ValueKind::Real) << Show(r);
       EXPECT_LE(std::fabs(r.re.x - c.value), EleventhDigit(c.value)) << Show(r);
@@ -234,7 +234,7 @@ TEST_F(Functions, ExactValues) {
 // In degree mode the exact angles stay exact: the reduction to [-90, 90]
 // happens in degrees, so SIN(180) is 0 and not the sine of a rounded pi.
 TEST_F(Functions, DegreeModeExactAngles) {
-  DegreeMode = true;
+  NumberSettings.degreeMode = true;
   const ExactCase degrees[] = {
       {"SIN(30)", SinValue(Arg(30)), 0.5, 0, ValueKind::Real},
       {"SIN(150)", SinValue(Arg(150)), 0.5, 0, ValueKind::Real},
@@ -268,21 +268,21 @@ TEST_F(Functions, ComplexArgumentsIgnoreDegreeMode) {
   const Value z = Arg(1, 1, false);
   const Function each[] = {SinValue, CosValue, TanValue, AtanValue, AsinValue, AcosValue};
   for (Function f : each) {
-    DegreeMode = false;
+    NumberSettings.degreeMode = false;
     Value radians = f(z);
-    DegreeMode = true;
+    NumberSettings.degreeMode = true;
     EXPECT_EQ(Show(f(z)), Show(radians));
   }
   for (Function f : {AsinValue, AcosValue}) {
-    DegreeMode = false;
+    NumberSettings.degreeMode = false;
     Value wide = f(Arg(2));
-    DegreeMode = true;
+    NumberSettings.degreeMode = true;
     EXPECT_EQ(Show(f(Arg(2))), Show(wide));
   }
-  DegreeMode = true;
+  NumberSettings.degreeMode = true;
   EXPECT_NEAR(AtanValue(Arg(1)).re.x, 45, 1e-9);
   EXPECT_NEAR(SinValue(Arg(90, 0, true)).re.x, 1, 0);
-  DegreeMode = false;
+  NumberSettings.degreeMode = false;
   EXPECT_NEAR(SinValue(Arg(90)).re.x, std::sin(90.0), 1e-11);
 }
 
@@ -361,7 +361,7 @@ TEST_F(Functions, PendingErrorGivesUndefined) {
 // The integer kinds are numbers, not wrapping integers, inside the
 // functions: COS($100) in degrees is cos 256, not sin(90 - 256 mod 2^32).
 TEST_F(Functions, IntegerKindsAreReadAsReals) {
-  DegreeMode = true;
+  NumberSettings.degreeMode = true;
   Value hex = IntegerValue(ValueKind::HexInteger, 256);
   EXPECT_EQ(Show(CosValue(hex)), Show(CosValue(Arg(256))));
   EXPECT_EQ(Show(SqrtValue(IntegerValue(ValueKind::BinInteger, 9))), Show(Arg(3)));

@@ -55,9 +55,9 @@ TEST_F(Settings, IntegrationDepth) {
   };
   for (const DepthCase& c : cases) {
     SCOPED_TRACE(c.name);
-    IntegrationDepth = 7;
+    NumberSettings.integrationDepth = 7;
     SetIntegrationDepth(c.v);
-    EXPECT_EQ(IntegrationDepth, c.depth);
+    EXPECT_EQ(NumberSettings.integrationDepth, c.depth);
     EXPECT_EQ(ResultNotice, c.notice);
   }
 }
@@ -80,16 +80,16 @@ TEST_F(Settings, Tolerances) {
   };
   for (const ToleranceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    IntegrationTolerance = ToReal6(0.5);
+    NumberSettings.integrationTolerance = ToReal6(0.5);
     SetIntegrationTolerance(c.v);
     double expected = c.reset ? ToDouble(DefaultIntegrationTolerance) : c.tolerance;
-    EXPECT_EQ(ToDouble(IntegrationTolerance), expected);
+    EXPECT_EQ(ToDouble(NumberSettings.integrationTolerance), expected);
     EXPECT_EQ(ResultNotice, c.reset ? "Integration tolerance reset to default value"
                                     : "Integration tolerance reset");
-    SolveTolerance = ToReal6(0.5);
+    NumberSettings.solveTolerance = ToReal6(0.5);
     SetSolveTolerance(c.v);
     expected = c.reset ? ToDouble(DefaultSolveTolerance) : c.tolerance;
-    EXPECT_EQ(ToDouble(SolveTolerance), expected);
+    EXPECT_EQ(ToDouble(NumberSettings.solveTolerance), expected);
     EXPECT_EQ(ResultNotice, c.reset ? "Tolerance for solving algorithm reset to default"
                                     : "Tolerance for solving algorithm reset");
   }
@@ -97,12 +97,12 @@ TEST_F(Settings, Tolerances) {
 }
 
 TEST_F(Settings, Defaults) {
-  EXPECT_FALSE(DegreeMode);
-  EXPECT_NEAR(ToDouble(IntegrationTolerance), 1e-4, 1e-15);
-  EXPECT_NEAR(ToDouble(SolveTolerance), 1e-7, 1e-18);
-  EXPECT_NEAR(ToDouble(MatrixTolerance), 1e-10, 1e-21);
-  EXPECT_EQ(IntegrationDepth, 5);
-  EXPECT_EQ(Precision, 6);
+  EXPECT_FALSE(NumberSettings.degreeMode);
+  EXPECT_NEAR(ToDouble(NumberSettings.integrationTolerance), 1e-4, 1e-15);
+  EXPECT_NEAR(ToDouble(NumberSettings.solveTolerance), 1e-7, 1e-18);
+  EXPECT_NEAR(ToDouble(NumberSettings.matrixTolerance), 1e-10, 1e-21);
+  EXPECT_EQ(NumberSettings.integrationDepth, 5);
+  EXPECT_EQ(NumberSettings.precision, 6);
 }
 
 // The status field is written only on a change of mode; the notice always,
@@ -110,7 +110,7 @@ TEST_F(Settings, Defaults) {
 TEST_F(Settings, AngleModeWritesTheStatusFieldOnChange) {
   FillAngleField('x', 0x1E);
   SetDegreeMode();
-  EXPECT_TRUE(DegreeMode);
+  EXPECT_TRUE(NumberSettings.degreeMode);
   EXPECT_EQ(ResultNotice, "Degree mode set");
   EXPECT_EQ(AngleField(), "Degree");
   EXPECT_EQ(TextScreen[3][13].attr, 0x1E);
@@ -124,7 +124,7 @@ TEST_F(Settings, AngleModeWritesTheStatusFieldOnChange) {
   TextScreen[3][12].ch = 'y';
   TextScreen[3][19].ch = 'y';
   SetRadianMode();
-  EXPECT_FALSE(DegreeMode);
+  EXPECT_FALSE(NumberSettings.degreeMode);
   EXPECT_EQ(ResultNotice, "Radian mode set");
   EXPECT_EQ(AngleField(), "Radian");
   EXPECT_EQ(TextScreen[3][12].ch, 'y');  // the neighbours are left alone
