@@ -57,7 +57,7 @@ void SetColourCommand(const Value& v, int which) {
              std::to_string(MaxColour));
     return;
   }
-  int other = which == 2 ? DrawingColour : BackgroundColour;
+  int other = which == 2 ? PictureSettings.drawingColour : PictureSettings.backgroundColour;
   if (colour == other && !SameColourAgreed())
     return;
   SetGraphColour(which, colour);

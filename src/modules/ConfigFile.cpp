@@ -115,20 +115,22 @@ const SettingRow SettingRows[] = {
     {"matrix.tolerance", "SETMATRIXTOL", [] { return RealText(NumberSettings.matrixTolerance); },
      [](std::string_view v) { return ReadPositiveReal(v, NumberSettings.matrixTolerance); }},
     {"window.left", "the graph window: WINDOW(left, right, bottom, top)",
-     [] { return RealText(GraphWindowLeft); },
-     [](std::string_view v) { return ReadReal(v, GraphWindowLeft); }},
-    {"window.right", nullptr, [] { return RealText(GraphWindowRight); },
-     [](std::string_view v) { return ReadReal(v, GraphWindowRight); }},
-    {"window.bottom", nullptr, [] { return RealText(GraphWindowBottom); },
-     [](std::string_view v) { return ReadReal(v, GraphWindowBottom); }},
-    {"window.top", nullptr, [] { return RealText(GraphWindowTop); },
-     [](std::string_view v) { return ReadReal(v, GraphWindowTop); }},
-    {"colour.drawing", "SETCOLOR, 0 to 15", [] { return std::to_string(DrawingColour); },
-     [](std::string_view v) { return ReadWhole(v, 0, 15, DrawingColour); }},
-    {"colour.background", "SETBKCOLOR, 0 to 15", [] { return std::to_string(BackgroundColour); },
-     [](std::string_view v) { return ReadWhole(v, 0, 15, BackgroundColour); }},
-    {"colour.axis", "AXISCOLOR, 0 to 15", [] { return std::to_string(AxisColour); },
-     [](std::string_view v) { return ReadWhole(v, 0, 15, AxisColour); }},
+     [] { return RealText(PictureSettings.windowLeft); },
+     [](std::string_view v) { return ReadReal(v, PictureSettings.windowLeft); }},
+    {"window.right", nullptr, [] { return RealText(PictureSettings.windowRight); },
+     [](std::string_view v) { return ReadReal(v, PictureSettings.windowRight); }},
+    {"window.bottom", nullptr, [] { return RealText(PictureSettings.windowBottom); },
+     [](std::string_view v) { return ReadReal(v, PictureSettings.windowBottom); }},
+    {"window.top", nullptr, [] { return RealText(PictureSettings.windowTop); },
+     [](std::string_view v) { return ReadReal(v, PictureSettings.windowTop); }},
+    {"colour.drawing", "SETCOLOR, 0 to 15",
+     [] { return std::to_string(PictureSettings.drawingColour); },
+     [](std::string_view v) { return ReadWhole(v, 0, 15, PictureSettings.drawingColour); }},
+    {"colour.background", "SETBKCOLOR, 0 to 15",
+     [] { return std::to_string(PictureSettings.backgroundColour); },
+     [](std::string_view v) { return ReadWhole(v, 0, 15, PictureSettings.backgroundColour); }},
+    {"colour.axis", "AXISCOLOR, 0 to 15", [] { return std::to_string(PictureSettings.axisColour); },
+     [](std::string_view v) { return ReadWhole(v, 0, 15, PictureSettings.axisColour); }},
     {"linestyle", "LINESTYLE: 0 solid, 1 dotted, 2 centre, 3 dashed",
      [] { return std::to_string(LineStyleNumber()); },
      [](std::string_view v) {
@@ -285,7 +287,8 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
   skipped.clear();
   // The window's four lines are read one by one; together they must make a
   // window a typed WINDOW could set, or the window stays as it was.
-  const Real6 window[4] = {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop};
+  const Real6 window[4] = {PictureSettings.windowLeft, PictureSettings.windowRight,
+                           PictureSettings.windowBottom, PictureSettings.windowTop};
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {
@@ -302,13 +305,15 @@ void ApplySettings(std::string_view text, std::vector<std::string>& skipped) {
       skipped.push_back("line " + std::to_string(number) + ": " + why);
   }
   bool inRange = true;
-  for (Real6 bound : {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop})
+  for (Real6 bound : {PictureSettings.windowLeft, PictureSettings.windowRight,
+                      PictureSettings.windowBottom, PictureSettings.windowTop})
     inRange = inRange && std::isfinite(ToDouble(bound)) && AbsReal(bound) <= Real6Limit;
-  if (!inRange || !(GraphWindowLeft < GraphWindowRight) || !(GraphWindowBottom < GraphWindowTop)) {
-    GraphWindowLeft = window[0];
-    GraphWindowRight = window[1];
-    GraphWindowBottom = window[2];
-    GraphWindowTop = window[3];
+  if (!inRange || !(PictureSettings.windowLeft < PictureSettings.windowRight) ||
+      !(PictureSettings.windowBottom < PictureSettings.windowTop)) {
+    PictureSettings.windowLeft = window[0];
+    PictureSettings.windowRight = window[1];
+    PictureSettings.windowBottom = window[2];
+    PictureSettings.windowTop = window[3];
     skipped.push_back("the window needs left < right and bottom < top, within the number range");
   }
 }

@@ -902,7 +902,8 @@ void PaintSource(cairo_t* cr, const Source& s, int width, int height, const Expo
     PaintPixels(cr, k, m, s.picture.pixels.data());
   } else {
     if (s.axes)
-      PaintAxes(cr, style.paper ? Rgb{0, 0, 0} : InkColour(k, AxisColour), m, s.window);
+      PaintAxes(cr, style.paper ? Rgb{0, 0, 0} : InkColour(k, PictureSettings.axisColour), m,
+                s.window);
     PaintFigures(cr, k, m, s.recording);
   }
 }

@@ -400,7 +400,8 @@ std::string GraphStateText(const PictureModule* module, bool kept, int backgroun
   std::string s = std::string(StateHeader) + "\n";
   s += std::string("picture ") + (plane ? "plane" : "space") + "\n";
   s += "background " + std::to_string(background) + "\n";
-  s += "colours " + std::to_string(DrawingColour) + " " + std::to_string(AxisColour) + "\n";
+  s += "colours " + std::to_string(PictureSettings.drawingColour) + " " +
+       std::to_string(PictureSettings.axisColour) + "\n";
   s += "cross " + std::to_string(CrossHairX) + " " + std::to_string(CrossHairY) + "\n";
   int runCount = TextRunCount;
   const TextRun* runs = kept ? LastGraphRuns(runCount) : TextRuns;
@@ -484,8 +485,8 @@ bool ShowLoadedGraph(const GraphPicture& loaded) {
   if (coordinates && g.background <= MaxColour)
     SetGraphColour(2, g.background);
   if (coordinates && g.drawing >= 0 && g.drawing <= MaxColour && g.axis <= MaxColour) {
-    DrawingColour = g.drawing;
-    AxisColour = g.axis;
+    PictureSettings.drawingColour = g.drawing;
+    PictureSettings.axisColour = g.axis;
   }
   if (g.haveCross) {
     CrossHairX = g.crossX;

@@ -24,10 +24,6 @@
 
 GraphSettings PictureSettings;
 PlaneRedrawingRoutines PlaneRedrawing;
-int DrawingColour = White;
-int BackgroundColour = Black;
-int AxisColour = LightGray;
-Real6 GraphWindowLeft{-10}, GraphWindowRight{10}, GraphWindowTop{10}, GraphWindowBottom{-10};
 
 namespace {
 
@@ -40,13 +36,14 @@ struct GraphWindow {
 };
 
 GraphWindow CurrentGraphWindow() {
-  return {GraphWindowLeft, GraphWindowRight, GraphWindowBottom, GraphWindowTop};
+  return {PictureSettings.windowLeft, PictureSettings.windowRight, PictureSettings.windowBottom,
+          PictureSettings.windowTop};
 }
 void SetCurrentGraphWindow(const GraphWindow& w) {
-  GraphWindowLeft = w.left;
-  GraphWindowRight = w.right;
-  GraphWindowBottom = w.bottom;
-  GraphWindowTop = w.top;
+  PictureSettings.windowLeft = w.left;
+  PictureSettings.windowRight = w.right;
+  PictureSettings.windowBottom = w.bottom;
+  PictureSettings.windowTop = w.top;
 }
 
 // One command of the picture, as it is drawn again for a zoom.
@@ -157,8 +154,12 @@ std::string LabelText(double x, double span) {
   return text;
 }
 
-double GraphWindowWidth() { return ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft); }
-double GraphWindowHeight() { return ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom); }
+double GraphWindowWidth() {
+  return ToDouble(PictureSettings.windowRight) - ToDouble(PictureSettings.windowLeft);
+}
+double GraphWindowHeight() {
+  return ToDouble(PictureSettings.windowTop) - ToDouble(PictureSettings.windowBottom);
+}
 
 // The tick step: the smallest of 1, 2 or 5 times a power of ten that gives
 // at most ten steps over `span`.
@@ -240,7 +241,7 @@ void StampAxisLabels() {
   SetTextStyle(TextDirection::Horizontal, 1);
   SetTextBold(false);
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
-  SetDrawColour(AxisColour);
+  SetDrawColour(PictureSettings.axisColour);
   for (int i = 0; i < Picture.shownLabels.count; i++) {
     const AxisLabel& l = Picture.shownLabels.label[i];
     if (!HasInk(l.at))
@@ -267,13 +268,13 @@ void StampAxisLabels() {
 // axis is labelled with the window's left and right ends at the picture's
 // edges, the vertical one at its outermost ticks that leave room.
 void DrawAxes() {
-  SetDrawColour(AxisColour);
+  SetDrawColour(PictureSettings.axisColour);
   SetLineStyle(LineStyle::Solid, 0, 1);
   SetWriteMode(WriteMode::Copy);
   SetTextStyle(TextDirection::Horizontal, 1);
   SetTextBold(false);
-  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
-  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  double l = ToDouble(PictureSettings.windowLeft), r = ToDouble(PictureSettings.windowRight);
+  double b = ToDouble(PictureSettings.windowBottom), t = ToDouble(PictureSettings.windowTop);
   int axisY = Clamp(static_cast<int>(std::lround(PixelOfY(0))), 0, FrameHeight - 1);
   int axisX = Clamp(static_cast<int>(std::lround(PixelOfX(0))), 0, FrameWidth - 1);
   DrawLine(0, axisY, FrameWidth - 1, axisY);
@@ -336,7 +337,7 @@ void DrawAxes() {
 
 // A fresh picture: the background, the axes when they are on, no curves yet.
 void PreparePicture(bool axes) {
-  SetBackColour(BackgroundColour);
+  SetBackColour(PictureSettings.backgroundColour);
   Picture.curveNumber = 0;
   Picture.pictureAxes = axes;
   Picture.shownLabels.count = 0;
@@ -380,7 +381,7 @@ void ReplayItem(DisplayItem* item) {
 // Draws a picture again from its display list in the current window.
 void ReplayList(const DisplayList& list, bool axes) {
   DrawingStyle saved = CurrentStyle();
-  int savedColour = DrawingColour;
+  int savedColour = PictureSettings.drawingColour;
   ClearDevice();
   ResetGraphicsState();
   PreparePicture(axes);
@@ -388,7 +389,7 @@ void ReplayList(const DisplayList& list, bool axes) {
     ReplayItem(item);
   StampAxisLabels();
   ApplyStyle(saved);
-  DrawingColour = savedColour;
+  PictureSettings.drawingColour = savedColour;
 }
 
 void Replay() { ReplayList(Picture.current, Picture.current.axes); }
@@ -407,8 +408,8 @@ void ZoomIn() {
     return;
   }
   double cx = GraphXOfPixel(CrossHairX), cy = GraphYOfPixel(CrossHairY);
-  double hw = (ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft)) / 4;
-  double hh = (ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom)) / 4;
+  double hw = (ToDouble(PictureSettings.windowRight) - ToDouble(PictureSettings.windowLeft)) / 4;
+  double hh = (ToDouble(PictureSettings.windowTop) - ToDouble(PictureSettings.windowBottom)) / 4;
   GraphWindow zoomed = {ToReal6(cx - hw), ToReal6(cx + hw), ToReal6(cy - hh), ToReal6(cy + hh)};
   if (!(zoomed.left < zoomed.right) || !(zoomed.bottom < zoomed.top)) {
     Beep();  // the numbers cannot tell the bounds apart any more
@@ -476,8 +477,8 @@ const PictureModule PlanePictures = {
 
 void InitGraphics2DModule() {
   MaxColour = DisplayMaxColour();
-  DrawingColour = MaxColour;
-  AxisColour = MaxColour == 1 ? 1 : LightGray;
+  PictureSettings.drawingColour = MaxColour;
+  PictureSettings.axisColour = MaxColour == 1 ? 1 : LightGray;
 }
 
 // ---- Mapping --------------------------------------------------------------------
@@ -486,19 +487,19 @@ void InitGraphics2DModule() {
 // right and bottom bounds fall just past the last column and row.
 
 double PixelOfX(double x) {
-  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
+  double l = ToDouble(PictureSettings.windowLeft), r = ToDouble(PictureSettings.windowRight);
   return (x - l) / (r - l) * FrameWidth;
 }
 double PixelOfY(double y) {
-  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  double b = ToDouble(PictureSettings.windowBottom), t = ToDouble(PictureSettings.windowTop);
   return (t - y) / (t - b) * FrameHeight;
 }
 double GraphXOfPixel(double px) {
-  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
+  double l = ToDouble(PictureSettings.windowLeft), r = ToDouble(PictureSettings.windowRight);
   return l + px / FrameWidth * (r - l);
 }
 double GraphYOfPixel(double py) {
-  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  double b = ToDouble(PictureSettings.windowBottom), t = ToDouble(PictureSettings.windowTop);
   return t - py / FrameHeight * (t - b);
 }
 
@@ -555,7 +556,7 @@ void StartPlaneDrawing(DrawPass pass) {
   if (pass == DrawPass::Live)
     Picture.commandFirstCurve = Picture.curveNumber;
   SetWriteMode(WriteMode::Copy);
-  SetDrawColour(DrawingColour);
+  SetDrawColour(PictureSettings.drawingColour);
   SetLineStyle(Picture.currentLineStyle, 0, Picture.lineThickness);
   SetTextBold(Picture.boldText);
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
@@ -569,7 +570,7 @@ void StartCurve() {
                                   LineStyle::Center};
   int n = Picture.curveNumber++;
   if (!PictureSettings.varyLines || n == 0) {
-    SetDrawColour(DrawingColour);
+    SetDrawColour(PictureSettings.drawingColour);
     SetLineStyle(Picture.currentLineStyle, 0, Picture.lineThickness);
     return;
   }
@@ -579,10 +580,10 @@ void StartCurve() {
   }
   int start = 0;
   for (int i = 0; i < 8; i++)
-    if (Cycle[i] == DrawingColour)
+    if (Cycle[i] == PictureSettings.drawingColour)
       start = i;
   int colour = Cycle[(start + n) % 8];
-  if (colour == BackgroundColour)
+  if (colour == PictureSettings.backgroundColour)
     colour = Cycle[(start + n + 1) % 8];
   SetDrawColour(colour);
 }
@@ -662,12 +663,13 @@ void RecordEvaluated(int op, Cell* const* values, int count, DrawPass pass) {
 }
 
 DrawingStyle CurrentStyle() {
-  return {static_cast<uint8_t>(DrawingColour), static_cast<uint8_t>(Picture.currentLineStyle),
+  return {static_cast<uint8_t>(PictureSettings.drawingColour),
+          static_cast<uint8_t>(Picture.currentLineStyle),
           static_cast<uint8_t>(Picture.lineThickness), Picture.boldText, PictureSettings.varyLines};
 }
 
 void ApplyStyle(const DrawingStyle& s) {
-  DrawingColour = s.colour;
+  PictureSettings.drawingColour = s.colour;
   Picture.currentLineStyle = static_cast<LineStyle>(s.lineStyle);
   Picture.lineThickness = s.thickness;
   Picture.boldText = s.boldText;
@@ -990,16 +992,16 @@ void AdoptLoadedPlane(const Real6 window[4], bool axes) {
 
 void SetGraphColour(int which, int colour) {
   if (which == 1) {
-    DrawingColour = colour;
+    PictureSettings.drawingColour = colour;
     Picture.curveNumber = 0;  // the next curve shows the colour just chosen
   } else if (which == 2) {
-    BackgroundColour = colour;
+    PictureSettings.backgroundColour = colour;
     SetBackColour(colour);
     Boxes.graphBoxColour = colour == White ? Blue : White;  // boxes stay readable
     if (GraphShowing)
       ShowPicture();
   } else {
-    AxisColour = colour;
+    PictureSettings.axisColour = colour;
   }
 }
 

@@ -5,8 +5,8 @@
 // HISTOGRAM, FIELD, TRAJ and LEVELC, the axes, the line and text styles,
 // and the display list that draws the picture again for a zoom.
 //
-// Owns PictureSettings, the graph window (GraphWindowLeft .. GraphWindowBottom), the
-// drawing, background and axis colours, the curve count of the picture (for
+// Owns PictureSettings (with the graph window and the drawing, background
+// and axis colours), the curve count of the picture (for
 // VARYLINE), the display list of the picture's commands and the zoom stack,
 // and PlaneRedrawing, through which the list draws the commands of
 // Graphics2DCurves and Graphics2DFlows again. The graphics screen itself and
@@ -31,16 +31,15 @@ void InitGraphics2DModule();
 struct GraphSettings {
   bool axes = true;       // the next graphics screen draws axes
   bool varyLines = true;  // the line style or colour changes between curves
+  // COLOR, BKCOLOR and the axes' colour; the graph window (WINDOWLEFT ...).
+  int drawingColour = White;
+  int backgroundColour = Black;
+  int axisColour = LightGray;
+  Real6 windowLeft{-10}, windowRight{10}, windowTop{10}, windowBottom{-10};
 };
 extern GraphSettings PictureSettings;
 
-// State the interpreter reads (COLOR, BKCOLOR, MAXCOLOR, WINDOWLEFT ...).
-extern int DrawingColour;     // current drawing colour
-extern int BackgroundColour;  // current background colour
-extern int AxisColour;        // colour of the axes and their labels
-extern Real6 GraphWindowLeft, GraphWindowRight, GraphWindowTop, GraphWindowBottom;
-// MaxColour and GraphNameText, which the interpreter reads too, are the
-// graphics screen's (modules/GraphScreen).
+// MaxColour and GraphNameText are the graphics screen's (modules/GraphScreen).
 
 // What the 2-D module lends to the finished picture (Ctrl-Z zooms, Ctrl-U
 // goes back, the cross-hair reads graph coordinates).

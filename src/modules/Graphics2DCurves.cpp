@@ -125,8 +125,8 @@ bool FitWindowToCurves(Curve* curves, int count) {
   double margin = (high - low) / 20;
   if (margin <= std::fabs(high) * 1e-9 || margin == 0)
     margin = std::max(1.0, std::fabs(high) / 10);
-  GraphWindowBottom = ToReal6(low - margin);
-  GraphWindowTop = ToReal6(high + margin);
+  PictureSettings.windowBottom = ToReal6(low - margin);
+  PictureSettings.windowTop = ToReal6(high + margin);
   StartNewPicture();
   return true;
 }

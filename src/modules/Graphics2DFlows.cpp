@@ -66,14 +66,14 @@ void DrawBars(const Classes& k, DrawPass pass) {
   for (int i = 0; i < k.count; i++)
     highest = std::max(highest, k.tally[i]);
   if (pass == DrawPass::Live) {
-    GraphWindowLeft = ToReal6(k.low);
-    GraphWindowRight = ToReal6(k.high);
-    GraphWindowBottom = ToReal6(-highest / 10.0);
-    GraphWindowTop = ToReal6(highest * 1.1);
+    PictureSettings.windowLeft = ToReal6(k.low);
+    PictureSettings.windowRight = ToReal6(k.high);
+    PictureSettings.windowBottom = ToReal6(-highest / 10.0);
+    PictureSettings.windowTop = ToReal6(highest * 1.1);
     StartNewPicture();
   }
   StartPlaneDrawing(pass);
-  SetFillStyle(FillPattern::Solid, DrawingColour);
+  SetFillStyle(FillPattern::Solid, PictureSettings.drawingColour);
   SetLineStyle(LineStyle::Solid, 0, 1);
   double w = (k.high - k.low) / k.count;
   for (int i = 0; i < k.count; i++) {
@@ -86,7 +86,7 @@ void DrawBars(const Classes& k, DrawPass pass) {
     DrawBar({x1, y1, x2, y0});
     SetDrawColour(Black);  // the edges keep neighbouring bars apart
     DrawRectangle({x1, y1, x2, y0});
-    SetDrawColour(DrawingColour);
+    SetDrawColour(PictureSettings.drawingColour);
   }
 }
 
@@ -151,8 +151,8 @@ bool Velocity(Plane& p, double x, double y, double& u, double& v) {
 }
 
 double WindowSpan() {
-  return std::max(ToDouble(GraphWindowRight) - ToDouble(GraphWindowLeft),
-                  ToDouble(GraphWindowTop) - ToDouble(GraphWindowBottom));
+  return std::max(ToDouble(PictureSettings.windowRight) - ToDouble(PictureSettings.windowLeft),
+                  ToDouble(PictureSettings.windowTop) - ToDouble(PictureSettings.windowBottom));
 }
 
 bool InsideWindow(double x, double y) {
@@ -499,8 +499,8 @@ void FieldCommand(Cell* node, DrawPass pass) {
   bool slopes = o[0]->kind == CellKind::Constant;  // FIELD(1, g, ...): y' = g as a slope field
   StartPlaneDrawing(pass);
   StartCurve();
-  double l = ToDouble(GraphWindowLeft), r = ToDouble(GraphWindowRight);
-  double b = ToDouble(GraphWindowBottom), t = ToDouble(GraphWindowTop);
+  double l = ToDouble(PictureSettings.windowLeft), r = ToDouble(PictureSettings.windowRight);
+  double b = ToDouble(PictureSettings.windowBottom), t = ToDouble(PictureSettings.windowTop);
   double length = 0.8 * std::min(FrameWidth / double(columns), FrameHeight / double(rows));
   for (int i = 0; i < columns && ErrorText.empty(); i++)
     for (int j = 0; j < rows && ErrorText.empty(); j++) {

@@ -88,11 +88,11 @@ void NoteExact(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& c,
 // (never the background).
 int MeshColour(int m) {
   if (!PictureSettings.varyLines || MaxColour <= 1)
-    return DrawingColour;
-  int colour = DrawingColour;
+    return PictureSettings.drawingColour;
+  int colour = PictureSettings.drawingColour;
   for (int k = 0; k < m; k++) {
     colour = colour % MaxColour + 1;
-    if (colour == BackgroundColour)
+    if (colour == PictureSettings.backgroundColour)
       colour = colour % MaxColour + 1;
   }
   return colour;
@@ -113,7 +113,7 @@ void DrawBackEdges(const Projection& view) {
   int nearest = NearestCorner(view);
   double px[8], py[8];
   ProjectCorners(view, px, py);
-  SetDrawColour(AxisColour);
+  SetDrawColour(PictureSettings.axisColour);
   SetLineStyle(LineStyle::Solid, 0, 1);
   for (int k = 0; k < 8; k++)
     for (int bit = 1; bit < 8; bit <<= 1)
@@ -189,7 +189,7 @@ void DrawAxisLabels(const Scene3D& scene, const Projection& view) {
   double px[8], py[8];
   ProjectCorners(view, px, py);
   int nearest = NearestCorner(view);
-  SetDrawColour(AxisColour);
+  SetDrawColour(PictureSettings.axisColour);
   SetTextJustify(TextHorizontal::Left, TextVertical::Top);
   GraphicsRect placed[3];
   int count = 0;
@@ -375,7 +375,7 @@ void DrawScene3D(const Scene3D& scene) {
   }
   SetViewport({0, 0, FrameWidth - 1, FrameHeight - 1}, true);
   ClearDevice();
-  SetBackColour(BackgroundColour);
+  SetBackColour(PictureSettings.backgroundColour);
   Projection view = Graph3DProjection();
   if (PictureSettings.axes)
     DrawBackEdges(view);
@@ -393,7 +393,7 @@ void DrawScene3D(const Scene3D& scene) {
     HeapGive(projected[m]);
   if (PictureSettings.axes)
     DrawAxisLabels(scene, view);
-  SetDrawColour(DrawingColour);
+  SetDrawColour(PictureSettings.drawingColour);
 }
 
 void Graph3DCommand(Cell* node) {

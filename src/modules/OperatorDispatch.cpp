@@ -353,19 +353,19 @@ static Value ConstantValue(int op) {
   case OP_CROSSY:
     return CrossHair(true);
   case OP_COLOR:
-    return RealOf(DrawingColour);
+    return RealOf(PictureSettings.drawingColour);
   case OP_BKCOLOR:
-    return RealOf(BackgroundColour);
+    return RealOf(PictureSettings.backgroundColour);
   case OP_MAXCOLOR:
     return RealOf(MaxColour);
   case OP_WINDOWLEFT:
-    return RealValue(GraphWindowLeft);
+    return RealValue(PictureSettings.windowLeft);
   case OP_WINDOWRIGHT:
-    return RealValue(GraphWindowRight);
+    return RealValue(PictureSettings.windowRight);
   case OP_WINDOWTOP:
-    return RealValue(GraphWindowTop);
+    return RealValue(PictureSettings.windowTop);
   case OP_WINDOWBOTTOM:
-    return RealValue(GraphWindowBottom);
+    return RealValue(PictureSettings.windowBottom);
   case OP_INTOL:
     return RealValue(NumberSettings.integrationTolerance);
   case OP_INDEPTH:

@@ -20,13 +20,13 @@ struct SettingsGuard {
   ~SettingsGuard() {
     ResetSettings();
     PictureSettings.axes = true;
-    DrawingColour = 15;
+    PictureSettings.drawingColour = 15;
     SetGraphPrinterKind(0);
     KeepGraphOnDisk = false;
     PrinterSink.kind = PrinterSinkKind::File;
     PrinterSink.target.clear();
     SetLineStyleNumber(0);
-    AxisColour = 7;
+    PictureSettings.axisColour = 7;
     Exports.paperStyle = Exports.squareScale = false;
   }
 };
@@ -38,37 +38,37 @@ TEST(ConfigFile, SettingsRoundTrip) {
   NumberSettings.degreeMode = true;
   NumberSettings.solveTolerance = ToReal6(1.0 / 3e9);
   PictureSettings.axes = false;
-  DrawingColour = 4;
+  PictureSettings.drawingColour = 4;
   SetGraphPrinterKind('H');
   KeepGraphOnDisk = true;
   PrinterSink.kind = PrinterSinkKind::Command;
   PrinterSink.target = "lp -d office";
   SetLineStyleNumber(3);
-  AxisColour = 2;
+  PictureSettings.axisColour = 2;
   Exports.paperStyle = Exports.squareScale = true;
   std::string text = SettingsText();
   ResetSettings();
   PictureSettings.axes = true;
-  DrawingColour = 15;
+  PictureSettings.drawingColour = 15;
   SetGraphPrinterKind(0);
   KeepGraphOnDisk = false;
   PrinterSink.kind = PrinterSinkKind::File;
   PrinterSink.target.clear();
   SetLineStyleNumber(0);
-  AxisColour = 7;
+  PictureSettings.axisColour = 7;
   Exports.paperStyle = Exports.squareScale = false;
   std::vector<std::string> skipped;
   ApplySettings(text, skipped);
   EXPECT_TRUE(Exports.paperStyle);
   EXPECT_TRUE(Exports.squareScale);
   EXPECT_EQ(LineStyleNumber(), 3);
-  EXPECT_EQ(AxisColour, 2);
+  EXPECT_EQ(PictureSettings.axisColour, 2);
   EXPECT_TRUE(skipped.empty()) << skipped[0];
   EXPECT_EQ(NumberSettings.precision, 3);
   EXPECT_TRUE(NumberSettings.degreeMode);
   EXPECT_EQ(NumberSettings.solveTolerance, ToReal6(1.0 / 3e9));
   EXPECT_FALSE(PictureSettings.axes);
-  EXPECT_EQ(DrawingColour, 4);
+  EXPECT_EQ(PictureSettings.drawingColour, 4);
   EXPECT_EQ(GraphPrinterKind(), 'H');
   EXPECT_TRUE(KeepGraphOnDisk);
   EXPECT_EQ(PrinterSink.kind, PrinterSinkKind::Command);
@@ -119,16 +119,16 @@ TEST(ConfigFile, WindowIsCheckedAsAWhole) {
     ASSERT_FALSE(skipped.empty());
     EXPECT_EQ(skipped.back(),
               "the window needs left < right and bottom < top, within the number range");
-    EXPECT_EQ(ToDouble(GraphWindowLeft), -10);
-    EXPECT_EQ(ToDouble(GraphWindowRight), 10);
-    EXPECT_EQ(ToDouble(GraphWindowBottom), -10);
-    EXPECT_EQ(ToDouble(GraphWindowTop), 10);
+    EXPECT_EQ(ToDouble(PictureSettings.windowLeft), -10);
+    EXPECT_EQ(ToDouble(PictureSettings.windowRight), 10);
+    EXPECT_EQ(ToDouble(PictureSettings.windowBottom), -10);
+    EXPECT_EQ(ToDouble(PictureSettings.windowTop), 10);
   }
   std::vector<std::string> skipped;
   ApplySettings("window.left = 0\nwindow.right = 1E37\nwindow.bottom = -2\nwindow.top = -1\n",
                 skipped);
   EXPECT_TRUE(skipped.empty());
-  EXPECT_EQ(ToDouble(GraphWindowBottom), -2);
+  EXPECT_EQ(ToDouble(PictureSettings.windowBottom), -2);
   ApplySettings("window.left = -10\nwindow.right = 10\nwindow.bottom = -10\nwindow.top = 10\n",
                 skipped);
 }

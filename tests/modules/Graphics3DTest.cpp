@@ -38,8 +38,8 @@ protected:
     ClearVariables();
     ResetSettings();
     ResetView();
-    DrawingColour = White;
-    AxisColour = LightGray;
+    PictureSettings.drawingColour = White;
+    PictureSettings.axisColour = LightGray;
     blocks = HeapBlocks();
   }
   void TearDown() override {
@@ -93,7 +93,7 @@ TEST_F(Graphics3DTest, PictureChecksums) {
 // its pixels shows; above the peak the edge is whole.
 TEST_F(Graphics3DTest, ThePeakHidesTheEdgeBehindIt) {
   TurnView(15, 0);
-  AxisColour = LightRed;  // only the box: the surface stays white
+  PictureSettings.axisColour = LightRed;  // only the box: the surface stays white
   ASSERT_EQ(Draw(Peak), "");
   int hiddenShown = 0, visibleShown = 0, hidden = 0, visible = 0;
   GraphicsPoint top = PixelOf(0, 0, HalfHeight);  // the peak's summit
@@ -116,7 +116,7 @@ TEST_F(Graphics3DTest, ThePeakHidesTheEdgeBehindIt) {
 // that 0/x makes along x = 0 the back edge shows where the roof hides it.
 TEST_F(Graphics3DTest, UndefinedSamplesLeaveHoles) {
   TurnView(15, 0);
-  AxisColour = LightRed;
+  PictureSettings.axisColour = LightRed;
   // From azimuth 45 the roof's centre lies on the picture straight in front
   // of the back vertical edge.
   GraphicsPoint behindCentre = PixelOf(0, 0, HalfHeight);
