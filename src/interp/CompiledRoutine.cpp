@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "interp/PlainForm.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/NameRules.h"

@@ -5,7 +5,7 @@
 
 #include "interp/Evaluator.h"
 #include "interp/ListString.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"

@@ -10,7 +10,7 @@
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/PlainForm.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"

@@ -7,7 +7,7 @@
 #include "interp/Evaluator.h"
 #include "interp/ListString.h"
 #include "interp/PlainForm.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/VariableStore.h"

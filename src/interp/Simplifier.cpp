@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "interp/Evaluator.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "lang/Cells.h"
 #include "platform/Heap.h"
 #include "platform/PendingError.h"
