@@ -21,6 +21,7 @@
 #include "interp/PlainForm.h"
 #include "interp/RoutinePlan.h"
 #include "interp/RunEntry.h"
+#include "interp/SettledValues.h"
 #include "interp/SlotLoop.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -1579,11 +1580,12 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   result = returned ? returned : FunctionEndedEmpty(procedure);
 }
 
-// The engine for plain numbers and the calls of names reach this runner
-// through their seams alone.
+// The engine for plain numbers, the calls of names and the notes of settled
+// values reach this runner through their seams alone.
 static const bool RunnerSeamsFilled = [] {
   Engine.runner = RoutineRunnerSeam{ProcedureDepth, ProcedureRun,        ReturnedFormulaOf,
                                     HiddenByACall,  TakesPlainArguments, CallFunctionOnValues};
   RoutineCalls = RoutineCallSeam{ProcedureRun, CallProcedure};
+  SettledRuns = SettledValuesSeam{ProcedureRun};
   return true;
 }();
