@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
 #include "interp/RunState.h"
 #include "lang/Cells.h"

@@ -8,6 +8,11 @@
 #include "value/Arithmetic.h"
 #include "value/ValueRecord.h"
 
+// Until the engine fills the seam: no leaf has a number, so no term compiles.
+static bool NoLeafValue(const Cell*, PlainNumber&, long&) { return false; }
+static bool NoFormulaBound() { return false; }
+constinit CompiledSumSeam SumLeaves{NoLeafValue, NoFormulaBound};
+
 namespace {
 
 // The state of this part: one record, changed by this file alone.
@@ -211,7 +216,7 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
   case CellKind::Parameter: {
     PlainNumber n;
     long steps = 0;
-    if (!PlainNumberInRun(code, n, steps) || n.kind != ValueKind::Real || !IsZeroReal(n.im))
+    if (!SumLeaves.leafValue(code, n, steps) || n.kind != ValueKind::Real || !IsZeroReal(n.im))
       return false;
     return ConstantRegister(term, ToDouble(n.re), where);
   }
@@ -227,7 +232,7 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
 bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTerm& term) {
   term = CompiledTerm{};
   uint8_t where = 0;
-  if (!expression || !index || Engine.binding || !AddCell(term, expression, index, where))
+  if (!expression || !index || SumLeaves.formulaBound() || !AddCell(term, expression, index, where))
     return false;
   term.result = where;
   return true;

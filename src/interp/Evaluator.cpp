@@ -8,7 +8,6 @@
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
 #include "interp/ListString.h"
-#include "interp/PlainEngine.h"
 #include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
@@ -28,6 +27,14 @@
 
 bool ResolveParameters = false;
 int EvalDepth = 0;
+
+// The walk alone, until the engine fills the seam.
+static bool PlainPathShut() { return false; }
+static PlainForm* NoPlainForm(const Cell*) { return nullptr; }
+static bool NoPlainValue(PlainForm*, PlainRun&, PlainNumber&, long&) { return false; }
+static void FreeNoForm(PlainForm*) {}
+constinit PlainPathSeam PlainPath{ExecuteOperator, EvaluateName, PlainPathShut,
+                                  NoPlainForm,     NoPlainValue, FreeNoForm};
 
 static std::string OpName(int op) { return OperatorTable[op].name; }
 
@@ -102,10 +109,10 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
       result = CopyCell(code);
     return;
   case CellKind::Name:
-    EvaluateNameCell(owned, final, code, result);
+    PlainPath.nameCell(owned, final, code, result);
     return;
   case CellKind::Operator:
-    EvaluateOperatorCell(valuesOnly, final, code, result);
+    PlainPath.operatorCell(valuesOnly, final, code, result);
     return;
   case CellKind::List:
     EvaluateListCell(owned, final, code, result);

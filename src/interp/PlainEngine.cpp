@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "interp/Calls.h"
+#include "interp/CompiledSum.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/ListString.h"
@@ -1082,3 +1083,16 @@ void EvaluateNameCell(bool& owned, bool final, Cell* code, Cell*& result) {
   EvaluateName(owned, final, code, result);
   Engine.held = held;
 }
+
+// The walk, its sums and the compiled terms of sums reach the engine
+// through their seams alone.
+static bool TermFormValue(PlainForm* form, PlainRun& run, PlainNumber& n, long& steps) {
+  return PlainStepValue(nullptr, form, run, n, steps);
+}
+static bool FormulaBound() { return Engine.binding != nullptr; }
+static const bool EngineSeamsFilled = [] {
+  PlainPath = PlainPathSeam{EvaluateOperatorCell, EvaluateNameCell, PlainPathOpen,
+                            NewPlainForm,         TermFormValue,    FreePlainForm};
+  SumLeaves = CompiledSumSeam{PlainNumberInRun, FormulaBound};
+  return true;
+}();
