@@ -12,7 +12,7 @@
 // set; the statement lines are carried out by the handlers below, which
 // leave marker values (IfTrue, WhileFalse, For ...) that the runner reads.
 //
-// Owns the running calls (their parameter records), the block plans of the
+// Owns, in one record (Statement.cpp), the running calls (their parameter records), the block plans of the
 // routines of the outermost call in progress (forgotten when it ends, so an
 // edited line is always run as it stands) and the output view of WRITE: a
 // cleared screen that the first WRITE of a call brings up and that waits for
