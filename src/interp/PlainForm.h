@@ -3,7 +3,8 @@
 // case, inline for the engine, the runner of a routine's lines and the
 // compiled code: the names resolved and holding Reals, the formula's
 // constants Reals and its operators those of two Reals. Calls nothing of
-// the engine's; the engine owns the classes of the operators.
+// the engine's. Owns the classes of the operators (PlainForm.cpp), a
+// constant table made once from the dispatch rows.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +43,14 @@ enum class PlainClass : uint8_t {
   NotEqual,
 };
 
-// The class the plain path takes operator `op` in (PlainEngine.cpp).
-PlainClass PlainClassOf(int op);
+// The class the plain path takes each operator number in (PlainForm.cpp),
+// read by the engine's walk at every operator cell.
+struct PlainClassTable {
+  PlainClass of[256];
+};
+extern const PlainClassTable PlainClasses;
+// The class the plain path takes operator `op` in.
+inline PlainClass PlainClassOf(int op) { return PlainClasses.of[op & 255]; }
 
 // Where an operator's operand comes from: the value an earlier operator of
 // the form left on the stack, a constant of the form, a variable's record,
