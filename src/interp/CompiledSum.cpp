@@ -8,11 +8,6 @@
 #include "value/Arithmetic.h"
 #include "value/ValueRecord.h"
 
-// Until the engine fills the seam: no leaf has a number, so no term compiles.
-static bool NoLeafValue(const Cell*, PlainNumber&, long&) { return false; }
-static bool NoFormulaBound() { return false; }
-constinit CompiledSumSeam SumLeaves{NoLeafValue, NoFormulaBound};
-
 namespace {
 
 // The state of this part: one record, changed by this file alone.
@@ -228,6 +223,11 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
 }
 
 }  // namespace
+
+// Until the engine fills the seam: no leaf has a number, so no term compiles.
+static bool NoLeafValue(const Cell*, PlainNumber&, long&) { return false; }
+static bool NoFormulaBound() { return false; }
+constinit CompiledSumSeam SumLeaves{NoLeafValue, NoFormulaBound};
 
 bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTerm& term) {
   term = CompiledTerm{};

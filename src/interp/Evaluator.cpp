@@ -28,14 +28,6 @@
 bool ResolveParameters = false;
 int EvalDepth = 0;
 
-// The walk alone, until the engine fills the seam.
-static bool PlainPathShut() { return false; }
-static PlainForm* NoPlainForm(const Cell*) { return nullptr; }
-static bool NoPlainValue(PlainForm*, PlainRun&, PlainNumber&, long&) { return false; }
-static void FreeNoForm(PlainForm*) {}
-constinit PlainPathSeam PlainPath{ExecuteOperator, EvaluateName, PlainPathShut,
-                                  NoPlainForm,     NoPlainValue, FreeNoForm};
-
 static std::string OpName(int op) { return OperatorTable[op].name; }
 
 // Frees an operand that the evaluation handed over (its flag still true).
@@ -44,6 +36,14 @@ static void Release(Cell*& c, bool owned) {
     FreeCells(c);
   c = nullptr;
 }
+
+// The walk alone, until the engine fills the seam.
+static bool PlainPathShut() { return false; }
+static PlainForm* NoPlainForm(const Cell*) { return nullptr; }
+static bool NoPlainValue(PlainForm*, PlainRun&, PlainNumber&, long&) { return false; }
+static void FreeNoForm(PlainForm*) {}
+constinit PlainPathSeam PlainPath{ExecuteOperator, EvaluateName, PlainPathShut,
+                                  NoPlainForm,     NoPlainValue, FreeNoForm};
 
 // ---------------------------------------------------------------- trace
 

@@ -13,8 +13,6 @@
 #include "screen/VariablePanel.h"
 #include "value/OperatorTable.h"
 
-// ---------------------------------------------------------------- entries
-
 static bool CalculatorCurrent() { return CurrentWindow == WindowId::Calculator; }
 
 static void NoteAssigned(VariableRecord* record, const std::string& text) {

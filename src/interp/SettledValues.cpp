@@ -8,10 +8,6 @@
 #include "names/VariableStore.h"
 #include "platform/Heap.h"
 
-// Until the runner fills it: no run of routines, so nothing is noted.
-static uint32_t NoRunOfRoutines() { return 0; }
-constinit SettledValuesSeam SettledRuns{NoRunOfRoutines};
-
 namespace {
 
 // The note number and the state of names, lines and run it stands for.
@@ -58,6 +54,10 @@ uint32_t CurrentMark() {
 }
 
 }  // namespace
+
+// Until the runner fills it: no run of routines, so nothing is noted.
+static uint32_t NoRunOfRoutines() { return 0; }
+constinit SettledValuesSeam SettledRuns{NoRunOfRoutines};
 
 bool FormulaIsSettled(const Cell* c) {
   constexpr long SettledStackReserve = 64 * 1024;  // deeper formulas take the long way
