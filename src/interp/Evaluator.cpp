@@ -45,6 +45,20 @@ static void FreeNoForm(PlainForm*) {}
 constinit PlainPathSeam PlainPath{ExecuteOperator, EvaluateName, PlainPathShut,
                                   NoPlainForm,     NoPlainValue, FreeNoForm};
 
+// The constants the simplifier folds, worked out for it through its seam
+// with parameter references kept as they are.
+static Cell* FoldWithParametersKept(Cell* formula, bool final) {
+  bool resolveParameters = ResolveParameters;
+  ResolveParameters = false;
+  Cell* result = EvaluateCopy(formula, final);
+  ResolveParameters = resolveParameters;
+  return result;
+}
+static const bool SimplifierSeamFilled = [] {
+  SimplifierWalk = SimplifierSeam{FoldWithParametersKept};
+  return true;
+}();
+
 // ---------------------------------------------------------------- trace
 
 static void TraceStep(const Cell* code, const Cell* result, bool final) {
