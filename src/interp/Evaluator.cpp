@@ -347,11 +347,6 @@ void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 
 // ---------------------------------------------------------------- two operands
 
-static bool IsComparison(int op) {
-  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
-}
-static bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
-
 static void BinaryOnConstants(int op, const Value& a, const Value& b, Cell*& result) {
   Value& out = result->value;
   if (IsLogic(op)) {

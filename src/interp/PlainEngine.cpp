@@ -19,15 +19,6 @@
 #include "value/Functions.h"
 #include "value/OperatorTable.h"
 
-namespace {
-
-bool IsComparison(int op) {
-  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
-}
-bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
-
-}  // namespace
-
 // Most of what a program computes is numbers from numbers: an operator cell
 // whose operands, down to the leaves, are constants, variables holding a
 // number and parameters holding one. Such a tree is evaluated here on the
