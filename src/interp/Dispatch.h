@@ -37,13 +37,6 @@ enum class OperatorClass : uint8_t {
   Binary,     // two operands evaluated before the operation (TEXTCOLOR, WINDOW more)
 };
 
-// The two-operand groups that the walk and the engine for plain numbers
-// both take apart before they call a row's routine.
-constexpr bool IsComparison(int op) {
-  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
-}
-constexpr bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
-
 // The modules of the program, and the interpreter and value layer themselves.
 enum class OperatorOwner : uint8_t {
   Interpreter,
@@ -122,3 +115,10 @@ void KeepRandom(bool valuesOnly, Cell* node, Cell*& result);
 // serves no single operator.
 void ModuleNotAvailable(int op);
 void ModuleNotAvailable(std::string_view what);
+
+// The two-operand groups that the walk and the engine for plain numbers
+// both take apart before they call a row's routine.
+constexpr bool IsComparison(int op) {
+  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
+}
+constexpr bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
