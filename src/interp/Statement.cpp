@@ -945,7 +945,7 @@ bool MarkerIs(const Step& step, int op, ValueKind kind, PlainRun& run) {
 }
 
 // Whether v is still within the loop's range.
-bool InRange(const Value& v, const ForLoop& loop) {
+bool WithinLoop(const Value& v, const ForLoop& loop) {
   return ForInRange(ToDouble(v.re), ToDouble(loop.end.re), ToDouble(loop.step.re));
 }
 
@@ -971,7 +971,7 @@ bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
     VariableRecord* record = DefineName(loop.variable, VariableRecordKind);
     if (record) {
       SetLoopVariable(record, start);
-      entered = InRange(start, loop);
+      entered = WithinLoop(start, loop);
       if (entered)
         loops.push_back(loop);
     }
@@ -1004,7 +1004,7 @@ bool NextFor(std::vector<ForLoop>& loops, bool& tookHeap) {
   tookHeap = record->value->next != nullptr;
   SetLoopVariable(record, next);
   loop.last = next;
-  if (InRange(next, loop))
+  if (WithinLoop(next, loop))
     return true;
   loops.pop_back();
   return false;
