@@ -19,7 +19,9 @@
 // while a definition that begins with EVAL is simplified: RANDOM is kept as
 // a formula and procedure calls as names).
 //
-// Owns ResolveParameters and EvalDepth.
+// Owns ResolveParameters, EvalDepth and the seam PlainPath through which
+// it reaches the engine for plain numbers (below); fills the simplifier's
+// seam (Simplifier.h) when the program starts.
 // Errors: once ErrorText is set every Evaluate returns an empty result at
 // once, operators drop their remaining operands and the partial results are
 // freed, so the whole entry unwinds to the entry runner.

@@ -10,8 +10,12 @@
 // up before anything is changed, and the general walk does the work.
 //
 // The general walk meets it at two points, an operator cell and a name
-// cell (below); the runner of routine lines (Statement) at the plain
-// values of its steps, their compact forms and the calls noted.
+// cell (below), and its sums at the compact forms of their terms, all
+// through the walk's seam PlainPath (Evaluator.h); the compiled terms of
+// sums read their leaves through SumLeaves (CompiledSum.h). This part fills
+// both when the program starts. The runner of routine lines (Statement),
+// above it, calls it by name at the plain values of its steps, their
+// compact forms and the calls noted.
 //
 // Owns its state in one record (PlainEngine.cpp): the hold on operators it
 // gave up on, the calls it ran and noted, the binding of a FUNCTION's

@@ -11,7 +11,7 @@
 // ((t1 + t2) + t3) + t4, with their terms (factors) in ascending order of
 // CompareTerms; a numeric coefficient comes first in its product.
 //
-// Owns no state. The constants it folds are worked out by the walk
+// Owns no state but its seam. The constants it folds are worked out by the walk
 // (Evaluator) through the seam below, which the walk fills when the program
 // starts, with ResolveParameters (the walk's) false meanwhile: parameter
 // references stay as they are in a formula.
