@@ -3,7 +3,7 @@
 #include <string>
 
 #include "interp/Evaluator.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"

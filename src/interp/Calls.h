@@ -6,7 +6,7 @@
 // cleared). With n arguments pushed, argument 1 is entry StackTop, argument
 // n entry StackTop - n + 1; a parameter reference k means entry
 // StackTop - k + 1 of the innermost call. Entries up to StackBase
-// (platform/ProgramState.h, reset to 0 by the main loop) belong to an outer
+// (interp/RunState.h, reset to 0 by the main loop) belong to an outer
 // context: parameter references do not reach them and ReleaseTemporaries
 // keeps them. DropNewestVariable, which removes the newest record of the
 // store, lives with the store in names/VariableStore.h.

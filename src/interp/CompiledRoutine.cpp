@@ -4,8 +4,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "interp/PlainEngine.h"
 #include "interp/PlainForm.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/NameRules.h"

@@ -31,7 +31,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interp/PlainEngine.h"
+#include "interp/PlainNumber.h"
 
 struct Cell;
 struct EditLine;

@@ -211,7 +211,7 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
   case CellKind::Parameter: {
     PlainNumber n;
     long steps = 0;
-    if (!PlainNumberInRun(code, n, steps) || n.kind != ValueKind::Real || !IsZeroReal(n.im))
+    if (!SumLeaves.leafValue(code, n, steps) || n.kind != ValueKind::Real || !IsZeroReal(n.im))
       return false;
     return ConstantRegister(term, ToDouble(n.re), where);
   }
@@ -224,10 +224,15 @@ bool AddCell(CompiledTerm& term, const Cell* code, const VariableRecord* index, 
 
 }  // namespace
 
+// Until the engine fills the seam: no leaf has a number, so no term compiles.
+static bool NoLeafValue(const Cell*, PlainNumber&, long&) { return false; }
+static bool NoFormulaBound() { return false; }
+constinit CompiledSumSeam SumLeaves{NoLeafValue, NoFormulaBound};
+
 bool CompileTerm(const Cell* expression, const VariableRecord* index, CompiledTerm& term) {
   term = CompiledTerm{};
   uint8_t where = 0;
-  if (!expression || !index || Engine.binding || !AddCell(term, expression, index, where))
+  if (!expression || !index || SumLeaves.formulaBound() || !AddCell(term, expression, index, where))
     return false;
   term.result = where;
   return true;

@@ -19,6 +19,12 @@
 // path takes it. The caller counts each term's polls: `steps`, the cells
 // of the term, as the general walk counts them.
 //
+// The number a name or a parameter of the term holds, and whether a
+// FUNCTION's formula is being worked out on its arguments (no term is
+// compiled then), are the engine for plain numbers' to say: this part asks
+// it through the seam below, which the engine fills when the program
+// starts (PlainEngine.cpp); until then no term is compiled.
+//
 // The record of a term is its caller's, kept for the run of the operation
 // (on the C++ stack: it takes no heap). This part owns one record of its
 // own state (CompiledSum.cpp): the count of the terms worked out so, which
@@ -29,6 +35,14 @@
 
 struct Cell;
 struct VariableRecord;
+
+struct PlainNumber;
+struct CompiledSumSeam {
+  // PlainNumberInRun of a name without arguments or a parameter.
+  bool (*leafValue)(const Cell* code, PlainNumber& n, long& steps);
+  bool (*formulaBound)();  // a FUNCTION's parameters are bound to its arguments
+};
+extern constinit CompiledSumSeam SumLeaves;
 
 // One instruction: `to` = x op y on the registers (y unused by the
 // one-operand kinds).

@@ -93,3 +93,10 @@ void KeepRandom(bool valuesOnly, Cell* node, Cell*& result);
 // serves no single operator.
 void ModuleNotAvailable(int op);
 void ModuleNotAvailable(std::string_view what);
+
+// The two-operand groups that the walk and the engine for plain numbers
+// both take apart before they call a row's routine.
+constexpr bool IsComparison(int op) {
+  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
+}
+constexpr bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }

@@ -8,11 +8,9 @@
 #include "interp/Calls.h"
 #include "interp/Dispatch.h"
 #include "interp/ListString.h"
-#include "interp/PlainEngine.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
-#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "msg/MessageBox.h"
@@ -38,6 +36,28 @@ static void Release(Cell*& c, bool owned) {
     FreeCells(c);
   c = nullptr;
 }
+
+// The walk alone, until the engine fills the seam.
+static bool PlainPathShut() { return false; }
+static PlainForm* NoPlainForm(const Cell*) { return nullptr; }
+static bool NoPlainValue(PlainForm*, PlainRun&, PlainNumber&, long&) { return false; }
+static void FreeNoForm(PlainForm*) {}
+constinit PlainPathSeam PlainPath{ExecuteOperator, EvaluateName, PlainPathShut,
+                                  NoPlainForm,     NoPlainValue, FreeNoForm};
+
+// The constants the simplifier folds, worked out for it through its seam
+// with parameter references kept as they are.
+static Cell* FoldWithParametersKept(Cell* formula, bool final) {
+  bool resolveParameters = ResolveParameters;
+  ResolveParameters = false;
+  Cell* result = EvaluateCopy(formula, final);
+  ResolveParameters = resolveParameters;
+  return result;
+}
+static const bool SimplifierSeamFilled = [] {
+  SimplifierWalk = SimplifierSeam{FoldWithParametersKept};
+  return true;
+}();
 
 // ---------------------------------------------------------------- trace
 
@@ -103,10 +123,10 @@ static void EvaluateCell(bool& owned, bool valuesOnly, bool final, Cell* code, C
       result = CopyCell(code);
     return;
   case CellKind::Name:
-    EvaluateNameCell(owned, final, code, result);
+    PlainPath.nameCell(owned, final, code, result);
     return;
   case CellKind::Operator:
-    EvaluateOperatorCell(valuesOnly, final, code, result);
+    PlainPath.operatorCell(valuesOnly, final, code, result);
     return;
   case CellKind::List:
     EvaluateListCell(owned, final, code, result);
@@ -326,11 +346,6 @@ void RunOneOperand(bool valuesOnly, bool final, Cell* node, Cell*& result) {
 }
 
 // ---------------------------------------------------------------- two operands
-
-static bool IsComparison(int op) {
-  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
-}
-static bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
 
 static void BinaryOnConstants(int op, const Value& a, const Value& b, Cell*& result) {
   Value& out = result->value;

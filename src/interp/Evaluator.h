@@ -19,7 +19,9 @@
 // while a definition that begins with EVAL is simplified: RANDOM is kept as
 // a formula and procedure calls as names).
 //
-// Owns ResolveParameters and EvalDepth.
+// Owns ResolveParameters, EvalDepth and the seam PlainPath through which
+// it reaches the engine for plain numbers (below); fills the simplifier's
+// seam (Simplifier.h) when the program starts.
 // Errors: once ErrorText is set every Evaluate returns an empty result at
 // once, operators drop their remaining operands and the partial results are
 // freed, so the whole entry unwinds to the entry runner.
@@ -32,6 +34,30 @@ struct Cell;
 
 extern bool ResolveParameters;  // parameter references are looked up on the VariableStack
 extern int EvalDepth;  // nesting depth of Evaluate; 0 between entries (the trace prints it)
+
+// The engine for plain numbers (PlainEngine) stands above the walk and
+// hands back to it (ExecuteOperator, EvaluateName) whatever it does not
+// take. The walk and its sums (ListString) reach it through this record
+// alone, which the engine fills when the program starts (PlainEngine.cpp);
+// until then the walk does all the work itself: an operator cell goes to
+// ExecuteOperator, a name cell to EvaluateName, the plain path is shut.
+struct PlainForm;
+struct PlainNumber;
+struct PlainRun;
+struct PlainPathSeam {
+  // The walk's operator and name cells: PlainEngine.h's EvaluateOperatorCell
+  // and EvaluateNameCell.
+  void (*operatorCell)(bool valuesOnly, bool final, Cell* code, Cell*& result);
+  void (*nameCell)(bool& owned, bool final, Cell* code, Cell*& result);
+  // The checks that open the plain path (PlainPathOpen).
+  bool (*pathOpen)();
+  // A term of a sum or product in compact form: made (null where it has
+  // none), its value as PlainStepValue gives it without the code, freed.
+  PlainForm* (*newForm)(const Cell* code);
+  bool (*formValue)(PlainForm* form, PlainRun& run, PlainNumber& n, long& steps);
+  void (*freeForm)(PlainForm* form);
+};
+extern constinit PlainPathSeam PlainPath;
 
 // Code outside the walk evaluates through one of two routines:
 // EvaluateCopy, for a result of its own, and EvaluateShared, where reading a

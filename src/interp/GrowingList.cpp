@@ -5,7 +5,7 @@
 
 #include "interp/Evaluator.h"
 #include "interp/ListString.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
@@ -137,24 +137,6 @@ struct GrownFormula {
   long depth = 0;
 };
 constexpr int GrownSlots = 8;
-GrownFormula Grown[GrownSlots];
-int NextGrown = 0;
-
-GrownFormula* GrownEntry(const VariableRecord* record) {
-  for (GrownFormula& g : Grown)
-    if (g.record == record)
-      return &g;
-  return nullptr;
-}
-
-void NoteGrown(const VariableRecord* record, const Cell* value, long depth) {
-  GrownFormula* g = GrownEntry(record);
-  if (!g) {
-    g = &Grown[NextGrown];
-    NextGrown = (NextGrown + 1) % GrownSlots;
-  }
-  *g = GrownFormula{record, value, depth};
-}
 
 // The last element of a list grown by AssignAppendedList, one entry a
 // variable, the oldest given up for a new one: trusted while the record's
@@ -166,13 +148,36 @@ struct AppendedList {
   Cell* last = nullptr;
 };
 constexpr int AppendedSlots = 8;
-AppendedList Appended[AppendedSlots];
-int NextAppended = 0;
-int RecentAppended = 0;  // the slot noted last
+
+// The state of this part: one record, changed by this file alone.
+struct GrowingListState {
+  GrownFormula grown[GrownSlots];
+  int nextGrown = 0;  // the entry given up next
+  AppendedList appended[AppendedSlots];
+  int nextAppended = 0;    // the entry given up next
+  int recentAppended = 0;  // the entry noted last
+};
+GrowingListState Growing;
+
+GrownFormula* GrownEntry(const VariableRecord* record) {
+  for (GrownFormula& g : Growing.grown)
+    if (g.record == record)
+      return &g;
+  return nullptr;
+}
+
+void NoteGrown(const VariableRecord* record, const Cell* value, long depth) {
+  GrownFormula* g = GrownEntry(record);
+  if (!g) {
+    g = &Growing.grown[Growing.nextGrown];
+    Growing.nextGrown = (Growing.nextGrown + 1) % GrownSlots;
+  }
+  *g = GrownFormula{record, value, depth};
+}
 
 Cell* LastElementOf(const VariableRecord* record) {
   if (ValueHasNote(record, ValueNote::Appended))
-    for (const AppendedList& a : Appended)
+    for (const AppendedList& a : Growing.appended)
       if (a.record == record && a.list == record->value)
         return a.last;
   return LastCell(record->value->elements);
@@ -180,15 +185,15 @@ Cell* LastElementOf(const VariableRecord* record) {
 
 void NoteAppended(VariableRecord* record, Cell* last) {
   AppendedList* slot = nullptr;
-  for (AppendedList& a : Appended)
+  for (AppendedList& a : Growing.appended)
     if (a.record == record)
       slot = &a;
   if (!slot) {
-    slot = &Appended[NextAppended];
-    NextAppended = (NextAppended + 1) % AppendedSlots;
+    slot = &Growing.appended[Growing.nextAppended];
+    Growing.nextAppended = (Growing.nextAppended + 1) % AppendedSlots;
   }
   *slot = AppendedList{record, record->value, last};
-  RecentAppended = static_cast<int>(slot - Appended);
+  Growing.recentAppended = static_cast<int>(slot - Growing.appended);
   NoteValue(record, ValueNote::Appended);
 }
 
@@ -481,7 +486,7 @@ VariableRecord* AppendPlainValue(EditLine* line, const Value& value, long steps)
   Cell* added = NewCell(CellKind::Constant);
   added->value = value;
   // The slot of the record's note, looked at first: a loop appends to one list.
-  AppendedList* noted = &Appended[RecentAppended];
+  AppendedList* noted = &Growing.appended[Growing.recentAppended];
   Cell* last = nullptr;
   if (noted->record == record && noted->list == list && ValueHasNote(record, ValueNote::Appended))
     last = noted->last;

@@ -15,7 +15,8 @@
 // The same for y = SIN(y) below: the old formula becomes the operand of
 // the new operator cell.
 //
-// Owns the depths of the formulas grown so (a few, one a variable), read
+// Owns, in one record, the depths of the formulas grown so and the last
+// elements of the lists appended to (a few of each, one a variable), read
 // only while the variable's value is the one noted. Errors: those of the
 // other elements, "A list cannot hold more than 32767 elements", and those
 // of DefineName.

@@ -9,8 +9,8 @@
 #include "interp/CompiledSum.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
-#include "interp/PlainForm.h"
-#include "interp/RunEntry.h"
+#include "interp/PlainNumber.h"
+#include "interp/RunState.h"
 #include "interp/SettledValues.h"
 #include "interp/Simplifier.h"
 #include "lang/Cells.h"
@@ -245,7 +245,7 @@ template <class Take>
 TakeCompiledTerms(const Cell* expression, const VariableRecord* index, const BoundRange& range,
                   int32_t k, bool takesHeap, bool& fast, Take take) {
   CompiledTerm term;
-  if (!PlainPathOpen()) {
+  if (!PlainPath.pathOpen()) {
     fast = KeyPressed();  // a key: this term is the general path's, the next tried again
     return k;
   }
@@ -256,7 +256,7 @@ TakeCompiledTerms(const Cell* expression, const VariableRecord* index, const Bou
   IndexValues values = IndexValuesOf(range);
   int32_t first = k;
   for (; k < range.count; ++k) {
-    if (takesHeap ? !PlainPathOpen() : KeyPressed())
+    if (takesHeap ? !PlainPath.pathOpen() : KeyPressed())
       break;
     double x;
     if (!TermValue(term, IndexValue(values, range, k), x)) {
@@ -374,12 +374,12 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
     }
     SetBoundReal(bound, RangeValue(range, k));
     if (!formMade && final) {
-      form = NewPlainForm(expression);
+      form = PlainPath.newForm(expression);
       formMade = true;
     }
     PlainNumber n;
     long steps = 0;
-    if (form && PlainRunOpen(run) && PlainFormValue(form, n, steps) == 1) {
+    if (form && PlainPath.formValue(form, run, n, steps)) {
       CountPolls(steps);
       if (n.kind == ValueKind::Complex && IsZeroReal(n.im))
         n.kind = ValueKind::Real;  // as the copy of a term is
@@ -404,7 +404,7 @@ static void FoldOverIndex(bool final, Cell* expression, const Cell* index, const
     }
     FoldTerm(final, f, term);
   }
-  FreePlainForm(form);
+  PlainPath.freeForm(form);
   UnbindVariable(bound);
 }
 

@@ -3,11 +3,12 @@
 #include <cstdint>
 
 #include "interp/Calls.h"
+#include "interp/CompiledSum.h"
 #include "interp/Dispatch.h"
 #include "interp/Evaluator.h"
 #include "interp/ListString.h"
 #include "interp/PlainForm.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/VariableStore.h"
@@ -17,15 +18,6 @@
 #include "value/Compare.h"
 #include "value/Functions.h"
 #include "value/OperatorTable.h"
-
-namespace {
-
-bool IsComparison(int op) {
-  return op == OP_LT || op == OP_GT || op == OP_LE || op == OP_GE || op == OP_EQ || op == OP_NE;
-}
-bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
-
-}  // namespace
 
 // Most of what a program computes is numbers from numbers: an operator cell
 // whose operands, down to the leaves, are constants, variables holding a
@@ -39,88 +31,6 @@ bool IsLogic(int op) { return op == OP_AND || op == OP_OR || op == OP_XOR; }
 //
 // A cell it can never take for what it is (an operator not among these, an
 // operand that is a call or a list) is marked, so that it is not tried again.
-
-namespace {
-
-PlainClass ClassOfBinary(int op, const DispatchRow& row) {
-  switch (op) {
-  case OP_AND:
-  case OP_OR:
-    return PlainClass::AndOr;
-  case OP_PLUS:
-    return row.binary == AddValues ? PlainClass::Add : PlainClass::Binary;
-  case OP_MINUS:
-    return row.binary == SubtractValues ? PlainClass::Subtract : PlainClass::Binary;
-  case OP_TIMES:
-  case OP_ELTIMES:
-    return row.binary == MultiplyValues ? PlainClass::Multiply : PlainClass::Binary;
-  case OP_DIVIDE:
-  case OP_ELDIV:
-    return row.binary == DivideValues ? PlainClass::Divide : PlainClass::Binary;
-  case OP_LEFTDIV:
-    return row.binary == nullptr ? PlainClass::LeftDivide : PlainClass::Binary;
-  case OP_DIV:
-    return row.binary == IntDivValues ? PlainClass::IntDivide : PlainClass::Binary;
-  case OP_MOD:
-    return row.binary == ModValues ? PlainClass::Modulo : PlainClass::Binary;
-  case OP_POWER:
-    return row.binary == PowerValues ? PlainClass::Power : PlainClass::Binary;
-  default:
-    break;
-  }
-  if (row.binary != nullptr)
-    return PlainClass::Binary;
-  switch (op) {
-  case OP_LT:
-    return PlainClass::Less;
-  case OP_GT:
-    return PlainClass::Greater;
-  case OP_LE:
-    return PlainClass::LessOrEqual;
-  case OP_GE:
-    return PlainClass::GreaterOrEqual;
-  case OP_EQ:
-    return PlainClass::Equal;
-  case OP_NE:
-    return PlainClass::NotEqual;
-  default:
-    return PlainClass::Binary;
-  }
-}
-
-PlainClass ClassOfOperator(int op) {
-  if (op <= 0 || op >= OperatorRowCount)
-    return PlainClass::None;
-  const DispatchRow& row = DispatchTable[op];
-  bool unary =
-      op == OP_NOT || (op >= OP_CHS && op <= OP_PAR) || op == OP_CONJ || op == OP_TRANSPOSE;
-  if (unary)
-    return row.handler == RunOneOperand && (row.unary || op == OP_NOT) ? PlainClass::Unary
-                                                                       : PlainClass::None;
-  bool binary = (op >= OP_AND && op <= OP_NE) || (op >= OP_PLUS && op <= OP_BINOM);
-  if (binary && row.handler == RunTwoOperands)
-    return ClassOfBinary(op, row);
-  return PlainClass::None;
-}
-
-struct PlainClassTable {
-  PlainClass of[256];
-};
-
-PlainClassTable BuildPlainClasses() {
-  PlainClassTable table{};
-  for (int op = 0; op < 256; ++op)
-    table.of[op] = ClassOfOperator(op);
-  return table;
-}
-
-// The table of the modules is constant-initialised, so it is complete when
-// this one is built.
-const PlainClassTable PlainClasses = BuildPlainClasses();
-
-}  // namespace
-
-PlainClass PlainClassOf(int op) { return PlainClasses.of[op & 255]; }
 
 namespace {
 
@@ -1082,3 +992,16 @@ void EvaluateNameCell(bool& owned, bool final, Cell* code, Cell*& result) {
   EvaluateName(owned, final, code, result);
   Engine.held = held;
 }
+
+// The walk, its sums and the compiled terms of sums reach the engine
+// through their seams alone.
+static bool TermFormValue(PlainForm* form, PlainRun& run, PlainNumber& n, long& steps) {
+  return PlainStepValue(nullptr, form, run, n, steps);
+}
+static bool FormulaBound() { return Engine.binding != nullptr; }
+static const bool EngineSeamsFilled = [] {
+  PlainPath = PlainPathSeam{EvaluateOperatorCell, EvaluateNameCell, PlainPathOpen,
+                            NewPlainForm,         TermFormValue,    FreePlainForm};
+  SumLeaves = CompiledSumSeam{PlainNumberInRun, FormulaBound};
+  return true;
+}();

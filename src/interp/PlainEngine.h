@@ -10,8 +10,12 @@
 // up before anything is changed, and the general walk does the work.
 //
 // The general walk meets it at two points, an operator cell and a name
-// cell (below); the runner of routine lines (Statement) at the plain
-// values of its steps, their compact forms and the calls noted.
+// cell (below), and its sums at the compact forms of their terms, all
+// through the walk's seam PlainPath (Evaluator.h); the compiled terms of
+// sums read their leaves through SumLeaves (CompiledSum.h). This part fills
+// both when the program starts. The runner of routine lines (Statement),
+// above it, calls it by name at the plain values of its steps, their
+// compact forms and the calls noted.
 //
 // Owns its state in one record (PlainEngine.cpp): the hold on operators it
 // gave up on, the calls it ran and noted, the binding of a FUNCTION's
@@ -21,6 +25,8 @@
 
 #include <cstdint>
 
+#include "interp/PlainForm.h"
+#include "interp/PlainNumber.h"
 #include "platform/Keyboard.h"
 #include "value/ValueRecord.h"
 
@@ -42,30 +48,11 @@ void EvaluateNameCell(bool& owned, bool final, Cell* code, Cell*& result);
 // with `steps` the evaluation steps the general path would take for it
 // (its polls, not yet counted: the caller counts them with CountPolls once
 // it has decided to take the value). False, with nothing changed, otherwise.
-// A plain number holds nothing but its kind and its two parts.
-struct PlainNumber {
-  ValueKind kind;
-  Real6 re, im;
-};
-// The kinds a plain number has: they hold no heap, and the operators the
-// plain path takes map them to themselves.
-inline bool IsPlainNumberKind(ValueKind k) {
-  constexpr unsigned Kinds =
-      1u << unsigned(ValueKind::Real) | 1u << unsigned(ValueKind::Complex) |
-      1u << unsigned(ValueKind::HexInteger) | 1u << unsigned(ValueKind::BinInteger) |
-      1u << unsigned(ValueKind::Boolean) | 1u << unsigned(ValueKind::Undefined);
-  return k == ValueKind::Real || (unsigned(k) < 32 && (Kinds >> unsigned(k) & 1u) != 0);
-}
 bool PlainNumberOf(const Cell* code, PlainNumber& n, long& steps);
 
-// A runner of many plain steps in a row (the lines of a routine) makes the
-// checks that open the plain path once, and again only after something
-// they depend on may have moved: a step of the general path, a step that
-// took heap (the runner says so by clearing `open`). Between those only a
-// key can arrive, and that is looked at for every step.
-struct PlainRun {
-  bool open = false;  // the checks held at the last look and nothing has moved since
-};
+// A runner of many plain steps in a row (a PlainRun, PlainNumber.h) makes
+// the checks that open the plain path once, and again only after something
+// they depend on may have moved.
 // The checks that open the plain path, made whole: no trace, no key
 // waiting, stack and heap to spare, no error pending.
 bool PlainPathOpen();
@@ -101,11 +88,6 @@ PlainForm* NewPlainElementForm(const Cell* target, const Cell* code);
 struct VariableRecord;
 bool PlainElementTarget(PlainForm* form, VariableRecord*& record, int& i, Cell*& element,
                         long& steps);
-// PlainFormValue (interp/PlainForm.h): the form's value as PlainNumberInRun
-// would give it, for a step of a run that PlainRunOpen has just found open:
-// 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
-// number this time (the general path evaluates it); -1 when the form cannot
-// tell (the caller walks the code with PlainNumberInRun).
 
 // The plain path runs a call of a FUNCTION of the subroutine window whose
 // arguments are plain numbers (inside a run of routines). A call it ran
@@ -202,4 +184,75 @@ inline bool PlainValueTaken(const Cell* code, PlainNumber& n, long& steps, int d
     return false;
   ForgetCallsTaken(depth);
   return true;
+}
+
+// ---- a compact form's value, inline for the runner of a routine's lines
+
+// The value of a form beyond its common case: the names resolved again,
+// values that are not all Reals (PlainFormValue's answers).
+int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps);
+// The value of the form's element k (its names resolved at `names`), as
+// FormValueOfAnyKind reads the leaf; false where it is no plain number.
+bool FormElementValue(const PlainForm& form, int k, PlainNumber& n);
+
+namespace PlainForms {
+
+// The value of a form that is one leaf, a constant, or a variable or an
+// element resolved at `names` that holds a plain number (y of l = l | y,
+// the value of x[i] = FALSE, IF s[p]); false where FormValueOfAnyKind must
+// decide.
+[[gnu::always_inline]] inline bool LeafValueOf(const PlainForm& form, PlainNumber& n) {
+  FormOperand leaf = form.value;
+  if (leaf.source == FormSource::Constant) {
+    n = form.constants[leaf.slot];
+    return true;
+  }
+  if (!form.resolved || !form.found || form.names != NameChanges)
+    return false;
+  if (leaf.source == FormSource::Element)
+    return FormElementValue(form, leaf.slot, n);
+  if (leaf.source != FormSource::Variable)
+    return false;
+  const Cell* value = form.records[leaf.slot]->value;
+  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
+    return false;
+  n = PlainNumber{value->value.kind, value->value.re, value->value.im};
+  return true;
+}
+
+}  // namespace PlainForms
+
+// PlainFormValue: the form's value as PlainNumberInRun
+// would give it, for a step of a run that PlainRunOpen has just found open:
+// 1 with `n` and `steps` (not yet counted); 0 when the value is no plain
+// number this time (the general path evaluates it); -1 when the form cannot
+// tell (the caller walks the code with PlainNumberInRun).
+// (No routine line runs while a FUNCTION's formula is worked out with its
+// parameters bound, so the common case needs no look at that.)
+inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
+  if (form->fast && form->names == NameChanges) [[likely]] {
+    steps = form->steps;
+    if (PlainForms::RealFormValueOf<false>(*form, n))
+      return 1;
+  } else if (form->operatorCount == 0 && PlainForms::LeafValueOf(*form, n)) {
+    steps = form->steps;
+    return 1;
+  }
+  return FormValueOfAnyKind(form, n, steps);
+}
+
+// The runner's one question to the engine for a step: the plain value of
+// its formula `code` (its compact form `form` first, where it has one), for
+// a step of the run `run`, which it opens as PlainRunOpen does. True with
+// `n` and `steps` (not yet counted); false, with nothing changed, when the
+// general walk must evaluate it (or, with `code` null, when the form could
+// not tell).
+inline bool PlainStepValue(const Cell* code, PlainForm* form, PlainRun& run, PlainNumber& n,
+                           long& steps) {
+  if (!PlainRunOpen(run))
+    return false;
+  int known = form ? PlainFormValue(form, n, steps) : -1;
+  if (known < 0)
+    known = code && PlainNumberInRun(code, n, steps);
+  return known == 1;
 }

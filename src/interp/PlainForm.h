@@ -1,14 +1,16 @@
 // PlainForm: a routine line's formula in compact form (see PlainEngine.h,
-// which makes and frees them), and the common case of its value, inline
-// for the runner of a routine's lines: the names resolved and holding
-// Reals, the formula's constants Reals and its operators those of two
-// Reals. Owns nothing; the engine owns the classes of the operators.
+// which makes, frees and evaluates them), and the arithmetic of its common
+// case, inline for the engine, the runner of a routine's lines and the
+// compiled code: the names resolved and holding Reals, the formula's
+// constants Reals and its operators those of two Reals. Calls nothing of
+// the engine's. Owns the classes of the operators (PlainForm.cpp), a
+// constant table made once from the dispatch rows.
 #pragma once
 
 #include <cstdint>
 
 #include "interp/Dispatch.h"
-#include "interp/PlainEngine.h"
+#include "interp/PlainNumber.h"
 #include "lang/Cells.h"
 #include "names/VariableStore.h"
 #include "platform/PendingError.h"
@@ -41,8 +43,14 @@ enum class PlainClass : uint8_t {
   NotEqual,
 };
 
-// The class the plain path takes operator `op` in (PlainEngine.cpp).
-PlainClass PlainClassOf(int op);
+// The class the plain path takes each operator number in (PlainForm.cpp),
+// read by the engine's walk at every operator cell.
+struct PlainClassTable {
+  PlainClass of[256];
+};
+extern const PlainClassTable PlainClasses;
+// The class the plain path takes operator `op` in.
+inline PlainClass PlainClassOf(int op) { return PlainClasses.of[op & 255]; }
 
 // Where an operator's operand comes from: the value an earlier operator of
 // the form left on the stack, a constant of the form, a variable's record,
@@ -107,13 +115,6 @@ struct PlainForm {
   const VariableRecord* records[FormVariables];
   FormElement elements[FormElements];
 };
-
-// The value of a form beyond its common case: the names resolved again,
-// values that are not all Reals (PlainFormValue's answers).
-int FormValueOfAnyKind(PlainForm* form, PlainNumber& n, long& steps);
-// The value of the form's element k (its names resolved at `names`), as
-// FormValueOfAnyKind reads the leaf; false where it is no plain number.
-bool FormElementValue(const PlainForm& form, int k, PlainNumber& n);
 
 namespace PlainForms {
 
@@ -280,57 +281,4 @@ template <bool WithUnary>
   }
 }
 
-// The value of a form that is one leaf, a constant, or a variable or an
-// element resolved at `names` that holds a plain number (y of l = l | y,
-// the value of x[i] = FALSE, IF s[p]); false where FormValueOfAnyKind must
-// decide.
-[[gnu::always_inline]] inline bool LeafValueOf(const PlainForm& form, PlainNumber& n) {
-  FormOperand leaf = form.value;
-  if (leaf.source == FormSource::Constant) {
-    n = form.constants[leaf.slot];
-    return true;
-  }
-  if (!form.resolved || !form.found || form.names != NameChanges)
-    return false;
-  if (leaf.source == FormSource::Element)
-    return FormElementValue(form, leaf.slot, n);
-  if (leaf.source != FormSource::Variable)
-    return false;
-  const Cell* value = form.records[leaf.slot]->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
-    return false;
-  n = PlainNumber{value->value.kind, value->value.re, value->value.im};
-  return true;
-}
-
 }  // namespace PlainForms
-
-// (No routine line runs while a FUNCTION's formula is worked out with its
-// parameters bound, so the common case needs no look at that.)
-inline int PlainFormValue(PlainForm* form, PlainNumber& n, long& steps) {
-  if (form->fast && form->names == NameChanges) [[likely]] {
-    steps = form->steps;
-    if (PlainForms::RealFormValueOf<false>(*form, n))
-      return 1;
-  } else if (form->operatorCount == 0 && PlainForms::LeafValueOf(*form, n)) {
-    steps = form->steps;
-    return 1;
-  }
-  return FormValueOfAnyKind(form, n, steps);
-}
-
-// The runner's one question to the engine for a step: the plain value of
-// its formula `code` (its compact form `form` first, where it has one), for
-// a step of the run `run`, which it opens as PlainRunOpen does. True with
-// `n` and `steps` (not yet counted); false, with nothing changed, when the
-// general walk must evaluate it (or, with `code` null, when the form could
-// not tell).
-inline bool PlainStepValue(const Cell* code, PlainForm* form, PlainRun& run, PlainNumber& n,
-                           long& steps) {
-  if (!PlainRunOpen(run))
-    return false;
-  int known = form ? PlainFormValue(form, n, steps) : -1;
-  if (known < 0)
-    known = code && PlainNumberInRun(code, n, steps);
-  return known == 1;
-}

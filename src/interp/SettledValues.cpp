@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "interp/Statement.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
 #include "names/NameRules.h"
@@ -11,9 +10,15 @@
 
 namespace {
 
-// The note number of the present state of names, lines and run; 0 outside
-// a run of routines (nothing is noted then).
-uint32_t Mark = 0;
+// The note number and the state of names, lines and run it stands for.
+struct SettledState {
+  // The present note number; 0 outside a run of routines (nothing is noted then).
+  uint32_t mark = 0;
+  uint64_t names = 0;  // NameChanges, LineChanges and the run when it was taken
+  uint32_t lines = 0;
+  uint32_t run = 0;
+};
+SettledState Settled;
 // The top bit of a record's note says that its formula is one the
 // simplifier's passes give back as it stands (see NoteKept); the note
 // number is the rest.
@@ -23,8 +28,6 @@ constexpr uint32_t KeptBit = 0x80000000u;
 constexpr uint32_t LowestNoteBit = static_cast<uint32_t>(ValueNote::Indexed);
 constexpr uint32_t ValueBits = KeptBit | static_cast<uint32_t>(ValueNote::Appended) |
                                static_cast<uint32_t>(ValueNote::Indexed);
-uint64_t SeenNames = 0;
-uint32_t SeenLines = 0, SeenRun = 0;
 
 // A number used once more after it wrapped could match an old note: every
 // note is cleared first.
@@ -34,22 +37,27 @@ void ClearEveryNote() {
 }
 
 uint32_t CurrentMark() {
-  uint32_t run = ProcedureRun();
+  uint32_t run = SettledRuns.procedureRun();
   if (!run)
     return 0;
-  if (run != SeenRun || NameChanges != SeenNames || LineChanges != SeenLines || !Mark) {
-    SeenRun = run;
-    SeenNames = NameChanges;
-    SeenLines = LineChanges;
-    if (++Mark == LowestNoteBit) {
+  SettledState& s = Settled;
+  if (run != s.run || NameChanges != s.names || LineChanges != s.lines || !s.mark) {
+    s.run = run;
+    s.names = NameChanges;
+    s.lines = LineChanges;
+    if (++s.mark == LowestNoteBit) {
       ClearEveryNote();
-      Mark = 1;
+      s.mark = 1;
     }
   }
-  return Mark;
+  return s.mark;
 }
 
 }  // namespace
+
+// Until the runner fills it: no run of routines, so nothing is noted.
+static uint32_t NoRunOfRoutines() { return 0; }
+constinit SettledValuesSeam SettledRuns{NoRunOfRoutines};
 
 bool FormulaIsSettled(const Cell* c) {
   constexpr long SettledStackReserve = 64 * 1024;  // deeper formulas take the long way

@@ -8,7 +8,10 @@
 // is taken only within a run of routines, whose lines cannot be edited
 // while it runs. The store clears a record's note whenever its value changes.
 //
-// Owns the current note number. Sets no error.
+// Owns the current note number and what it was taken at, in one record.
+// The number of the run of routines comes from the runner of routine lines
+// (Statement) through the seam below, which the runner fills when the
+// program starts. Sets no error.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,14 @@
 
 struct Cell;
 struct VariableRecord;
+
+// What the notes ask of the runner of routine lines: the number of the
+// outermost call in progress (Statement.h's ProcedureRun; 0 when none is,
+// and nothing is noted then).
+struct SettledValuesSeam {
+  uint32_t (*procedureRun)() = nullptr;
+};
+extern constinit SettledValuesSeam SettledRuns;
 
 // The operators whose value is a function of their operands alone, with
 // nothing changed on the way.

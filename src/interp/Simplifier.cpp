@@ -8,8 +8,7 @@
 
 #include <cstring>
 
-#include "interp/Evaluator.h"
-#include "interp/RunEntry.h"
+#include "interp/RunState.h"
 #include "lang/Cells.h"
 #include "platform/Heap.h"
 #include "platform/PendingError.h"
@@ -535,7 +534,7 @@ Step ApplyRules(bool final, Cell*& e) {
 
 // Both operands constant: the evaluator computes the operator in copy mode.
 void FoldConstants(bool final, Cell*& e) {
-  Cell* result = EvaluateCopy(e, final);
+  Cell* result = SimplifierWalk.foldConstants(e, final);
   ReplaceWith(e, result ? result : NewUndefinedCell());
 }
 
@@ -792,11 +791,12 @@ void Denormalize(Cell*& chain) {
   }
 }
 
+// Filled by the walk when the program starts (Evaluator.cpp).
+constinit SimplifierSeam SimplifierWalk{};
+
 void SymbolicApply(bool final, int op, const Cell* x, const Cell* y, Cell*& result) {
   if (ErrorPending())
     return;
-  bool resolveParameters = ResolveParameters;
-  ResolveParameters = false;
   Cell* a = CopyCell(x);
   Cell* b = y ? CopyCell(y) : nullptr;
   if (ErrorPending() || !a) {
@@ -811,5 +811,4 @@ void SymbolicApply(bool final, int op, const Cell* x, const Cell* y, Cell*& resu
     if (ErrorPending())
       ReplaceWith(result, NewUndefinedCell());
   }
-  ResolveParameters = resolveParameters;
 }

@@ -11,8 +11,10 @@
 // ((t1 + t2) + t3) + t4, with their terms (factors) in ascending order of
 // CompareTerms; a numeric coefficient comes first in its product.
 //
-// Owns no state. ResolveParameters (owned and defined by the evaluator) is
-// false while SymbolicApply runs and has its old value afterwards.
+// Owns no state but its seam. The constants it folds are worked out by the walk
+// (Evaluator) through the seam below, which the walk fills when the program
+// starts, with ResolveParameters (the walk's) false meanwhile: parameter
+// references stay as they are in a formula.
 // Errors: an error raised while simplifying (ESC, the memory and stack check,
 // a comparison that cannot be made) leaves the formula being simplified as an
 // UNDEFINED constant; the error stays pending.
@@ -21,6 +23,14 @@
 #include "value/ValueRecord.h"
 
 struct Cell;
+
+// What the passes ask of the walk: the value of an operator cell whose
+// operands are constants, in copy mode with parameter references kept; a
+// new chain the caller owns, null after an error.
+struct SimplifierSeam {
+  Cell* (*foldConstants)(Cell* formula, bool final) = nullptr;
+};
+extern constinit SimplifierSeam SimplifierWalk;
 
 // The relations CompareTerms answers with, as operator numbers:
 // OP_LT (<), OP_GT (>), OP_EQ (==) or OP_NE (<>, not comparable).

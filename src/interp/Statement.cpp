@@ -21,6 +21,7 @@
 #include "interp/PlainForm.h"
 #include "interp/RoutinePlan.h"
 #include "interp/RunEntry.h"
+#include "interp/SettledValues.h"
 #include "interp/SlotLoop.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -54,10 +55,6 @@ Cell* MarkerCell(ValueKind kind) {
   return c;
 }
 
-bool IsConstantOf(const Cell* c, ValueKind kind) {
-  return c && c->kind == CellKind::Constant && c->value.kind == kind;
-}
-
 bool IsRealConstant(const Cell* c) {
   return c && c->kind == CellKind::Constant && IsRealKind(c->value.kind);
 }
@@ -78,7 +75,7 @@ bool ConditionHolds(Cell* condition, int op, PlainRun& run) {
   Cell* value = EvaluateCopy(condition);
   bool holds = false;
   if (ErrorText.empty()) {
-    if (IsConstantOf(value, ValueKind::Boolean))
+    if (CellIsConstantOf(value, ValueKind::Boolean))
       holds = !IsZeroReal(value->value.re);
     else
       SetError(OpText(op) +
@@ -153,13 +150,33 @@ void ShowTextScreen() {
   HidePicture();
 }
 
+namespace {
+
+struct Frame;
+
+// The runner's state: one record, changed by this file alone.
+struct RunnerState {
+  // The output view of WRITE.
+  bool viewOpen = false;         // the output screen is showing
+  bool viewKeptWorking = false;  // WorkingSuppressed as it was before the view came up
+  int viewX = 1, viewY = 1;      // where the next line goes
+  // The plans of the routines of the outermost call in progress, by heading.
+  std::unordered_map<const EditLine*, Plan> plans;
+  Frame* running = nullptr;      // the innermost call
+  int depth = 0;                 // calls in progress
+  uint32_t run = 0;              // ProcedureRun
+  uint32_t runs = 0;             // the outermost calls numbered so far
+  uint32_t removedByFrames = 0;  // parameter records the frames removed
+  long listLinesPlain = 0;       // ListLinesRunPlain's count
+};
+RunnerState Runner;
+
+}  // namespace
+
 // ---------------------------------------------------------------- the output view of WRITE
 
 namespace {
 
-bool ViewOpen = false;                    // the output screen is showing
-bool ViewKeptWorking = false;             // WorkingSuppressed as it was before the view came up
-int ViewX = 1, ViewY = 1;                 // where the next line goes
 constexpr int ViewRows = ScreenRows - 1;  // rows 1 to 24 take the lines, row 25 the prompt
 
 // Runs `draw` with the console window on the view, keeping the caller's window and cursor.
@@ -172,21 +189,21 @@ template <class Draw> void InView(int top, int bottom, Draw draw) {
 
 void OpenOutputView() {
   SaveScreen();
-  ViewOpen = true;
-  ViewKeptWorking = WorkingSuppressed;
+  Runner.viewOpen = true;
+  Runner.viewKeptWorking = WorkingSuppressed;
   WorkingSuppressed = true;  // the Working line would be written over the output
   InView(1, ScreenRows, [] { ClearWindow(); });
-  ViewX = ViewY = 1;
+  Runner.viewX = Runner.viewY = 1;
 }
 
 void ShowInOutputView(const std::string& line) {
-  if (!ViewOpen)
+  if (!Runner.viewOpen)
     OpenOutputView();
   InView(1, ViewRows, [&] {
-    GotoXY(ViewX, ViewY);
+    GotoXY(Runner.viewX, Runner.viewY);
     WriteOutputLine(line);
-    ViewX = WhereX();
-    ViewY = WhereY();
+    Runner.viewX = WhereX();
+    Runner.viewY = WhereY();
   });
   FlushScreen();
 }
@@ -194,9 +211,9 @@ void ShowInOutputView(const std::string& line) {
 // At the end of the outermost call: the user reads the output, presses a
 // key, and the screen comes back as it was. After ESC nobody waits.
 void CloseOutputView() {
-  if (!ViewOpen)
+  if (!Runner.viewOpen)
     return;
-  ViewOpen = false;
+  Runner.viewOpen = false;
   if (!Interrupted) {
     InView(ScreenRows, ScreenRows, [] {
       ClearWindow();
@@ -205,12 +222,12 @@ void CloseOutputView() {
     GetKey();
   }
   RestoreScreen();
-  WorkingSuppressed = ViewKeptWorking;
+  WorkingSuppressed = Runner.viewKeptWorking;
 }
 
 // The text of one value for WRITE and for prompts: strings as they are.
 std::string ItemText(const Cell* value) {
-  if (IsConstantOf(value, ValueKind::String))
+  if (CellIsConstantOf(value, ValueKind::String))
     return StringText(value->value);
   bool overflowed = false;
   return FormatChain(value, false, true, BatchMode ? WholeValueWidth : MaxTextLength, false,
@@ -223,7 +240,7 @@ std::string OutputLine(Cell* node) {
   bool afterString = true;
   for (Cell* operand = node->operands; operand && ErrorText.empty(); operand = operand->next) {
     Cell* value = EvaluateCopy(operand);
-    bool isString = IsConstantOf(value, ValueKind::String);
+    bool isString = CellIsConstantOf(value, ValueKind::String);
     if (ErrorText.empty()) {
       if (!isString && !afterString)
         line += ' ';
@@ -421,8 +438,6 @@ struct OpenBlock {
   std::vector<size_t> elses;  // If: the ELSEs, whose chainEnd the END fills
   std::vector<size_t> exits;  // loops: the EXITs, whose jump the loop's end fills
 };
-
-std::unordered_map<const EditLine*, Plan> Plans;
 
 EditLine* FollowingLogicalLine(EditLine* line) {
   for (line = line->next; line && line->piece > 1; line = line->next) {
@@ -630,15 +645,15 @@ const Plan* LastPlan = nullptr;
 const Plan* PlanOf(EditLine* heading) {
   if (heading == LastHeading && LastPlan)
     return LastPlan;
-  auto found = Plans.find(heading);
+  auto found = Runner.plans.find(heading);
   const Plan* plan = nullptr;
-  if (found != Plans.end()) {
+  if (found != Runner.plans.end()) {
     plan = &found->second;
   } else {
     Plan built;
     if (!BuildPlan(heading, built))
       return nullptr;
-    plan = &Plans.emplace(heading, std::move(built)).first->second;
+    plan = &Runner.plans.emplace(heading, std::move(built)).first->second;
   }
   LastHeading = heading;
   LastPlan = plan;
@@ -646,10 +661,10 @@ const Plan* PlanOf(EditLine* heading) {
 }
 
 void DropPlans() {
-  for (auto& [heading, plan] : Plans)
+  for (auto& [heading, plan] : Runner.plans)
     for (Step& step : plan.steps)
       FreePlainForm(step.form);
-  Plans.clear();
+  Runner.plans.clear();
   ForgetLoopOnSlots();
   ForgetCompiledRoutines();
   LastHeading = nullptr;
@@ -701,13 +716,7 @@ struct Frame {
   PlainNumber plain{};
 };
 
-Frame* Running = nullptr;  // the innermost call
-int Depth = 0;             // calls in progress
-uint32_t Run = 0;          // ProcedureRun
-uint32_t Runs = 0;
-uint32_t RemovedByFrames = 0;  // parameter records the frames removed
-
-uint32_t RemovedElsewhere() { return RecordsRemoved - RemovedByFrames; }
+uint32_t RemovedElsewhere() { return RecordsRemoved - Runner.removedByFrames; }
 
 // A routine may have removed a record (FORGET); a record no longer in the
 // store is left alone. While no record was removed but by the frames since
@@ -785,7 +794,7 @@ void PutInCallerValues(Cell** link) {
     Cell* c = *link;
     Cell* value = nullptr;
     if (c->kind == CellKind::Name && !c->args) {
-      if (const Cell* known = ParameterValue(Running, c->name))
+      if (const Cell* known = ParameterValue(Runner.running, c->name))
         value = CopyCell(known);
     } else if (c->kind == CellKind::Parameter && ResolveParameters) {
       ResolveParameter(c, value);
@@ -820,7 +829,7 @@ Cell* PlainCell(const PlainNumber& n) {
 Cell* ValueCopy(Cell* code) {
   PlainNumber n;
   long steps = 0;
-  if (EvaluatingInput && PlainValueTaken(code, n, steps, Depth)) {
+  if (EvaluatingInput && PlainValueTaken(code, n, steps, Runner.depth)) {
     CountPolls(steps);
     return PlainCell(n);
   }
@@ -853,11 +862,11 @@ Cell* BindArguments(Cell* arguments, const Cell* formals) {
 
 // Pushes a record for each parameter with its value (the chain is taken over).
 void OpenFrame(Frame& frame, const Cell* formals, Cell* values) {
-  if (Running)
-    HideParameters(*Running);
-  frame.caller = Running;
+  if (Runner.running)
+    HideParameters(*Runner.running);
+  frame.caller = Runner.running;
   frame.removedElsewhere = RemovedElsewhere();
-  Running = &frame;
+  Runner.running = &frame;
   for (const Cell* f = formals; f && values; f = f->next) {
     Cell* value = values;
     values = values->next;
@@ -873,11 +882,11 @@ void CloseFrame(Frame& frame) {
   for (Parameter& p : frame.parameters)
     if (InStore(frame, p.record)) {
       RemoveVariable(p.record);
-      ++RemovedByFrames;
+      ++Runner.removedByFrames;
     }
-  Running = frame.caller;
-  if (Running)
-    RevealParameters(*Running);
+  Runner.running = frame.caller;
+  if (Runner.running)
+    RevealParameters(*Runner.running);
 }
 
 // ---------------------------------------------------------------- the runner
@@ -905,11 +914,11 @@ Cell* ReturnedValue(Cell* code) {
   PlainNumber n;
   long steps = 0;
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
-      code->operands && PlainValueTaken(code->operands, n, steps, Depth)) {
+      code->operands && PlainValueTaken(code->operands, n, steps, Runner.depth)) {
     CountPolls(steps + 1);
-    if (Running && Running->plainWanted) {
-      Running->plain = n;
-      Running->plainGiven = true;
+    if (Runner.running && Runner.running->plainWanted) {
+      Runner.running->plain = n;
+      Runner.running->plainGiven = true;
       return nullptr;
     }
     return PlainCell(n);
@@ -921,7 +930,7 @@ Cell* ReturnedValue(Cell* code) {
 // The marker as the statement leaves it (kept out of the plain steps' way).
 [[gnu::noinline]] bool StatementMarkerIs(Cell* code, ValueKind kind) {
   Cell* marker = EvaluateCopy(code);
-  bool is = IsConstantOf(marker, kind);
+  bool is = CellIsConstantOf(marker, kind);
   FreeCells(marker);
   return is;
 }
@@ -936,7 +945,7 @@ bool MarkerIs(const Step& step, int op, ValueKind kind, PlainRun& run) {
 }
 
 // Whether v is still within the loop's range.
-bool InRange(const Value& v, const ForLoop& loop) {
+bool WithinLoop(const Value& v, const ForLoop& loop) {
   return ForInRange(ToDouble(v.re), ToDouble(loop.end.re), ToDouble(loop.step.re));
 }
 
@@ -954,7 +963,7 @@ void SetLoopVariable(VariableRecord* record, const Value& v) {
 bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
   Cell* marker = EvaluateCopy(code);
   bool entered = false;
-  if (ErrorText.empty() && IsConstantOf(marker, ValueKind::For) && ChainLength(marker) == 4) {
+  if (ErrorText.empty() && CellIsConstantOf(marker, ValueKind::For) && ChainLength(marker) == 4) {
     Value start = marker->next->value;
     ForLoop loop{
         code->operands, marker->next->next->value, marker->next->next->next->value, start, 0,
@@ -962,7 +971,7 @@ bool StartFor(Cell* code, std::vector<ForLoop>& loops) {
     VariableRecord* record = DefineName(loop.variable, VariableRecordKind);
     if (record) {
       SetLoopVariable(record, start);
-      entered = InRange(start, loop);
+      entered = WithinLoop(start, loop);
       if (entered)
         loops.push_back(loop);
     }
@@ -995,7 +1004,7 @@ bool NextFor(std::vector<ForLoop>& loops, bool& tookHeap) {
   tookHeap = record->value->next != nullptr;
   SetLoopVariable(record, next);
   loop.last = next;
-  if (InRange(next, loop))
+  if (WithinLoop(next, loop))
     return true;
   loops.pop_back();
   return false;
@@ -1129,8 +1138,6 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   return true;
 }
 
-long ListLinesPlain = 0;  // ListLinesRunPlain's count
-
 // The last-assigned note of x[i] = v (NoteAssigned's label "X[7").
 void NoteAssignedElement(VariableRecord* record, int i) {
   char text[MaxNameLength + 16];
@@ -1174,7 +1181,7 @@ bool RunPlainElementAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   OverwriteListElement(record, i, element, v);
   if (CurrentWindow == WindowId::Calculator)
     NoteAssignedElement(record, i);
-  ++ListLinesPlain;
+  ++Runner.listLinesPlain;
   return true;
 }
 
@@ -1200,7 +1207,7 @@ bool RunPlainAppend(EditLine* line, PlainForm* form, PlainRun& run) {
   ResultNotice.clear();
   if (CurrentWindow == WindowId::Calculator)
     NoteAssignedName(record);
-  ++ListLinesPlain;
+  ++Runner.listLinesPlain;
   return true;
 }
 
@@ -1268,7 +1275,7 @@ static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps)
 namespace {
 
 // What a FOR loop on slots uses of the runner's.
-SlotLoopRunner LoopRunner() { return SlotLoopRunner{Depth, RoutineStepsOf, TakeBranch}; }
+SlotLoopRunner LoopRunner() { return SlotLoopRunner{Runner.depth, RoutineStepsOf, TakeBranch}; }
 
 // Carries out the step at `at`; the step to go on with. The steps that
 // evaluate through the general path, poll or may take heap leave the run's
@@ -1346,7 +1353,7 @@ Cell* RunReturnOnly(const Step& step) {
   if (!ErrorText.empty())
     return nullptr;
   Cell* returned = ReturnedValue(step.line->code);
-  ForgetCallsOfLine(Depth);
+  ForgetCallsOfLine(Runner.depth);
   if (!ErrorText.empty() && !ErrorLine)
     ErrorLine = step.line;
   return returned;
@@ -1364,7 +1371,7 @@ Cell* RunPlan(const Plan& plan) {
   const size_t count = plan.steps.size();
   for (size_t at = 0; at < count && ErrorText.empty();) {
     size_t next = RunStep(plan, steps[at], at, loops, returned, run);
-    ForgetCallsOfLine(Depth);
+    ForgetCallsOfLine(Runner.depth);
     if (!ErrorText.empty() && !ErrorLine)
       ErrorLine = steps[at].line;
     at = next;
@@ -1384,9 +1391,9 @@ void FinishOutermostCall(bool fromCalculator) {
 
 }  // namespace
 
-long ListLinesRunPlain() { return ListLinesPlain; }
+long ListLinesRunPlain() { return Runner.listLinesPlain; }
 
-int ProcedureDepth() { return Depth; }
+int ProcedureDepth() { return Runner.depth; }
 
 namespace {
 
@@ -1426,8 +1433,8 @@ const Cell* ReturnedFormulaOf(EditLine* procedure) {
 }
 
 bool HiddenByACall(const VariableRecord* record) {
-  if (Running)
-    for (const Parameter& p : Running->parameters)
+  if (Runner.running)
+    for (const Parameter& p : Runner.running->parameters)
       if (p.record == record)
         return true;
   return false;
@@ -1446,8 +1453,8 @@ bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
 // The compiler's view of a routine's plan: one already made in this run
 // (making one may compile lines and report, which only a call may do).
 static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps) {
-  auto found = Plans.find(procedure);
-  if (found == Plans.end())
+  auto found = Runner.plans.find(procedure);
+  if (found == Runner.plans.end())
     return false;
   for (const Step& step : found->second.steps) {
     RoutineStep s;
@@ -1485,16 +1492,16 @@ static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps)
 // which finishes them. The value of its RETURN, or null.
 static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
   bool fromCalculator = !EvaluatingInput;
-  if (++Depth == 1 && ++Runs == 0)
-    Runs = 1;
-  if (Depth == 1)
-    Run = Runs;
+  if (++Runner.depth == 1 && ++Runner.runs == 0)
+    Runner.runs = 1;
+  if (Runner.depth == 1)
+    Runner.run = Runner.runs;
   Cell* returned = nullptr;
   PlainNumber compiled;
   long polls = 0, refreshes = 0;
   const Plan* plan = PlanOf(procedure);
-  if (plan &&
-      CompiledValueOf(procedure, values, Depth, RoutineStepsOf, compiled, polls, refreshes)) {
+  if (plan && CompiledValueOf(procedure, values, Runner.depth, RoutineStepsOf, compiled, polls,
+                              refreshes)) {
     // Pure, and run to its end: its value and its lines' polls as the
     // lines below would give them.
     FreeCells(values);
@@ -1514,8 +1521,8 @@ static Cell* RunOnValues(EditLine* procedure, Cell* values, Frame& frame) {
   } else {
     FreeCells(values);
   }
-  if (--Depth == 0) {
-    Run = 0;
+  if (--Runner.depth == 0) {
+    Runner.run = 0;
     FinishOutermostCall(fromCalculator);
   }
   return returned;
@@ -1551,7 +1558,7 @@ void CallFunctionOnValues(EditLine* procedure, Cell* values, bool& plain, PlainN
   if (!plain)
     result = returned ? returned : FunctionEndedEmpty(procedure);
 }
-uint32_t ProcedureRun() { return Run; }
+uint32_t ProcedureRun() { return Runner.run; }
 
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   result = nullptr;
@@ -1579,11 +1586,12 @@ void CallProcedure(Cell* call, EditLine* procedure, Cell*& result) {
   result = returned ? returned : FunctionEndedEmpty(procedure);
 }
 
-// The engine for plain numbers and the calls of names reach this runner
-// through their seams alone.
+// The engine for plain numbers, the calls of names and the notes of settled
+// values reach this runner through their seams alone.
 static const bool RunnerSeamsFilled = [] {
   Engine.runner = RoutineRunnerSeam{ProcedureDepth, ProcedureRun,        ReturnedFormulaOf,
                                     HiddenByACall,  TakesPlainArguments, CallFunctionOnValues};
   RoutineCalls = RoutineCallSeam{ProcedureRun, CallProcedure};
+  SettledRuns = SettledValuesSeam{ProcedureRun};
   return true;
 }();

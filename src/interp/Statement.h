@@ -12,21 +12,18 @@
 // set; the statement lines are carried out by the handlers below, which
 // leave marker values (IfTrue, WhileFalse, For ...) that the runner reads.
 //
-// Owns the running calls (their parameter records), the block plans of the
-// routines of the outermost call in progress (forgotten when it ends, so an
-// edited line is always run as it stands) and the output view of WRITE: a
-// cleared screen that the first WRITE of a call brings up and that waits for
-// a key when the outermost call ends. In batch mode WRITE prints on standard
-// output and INPUT reads standard input.
-// A FOR loop whose body is of plain numbers runs on slots (interp/SlotLoop):
-// the runner hands it the plan and the loop stack where the body starts and
-// goes on at the step it gives back. The plan's records are RoutinePlan.h's.
-// Errors: a failing line, a block without its END, an ELSE, UNTIL or EXIT
-// without its opening statement, a wrong argument count, a condition that is
-// neither TRUE nor FALSE, a FOR with a zero STEP: the message is the pending
-// error and ErrorLine is the first piece of the failing line of the
-// innermost routine (a temporary line marked endOfLines when the failure
-// lies past the last line of the window; the main loop frees it).
+// Owns, in one record (Statement.cpp), the running calls (their parameter records), the block plans
+// of the routines of the outermost call in progress (forgotten when it ends, so an edited line is
+// always run as it stands) and the output view of WRITE: a cleared screen that the first WRITE of a
+// call brings up and that waits for a key when the outermost call ends. In batch mode WRITE prints
+// on standard output and INPUT reads standard input. A FOR loop whose body is of plain numbers runs
+// on slots (interp/SlotLoop): the runner hands it the plan and the loop stack where the body starts
+// and goes on at the step it gives back. The plan's records are RoutinePlan.h's. Errors: a failing
+// line, a block without its END, an ELSE, UNTIL or EXIT without its opening statement, a wrong
+// argument count, a condition that is neither TRUE nor FALSE, a FOR with a zero STEP: the message
+// is the pending error and ErrorLine is the first piece of the failing line of the innermost
+// routine (a temporary line marked endOfLines when the failure lies past the last line of the
+// window; the main loop frees it).
 #pragma once
 
 #include <cstdint>
