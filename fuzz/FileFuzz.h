@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ inline void StartSession() {
   Folder = std::string(pattern) + "/";
   if (chdir(pattern) != 0)
     std::abort();
+  std::atexit([] {  // the folder goes with the session
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder, ignored);
+  });
   stdout = std::fopen("/dev/null", "w");
   Messages = std::tmpfile();
   stderr = Messages;
