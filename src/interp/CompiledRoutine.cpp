@@ -13,6 +13,7 @@
 #include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/ProgramState.h"
+#include "platform/Sanitizer.h"
 #include "value/OperatorTable.h"
 
 namespace {
@@ -71,7 +72,7 @@ constexpr size_t StackKept = 1 << 16;
 // The C++ stack a level of the general runner's recursion takes, with a
 // margin: about 1.5 KB in an optimised build, several times that with
 // the address sanitizer's redzones.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QK_ADDRESS_SANITIZER)
 constexpr long GeneralLevelBytes = 64 * 1024;
 #else
 constexpr long GeneralLevelBytes = 4 * 1024;

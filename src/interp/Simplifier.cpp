@@ -12,6 +12,7 @@
 #include "lang/Cells.h"
 #include "platform/Heap.h"
 #include "platform/PendingError.h"
+#include "platform/Sanitizer.h"
 #include "value/Arithmetic.h"
 #include "value/Compare.h"
 #include "value/OperatorTable.h"
@@ -711,12 +712,8 @@ long PassesDepthLimit() {
   // A level takes some 190 bytes when optimized, some 420 unoptimized under
   // the sanitizers (measured with a tower of SINs); the figures leave room.
   bool sanitized = false;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QK_ADDRESS_SANITIZER)
   sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  sanitized = true;
-#endif
 #endif
   bool optimized = false;
 #if defined(__OPTIMIZE__)

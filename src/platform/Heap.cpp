@@ -1,6 +1,7 @@
 // Heap: every block carries a small header with its size, so that giving a
 // block back needs no size from the caller and the use figure stays exact.
 #include "platform/Heap.h"
+#include "platform/Sanitizer.h"
 
 #include <gmp.h>
 #include <malloc.h>
@@ -64,7 +65,7 @@ namespace {
 // before. A block of a class always has room for the whole class, so any
 // request of the class fits. Under the address sanitizer every block goes
 // back at once, so that a use after giving back is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QK_ADDRESS_SANITIZER)
 constexpr bool KeepSmallBlocks = false;
 #else
 constexpr bool KeepSmallBlocks = true;
