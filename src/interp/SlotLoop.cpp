@@ -684,19 +684,6 @@ constexpr uint8_t LoopEver = 4;   // a FOR gave it a value at some time
 constexpr int LastAppended = -2;
 constexpr int LastElement = -3;
 
-// The last-assigned note of x[i] = v, as the runner writes it ("X[7").
-void NoteElementLabel(VariableRecord* record, int i) {
-  char text[MaxNameLength + 16];
-  size_t n = std::strlen(record->name);
-  std::memcpy(text, record->name, n);
-  text[n++] = '[';
-  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, i).ptr - text);
-  n = std::min(n, size_t(MaxAssignedText));
-  LastAssigned = record;
-  LastAssignedByName = false;
-  LastAssignedText.assign(text, n);
-}
-
 // NextFor's poll when it only counts or refreshes the Working line; false
 // where it would do more (a key waiting, a shortage to report).
 inline bool EndPoll() {
@@ -908,7 +895,7 @@ size_t SlotRun::HandOver(size_t next, bool failed, bool viaBranch) {
     ResultNotice.clear();
     if (CurrentWindow == WindowId::Calculator) {
       if (elementList)
-        NoteElementLabel(elementList, elementAt);
+        NoteAssignedElement(elementList, elementAt);
       if (lastTarget >= 0 || lastTarget == LastAppended) {
         LastAssigned = lastTarget >= 0 ? lc.records[lastTarget] : appendedTo;
         LastAssignedByName = true;

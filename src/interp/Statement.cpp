@@ -1138,22 +1138,6 @@ bool RunPlainAssignment(EditLine* line, PlainForm* form, PlainRun& run) {
   return true;
 }
 
-// The last-assigned note of x[i] = v (NoteAssigned's label "X[7").
-void NoteAssignedElement(VariableRecord* record, int i) {
-  char text[MaxNameLength + 16];
-  size_t n = std::strlen(record->name);
-  std::memcpy(text, record->name, n);
-  text[n++] = '[';
-  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, i).ptr - text);
-  n = std::min(n, size_t(MaxAssignedText));
-  LastAssigned = record;
-  LastAssignedByName = false;
-  if (LastAssignedText.size() == n)  // a loop's labels are mostly of one length
-    std::memcpy(LastAssignedText.data(), text, n);
-  else
-    LastAssignedText.assign(text, n);
-}
-
 // A line x[i] = formula of the routine (the step has found it to be one:
 // compile state plain, x a name and one index, a compact form), run as
 // ExecuteEntry runs it where the value is a plain number and x's element i

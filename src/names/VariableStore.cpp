@@ -1,6 +1,7 @@
 #include "names/VariableStore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -31,6 +32,22 @@ const std::string& LastAssignedLabel() {
   }
   return LastAssignedText;
 }
+
+void NoteAssignedElement(VariableRecord* record, int i) {
+  char text[MaxNameLength + 16];
+  size_t n = std::strlen(record->name);
+  std::memcpy(text, record->name, n);
+  text[n++] = '[';
+  n = static_cast<size_t>(std::to_chars(text + n, text + sizeof text, i).ptr - text);
+  n = std::min(n, size_t(MaxAssignedText));
+  LastAssigned = record;
+  LastAssignedByName = false;
+  if (LastAssignedText.size() == n)  // a loop's labels are mostly of one length
+    std::memcpy(LastAssignedText.data(), text, n);
+  else
+    LastAssignedText.assign(text, n);
+}
+
 // ---------------------------------------------------------------- names met
 
 namespace NameEntries {

@@ -68,6 +68,8 @@ extern std::string LastAssignedText;  // its label (name, or name and index), up
 extern bool LastAssignedByName;
 // LastAssignedText as it stands after the last assignment.
 const std::string& LastAssignedLabel();
+// The last-assigned note of x[i] = v: the record, and the label "X[7".
+void NoteAssignedElement(VariableRecord* record, int i);
 
 // Names met: every name a record or a name cell has carried gets an entry
 // (once, by its text), which the records and name cells keep by number.
