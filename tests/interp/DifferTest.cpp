@@ -1,7 +1,8 @@
 // Random routines run compiled and by the general walk (RoutineDiffer.h):
 // a fixed row of seeds, quick enough for every test run, also under the
 // sanitizers. QK_DIFFER_CASES and QK_DIFFER_SEED run more (a long run by
-// hand); a failing case is printed as a work file to replay.
+// hand; QK_DIFFER_FAILURES, 5 by default, is how many differences it shows
+// before it stops); a failing case is printed as a work file to replay.
 #include "interp/RoutineDiffer.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,8 @@ TEST_F(DifferTest, RandomRoutinesMatchTheWalk) {
   int failures = 0;
   long runs = CompiledRuns(), slotLines = LinesRunOnSlots(), terms = CompiledTermsTaken();
   std::map<std::string, int> outcomes;  // the kinds of what the walk showed
-  for (long n = 0; n < cases && failures < 5; ++n) {
+  long failuresShown = EnvironmentNumber("QK_DIFFER_FAILURES", 5);
+  for (long n = 0; n < cases && failures < failuresShown; ++n) {
     uint64_t seed = first + uint64_t(n);
     DifferCase c = RoutineGenerator(seed).Make();
     if (std::getenv("QK_DIFFER_VERBOSE"))
@@ -129,7 +131,11 @@ TEST_F(DifferTest, ReplayOfAWorkFile) {
     c.entries.push_back(entries.substr(at, end - at));
     at = end + 2;
   }
+  long runs = CompiledRuns(), slotLines = LinesRunOnSlots(), terms = CompiledTermsTaken();
   std::vector<DifferStep> fast = RunDifferCase(c, false, trace, DifferPollsUnrefreshed);
+  std::cerr << "compiled runs " << CompiledRuns() - runs << ", lines on slots "
+            << LinesRunOnSlots() - slotLines << ", compiled terms " << CompiledTermsTaken() - terms
+            << "\n";
   std::vector<DifferStep> walk = RunDifferCase(c, true, trace, DifferPollsUnrefreshed);
   for (size_t e = 0; e < c.entries.size(); ++e)
     std::cerr << c.entries[e] << "\n  compiled: " << fast[e].shown << " line " << fast[e].errorLine

@@ -593,12 +593,12 @@ inline std::string DifferDifference(const std::vector<DifferStep>& fast,
     bool stackOut = x.shown.find("Formula is too complex") != std::string::npos;
     if (x.shown != y.shown)
       what = "shown '" + x.shown + "' / '" + y.shown + "'";
+    else if (stackOut)
+      return "";  // the line it ran out at and what follows depend on the stack
     else if (x.errorLine != y.errorLine)
       what = "error line " + std::to_string(x.errorLine) + " / " + std::to_string(y.errorLine);
     else if (x.notice != y.notice)
       what = "notice '" + x.notice + "' / '" + y.notice + "'";
-    else if (stackOut)
-      return "";  // what follows depends on what the stack let run
     else if (x.polls != y.polls)
       what = "polls " + std::to_string(x.polls) + " / " + std::to_string(y.polls);
     else if (x.variables != y.variables)

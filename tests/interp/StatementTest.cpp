@@ -868,6 +868,25 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN q",
       "END",
+      "FUNCTION HALVES(x)",  // reports at the bottom of its recursion
+      "IF 1/x > 0",
+      "END",
+      "RETURN HALVES(x - 0.5)",
+      "END",
+      "FUNCTION ONE(x)",
+      "IF x < 1",
+      "RETURN 1",
+      "END",
+      "RETURN x",
+      "END",
+      "FUNCTION LATER(n)",  // a call that reports on the second turn
+      "q = -2.5",
+      "FOR p = 1 TO n",
+      "w = 2 * ONE(q)",
+      "q = 1/0",
+      "END",
+      "RETURN w",
+      "END",
       "FUNCTION DEEPER(n)",  // calls compiled, then one too deep for them
       "q = 0",
       "FOR p = 1 TO n",
@@ -917,6 +936,8 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"MOVES(4)", false, true, "q j p"},
       {"DEEPER(9)", true, true, "q p"},
       {"WIDE(1)", false, true, "q r"},
+      {"HALVES(1.5)", false},
+      {"LATER(3)", true, false, "q w p"},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
