@@ -868,6 +868,13 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN q",
       "END",
+      "FUNCTION NESTED(n)",  // a call among a call's arguments, on slots
+      "q = 0",
+      "FOR p = 1 TO n",
+      "q = q + HYP(HYP(p, 1), p - 3)",
+      "END",
+      "RETURN q",
+      "END",
       "FUNCTION HALVES(x)",  // reports at the bottom of its recursion
       "IF 1/x > 0",
       "END",
@@ -936,6 +943,7 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"MOVES(4)", false, true, "q j p"},
       {"DEEPER(9)", true, true, "q p"},
       {"WIDE(1)", false, true, "q r"},
+      {"NESTED(5)", true, true, "q p"},
       {"HALVES(1.5)", false},
       {"LATER(3)", true, false, "q w p"},
       {"WORK(20)", true},
