@@ -36,6 +36,8 @@ protected:
   }
 };
 
+constexpr long DefaultCases = 100;  // a few seconds under the sanitizers
+
 long EnvironmentNumber(const char* name, long otherwise) {
   const char* text = std::getenv(name);
   return text && *text ? std::atol(text) : otherwise;
@@ -63,13 +65,14 @@ std::set<std::string> NamesIn(const std::string& variables) {
 }
 
 TEST_F(DifferTest, RandomRoutinesMatchTheWalk) {
-  long cases = EnvironmentNumber("QK_DIFFER_CASES", 150);
+  long cases = EnvironmentNumber("QK_DIFFER_CASES", DefaultCases);
   uint64_t first = uint64_t(EnvironmentNumber("QK_DIFFER_SEED", 1));
   int failures = 0;
   long runs = CompiledRuns(), slotLines = LinesRunOnSlots(), terms = CompiledTermsTaken();
   std::map<std::string, int> outcomes;  // the kinds of what the walk showed
   long failuresShown = EnvironmentNumber("QK_DIFFER_FAILURES", 5);
-  for (long n = 0; n < cases && failures < failuresShown; ++n) {
+  long ran = 0;
+  for (long n = 0; n < cases && failures < failuresShown; ++n, ++ran) {
     uint64_t seed = first + uint64_t(n);
     DifferCase c = RoutineGenerator(seed).Make();
     if (std::getenv("QK_DIFFER_VERBOSE"))
@@ -91,6 +94,9 @@ TEST_F(DifferTest, RandomRoutinesMatchTheWalk) {
       ADD_FAILURE() << difference << "\n" << Replay(seed, c);
     }
   }
+  if (cases != DefaultCases)  // a long run says how far it went
+    std::cerr << "differ: seeds " << first << " on, " << ran << " cases run, " << failures
+              << " differed\n";
   // The cases reach every compiled path.
   runs = CompiledRuns() - runs;
   slotLines = LinesRunOnSlots() - slotLines;
@@ -150,7 +156,7 @@ TEST_F(DifferTest, ReplayOfAWorkFile) {
 // the entries before it are untouched, no parameter or bound name is left
 // behind, and the heap is as it was (the fixture checks).
 TEST_F(DifferTest, EscapeStopsRandomRoutinesCleanly) {
-  long cases = EnvironmentNumber("QK_DIFFER_CASES", 150) / 3;
+  long cases = EnvironmentNumber("QK_DIFFER_CASES", DefaultCases) / 3;
   uint64_t first = uint64_t(EnvironmentNumber("QK_DIFFER_SEED", 1)) + 500000;
   const std::string stopped = "error: Computing interrupted--press any key to continue";
   for (long n = 0; n < cases; ++n) {

@@ -514,6 +514,7 @@ inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
   ResetSettings();
   ClearKeys();
   EditLine* oldFirst = SubroutineSlot.firstLine;
+  SubroutineSlot.firstLine = nullptr;  // the window's lines are these alone
   std::vector<EditLine*> lines = DifferWindow(c.routines);
   SubroutineSlot.firstLine = lines.empty() ? nullptr : lines.front();
   for (const std::string& entry : c.calculator) {
@@ -525,6 +526,7 @@ inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
     if (freshLines && e > 0) {
       // Compiled again: nothing a line's cells noted in one entry (which
       // operators gave no plain value) carries into the next.
+      SubroutineSlot.firstLine = nullptr;
       for (EditLine* line : lines)
         FreeLine(line);
       lines = DifferWindow(c.routines);
@@ -574,6 +576,7 @@ inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
     steps.push_back(step);
   }
   std::remove(trace.c_str());
+  SubroutineSlot.firstLine = nullptr;
   for (EditLine* line : lines)
     FreeLine(line);
   SubroutineSlot.firstLine = oldFirst;
