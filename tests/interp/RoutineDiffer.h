@@ -90,6 +90,7 @@ private:
   std::vector<std::string> lists;  // names that hold lists here
   int callable = 0;                // G0 .. G(callable - 1)
   bool pure = false;               // a FUNCTION of its parameters only
+  bool onSlots = false;            // a routine of only what a FOR loop on slots takes (mostly)
   int loopNest = 0;
   int counters = 0;  // WHILE and REPEAT counters made in this routine
   int budget = 0;    // lines left for this routine
@@ -106,7 +107,7 @@ private:
     return Constant();
   }
   std::string Constant() {
-    if (Chance(0.9))
+    if (Chance(onSlots ? 0.97 : 0.9))
       return Pick({"0", "1", "2", "3", "5", "0.5", "0.1", "-1", "-2.5", "7", "10", "1.5", "0.25"});
     return Pick({"1E37", "3E36", "1E-30", "2^40", "1E13", "-1E20", "1E-9", "SQRT(-1)", "1/0",
                  "2^38", "0.1*3", "1E36*9"});
@@ -146,7 +147,7 @@ private:
         return "G1(" + Expression(depth + 1) + ", " + Expression(depth + 1) + ")";
       return "G" + std::to_string(g) + "(" + Expression(depth + 1) + ")";
     }
-    if (r < 0.9 && !pure) {
+    if (r < 0.9 && !pure && !onSlots) {
       // A sum, product or list over its own index.
       std::string saved = Join(reals);
       reals.push_back("k");
@@ -160,7 +161,7 @@ private:
       std::string text = std::string(kind) + "(" + term + ", k, " + range + ")";
       return std::string(kind) == "LENGTH(LIST" ? text + ")" : text;
     }
-    if (!lists.empty() && !pure)
+    if (!lists.empty() && !pure && !onSlots)
       return Pick(lists) + "[" + Index() + "]";
     return Leaf();
   }
@@ -174,6 +175,8 @@ private:
     return Expression(1) + " " + Pick({"<", "<=", ">", ">=", "==", "<>"}) + " " + Expression(1);
   }
   std::string Condition() {
+    if (onSlots && Chance(0.95))
+      return Comparison();
     if (Chance(0.15))
       return Comparison() + " " + Pick({"AND", "OR"}) + " " + Comparison();
     if (Chance(0.05))
@@ -228,6 +231,7 @@ private:
   // A FUNCTION or PROCEDURE of FOR loops and the lines they hold.
   void LoopRoutine(int f, std::vector<std::string>& out) {
     bool procedure = f == 2;
+    onSlots = Chance(0.5);
     callable = pureCount;
     reals = {"n"};
     lists.clear();
@@ -247,11 +251,11 @@ private:
         out.push_back(std::string(name) + " = " + (Chance(0.8) ? Constant() : Expression(1)));
         reals.push_back(name);
       }
-    if (Chance(0.5)) {
+    if (Chance(onSlots ? 0.1 : 0.5)) {
       out.push_back(Chance(0.5) ? "m = ()" : "m = (0, 0, 0)");
       lists.push_back("m");
     }
-    if (Chance(0.3))
+    if (Chance(onSlots ? 0.05 : 0.3))
       lists.push_back("l");
     int loops = 1 + Below(2);
     for (int k = 0; k < loops && budget > 0; ++k)
@@ -259,6 +263,7 @@ private:
     if (!procedure)
       out.push_back("RETURN " + Expression());
     out.push_back("END");
+    onSlots = false;
   }
 
   void ForLoop(std::vector<std::string>& out) {
