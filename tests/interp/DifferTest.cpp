@@ -151,6 +151,25 @@ TEST_F(DifferTest, ReplayOfAWorkFile) {
   EXPECT_EQ(DifferDifference(fast, walk, c), "");
 }
 
+// ESC waiting before an entry starts: both ways stop at its first poll,
+// with the same error, polls and variables.
+TEST_F(DifferTest, EscapeBeforeTheStartStopsBothWaysAlike) {
+  long cases = EnvironmentNumber("QK_DIFFER_CASES", DefaultCases) / 3;
+  uint64_t first = uint64_t(EnvironmentNumber("QK_DIFFER_SEED", 1)) + 900000;
+  for (long n = 0; n < cases; ++n) {
+    uint64_t seed = first + uint64_t(n);
+    DifferCase c = RoutineGenerator(seed).Make();
+    int at = int(seed % c.entries.size());
+    std::vector<DifferStep> fast = RunDifferCase(c, false, trace, DifferPollsUnrefreshed, at, -1);
+    std::vector<DifferStep> walk = RunDifferCase(c, true, trace, DifferPollsUnrefreshed, at, -1);
+    // The interrupt's message, or in an entry of the calculator the entry
+    // that it stopped.
+    EXPECT_EQ(fast[at].shown.rfind("error: ", 0), 0u) << Replay(seed, c);
+    std::string difference = DifferDifference(fast, walk, c);
+    EXPECT_EQ(difference, "") << Replay(seed, c);
+  }
+}
+
 // ESC waiting from a random moment of an entry: the run stops with the
 // interrupt's message (or ends as it would have, the key come too late),
 // the entries before it are untouched, no parameter or bound name is left

@@ -508,7 +508,8 @@ constexpr int DifferPollsUnrefreshed = -100000000;  // no Working line refresh i
 // Runs the case's entries one way: the walk (trace on) or not. `pollStart`
 // is PollCount at each entry's start. With `stopAt` >= 0 an ESC is waiting
 // from the entry's start after `stopDelay` microseconds (a thread types
-// it) in entry `stopAt`. With `freshLines` each entry has the window
+// it) in entry `stopAt`; with a negative `stopDelay` it waits before the
+// entry starts. With `freshLines` each entry has the window
 // compiled anew; without, the entries share its lines as the calculator's
 // entries do.
 inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
@@ -544,7 +545,9 @@ inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
     EditLine* line = NewDetachedLine(c.entries[e]);
     CompileLine(LastPiece(line));
     std::thread typist;
-    if (int(e) == stopAt)
+    if (int(e) == stopAt && stopDelay < 0)
+      PushKey(27);  // waiting before the entry starts: read by its first poll
+    else if (int(e) == stopAt)
       typist = std::thread([stopDelay] {
         std::this_thread::sleep_for(std::chrono::microseconds(stopDelay));
         PushKey(27);
