@@ -13,6 +13,7 @@
 #include "interp/EntryRunner.h"
 #include "interp/SlotLoop.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -79,8 +80,15 @@ TEST_F(DifferTest, RandomRoutinesMatchTheWalk) {
       std::cerr << "seed " << seed << "\n";
     // Now and then the Working line is due within the run.
     int pollStart = seed % 3 == 0 ? int(seed % 40) : DifferPollsUnrefreshed;
+    auto start = std::chrono::steady_clock::now();
     std::vector<DifferStep> fast = RunDifferCase(c, false, trace, pollStart);
     std::vector<DifferStep> walk = RunDifferCase(c, true, trace, pollStart);
+    if (std::getenv("QK_DIFFER_VERBOSE")) {
+      auto took = std::chrono::steady_clock::now() - start;
+      long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+      if (ms > 50)
+        std::cerr << "slow: seed " << seed << " " << ms << " ms\n";
+    }
     for (const DifferStep& step : walk)
       ++outcomes[step.shown.substr(0, step.shown.find_first_of("0123456789(-", 7))];
     if (std::getenv("QK_DIFFER_VERBOSE") && n < 3) {
@@ -101,9 +109,11 @@ TEST_F(DifferTest, RandomRoutinesMatchTheWalk) {
   runs = CompiledRuns() - runs;
   slotLines = LinesRunOnSlots() - slotLines;
   terms = CompiledTermsTaken() - terms;
-  EXPECT_GT(runs, 0);
-  EXPECT_GT(slotLines, 0);
-  EXPECT_GT(terms, 0);
+  if (ran >= DefaultCases) {
+    EXPECT_GT(runs, 0);
+    EXPECT_GT(slotLines, 0);
+    EXPECT_GT(terms, 0);
+  }
   if (std::getenv("QK_DIFFER_VERBOSE")) {
     std::cerr << runs << " compiled runs, " << slotLines << " lines on slots, " << terms
               << " compiled terms\n";

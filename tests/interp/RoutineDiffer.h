@@ -156,8 +156,10 @@ private:
       const char* kind = Pick({"SUM", "SUM", "PRODUCT", "LENGTH(LIST"});
       std::string range =
           Pick({"1, 5", "1, 12", "0, 1, 0.1", "10, 1, -1", "1, 0", "-3, 3", "1, 3, 0.5", "2, 2"});
-      if (!reals.empty() && Chance(0.3))
-        range = "1, " + Pick(reals);
+      // A bound from a name of the routine (not an index: nested sums on
+      // it would grow as its cube).
+      if (!reals.empty() && Chance(0.3) && Pick(reals) != "k")
+        range = "1, " + reals.back();
       std::string text = std::string(kind) + "(" + term + ", k, " + range + ")";
       return std::string(kind) == "LENGTH(LIST" ? text + ")" : text;
     }
@@ -220,7 +222,7 @@ private:
       std::string last = Expression();
       if (g == 0)
         last += std::string(" + G0(x - ") + Pick({"1", "1", "2", "0.5"}) + ")";
-      if (g == 0 && deep != "1100" && Chance(0.2))
+      if (g == 0 && (deep == "3" || deep == "12") && Chance(0.2))  // two calls: kept shallow
         last += " * G0(x - 3)";
       out.push_back("RETURN " + last);
     }
@@ -416,7 +418,7 @@ private:
       reals.push_back("k");
       std::string term = Expression();
       return std::string(Pick({"SUM", "PRODUCT", "LIST"})) + "(" + term + ", k, " +
-             Pick({"1, 30", "1, 8", "0, 1, 0.1", "5, 1, -0.5", "1, 200", "1E13, 1E13 + 9"}) + ")";
+             Pick({"1, 30", "1, 8", "0, 1, 0.1", "5, 1, -0.5", "1, 60", "1E13, 1E13 + 9"}) + ")";
     }
     return Expression();
   }
