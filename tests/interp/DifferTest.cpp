@@ -148,11 +148,15 @@ TEST_F(DifferTest, ReplayOfAWorkFile) {
     at = end + 2;
   }
   long runs = CompiledRuns(), slotLines = LinesRunOnSlots(), terms = CompiledTermsTaken();
-  std::vector<DifferStep> fast = RunDifferCase(c, false, trace, DifferPollsUnrefreshed);
+  // QK_DIFFER_FRESH: each entry has the window compiled anew.
+  bool fresh = std::getenv("QK_DIFFER_FRESH") != nullptr;
+  std::vector<DifferStep> fast =
+      RunDifferCase(c, false, trace, DifferPollsUnrefreshed, -1, 0, fresh);
   std::cerr << "compiled runs " << CompiledRuns() - runs << ", lines on slots "
             << LinesRunOnSlots() - slotLines << ", compiled terms " << CompiledTermsTaken() - terms
             << "\n";
-  std::vector<DifferStep> walk = RunDifferCase(c, true, trace, DifferPollsUnrefreshed);
+  std::vector<DifferStep> walk =
+      RunDifferCase(c, true, trace, DifferPollsUnrefreshed, -1, 0, fresh);
   for (size_t e = 0; e < c.entries.size(); ++e)
     std::cerr << c.entries[e] << "\n  compiled: " << fast[e].shown << " line " << fast[e].errorLine
               << " polls " << fast[e].polls - DifferPollsUnrefreshed

@@ -517,7 +517,7 @@ constexpr int DifferPollsUnrefreshed = -100000000;  // no Working line refresh i
 inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
                                              const std::string& trace, int pollStart,
                                              int stopAt = -1, int stopDelay = 0,
-                                             bool freshLines = true) {
+                                             bool freshLines = false) {
   ClearVariables();
   ResetSettings();
   ClearKeys();
