@@ -108,8 +108,10 @@ private:
   }
   std::string Constant() {
     if (Chance(onSlots ? 0.97 : 0.9))
-      return Pick({"0", "1", "2", "3", "5", "0.5", "0.1", "-1", "-2.5", "7", "10", "1.5", "0.25"});
-    return Pick({"1E37", "3E36", "1E-30", "2^40", "1E13", "-1E20", "1E-9", "SQRT(-1)", "1/0",
+      return Pick(
+          {"0", "1", "2", "3", "5", "0.5", "0.1", "(-1)", "(-2.5)", "7", "10", "1.5", "0.25"});
+    // (A negative constant in parentheses: "2 * -1" is no formula.)
+    return Pick({"1E37", "3E36", "1E-30", "2^40", "1E13", "(-1E20)", "1E-9", "SQRT(-1)", "1/0",
                  "2^38", "0.1*3", "1E36*9"});
   }
   std::string Name() {
@@ -195,7 +197,9 @@ private:
     out.push_back(g == 1 ? "FUNCTION G1(x, y)" : "FUNCTION G" + std::to_string(g) + "(x)");
     std::string deep;
     if (g == 0) {
-      deep = Chance(0.05) ? "1100" : Pick({"12", "20", "3"});
+      // (A recursion past the compiled frames is DEPTH(1200) of the
+      // table test: here, called from loops, it would take seconds.)
+      deep = Pick({"12", "20", "3"});
       out.push_back("IF x < 1");
       out.push_back("RETURN " + Expression(1));
       out.push_back("ELSE IF x > " + deep);
@@ -347,7 +351,7 @@ private:
     double r = std::uniform_real_distribution<double>(0, 1)(rng);
     if (r < 0.45) {
       Assignment(out);
-    } else if (r < 0.55 && loopNest < 3) {
+    } else if (r < 0.55 && (loopNest < 2 || (loopNest < 3 && Chance(0.3)))) {
       ForLoop(out);
     } else if (r < 0.68 && ifNest < 2) {
       ++ifNest;
