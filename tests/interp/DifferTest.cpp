@@ -78,6 +78,10 @@ TEST_F(DifferTest, RandomRoutinesMatchTheWalk) {
     DifferCase c = RoutineGenerator(seed).Make();
     if (std::getenv("QK_DIFFER_VERBOSE"))
       std::cerr << "seed " << seed << "\n";
+    if (std::getenv("QK_DIFFER_PRINT")) {  // the cases only, not run
+      std::cerr << Replay(seed, c) << "\n";
+      continue;
+    }
     // Now and then the Working line is due within the run.
     int pollStart = seed % 3 == 0 ? int(seed % 40) : DifferPollsUnrefreshed;
     auto start = std::chrono::steady_clock::now();

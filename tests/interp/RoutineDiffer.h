@@ -95,6 +95,7 @@ private:
   int counters = 0;  // WHILE and REPEAT counters made in this routine
   int budget = 0;    // lines left for this routine
   int ifNest = 0;    // IF blocks around the line being made
+  bool inWide = false;  // in a FOR counting on the edges of whole numbers
 
   int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; }
@@ -277,6 +278,7 @@ private:
     std::string name = names[loopNest];
     std::string from, to, step;
     double stepSign = 1;
+    bool wide = false;
     double r = std::uniform_real_distribution<double>(0, 1)(rng);
     if (r < 0.35) {
       from = Pick({"1", "0", "-2", "3"});
@@ -304,6 +306,7 @@ private:
       const char* spans[][2] = {{"4", "1"},         {"2^36 * 3", "2^36"}, {"3E8", "1E8"},
                                 {"3E8", "1E8 - 1"}, {"2.5", "0.5"},       {"2^37", "2^36 + 1"}};
       int s = Below(6);
+      wide = true;  // no FOR inside takes its limits from this one's variable
       from = Pick({"-2^38", "2^38 - 3", "1E13", "0", "2^38 + 1"});
       to = from + " + " + spans[s][0];
       step = spans[s][1];
@@ -319,9 +322,12 @@ private:
     out.push_back("FOR " + name + " = " + from + " TO " + to +
                   (step.empty() ? "" : " STEP " + step));
     ++loopNest;
+    bool wasWide = inWide;
+    inWide = inWide || wide;
     int lines = 1 + Below(4);
     for (int n = 0; n < lines && budget > 0; ++n)
       Statement(out, name, stepSign);
+    inWide = wasWide;
     --loopNest;
     out.push_back("END");
     reals.pop_back();
@@ -351,7 +357,7 @@ private:
     double r = std::uniform_real_distribution<double>(0, 1)(rng);
     if (r < 0.45) {
       Assignment(out);
-    } else if (r < 0.55 && (loopNest < 2 || (loopNest < 3 && Chance(0.3)))) {
+    } else if (r < 0.55 && !inWide && (loopNest < 2 || (loopNest < 3 && Chance(0.3)))) {
       ForLoop(out);
     } else if (r < 0.68 && ifNest < 2) {
       ++ifNest;
