@@ -5,7 +5,8 @@
 // be) and once with the trace on, which leaves every step to the general
 // walk. The two runs must show the same: each entry's result text, its
 // error and the line it names, NoticeText, the polls counted, and every
-// variable's value to the bit afterwards.
+// variable's value to the bit afterwards. (Where the stack runs out, the
+// message alone is compared: the depth it is reached at is the frames'.)
 //
 // The generator is driven by a seed and makes a case in the work file's
 // form (calculator lines, then the subroutine window); sizes are bounded
