@@ -142,9 +142,11 @@ private:
       std::string right = std::string(op) == "^" ? Exponent() : Expression(depth + 1);
       return "(" + Expression(depth + 1) + " " + op + " " + right + ")";
     }
-    if (r < 0.72)
-      return std::string(Pick({"SIN", "COS", "SQRT", "LN", "ABS", "EXP", "INT", "-"})) + "(" +
-             Expression(depth + 1) + ")";
+    if (r < 0.72) {
+      std::string f = Pick({"SIN", "COS", "SQRT", "LN", "ABS", "EXP", "INT", "-"});
+      std::string e = f + "(" + Expression(depth + 1) + ")";
+      return f == "-" ? "(" + e + ")" : e;  // "2 - -(x)" is no formula
+    }
     if (r < 0.82 && callable > 0) {
       int g = Below(callable);
       if (g == 1)
