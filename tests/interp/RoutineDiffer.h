@@ -162,10 +162,11 @@ private:
       const char* kind = Pick({"SUM", "SUM", "PRODUCT", "LENGTH(LIST"});
       std::string range =
           Pick({"1, 5", "1, 12", "0, 1, 0.1", "10, 1, -1", "1, 0", "-3, 3", "1, 3, 0.5", "2, 2"});
-      // A bound from a name of the routine (not an index: nested sums on
-      // it would grow as its cube).
-      if (!reals.empty() && Chance(0.3) && Pick(reals) != "k")
-        range = "1, " + reals.back();
+      // A bound from the routine's parameter, which it keeps within 12 (a
+      // bound from an index would grow nested sums as its cube, one from
+      // another name as far as the name goes).
+      if (std::find(reals.begin(), reals.end(), "n") != reals.end() && Chance(0.3))
+        range = "1, n";
       std::string text = std::string(kind) + "(" + term + ", k, " + range + ")";
       return std::string(kind) == "LENGTH(LIST" ? text + ")" : text;
     }
