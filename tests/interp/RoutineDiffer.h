@@ -93,9 +93,9 @@ private:
   bool pure = false;               // a FUNCTION of its parameters only
   bool onSlots = false;            // a routine of only what a FOR loop on slots takes (mostly)
   int loopNest = 0;
-  int counters = 0;  // WHILE and REPEAT counters made in this routine
-  int budget = 0;    // lines left for this routine
-  int ifNest = 0;    // IF blocks around the line being made
+  int counters = 0;     // WHILE and REPEAT counters made in this routine
+  int budget = 0;       // lines left for this routine
+  int ifNest = 0;       // IF blocks around the line being made
   bool inWide = false;  // in a FOR counting on the edges of whole numbers
 
   int Below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
