@@ -177,6 +177,8 @@ TEST_F(DifferTest, EscapeBeforeTheStartStopsBothWaysAlike) {
   for (long n = 0; n < cases; ++n) {
     uint64_t seed = first + uint64_t(n);
     DifferCase c = RoutineGenerator(seed).Make();
+    if (std::getenv("QK_DIFFER_VERBOSE"))
+      std::cerr << "seed " << seed << "\n";
     int at = int(seed % c.entries.size());
     std::vector<DifferStep> fast = RunDifferCase(c, false, trace, DifferPollsUnrefreshed, at, -1);
     std::vector<DifferStep> walk = RunDifferCase(c, true, trace, DifferPollsUnrefreshed, at, -1);

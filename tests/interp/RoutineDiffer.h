@@ -496,14 +496,27 @@ inline void DifferBits(const Cell* c, std::string& out) {
   }
 }
 
-// Every variable of the store, newest first: name, kind and value.
+// How deep a value's cells nest, counted up to `limit` (no further: the
+// count itself recurses).
+inline int DifferDepth(const Cell* c, int limit) {
+  int deepest = 0;
+  for (; c && deepest < limit; c = c->next)
+    for (const Cell* inner : {c->operands, c->elements, c->args})
+      if (inner)
+        deepest = std::max(deepest, 1 + DifferDepth(inner, limit - 1));
+  return deepest;
+}
+
+// Every variable of the store, newest first: name, kind and value (its
+// text where it nests within what the text's writer takes).
 inline std::string DifferVariables() {
   std::string out;
   for (VariableRecord* r = VariableTop; r; r = r->older) {
     out += std::string(r->name) + "/" + std::to_string(int(r->kind)) + "=";
     if (r->value) {
       DifferBits(r->value, out);
-      out += "'" + ValueLine(r->value, false, 255) + "'";
+      int depth = DifferDepth(r->value, 2000);
+      out += depth < 2000 ? "'" + ValueLine(r->value, false, 255) + "'" : "deep";
     }
     out += "; ";
   }
