@@ -29,7 +29,7 @@ if command -v clang++ >/dev/null 2>&1 && clang++ -fsanitize=fuzzer "$probe/p.cpp
   fi
   # Each target (its corpus folder's name), the longest input it is given
   # and its seconds.
-  targets="batch:512:5 load:4096:3 graph:16384:3 config:4096:3 help:40000:3 work:8192:3"
+  targets="batch:512:5 load:4096:3 graph:16384:3 config:4096:3 help:40000:3 work:8192:3 differ:64:3"
   names=""
   for t in $targets; do names="$names qk_fuzz_${t%%:*}"; done
   if cmake --build "$fuzzbuild" --target $names -j 4 >/dev/null; then

@@ -447,8 +447,10 @@ bool FormulaOfArguments(const Cell* formula, const EditLine* procedure, const Ar
       return Plain::Never;
     Num v;
     Plain p = PlainOf(a, v, argumentSteps);
-    if (p != Plain::Yes)
+    if (p != Plain::Yes) {
+      steps += argumentSteps;  // polled by the walk before a call in them reported
       return p;
+    }
     arguments[n++].n = AsCopied(v);  // as the argument's cell holds it
   }
   bool plain = false;
@@ -904,6 +906,11 @@ bool PlainNumberInRun(const Cell* code, PlainNumber& n, long& steps) {
   steps = 0;
   if (PlainOf(code, n, steps) == Plain::Yes)
     return true;
+  // A call that ran reported: the walk stops there too, having polled the
+  // cells up to it (the call's own among them), which the general path,
+  // seeing the error, does not evaluate again.
+  if (!ErrorText.empty())
+    CountPolls(steps);
   if (Engine.callRunCount)
     SettleCallRuns(false);  // the general path takes the calls that ran
   return false;
@@ -931,6 +938,8 @@ static Cell* EvaluatePlain(Cell* node, bool final, bool& tried) {
   if (Engine.callRunCount)
     SettleCallRuns(p == Plain::Yes);
   if (p != Plain::Yes) {
+    if (!ErrorText.empty())
+      CountPolls(steps);  // as PlainNumberInRun: the cells up to the call that reported
     tried = p == Plain::Now;
     return nullptr;
   }

@@ -391,15 +391,19 @@ bool LoopCompiler::Element(const Cell* c, long& cells, int& list, int& index) {
 int LoopCompiler::Call(const Cell* c, long& cells) {
   if (!TakesValues(CalledFunction(c), c->args))
     return ok = false, 0;
-  int first = static_cast<int>(lc.arguments.size()), count = 0;
+  // The arguments' registers first: a call among them puts its own
+  // arguments in lc.arguments before this call's are known.
+  uint16_t registers[MaxArguments];
+  int count = 0;
   for (const Cell* a = c->args; a && ok; a = a->next, ++count) {
     if (count == MaxArguments)
       return ok = false, 0;
-    int r = Value(a, cells);
-    lc.arguments.push_back(uint16_t(r));
+    registers[count] = uint16_t(Value(a, cells));
   }
   if (!ok)
     return 0;
+  int first = static_cast<int>(lc.arguments.size());
+  lc.arguments.insert(lc.arguments.end(), registers, registers + count);
   lc.calls.push_back({CalledFunction(c), first, count, {}, 0});
   int d = Temporary();
   SlotInstruction ins{SlotOp::Call};

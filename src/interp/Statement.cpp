@@ -899,8 +899,12 @@ bool PlainMarker(Cell* code, int op, PlainForm* form, bool& is, PlainRun& run) {
     return false;
   PlainNumber v;
   long steps = 0;
-  if (!PlainStepValue(code->operands, form, run, v, steps) || v.kind != ValueKind::Boolean)
+  bool clean = ErrorText.empty();
+  if (!PlainStepValue(code->operands, form, run, v, steps) || v.kind != ValueKind::Boolean) {
+    if (clean && !ErrorText.empty())
+      CountPolls(1);  // a call in it reported: the statement's own step was polled before it
     return false;
+  }
   CountPolls(steps + 1);  // and the statement's own step
   is = !IsZeroReal(v.re);
   return true;
@@ -913,6 +917,7 @@ bool PlainMarker(Cell* code, int op, PlainForm* form, bool& is, PlainRun& run) {
 Cell* ReturnedValue(Cell* code) {
   PlainNumber n;
   long steps = 0;
+  bool clean = ErrorText.empty();
   if (EvaluatingInput && code->kind == CellKind::Operator && code->op == OP_RETURN &&
       code->operands && PlainValueTaken(code->operands, n, steps, Runner.depth)) {
     CountPolls(steps + 1);
@@ -923,6 +928,8 @@ Cell* ReturnedValue(Cell* code) {
     }
     return PlainCell(n);
   }
+  if (clean && !ErrorText.empty())
+    CountPolls(1);  // a call in it reported: the statement's own step was polled before it
   return EvaluateCopy(code);
 }
 

@@ -897,6 +897,32 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       "END",
       "RETURN c",
       "END",
+      "FUNCTION NESTED(n)",  // a call among a call's arguments, on slots
+      "q = 0",
+      "FOR p = 1 TO n",
+      "q = q + HYP(HYP(p, 1), p - 3)",
+      "END",
+      "RETURN q",
+      "END",
+      "FUNCTION HALVES(x)",  // reports at the bottom of its recursion
+      "IF 1/x > 0",
+      "END",
+      "RETURN HALVES(x - 0.5)",
+      "END",
+      "FUNCTION ONE(x)",
+      "IF x < 1",
+      "RETURN 1",
+      "END",
+      "RETURN x",
+      "END",
+      "FUNCTION LATER(n)",  // a call that reports on the second turn
+      "q = -2.5",
+      "FOR p = 1 TO n",
+      "w = 2 * ONE(q)",
+      "q = 1/0",
+      "END",
+      "RETURN w",
+      "END",
       "FUNCTION DEEPER(n)",  // calls compiled, then one too deep for them
       "q = 0",
       "FOR p = 1 TO n",
@@ -949,6 +975,9 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       {"PRIMES(400)", false, true, "c s"},
       {"PICKS(15)", false, true, "c s p"},
       {"PICKS(25)", false, true, "c s p"},
+      {"NESTED(5)", true, true, "q p"},
+      {"HALVES(1.5)", false},
+      {"LATER(3)", true, false, "q w p"},
       {"WORK(20)", true},
   };
   std::string path = TempFileFor("compiled_trace.txt");
