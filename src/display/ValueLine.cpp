@@ -8,6 +8,7 @@
 #include "display/NumberFormat.h"
 #include "lang/Cells.h"
 #include "platform/Console.h"
+#include "platform/Heap.h"
 #include "platform/Keyboard.h"
 #include "platform/PendingError.h"
 #include "platform/Printer.h"
@@ -88,8 +89,23 @@ static std::string Padded(int n, int width) {
 
 static void DumpCell(const Cell* c, int depth);
 
+// A formula can nest deeper than a trace line is worth reading, or than
+// the stack would take a dump of it (one that the evaluator stopped as too
+// complex): past that the dump writes "..." for what lies further in.
+constexpr int TraceDepthShown = 256;
+constexpr long TraceStackReserve = 256 * 1024;
+
+static bool RoomToDump(int depth) {
+  if (depth <= TraceDepthShown && StackLeft() >= TraceStackReserve)
+    return true;
+  TraceLine(depth, "...");
+  return false;
+}
+
 // Up to `limit` cells of a chain (all when negative), one blank further in.
 static void DumpNested(const Cell* chain, int depth, int limit = -1) {
+  if (chain && !RoomToDump(depth + 1))
+    return;
   for (const Cell* c = chain; c && limit != 0 && !ErrorPending(); c = c->next, --limit)
     DumpCell(c, depth + 1);
 }
@@ -102,7 +118,7 @@ static void DumpConstant(const Value& v, int depth) {
 
 static void DumpMatrix(const Cell* m, int depth) {
   TraceLine(depth, "MATRIX" + Padded(m->rows, 3) + Padded(m->columns, 3));
-  if (!m->matrix)
+  if (!m->matrix || !RoomToDump(depth + 1))
     return;
   for (int i = 1; i <= m->rows && !ErrorPending(); ++i)
     for (int j = 1; j <= m->columns && !ErrorPending(); ++j) {

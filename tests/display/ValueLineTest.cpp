@@ -4,6 +4,7 @@
 
 #include "TempFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -165,6 +166,19 @@ TEST(TraceDump, OneLinePerCellIndentedByDepth) {
   EXPECT_EQ(DumpOf(nullptr), "NIL\n");
   FreeCells(tree);
   EXPECT_EQ(HeapBlocks(), blocks);
+}
+
+// A formula nested far deeper than a trace line is worth reading (one the
+// evaluator stopped as too complex overflowed the stack here before) is
+// dumped to a depth and "..." for the rest.
+TEST(TraceDump, ADeepFormulaIsCutShort) {
+  Cell* tree = K(1);
+  for (int k = 0; k < 5000; ++k)
+    tree = NewOpCell(OP_MINUS, tree, nullptr);
+  std::string dump = DumpOf(tree);
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 258);
+  EXPECT_EQ(dump.substr(dump.size() - 261), std::string(257, ' ') + "...\n");
+  FreeCells(tree);
 }
 
 }  // namespace
