@@ -49,6 +49,16 @@ const char* const Routines[] = {
     "  v = (v, 0)",
     "END",
     "END",
+    "PROCEDURE THREE(a, b)",
+    "s = STR(a)",
+    "c = a + b",
+    "t = c * a",
+    "END",
+    "PROCEDURE CALLS(n)",
+    "FOR i = 1 TO n",
+    "  THREE(i, 2)",
+    "END",
+    "END",
 };
 
 void RunRoutine(benchmark::State& state, const char* entryText) {
@@ -81,6 +91,12 @@ void BM_QkDeepList(benchmark::State& state) {
   RunRoutine(state, entry.c_str());
 }
 BENCHMARK(BM_QkDeepList)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// 10,000 calls of a routine of three lines that the general runner runs
+// (STR keeps it from the compiled forms): what a call costs in opening and
+// closing its frame, the parameters' records pushed and removed.
+void BM_QkCallsOfRoutine(benchmark::State& state) { RunRoutine(state, "CALLS(10000)"); }
+BENCHMARK(BM_QkCallsOfRoutine)->Unit(benchmark::kMillisecond);
 
 // Seconds per call of `call` in python3 (best of three), or a negative
 // figure when python3 is missing.
