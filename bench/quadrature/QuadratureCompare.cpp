@@ -32,6 +32,7 @@
 #include "modules/Quadrature.h"
 #include "names/VariableStore.h"
 #include "platform/ProgramState.h"
+#include "screen/LineStore.h"
 #include "value/Real6.h"
 #include "value/Settings.h"
 
@@ -185,9 +186,7 @@ double RunEntry(const std::string& text, std::string& said) {
   line->text = text;
   CompileLine(line);
   ResolveParameters = true;
-  bool copy = false;
-  Cell* result = nullptr;
-  Evaluate(copy, false, true, line->code, result);
+  Cell* result = EvaluateCopy(line->code);
   std::complex<double> z(NAN, 0);
   if (!ErrorText.empty() || !result || !CellNumber(result, z))
     z = NAN;

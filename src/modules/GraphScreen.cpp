@@ -402,7 +402,7 @@ const PictureModule ForeignPictures = {
 };
 
 void GraphicsBoxKey(int key) {
-  int dx, dy;
+  int dx = 0, dy = 0;
   bool move = key == Keys::Mouse ? ClickMove(dx, dy) : CrossMove(key, dx, dy);
   if (!PictureOwner || !PictureOwner->crossHair || !move)
     return;
