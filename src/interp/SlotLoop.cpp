@@ -183,18 +183,6 @@ EditLine* CalledFunction(const Cell* call) {
   return !meaning.record && !meaning.op ? meaning.procedure : nullptr;
 }
 
-// Whether a call of `procedure` takes its arguments' values (the runner's
-// rule: a FUNCTION, as many arguments as parameters, none a %-parameter).
-bool TakesValues(const EditLine* procedure, const Cell* arguments) {
-  if (!procedure || !procedure->code || procedure->state != StateFunction)
-    return false;
-  const Cell* formal = procedure->code->operands;
-  for (; formal && arguments; formal = formal->next, arguments = arguments->next)
-    if (formal->kind != CellKind::Name || formal->name[0] == '%')
-      return false;
-  return !formal && !arguments;
-}
-
 // An operand that always gives the same plain number, as the forms take it:
 // a constant of a plain kind, or TRUE, FALSE, PI, E, I, UNDEFINED.
 bool TypedConstantOf(const Cell* c, PlainNumber& n) {
@@ -389,7 +377,7 @@ bool LoopCompiler::Element(const Cell* c, long& cells, int& list, int& index) {
 // A call of a FUNCTION of the window that the plain path would make now,
 // by its compiled form.
 int LoopCompiler::Call(const Cell* c, long& cells) {
-  if (!TakesValues(CalledFunction(c), c->args))
+  if (!TakesPlainArguments(CalledFunction(c), c->args))
     return ok = false, 0;
   // The arguments' registers first: a call among them puts its own
   // arguments in lc.arguments before this call's are known.
@@ -1158,6 +1146,16 @@ LoopCode& CodeFor(const Step* forStep) {
 }
 
 }  // namespace
+
+bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
+  if (!procedure || !procedure->code || procedure->state != StateFunction)
+    return false;
+  const Cell* formal = procedure->code->operands;
+  for (; formal && arguments; formal = formal->next, arguments = arguments->next)
+    if (formal->kind != CellKind::Name || formal->name[0] == '%')
+      return false;
+  return !formal && !arguments;
+}
 
 size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops, PlainRun& run,
                       const SlotLoopRunner& runner) {

@@ -51,5 +51,10 @@ size_t RunLoopOnSlots(const Plan& plan, size_t f, std::vector<ForLoop>& loops, P
 // The plans are dropped: every compiled loop is forgotten.
 void ForgetLoopOnSlots();
 
+// Whether a call of `procedure` with `arguments` takes its arguments'
+// values (the runner's CallFunctionOnValues, and a call on slots): a
+// FUNCTION, as many arguments as parameters, none of them a %-parameter.
+bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments);
+
 // The lines of FOR loops that ran on slots, since the program started.
 long LinesRunOnSlots();

@@ -1431,16 +1431,6 @@ bool HiddenByACall(const VariableRecord* record) {
   return false;
 }
 
-bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments) {
-  if (!procedure || !procedure->code || procedure->state != StateFunction)
-    return false;
-  const Cell* formal = procedure->code->operands;
-  for (; formal && arguments; formal = formal->next, arguments = arguments->next)
-    if (formal->kind != CellKind::Name || formal->name[0] == '%')
-      return false;
-  return !formal && !arguments;
-}
-
 // The compiler's view of a routine's plan: one already made in this run
 // (making one may compile lines and report, which only a call may do).
 static bool RoutineStepsOf(EditLine* procedure, std::vector<RoutineStep>& steps) {

@@ -57,10 +57,6 @@ void ShowTextScreen();  // TEXT, and before the variables panel is drawn
 // gives a new chain (its RETURN value, UNDEFINED when it ends without one)
 // that the caller owns; a PROCEDURE gives null.
 void CallProcedure(Cell* call, EditLine* procedure, Cell*& result);
-// Whether a call of `procedure` with `arguments` may take
-// CallFunctionOnValues: a FUNCTION, as many arguments as parameters, none
-// of them a %-parameter.
-bool TakesPlainArguments(const EditLine* procedure, const Cell* arguments);
 // CallProcedure for such a call whose arguments are evaluated already:
 // `values` holds one cell for each (the call takes the chain over, its
 // steps counted). A plain RETURN value comes back in `value` with `plain`

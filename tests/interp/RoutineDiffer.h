@@ -440,7 +440,9 @@ private:
 
 // ---------------------------------------------------------------- the runs
 
-// The subroutine window's lines, compiled as the window compiles them.
+// The subroutine window's lines, compiled as the window compiles them (as
+// EntryRunner.h's CompiledSubroutineLines, which needs GoogleTest; the fuzz
+// target that shares this file has none).
 inline std::vector<EditLine*> DifferWindow(const std::vector<std::string>& text) {
   std::vector<EditLine*> lines;
   EditLine* prev = nullptr;
