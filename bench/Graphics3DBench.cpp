@@ -93,7 +93,7 @@ void BM_PythonGrid60(benchmark::State& state) {
   for (auto _ : state)
     state.SetIterationTime(seconds > 0 ? seconds : 0);
   if (seconds < 0)
-    state.SkipWithError("python3 is not installed");
+    state.SkipWithError("no system python3 (/usr/bin/python3)");
 }
 BENCHMARK(BM_PythonGrid60)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

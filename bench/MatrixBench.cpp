@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "CommandFigure.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -18,8 +20,6 @@ namespace fs = std::filesystem;
 std::string ProgramPath() {
   return (fs::read_symlink("/proc/self/exe").parent_path() / "qk").string();
 }
-
-constexpr const char* Python = "/usr/bin/python3";
 
 // 100 x 100 floats away from singular; a 10 x 10 whole matrix.
 constexpr const char* FloatMatrix100 = "A=MATRIX(SIN(i*j+j)/10, i=1 TO 100, j=1 TO 100)+EYE(100)";
@@ -37,6 +37,10 @@ constexpr const char* NumpyWhole10 =
     "import numpy as np; i,j=np.mgrid[1:11,1:11]; E=(7*i*j+i+3*j)%10+10*np.eye(10); ";
 
 void Run(benchmark::State& state, const std::string& command) {
+  if (command.empty()) {
+    state.SkipWithError("no system python3 (/usr/bin/python3)");
+    return;
+  }
   std::string quiet = command + " >/dev/null 2>&1";
   for (auto _ : state)
     if (std::system(quiet.c_str()) != 0) {
@@ -52,8 +56,11 @@ std::string Qk(std::initializer_list<const char*> entries) {
   return command;
 }
 
+// numpy's side, run by the system's python3 (CommandFigure.h); empty, and
+// skipped, when there is none.
 std::string Numpy(const char* setup, const char* work) {
-  return std::string(Python) + " -c \"" + setup + work + "\"";
+  const std::string& python = SystemPython().path;
+  return python.empty() ? std::string() : python + " -c \"" + setup + work + "\"";
 }
 
 void QkStartUp(benchmark::State& s) { Run(s, Qk({"1"})); }

@@ -94,7 +94,8 @@ BENCHMARK(BM_QkDeepList)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMill
 
 // 10,000 calls of a routine of three lines that the general runner runs
 // (STR keeps it from the compiled forms): what a call costs in opening and
-// closing its frame, the parameters' records pushed and removed.
+// closing its frame, the parameters' records pushed and removed (python3's
+// calls(10000) beside it).
 void BM_QkCallsOfRoutine(benchmark::State& state) { RunRoutine(state, "CALLS(10000)"); }
 BENCHMARK(BM_QkCallsOfRoutine)->Unit(benchmark::kMillisecond);
 
@@ -112,6 +113,13 @@ double PythonSeconds(const char* call) {
                                     "    if n < 2:\n"
                                     "        return n\n"
                                     "    return fib(n-1) + fib(n-2)\n"
+                                    "def three(a, b):\n"
+                                    "    s = str(a)\n"
+                                    "    c = a + b\n"
+                                    "    t = c * a\n"
+                                    "def calls(n):\n"
+                                    "    for i in range(1, n + 1):\n"
+                                    "        three(i, 2)\n"
                                     "def nest(n):\n"
                                     "    v = \"z\"\n"
                                     "    for i in range(1, n + 1):\n"
@@ -127,7 +135,7 @@ void ReportPython(benchmark::State& state, const char* call) {
   for (auto _ : state)
     state.SetIterationTime(seconds > 0 ? seconds : 0);
   if (seconds < 0)
-    state.SkipWithError("python3 is not installed");
+    state.SkipWithError("no system python3 (/usr/bin/python3)");
 }
 
 void BM_PythonForLoopMillion(benchmark::State& state) { ReportPython(state, "squares(1000000)"); }
@@ -135,6 +143,9 @@ BENCHMARK(BM_PythonForLoopMillion)->UseManualTime()->Iterations(1)->Unit(benchma
 
 void BM_PythonFibonacci25(benchmark::State& state) { ReportPython(state, "fib(25)"); }
 BENCHMARK(BM_PythonFibonacci25)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PythonCallsOfRoutine(benchmark::State& state) { ReportPython(state, "calls(10000)"); }
+BENCHMARK(BM_PythonCallsOfRoutine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_PythonDeepList(benchmark::State& state) {
   std::string call = "nest(" + std::to_string(state.range(0)) + ")";
