@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Whole-process comparison of qk with python3, lua5.4 and bc -l, in one run.
 
 Every case is a set of commands that compute the same thing: qk's, the same
