@@ -140,7 +140,6 @@ std::string DumpOf(const Cell* chain) {
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
-  std::remove(path.c_str());
   return s.str();
 }
 

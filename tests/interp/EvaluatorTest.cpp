@@ -201,7 +201,6 @@ TEST_F(InterpTest, TraceWritesEveryStep) {
   std::stringstream s;
   s << in.rdbuf();
   std::string trace = s.str();
-  std::remove(path.c_str());
   // The two operands at depth 1, then the sum at depth 0.
   EXPECT_NE(trace.find(" 1: "), std::string::npos) << trace;
   EXPECT_NE(trace.find(" 0: "), std::string::npos) << trace;

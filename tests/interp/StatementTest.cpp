@@ -518,7 +518,6 @@ TEST_F(StatementTest, PlainAndGeneralPathsCountTheSameSteps) {
     polls[traced] = PollCount + 100000000;
     TraceOn = false;
     ClosePrinter();
-    std::remove(path.c_str());
   }
   std::remove(path.c_str());
   EXPECT_EQ(values[0], values[1]);
@@ -556,7 +555,6 @@ TEST_F(StatementTest, SumsOnTheNumbersMatchTheWalk) {
       polls[traced] = PollCount + 100000000;
       TraceOn = false;
       ClosePrinter();
-      std::remove(path.c_str());
     }
     EXPECT_EQ(shown[0], shown[1]) << entry;
     EXPECT_EQ(polls[0], polls[1]) << entry;
@@ -608,7 +606,6 @@ TEST_F(StatementTest, FormulaFunctionsMatchTheWalk) {
       polls[traced] = PollCount + 100000000;
       TraceOn = false;
       ClosePrinter();
-      std::remove(path.c_str());
     }
     EXPECT_EQ(shown[0], shown[1]) << entry;
     EXPECT_EQ(polls[0], polls[1]) << entry;
@@ -1005,7 +1002,6 @@ TEST_F(StatementTest, CompiledFunctionsMatchTheWalk) {
       polls[traced] = PollCount + 100000000;
       TraceOn = false;
       ClosePrinter();
-      std::remove(path.c_str());
       for (std::string name; const char ch : std::string(c.left) + " ")
         if (ch != ' ') {
           name += ch;
@@ -1303,7 +1299,6 @@ TEST_F(StatementTest, ListsAppendedInPlaceMatchTheEvaluator) {
       EXPECT_EQ(shown, c.shown) << c.entry << (traced ? ", traced" : "");
     }
     ClosePrinter();
-    std::remove(path.c_str());
   }
   std::remove(path.c_str());
   EXPECT_EQ(polls[0], polls[1]);
@@ -1547,7 +1542,6 @@ TEST_F(StatementTest, ListElementsOnThePlainPathMatchTheWalk) {
         onSlots = LinesRunOnSlots() - slotLines;
       TraceOn = false;
       ClosePrinter();
-      std::remove(path.c_str());
       label[traced] = LastAssigned ? LastAssignedLabel() : "";
       VariableRecord* s = FindVariable("S");
       dropped[traced] = s && ShownText(s).empty();
