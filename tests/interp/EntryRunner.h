@@ -9,6 +9,7 @@
 #include "compile/StatementCompiler.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
+#include "interp/EntryLines.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -19,31 +20,6 @@
 #include "platform/RunSignals.h"
 #include "screen/LineStore.h"
 #include "value/Settings.h"
-
-// A logical line in no window, compiled: the product's own detached line.
-inline EditLine* BuildTestEntry(const std::string& text) {
-  EditLine* first = NewDetachedLine(text);
-  CompileLine(LastPiece(first));
-  return first;
-}
-
-inline void FreeTestEntry(EditLine* first) { FreeDetachedLine(first); }
-
-// Lines of the subroutine window, one line record each, compiled as the
-// window compiles them (errors kept on their lines); the caller makes them
-// the window's and frees them.
-inline std::vector<EditLine*> CompiledSubroutineLines(const std::vector<std::string>& text) {
-  std::vector<EditLine*> lines;
-  EditLine* prev = nullptr;
-  for (const std::string& t : text) {
-    prev = NewLine(prev, nullptr, 1);
-    prev->text = t;
-    lines.push_back(prev);
-  }
-  for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine, CompileErrors::OnLine);
-  return lines;
-}
 
 // Compiles and runs one entry (code page 437): the label, else the value as
 // ValueLine writes it at `width` (255 by default), else "" ; "error: " and

@@ -29,6 +29,7 @@
 #include "compile/StatementCompiler.h"
 #include "display/ValueLine.h"
 #include "interp/Calls.h"
+#include "interp/EntryLines.h"
 #include "interp/RunEntry.h"
 #include "lang/Cells.h"
 #include "lang/LineRecord.h"
@@ -440,22 +441,6 @@ private:
 
 // ---------------------------------------------------------------- the runs
 
-// The subroutine window's lines, compiled as the window compiles them (as
-// EntryRunner.h's CompiledSubroutineLines, which needs GoogleTest; the fuzz
-// target that shares this file has none).
-inline std::vector<EditLine*> DifferWindow(const std::vector<std::string>& text) {
-  std::vector<EditLine*> lines;
-  EditLine* prev = nullptr;
-  for (const std::string& t : text) {
-    prev = NewLine(prev, nullptr, 1);
-    prev->text = t;
-    lines.push_back(prev);
-  }
-  for (EditLine* line : lines)
-    CompileEntry(line, WindowId::Subroutine, CompileErrors::OnLine);
-  return lines;
-}
-
 // Runs an entry as the main loop does: the label, the value or the error.
 inline std::string DifferRun(const std::string& entry) {
   ResetPass();
@@ -552,7 +537,7 @@ inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
   ClearKeys();
   EditLine* oldFirst = SubroutineSlot.firstLine;
   SubroutineSlot.firstLine = nullptr;  // the window's lines are these alone
-  std::vector<EditLine*> lines = DifferWindow(c.routines);
+  std::vector<EditLine*> lines = CompiledSubroutineLines(c.routines);
   SubroutineSlot.firstLine = lines.empty() ? nullptr : lines.front();
   for (const std::string& entry : c.calculator) {
     DifferRun(entry);
@@ -566,7 +551,7 @@ inline std::vector<DifferStep> RunDifferCase(const DifferCase& c, bool walk,
       SubroutineSlot.firstLine = nullptr;
       for (EditLine* line : lines)
         FreeLine(line);
-      lines = DifferWindow(c.routines);
+      lines = CompiledSubroutineLines(c.routines);
       SubroutineSlot.firstLine = lines.empty() ? nullptr : lines.front();
     }
     std::remove(trace.c_str());
