@@ -130,12 +130,8 @@ constexpr long PlainHeapMargin = 1L * 1024 * 1024;
 
 Plain BoundVariable(const Cell* code, Num& out);
 
-[[gnu::always_inline]] inline Plain PlainVariable(const Cell* code, Num& out) {
-  if (Engine.binding) [[unlikely]]
-    return BoundVariable(code, out);
-  const VariableRecord* record = BoundRecord(code);
-  if (!record)
-    record = FindVariableOf(code);
+// The plain number a variable's record holds, or Now when it holds none.
+[[gnu::always_inline]] inline Plain RecordNumber(const VariableRecord* record, Num& out) {
   if (!record || record->kind != VariableRecordKind)
     return Plain::Now;
   const Cell* value = record->value;
@@ -143,6 +139,15 @@ Plain BoundVariable(const Cell* code, Num& out);
     return Plain::Now;
   out = ToNum(value->value);
   return Plain::Yes;
+}
+
+[[gnu::always_inline]] inline Plain PlainVariable(const Cell* code, Num& out) {
+  if (Engine.binding) [[unlikely]]
+    return BoundVariable(code, out);
+  const VariableRecord* record = BoundRecord(code);
+  if (!record)
+    record = FindVariableOf(code);
+  return RecordNumber(record, out);
 }
 
 [[gnu::always_inline]] inline Plain PlainParameter(const Cell* code, Num& out) {
@@ -350,13 +355,9 @@ Plain BoundVariable(const Cell* code, Num& out) {
     return Plain::Yes;
   }
   const VariableRecord* record = FindVariableOf(code);
-  if (!record || record->kind != VariableRecordKind || Engine.runner.hiddenByACall(record))
+  if (record && Engine.runner.hiddenByACall(record))
     return Plain::Now;
-  const Cell* value = record->value;
-  if (!value || value->kind != CellKind::Constant || !IsPlainNumberKind(value->value.kind))
-    return Plain::Now;
-  out = ToNum(value->value);
-  return Plain::Yes;
+  return RecordNumber(record, out);
 }
 
 // The value of such a FUNCTION on plain arguments, with `steps` the steps
